@@ -1,0 +1,173 @@
+#include "Foundation/JSONValue.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+std::optional<std::int64_t> JSONValue::asInt64() const {
+    switch (kind()) {
+        case Kind::integer: return std::get<std::int64_t>(storage_);
+        case Kind::unsignedInteger: {
+            auto v = std::get<std::uint64_t>(storage_);
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+            return static_cast<std::int64_t>(v);
+        }
+        case Kind::number: {
+            double d = std::get<double>(storage_);
+            if (!std::isfinite(d) || std::trunc(d) != d || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
+                return std::nullopt;
+            return static_cast<std::int64_t>(d);
+        }
+        default: return std::nullopt;
+    }
+}
+
+std::optional<double> JSONValue::asDouble() const {
+    switch (kind()) {
+        case Kind::integer: return static_cast<double>(std::get<std::int64_t>(storage_));
+        case Kind::unsignedInteger: return static_cast<double>(std::get<std::uint64_t>(storage_));
+        case Kind::number: return std::get<double>(storage_);
+        default: return std::nullopt;
+    }
+}
+
+const JSONValue* JSONValue::find(std::string_view key) const {
+    if (!isObject()) return nullptr;
+    const auto& object = asObject();
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &it->second;
+}
+
+JSONValue& JSONValue::operator[](std::string_view key) {
+    if (isNull()) storage_ = Object{};
+    auto& object = asObject();
+    auto it = object.find(key);
+    if (it == object.end()) it = object.emplace(std::string(key), JSONValue()).first;
+    return it->second;
+}
+
+void appendJSONString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (u < 0x20) {
+                    out += "\\u00";
+                    out.push_back(hex[u >> 4]);
+                    out.push_back(hex[u & 0xF]);
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+std::string formatJSONNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+namespace {
+void appendIndent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
+
+void serialize(const JSONValue& value, std::string& out, bool pretty, int level) {
+    using Kind = JSONValue::Kind;
+    switch (value.kind()) {
+        case Kind::null: out += "null"; break;
+        case Kind::boolean: out += value.asBool() ? "true" : "false"; break;
+        case Kind::integer: out += std::to_string(*value.asInt64()); break;
+        case Kind::unsignedInteger: out += std::to_string(std::get<std::uint64_t>(value.storage())); break;
+        case Kind::number: out += formatJSONNumber(*value.asDouble()); break;
+        case Kind::string: appendJSONString(out, value.asString()); break;
+        case Kind::array: {
+            const auto& array = value.asArray();
+            if (array.empty()) { out += "[]"; break; }
+            out.push_back('[');
+            bool first = true;
+            for (const auto& element : array) {
+                if (!first) out.push_back(',');
+                first = false;
+                if (pretty) { out.push_back('\n'); appendIndent(out, level + 1); }
+                serialize(element, out, pretty, level + 1);
+            }
+            if (pretty) { out.push_back('\n'); appendIndent(out, level); }
+            out.push_back(']');
+            break;
+        }
+        case Kind::object: {
+            const auto& object = value.asObject();
+            if (object.empty()) { out += "{}"; break; }
+            out.push_back('{');
+            bool first = true;
+            for (const auto& [key, member] : object) {
+                if (!first) out.push_back(',');
+                first = false;
+                if (pretty) { out.push_back('\n'); appendIndent(out, level + 1); }
+                appendJSONString(out, key);
+                out += pretty ? " : " : ":";
+                serialize(member, out, pretty, level + 1);
+            }
+            if (pretty) { out.push_back('\n'); appendIndent(out, level); }
+            out.push_back('}');
+            break;
+        }
+    }
+}
+
+bool containsCaseInsensitive(std::string_view haystack, std::string_view needle) {
+    auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), [](char a, char b) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    });
+    return it != haystack.end();
+}
+}  // namespace
+
+std::string JSONValue::serialized() const {
+    std::string out;
+    serialize(*this, out, false, 0);
+    return out;
+}
+
+std::string JSONValue::prettySerialized() const {
+    std::string out;
+    serialize(*this, out, true, 0);
+    return out;
+}
+
+std::string JSONValue::plainDescription() const { return isString() ? asString() : serialized(); }
+
+bool JSONValue::keyNamesSecret(std::string_view key) {
+    for (std::string_view word : {"token", "secret", "password", "authorization", "api_key"})
+        if (containsCaseInsensitive(key, word)) return true;
+    return false;
+}
+
+JSONValue JSONValue::redactingSecrets() const {
+    if (isArray()) {
+        Array copy;
+        copy.reserve(asArray().size());
+        for (const auto& element : asArray()) copy.push_back(element.redactingSecrets());
+        return JSONValue(std::move(copy));
+    }
+    if (isObject()) {
+        Object copy;
+        for (const auto& [key, member] : asObject())
+            copy.emplace(key, keyNamesSecret(key) ? JSONValue("<redacted>") : member.redactingSecrets());
+        return JSONValue(std::move(copy));
+    }
+    return *this;
+}
