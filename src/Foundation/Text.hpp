@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Foundation/JSONValue.hpp"
+
+// Small, stateless text helpers shared by records and screens. Every function takes and
+// returns UTF-8; bytes that are not valid UTF-8 read as U+FFFD where a character class is
+// asked, and are otherwise carried through unchanged. Unicode facts come from ICU.
+namespace Text {
+
+// ---------------------------------------------------------------------------------------------
+// Characters and emoji
+
+// The user-perceived characters (extended grapheme clusters) of text, in order.
+std::vector<std::string> graphemes(std::string_view text);
+
+// Whether one user-perceived character is an emoji. A single scalar counts when it has
+// Emoji_Presentation, or Emoji at U+203C or above (so plain digits, "#", "*", "©" and "®"
+// stay text); a longer character counts when any scalar is U+FE0F, U+200D, a regional
+// indicator or has Emoji_Presentation.
+bool isEmoji(std::string_view character);
+
+// text without its emoji characters, split at horizontal whitespace and re-joined with single
+// spaces. Line breaks are not whitespace here: they stay where they were.
+std::string removingEmojis(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Matching
+
+// Trimmed of whitespace and newlines at both ends, composed (NFC), then lower-cased with the
+// locale-independent mapping: the form tapped words and vocabulary entries are compared in.
+std::string normalizedForMatching(std::string_view text);
+
+// Punctuation trimmed at both ends first, then normalizedForMatching. Punctuation before an
+// outer space stays: "Word. " gives "word.".
+std::string trimmingPunctuationNormalized(std::string_view text);
+
+// The pieces between single spaces (U+0020 only). "a  b" gives "a", "", "b"; "" gives one "".
+std::vector<std::string> words(std::string_view text);
+
+// Whether any scalar is a letter or mark (general categories L, M) or a decimal digit (Nd).
+bool containsLetterOrDigit(std::string_view text);
+
+// The same test under the name captions use for it.
+bool containsLetters(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Lists and dictionaries
+
+// "tea", "tea & milk", "tea, milk & sugar": ", " between all but the last two, then " & ".
+// No serial comma; empty elements keep their place.
+std::string asCommaAndString(const std::vector<std::string>& items);
+
+using StringDictionary = std::map<std::string, std::string, std::less<>>;
+
+// Every value as text: strings unchanged, numbers and Booleans as their description ("3",
+// "2.5", "true"), arrays and objects as compact JSON. Null (an absent value) drops its key.
+StringDictionary compactStringValues(const JSONValue::Object& values);
+
+// ---------------------------------------------------------------------------------------------
+// Notification authorisation
+
+// The system notification centre's authorisation states and their raw values.
+enum class NotificationAuthorizationStatus : std::int64_t {
+    notDetermined = 0,
+    denied = 1,
+    authorized = 2,
+    provisional = 3,
+    ephemeral = 4,
+};
+
+// "notDetermined", "denied", "authorized", "provisional", "ephemeral"; "unknown" for any
+// raw value outside the table.
+std::string authorizationStatusName(std::int64_t rawValue);
+std::string authorizationStatusName(NotificationAuthorizationStatus status);
+
+}  // namespace Text
