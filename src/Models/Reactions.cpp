@@ -1,0 +1,3 @@
+#include "Models/Reactions.hpp"
+
+TAVLIO_RECORD_EQUALITY_AND_HASH(ReactionSummary)

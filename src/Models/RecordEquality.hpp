@@ -1,0 +1,174 @@
+#pragma once
+
+// Equality and hashing of the service's records as the service's other clients define them:
+// every stored member in declaration order, text by Unicode canonical equivalence (a precomposed
+// and a decomposed syllable are the same text), an absent optional equal only to an absent one,
+// lists element by element, string-keyed maps regardless of entry order. A record opts in by
+// declaring operator== and a std::hash specialisation and defining both with
+// TAVLIO_RECORD_EQUALITY_AND_HASH in its source file, after its BOOST_DESCRIBE_STRUCT.
+// Hash values serve in-memory sets and maps only; they are never stored or sent.
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <boost/describe.hpp>
+#include <boost/mp11.hpp>
+
+namespace Records {
+
+// Unicode canonical equivalence: equal NFC forms. Byte-equal texts answer without normalising.
+bool textEqual(std::string_view a, std::string_view b);
+
+// A hash of the NFC form, so canonically equivalent texts hash alike.
+std::size_t textHash(std::string_view text);
+
+inline void hashCombine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+template <class T>
+bool equal(const T& a, const T& b);
+template <class T>
+void hashInto(std::size_t& seed, const T& value);
+
+namespace detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T, class C, class A>
+struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {};
+template <class T>
+struct IsVariant : std::false_type {};
+template <class... Ts>
+struct IsVariant<std::variant<Ts...>> : std::true_type {};
+
+template <class T>
+concept Described = boost::describe::has_describe_members<T>::value && std::is_class_v<T>;
+
+template <class T>
+using Members = boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
+
+}  // namespace detail
+
+template <class T>
+bool equal(const T& a, const T& b) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return textEqual(a, b);
+    } else if constexpr (detail::IsOptional<T>::value) {
+        if (a.has_value() != b.has_value()) return false;
+        return !a.has_value() || equal(*a, *b);
+    } else if constexpr (detail::IsVector<T>::value) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!equal(a[i], b[i])) return false;
+        return true;
+    } else if constexpr (detail::IsStringMap<T>::value) {
+        // Entry order does not count; keys match by canonical equivalence like any text.
+        if (a.size() != b.size()) return false;
+        for (const auto& [key, value] : a) {
+            auto exact = b.find(key);
+            if (exact != b.end()) {
+                if (!equal(value, exact->second)) return false;
+                continue;
+            }
+            bool found = false;
+            for (const auto& [otherKey, otherValue] : b) {
+                if (textEqual(key, otherKey)) {
+                    if (!equal(value, otherValue)) return false;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) return false;
+        }
+        return true;
+    } else if constexpr (detail::IsVariant<T>::value) {
+        if (a.index() != b.index()) return false;
+        return std::visit(
+            [&](const auto& left) {
+                using V = std::decay_t<decltype(left)>;
+                return equal(left, std::get<V>(b));
+            },
+            a);
+    } else if constexpr (detail::Described<T>) {
+        bool same = true;
+        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+            if (same) same = equal(a.*D.pointer, b.*D.pointer);
+        });
+        return same;
+    } else {
+        return a == b;
+    }
+}
+
+template <class T>
+void hashInto(std::size_t& seed, const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        hashCombine(seed, textHash(value));
+    } else if constexpr (detail::IsOptional<T>::value) {
+        hashCombine(seed, value.has_value() ? 1 : 0);
+        if (value) hashInto(seed, *value);
+    } else if constexpr (detail::IsVector<T>::value) {
+        hashCombine(seed, value.size());
+        for (const auto& element : value) hashInto(seed, element);
+    } else if constexpr (detail::IsStringMap<T>::value) {
+        // Commutative over entries, so the order of entries cannot change the hash.
+        std::size_t entries = 0;
+        for (const auto& [key, element] : value) {
+            std::size_t entry = textHash(key);
+            hashInto(entry, element);
+            entries += entry;
+        }
+        hashCombine(seed, value.size());
+        hashCombine(seed, entries);
+    } else if constexpr (detail::IsVariant<T>::value) {
+        hashCombine(seed, value.index());
+        std::visit([&](const auto& alternative) { hashInto(seed, alternative); }, value);
+    } else if constexpr (detail::Described<T>) {
+        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) { hashInto(seed, value.*D.pointer); });
+    } else if constexpr (std::is_floating_point_v<T>) {
+        // 0.0 and -0.0 are equal, so they must hash alike.
+        hashCombine(seed, std::hash<T>{}(value == 0 ? T(0) : value));
+    } else if constexpr (std::is_enum_v<T>) {
+        hashCombine(seed, std::hash<std::underlying_type_t<T>>{}(static_cast<std::underlying_type_t<T>>(value)));
+    } else {
+        hashCombine(seed, std::hash<T>{}(value));
+    }
+}
+
+template <class T>
+std::size_t hashOf(const T& value) {
+    std::size_t seed = 0;
+    hashInto(seed, value);
+    return seed;
+}
+
+}  // namespace Records
+
+// In a header, after the record: declares the record's std::hash.
+#define TAVLIO_DECLARE_RECORD_HASH(T)                                   \
+    template <>                                                         \
+    struct std::hash<T> {                                               \
+        std::size_t operator()(const T& value) const noexcept;          \
+    };
+
+// In the record's source file: defines T::operator== and std::hash<T> over all described members.
+#define TAVLIO_RECORD_EQUALITY_AND_HASH(T)                                                              \
+    bool T::operator==(const T& other) const { return Records::equal(*this, other); }                   \
+    std::size_t std::hash<T>::operator()(const T& value) const noexcept { return Records::hashOf(value); }

@@ -1,0 +1,402 @@
+#include <unordered_set>
+
+#include <gtest/gtest.h>
+
+#include "Models/Vocabulary.hpp"
+#include "VocabTestSupport.hpp"
+
+using vocabtest::edited;
+using vocabtest::Failure;
+using vocabtest::fixture;
+using vocabtest::fixtureValue;
+using Kind = DecodingError::Kind;
+
+namespace {
+
+// "가" precomposed, and the same syllable as two conjoining jamo.
+const std::string kGaComposed = "\xEA\xB0\x80";
+const std::string kGaDecomposed = "\xE1\x84\x80\xE1\x85\xA1";
+
+// ---------------------------------------------------------------------------------------------
+// Terms
+
+TEST(VocabTerm, DecodesEveryLabelAsSent) {
+    auto term = codec::decode<VocabTerm>(fixture("vocab_term_korean.json"));
+    EXPECT_EQ(term.id, "vt-gada");
+    EXPECT_EQ(term.language, "korean");
+    EXPECT_EQ(term.lemma, "가다");
+    EXPECT_EQ(term.pos, "verb");
+    EXPECT_EQ(term.disambiguator, "go");
+    EXPECT_EQ(term.type, VocabTermType::term);
+    EXPECT_EQ(term.pronunciation, "ka-da");
+    EXPECT_EQ(term.proficiencyLevel, "A1");
+    EXPECT_FALSE(term.surfaceForm);
+    EXPECT_FALSE(term.components);
+}
+
+TEST(VocabTerm, DecodesAPatternWithItsComponentsAndIgnoresUnknownKeys) {
+    auto term = codec::decode<VocabTerm>(fixture("vocab_term_pattern.json"));
+    EXPECT_EQ(term.type, VocabTermType::pattern);
+    EXPECT_EQ(term.disambiguator, "");
+    ASSERT_TRUE(term.components);
+    ASSERT_EQ(term.components->size(), 2u);
+    EXPECT_EQ((*term.components)[0].surfaceForm, "I");
+    EXPECT_EQ((*term.components)[1].lemma, "be");
+    EXPECT_EQ((*term.components)[1].surfaceForm, "am");
+    EXPECT_EQ((*term.components)[1].pos, "AUX");
+}
+
+TEST(VocabTerm, MinimalTermEncodesExactlyItsThreeRequiredKeys) {
+    auto term = codec::decode<VocabTerm>(R"({"id":"t","lemma":"go","pos":"VERB","type":null,"language":null})");
+    EXPECT_FALSE(term.type);
+    EXPECT_FALSE(term.language);
+    auto encoded = codec::encodeToValue(term);
+    EXPECT_EQ(vocabtest::keysOf(encoded), (std::vector<std::string>{"id", "lemma", "pos"}));
+}
+
+TEST(VocabTerm, TypeAcceptsOnlyItsTwoRawValuesExactly) {
+    EXPECT_EQ(codec::enumFromRawValue<VocabTermType>("term"), VocabTermType::term);
+    EXPECT_EQ(codec::enumFromRawValue<VocabTermType>("pattern"), VocabTermType::pattern);
+    EXPECT_FALSE(codec::enumFromRawValue<VocabTermType>("Pattern"));
+    EXPECT_FALSE(codec::enumFromRawValue<VocabTermType>(""));
+    EXPECT_EQ(codec::rawValue(VocabTermType::pattern), "pattern");
+    EXPECT_EQ(codec::allCases<VocabTermType>(), (std::vector{VocabTermType::term, VocabTermType::pattern}));
+}
+
+TEST(VocabTerm, MalformedTermsFailWithTheKeyThatBroke) {
+    const JSONValue base = fixtureValue("vocab_term_pattern.json");
+    const std::vector<Failure> cases = {
+        {"lemma missing", edited(base, {"lemma"}, std::nullopt), Kind::keyNotFound, "", "lemma"},
+        {"id missing", edited(base, {"id"}, std::nullopt), Kind::keyNotFound, "", "id"},
+        {"pos null", edited(base, {"pos"}, nullptr), Kind::valueNotFound, "pos"},
+        {"type in another case", edited(base, {"type"}, "Pattern"), Kind::dataCorrupted, "type"},
+        {"type unknown", edited(base, {"type"}, "phrase"), Kind::dataCorrupted, "type"},
+        {"language a number", edited(base, {"language"}, 1), Kind::typeMismatch, "language"},
+        {"surface form a number", edited(base, {"surface_form"}, 2), Kind::typeMismatch, "surfaceForm"},
+        {"components an object", edited(base, {"components"}, JSONValue::object()), Kind::typeMismatch,
+         "components"},
+        {"component without pos", edited(base, {"components", "1", "pos"}, std::nullopt), Kind::keyNotFound,
+         "components \u2192 Index 1", "pos"},
+        {"component of a component without pos",
+         edited(base, {"components", "0", "components"},
+                JSONValue::array({JSONValue::object({{"id", "x"}, {"lemma", "x"}})})),
+         Kind::keyNotFound, "components \u2192 Index 0 \u2192 components \u2192 Index 0", "pos"},
+        {"not an object", "[]", Kind::typeMismatch, ""},
+    };
+    for (const auto& failure : cases) vocabtest::expectDecodingFailure<VocabTerm>(failure);
+}
+
+TEST(VocabTerm, EmptyComponentsArePresentAndDifferFromAbsent) {
+    auto empty = codec::decode<VocabTerm>(R"({"id":"t","lemma":"go","pos":"VERB","components":[]})");
+    auto absent = codec::decode<VocabTerm>(R"({"id":"t","lemma":"go","pos":"VERB"})");
+    ASSERT_TRUE(empty.components);
+    EXPECT_TRUE(empty.components->empty());
+    EXPECT_NE(empty, absent);
+    EXPECT_EQ(codec::encode(empty), R"({"components":[],"id":"t","lemma":"go","pos":"VERB"})");
+}
+
+TEST(VocabTerm, EqualityFollowsEveryFieldAndCanonicalEquivalence) {
+    const VocabTerm pattern = codec::decode<VocabTerm>(fixture("vocab_term_pattern.json"));
+
+    VocabTerm decomposed = pattern;
+    decomposed.lemma = kGaDecomposed;
+    VocabTerm composed = pattern;
+    composed.lemma = kGaComposed;
+    EXPECT_EQ(decomposed, composed);
+    EXPECT_EQ(std::hash<VocabTerm>{}(decomposed), std::hash<VocabTerm>{}(composed));
+
+    VocabTerm otherSurface = pattern;
+    (*otherSurface.components)[1].surfaceForm = "'m";
+    EXPECT_NE(otherSurface, pattern);
+
+    VocabTerm reordered = pattern;
+    std::swap((*reordered.components)[0], (*reordered.components)[1]);
+    EXPECT_NE(reordered, pattern);
+
+    VocabTerm noDisambiguator = pattern;
+    noDisambiguator.disambiguator.reset();
+    EXPECT_NE(noDisambiguator, pattern);
+    VocabTerm alsoEmpty = pattern;
+    alsoEmpty.disambiguator = "";
+    EXPECT_EQ(alsoEmpty, pattern);
+
+    VocabTerm untyped = pattern;
+    untyped.type.reset();
+    EXPECT_NE(untyped, pattern);
+
+    std::unordered_set<VocabTerm> set{composed, decomposed, pattern};
+    EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(VocabTerm, LanguageOutsideTheLearningLanguagesRoundTrips) {
+    auto term = codec::decode<VocabTerm>(R"({"id":"t","language":"klingon","lemma":"Qapla'","pos":"INTJ"})");
+    EXPECT_EQ(term.language, "klingon");
+    EXPECT_EQ(vocabtest::roundTripped(term), term);
+    for (const char* name : {"vocab_term_korean.json", "vocab_term_pattern.json"}) {
+        SCOPED_TRACE(name);
+        auto decoded = codec::decode<VocabTerm>(fixture(name));
+        EXPECT_EQ(vocabtest::roundTripped(decoded), decoded);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Senses, glosses, example sentences
+
+TEST(VocabTermMeaning, DecodesTheSenseWithItsGlossAndExamples) {
+    auto meaning = codec::decode<VocabTermMeaning>(fixture("vocab_term_meaning.json"));
+    EXPECT_EQ(meaning.id, "vm-gada-1");
+    EXPECT_EQ(meaning.vocabTermId, "vt-gada");
+    EXPECT_EQ(meaning.senseOrder, 0);
+    EXPECT_EQ(meaning.senseKey, "gada.move");
+    EXPECT_EQ(meaning.frequency, 3);
+    EXPECT_EQ(meaning.register_, "neutral");
+    EXPECT_EQ(meaning.domain, "everyday");
+    ASSERT_TRUE(meaning.translation);
+    EXPECT_EQ(meaning.translation->translations, (std::vector<std::string>{"to go", "to leave"}));
+    ASSERT_TRUE(meaning.translation->exampleSentences);
+    EXPECT_EQ(meaning.translation->exampleSentences->at(1),
+              (ExampleSentence{"어디 가요?", "Where are you going?"}));
+    EXPECT_FALSE(meaning.translationInTargetLanguage);
+
+    auto encoded = codec::encodeToValue(meaning);
+    ASSERT_NE(encoded.find("register"), nullptr);
+    EXPECT_EQ(encoded.find("register")->asString(), "neutral");
+    EXPECT_EQ(vocabtest::roundTripped(meaning), meaning);
+}
+
+TEST(VocabTermMeaning, MinimalSenseEncodesExactlyItsRequiredKeys) {
+    auto meaning = codec::decode<VocabTermMeaning>(R"({"id":"m","vocab_term_id":"t","sense_order":1,"frequency":null})");
+    EXPECT_FALSE(meaning.frequency);
+    EXPECT_EQ(vocabtest::keysOf(codec::encodeToValue(meaning)),
+              (std::vector<std::string>{"id", "sense_order", "vocab_term_id"}));
+
+    auto zero = codec::decode<VocabTermMeaning>(R"({"id":"m","vocab_term_id":"t","sense_order":1,"frequency":0})");
+    EXPECT_EQ(zero.frequency, 0);
+    EXPECT_EQ(codec::encodeToValue(zero).find("frequency")->asInt64(), 0);
+    EXPECT_NE(zero, meaning);
+}
+
+TEST(VocabTermMeaning, MalformedSensesFailWithTheKeyThatBroke) {
+    const JSONValue base = fixtureValue("vocab_term_meaning.json");
+    const std::vector<Failure> cases = {
+        {"sense order missing", edited(base, {"sense_order"}, std::nullopt), Kind::keyNotFound, "", "senseOrder"},
+        {"vocab term id null", edited(base, {"vocab_term_id"}, nullptr), Kind::valueNotFound, "vocabTermId"},
+        {"frequency a string", edited(base, {"frequency"}, "3"), Kind::typeMismatch, "frequency"},
+        {"sense order fractional", edited(base, {"sense_order"}, 1.5), Kind::dataCorrupted, "senseOrder"},
+        {"gloss without translations", edited(base, {"translation", "translations"}, std::nullopt),
+         Kind::keyNotFound, "translation", "translations"},
+        {"gloss translations a single string", edited(base, {"translation", "translations"}, "to go"),
+         Kind::typeMismatch, "translation \u2192 translations"},
+        {"gloss without locale", edited(base, {"translation", "locale"}, std::nullopt), Kind::keyNotFound,
+         "translation", "locale"},
+        {"example without translation",
+         edited(base, {"translation", "example_sentences", "1", "translation"}, std::nullopt), Kind::keyNotFound,
+         "translation \u2192 exampleSentences \u2192 Index 1", "translation"},
+        {"example original null", edited(base, {"translation", "example_sentences", "0", "original"}, nullptr),
+         Kind::valueNotFound, "translation \u2192 exampleSentences \u2192 Index 0 \u2192 original"},
+    };
+    for (const auto& failure : cases) vocabtest::expectDecodingFailure<VocabTermMeaning>(failure);
+}
+
+TEST(VocabTermMeaning, ListsCompareInOrderAndEmptyDiffersFromAbsent) {
+    const auto meaning = codec::decode<VocabTermMeaning>(fixture("vocab_term_meaning.json"));
+
+    auto swapped = meaning;
+    std::swap(swapped.translation->translations[0], swapped.translation->translations[1]);
+    EXPECT_NE(swapped, meaning);
+
+    auto noExamples = meaning;
+    noExamples.translation->exampleSentences.reset();
+    auto emptyExamples = meaning;
+    emptyExamples.translation->exampleSentences.emplace();
+    EXPECT_NE(noExamples, emptyExamples);
+    EXPECT_NE(codec::encode(emptyExamples).find(R"("example_sentences":[])"), std::string::npos);
+    EXPECT_EQ(codec::encode(noExamples).find("example_sentences"), std::string::npos);
+
+    auto otherOwner = meaning;
+    otherOwner.translation->vocabTermMeaningId = "vm-someone-else";
+    EXPECT_EQ(vocabtest::roundTripped(otherOwner), otherOwner);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Uses and conjugation walk-throughs
+
+TEST(VocabUse, DecodesAFullUse) {
+    auto use = codec::decode<VocabUse>(fixture("vocab_use_full.json"));
+    EXPECT_EQ(use.id, "vu-gasseoyo");
+    EXPECT_EQ(use.text, "갔어요");
+    EXPECT_EQ(use.role, "main verb");
+    EXPECT_EQ(use.features, (std::map<std::string, std::string>{{"tense", "past"}, {"formality", "polite"}}));
+    ASSERT_TRUE(use.conjugation);
+    ASSERT_TRUE(use.conjugation->steps);
+    EXPECT_EQ(use.conjugation->steps->size(), 3u);
+    EXPECT_EQ(use.conjugation->steps->at(1).explanation, "Add the past marker.");
+    ASSERT_TRUE(use.conjugation->components);
+    EXPECT_EQ(use.conjugation->components->at(1).name, "past marker");
+    ASSERT_TRUE(use.term);
+    EXPECT_EQ(use.term->lemma, "가다");
+    ASSERT_TRUE(use.meaning);
+    EXPECT_EQ(use.totalMeaningsCount, 2);
+    ASSERT_TRUE(use.tutorAnnotation);
+    EXPECT_EQ(use.tutorAnnotation->note, "Past polite.");
+    EXPECT_EQ(use.contextualTranslation, "went");
+    ASSERT_TRUE(use.conjugationComponentTerms);
+    EXPECT_EQ(use.conjugationComponentTerms->size(), 1u);
+    EXPECT_EQ(use.thumbnailUrl, "https://img.example/gada.jpg");
+    EXPECT_EQ(vocabtest::roundTripped(use), use);
+}
+
+TEST(VocabUse, MinimalUseEncodesExactlyItsFourRequiredKeys) {
+    auto use = codec::decode<VocabUse>(R"({"id":"u","text":"go","pos":"VERB","total_meanings_count":0,"role":null})");
+    EXPECT_FALSE(use.role);
+    EXPECT_FALSE(use.term);
+    EXPECT_EQ(vocabtest::keysOf(codec::encodeToValue(use)),
+              (std::vector<std::string>{"id", "pos", "text", "total_meanings_count"}));
+}
+
+TEST(VocabUse, MalformedUsesFailWithTheKeyThatBroke) {
+    const JSONValue base = fixtureValue("vocab_use_full.json");
+    const std::vector<Failure> cases = {
+        {"count missing", edited(base, {"total_meanings_count"}, std::nullopt), Kind::keyNotFound, "",
+         "totalMeaningsCount"},
+        {"text null", edited(base, {"text"}, nullptr), Kind::valueNotFound, "text"},
+        {"role a number", edited(base, {"role"}, 4), Kind::typeMismatch, "role"},
+        {"features with a number", edited(base, {"features", "tense"}, 1), Kind::typeMismatch,
+         "features \u2192 tense"},
+        {"step without explanation", edited(base, {"conjugation", "steps", "0", "explanation"}, std::nullopt),
+         Kind::keyNotFound, "conjugation \u2192 steps \u2192 Index 0", "explanation"},
+        {"component without position", edited(base, {"conjugation", "components", "1", "position"}, std::nullopt),
+         Kind::keyNotFound, "conjugation \u2192 components \u2192 Index 1", "position"},
+        {"term without lemma", edited(base, {"term", "lemma"}, std::nullopt), Kind::keyNotFound, "term", "lemma"},
+        {"meaning without sense order", edited(base, {"meaning", "sense_order"}, std::nullopt), Kind::keyNotFound,
+         "meaning", "senseOrder"},
+        {"annotation without locale", edited(base, {"tutor_annotation", "locale"}, std::nullopt),
+         Kind::keyNotFound, "tutorAnnotation", "locale"},
+        {"component term with unknown type", edited(base, {"conjugation_component_terms", "0", "type"}, "word"),
+         Kind::dataCorrupted, "conjugationComponentTerms \u2192 Index 0 \u2192 type"},
+    };
+    for (const auto& failure : cases) vocabtest::expectDecodingFailure<VocabUse>(failure);
+}
+
+TEST(VocabUseConjugation, EmptyObjectDecodesToAnEmptyWalkThrough) {
+    auto empty = codec::decode<VocabUseConjugation>("{}");
+    EXPECT_EQ(empty, (VocabUseConjugation{}));
+    EXPECT_EQ(codec::encode(empty), "{}");
+
+    auto emptySteps = codec::decode<VocabUseConjugation>(R"({"steps":[]})");
+    EXPECT_NE(emptySteps, empty);
+    EXPECT_EQ(codec::encode(emptySteps), R"({"steps":[]})");
+
+    auto component = codec::decode<VocabUseConjugationComponent>(
+        R"({"lemma":"다","pos":"EF","surface_form":"다","position":2})");
+    EXPECT_FALSE(component.vocabTermId);
+    EXPECT_FALSE(component.explanation);
+    EXPECT_FALSE(component.name);
+}
+
+TEST(VocabUseConjugationComponent, IdIsTermIdOrLemmaThenHashThenPosition) {
+    struct Case {
+        std::optional<std::string> vocabTermId;
+        std::string lemma;
+        std::int64_t position;
+        std::string id;
+    };
+    const std::vector<Case> cases = {
+        {"vt-gada", "가다", 0, "vt-gada#0"},
+        {std::nullopt, "았", 1, "았#1"},
+        {"", "았", 1, "#1"},
+        {std::nullopt, "x", -3, "x#-3"},
+        {"vt", "", 12, "vt#12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        VocabUseConjugationComponent component{c.vocabTermId, c.lemma, "POS", "s", c.position, {}, {}};
+        EXPECT_EQ(component.id(), c.id);
+    }
+}
+
+TEST(VocabUse, TrimmedTextDropsPunctuationAtTheEndsOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"¿Qué?", "Qué"},
+        {"I'm", "I'm"},
+        {" ¡hola! ", " ¡hola! "},
+        {"\"quoted,\"", "quoted"},
+        {"...", ""},
+        {"", ""},
+        {"「行く」", "行く"},
+        {"e.g.", "e.g"},
+        {"$5", "$5"},  // a currency sign is a symbol, not punctuation
+    };
+    for (const auto& [text, trimmed] : cases) {
+        SCOPED_TRACE(text);
+        VocabUse use{};
+        use.text = text;
+        EXPECT_EQ(use.trimmedText(), trimmed);
+    }
+}
+
+TEST(VocabUse, LemmaIfDifferentIgnoresCasePunctuationAndOuterSpace) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> lemma;  // no term when absent
+        std::string text;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no term", std::nullopt, "went", std::nullopt},
+        {"capital and trailing comma", "go", "Go,", std::nullopt},
+        {"empty lemma", "", "went", std::nullopt},
+        {"whitespace lemma", "  \n", "went", std::nullopt},
+        {"punctuation lemma", "?!", "went", std::nullopt},
+        {"full stop between spaces", " . ", "went", " . "},
+        {"full stop between spaces against the same", " . ", "\t. ", std::nullopt},
+        {"a lone full stop trims to nothing", " . ", ".", " . "},
+        {"conjugated", "가다", "갔어요", "가다"},
+        {"lemma kept as stored", "Be", "am", "Be"},
+        {"punctuation before a trailing space stays", "go", "go! ", "go"},
+        {"canonically equivalent", kGaDecomposed, kGaComposed, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VocabUse use{};
+        use.text = c.text;
+        if (c.lemma) use.term = VocabTerm{"t", {}, *c.lemma, "VERB", {}, {}, {}, {}, {}, {}};
+        EXPECT_EQ(use.lemmaIfDifferent(), c.expected);
+    }
+}
+
+TEST(VocabUse, FeatureOrderDoesNotCountButEveryOtherFieldDoes) {
+    auto a = codec::decode<VocabUse>(
+        R"({"id":"u","text":"went","pos":"VERB","total_meanings_count":1,"features":{"tense":"past","register":"x"}})");
+    auto b = codec::decode<VocabUse>(
+        R"({"id":"u","text":"went","pos":"VERB","total_meanings_count":1,"features":{"register":"x","tense":"past"}})");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(std::hash<VocabUse>{}(a), std::hash<VocabUse>{}(b));
+
+    auto otherCount = a;
+    otherCount.totalMeaningsCount = 2;
+    EXPECT_NE(otherCount, a);
+    auto otherFeature = a;
+    (*otherFeature.features)["tense"] = "present";
+    EXPECT_NE(otherFeature, a);
+    auto noFeatures = a;
+    noFeatures.features.reset();
+    EXPECT_NE(noFeatures, a);
+    auto emptyFeatures = a;
+    emptyFeatures.features.emplace();
+    EXPECT_NE(emptyFeatures, noFeatures);
+}
+
+TEST(VocabUse, TextComparesByCanonicalEquivalence) {
+    VocabUse composed{};
+    composed.text = kGaComposed;
+    VocabUse decomposed{};
+    decomposed.text = kGaDecomposed;
+    EXPECT_EQ(composed, decomposed);
+    EXPECT_EQ(std::hash<VocabUse>{}(composed), std::hash<VocabUse>{}(decomposed));
+    VocabUse other{};
+    other.text = "\xEA\xB0\x81";  // 각
+    EXPECT_NE(composed, other);
+}
+
+}  // namespace
