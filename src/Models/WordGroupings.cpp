@@ -1,0 +1,3 @@
+#include "Models/WordGroupings.hpp"
+
+TAVLIO_RECORD_EQUALITY_AND_HASH(WordGrouping)
