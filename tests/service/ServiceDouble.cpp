@@ -419,7 +419,7 @@ void ServiceDouble::deliver(QTcpSocket* socket, const Request& request, const Re
         return;
     }
     QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(std::max(0, response.delayMs), this, [this, guarded, response, head, close] {
+    QTimer::singleShot(std::max(0, response.delayMs), Qt::PreciseTimer, this, [this, guarded, response, head, close] {
         if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
             return;  // the client gave up meanwhile
         if (response.drop)

@@ -228,7 +228,7 @@ TEST_F(ServiceDoubleTest, UnknownRouteIs404WithMessage) {
 }
 
 TEST_F(ServiceDoubleTest, DelayedAnswerDoesNotBlockOtherRequests) {
-    service.setRoute("GET", QStringLiteral("/slow"), Response::json(R"({"slow":true})").withDelay(400));
+    service.setRoute("GET", QStringLiteral("/slow"), Response::json(R"({"slow":true})").withDelay(800));
     service.setRoute("GET", QStringLiteral("/fast"), Response::json(R"({"fast":true})"));
 
     QElapsedTimer clock;
@@ -241,9 +241,33 @@ TEST_F(ServiceDoubleTest, DelayedAnswerDoesNotBlockOtherRequests) {
     EXPECT_FALSE(slow->isFinished()) << "the delayed answer came too early";
 
     const Fetched slowResult = collect({slow}).front();
-    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_GE(clock.elapsed(), 800);
     EXPECT_EQ(slowResult.status, 200);
     EXPECT_EQ(slowResult.body, R"({"slow":true})");
+}
+
+TEST_F(ServiceDoubleTest, ClientGivingUpOnADelayedAnswerIsHarmless) {
+    service.setRoute("GET", QStringLiteral("/slow"), Response::json("{}").withDelay(150));
+    service.setRoute("GET", QStringLiteral("/fast"), Response::json(R"({"fast":true})"));
+    QNetworkReply* reply = send("GET", QStringLiteral("/slow"));
+    ASSERT_TRUE(service.waitForRequests(1));
+    reply->abort();
+    reply->deleteLater();
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(fetch("GET", QStringLiteral("/fast")).body, R"({"fast":true})");
+
+    // A double that goes away with an answer still pending leaves the client with an error.
+    auto shortLived = std::make_unique<ServiceDouble>();
+    ASSERT_TRUE(shortLived->listen());
+    shortLived->setRoute("GET", QStringLiteral("/slow"), Response::json("{}").withDelay(5000));
+    QNetworkReply* pending = network.get(QNetworkRequest(shortLived->url(QStringLiteral("/slow"))));
+    ASSERT_TRUE(shortLived->waitForRequests(1));
+    shortLived.reset();
+    const Fetched orphaned = collect({pending}).front();
+    EXPECT_TRUE(orphaned.finished);
+    EXPECT_NE(orphaned.error, QNetworkReply::NoError);
 }
 
 TEST_F(ServiceDoubleTest, DroppedConnectionIsATransportFailure) {
