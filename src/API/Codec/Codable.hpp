@@ -332,7 +332,8 @@ struct Coding<std::map<std::string, T>> {
     static void decode(Decoder& d, Element e, std::map<std::string, T>& out) {
         if (!e.is_object()) d.throwTypeMismatch(expectedTypeName<std::map<std::string, T>>(), e);
         out.clear();
-        for (auto field : e.get_object().value_unsafe()) {
+        const simdjson::dom::object object = e.get_object().value_unsafe();
+        for (auto field : object) {
             std::string key(CodingKeys::convertFromSnakeCase(field.key, d.scratch()));
             if (out.contains(key)) continue;
             PathScope scope(d, field.key);
@@ -535,7 +536,8 @@ struct Coding<T, std::enable_if_t<DescribedRecord<T>>> {
         std::array<Element, N> found{};
         std::array<bool, N> present{};
         std::size_t hint = 0;  // members usually arrive in declaration order
-        for (auto field : e.get_object().value_unsafe()) {
+        const simdjson::dom::object object = e.get_object().value_unsafe();
+        for (auto field : object) {
             std::string_view key = CodingKeys::convertFromSnakeCase(field.key, d.scratch());
             for (std::size_t probe = 0; probe < N; ++probe) {
                 std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;

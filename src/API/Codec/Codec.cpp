@@ -256,12 +256,14 @@ JSONValue toValue(Element e) {
         case T::STRING: return JSONValue(e.get_string().value_unsafe());
         case T::ARRAY: {
             JSONValue::Array array;
-            for (Element child : e.get_array().value_unsafe()) array.push_back(toValue(child));
+            const simdjson::dom::array elements = e.get_array().value_unsafe();
+            for (Element child : elements) array.push_back(toValue(child));
             return JSONValue(std::move(array));
         }
         case T::OBJECT: {
             JSONValue::Object object;
-            for (auto field : e.get_object().value_unsafe())
+            const simdjson::dom::object members = e.get_object().value_unsafe();
+            for (auto field : members)
                 object.emplace(std::string(field.key), toValue(field.value));
             return JSONValue(std::move(object));
         }

@@ -1,0 +1,131 @@
+// Decode throughput of large service bodies beside simdjson's parse-only throughput of the same
+// bytes, which is the ceiling any typed decode over its DOM can reach.
+//
+//   build/bench/bench_decode --benchmark_counters_tabular=true
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "API/Codec/Codec.hpp"
+
+namespace {
+
+enum class Kind { video, audio, article };
+
+struct Segment {
+    std::string id;
+    std::string text;
+    double startTime = 0;
+    double endTime = 0;
+    std::optional<std::string> translation;
+    std::optional<std::vector<std::vector<int>>> blurredWordGroups;
+};
+BOOST_DESCRIBE_STRUCT(Segment, (), (id, text, startTime, endTime, translation, blurredWordGroups))
+
+struct Item {
+    std::string id;
+    std::string title;
+    std::optional<std::string> thumbnailUrlRaw;
+    Kind kind = Kind::video;
+    std::int64_t viewCount = 0;
+    double duration = 0;
+    Date createdAt;
+    std::optional<Date> publishedAt;
+    std::vector<std::string> tags;
+    std::vector<Segment> segments;
+    std::optional<bool> isFeatured;
+};
+BOOST_DESCRIBE_STRUCT(Item, (), (id, title, thumbnailUrlRaw, kind, viewCount, duration, createdAt, publishedAt, tags,
+                                 segments, isFeatured))
+
+struct Page {
+    std::vector<Item> items;
+    std::optional<std::string> nextCursor;
+    bool hasMore = false;
+};
+BOOST_DESCRIBE_STRUCT(Page, (), (items, nextCursor, hasMore))
+
+}  // namespace
+
+template <>
+struct codec::EnumStrings<Kind> {
+    static constexpr std::array<std::pair<Kind, std::string_view>, 3> table{
+        {{Kind::video, "video"}, {Kind::audio, "audio"}, {Kind::article, "article"}}};
+};
+
+namespace {
+
+const std::string& body() {
+    static const std::string bytes = [] {
+        std::mt19937 random(42);
+        auto word = [&](int length) {
+            std::string w;
+            for (int i = 0; i < length; ++i) w.push_back(static_cast<char>('a' + random() % 26));
+            return w;
+        };
+        Page page;
+        page.hasMore = true;
+        page.nextCursor = "cursor-" + word(12);
+        for (int i = 0; i < 1200; ++i) {
+            Item item;
+            item.id = "item-" + std::to_string(i);
+            item.title = word(8) + " " + word(6) + " 한국어 " + word(5);
+            if (i % 3) item.thumbnailUrlRaw = "https://cdn.tavlio.app/thumbs/" + word(16) + ".jpg";
+            item.kind = static_cast<Kind>(i % 3);
+            item.viewCount = random() % 100000;
+            item.duration = (random() % 60000) / 100.0;
+            item.createdAt = DateFormat::makeDate(2024, 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0);
+            if (i % 2) item.publishedAt = DateFormat::makeDate(2024, 2, 3);
+            for (int t = 0; t < 4; ++t) item.tags.push_back(word(6));
+            for (int s = 0; s < 12; ++s) {
+                Segment segment{"seg-" + std::to_string(i) + "-" + std::to_string(s), word(30) + " " + word(20),
+                                s * 2.5, s * 2.5 + 2.25, std::nullopt, std::nullopt};
+                if (s % 2) segment.translation = word(25);
+                if (s % 4 == 0) segment.blurredWordGroups = std::vector<std::vector<int>>{{0, 1}, {3}};
+                item.segments.push_back(std::move(segment));
+            }
+            if (i % 5 == 0) item.isFeatured = true;
+            page.items.push_back(std::move(item));
+        }
+        return codec::encode(page);
+    }();
+    return bytes;
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+    const auto& bytes = body();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        auto result = parser.parse(bytes.data(), bytes.size(), true);
+        benchmark::DoNotOptimize(result.error());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["body_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_TypedDecode(benchmark::State& state) {
+    const auto& bytes = body();
+    for (auto _ : state) {
+        auto page = codec::decode<Page>(bytes);
+        benchmark::DoNotOptimize(page.items.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_TypedDecode)->Unit(benchmark::kMillisecond);
+
+void BM_Encode(benchmark::State& state) {
+    auto page = codec::decode<Page>(body());
+    for (auto _ : state) {
+        auto text = codec::encode(page);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body().size()));
+}
+BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

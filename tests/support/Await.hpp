@@ -1,0 +1,63 @@
+#pragma once
+
+// Runs a coroutine to completion on a nested event loop and hands back its result or rethrows
+// its exception, so tests can call asynchronous code in a straight line.
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <qcoro6/qcoro/qcorotask.h>
+
+namespace testing_support {
+
+template <class T>
+T await(QCoro::Task<T> task, int timeoutMs = 15000) {
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!done) std::terminate();  // a hung coroutine would leave dangling frames: stop loudly
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void await(QCoro::Task<void> task, int timeoutMs = 15000) {
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!done) std::terminate();
+    if (error) std::rethrow_exception(error);
+}
+
+}  // namespace testing_support
