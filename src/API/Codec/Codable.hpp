@@ -108,10 +108,13 @@ public:
         std::string_view key;
         int index = -1;
     };
+    // Nesting is bounded by the parser's depth limit, so the path fits a fixed array and a
+    // push or pop on the hot path is one store.
+    static constexpr std::size_t kMaxPath = 600;
 
-    void push(std::string_view key) { path_.push_back({key, -1}); }
-    void push(int index) { path_.push_back({{}, index}); }
-    void pop() { path_.pop_back(); }
+    void push(std::string_view key) { path_[depth_++ < kMaxPath ? depth_ - 1 : kMaxPath - 1] = {key, -1}; }
+    void push(int index) { path_[depth_++ < kMaxPath ? depth_ - 1 : kMaxPath - 1] = {{}, index}; }
+    void pop() { --depth_; }
     CodingPath codingPath() const;
 
     [[noreturn]] void throwTypeMismatch(std::string_view expected, Element found) const;
@@ -123,7 +126,8 @@ public:
     std::string& scratch() { return scratch_; }
 
 private:
-    std::vector<Step> path_;
+    std::array<Step, kMaxPath> path_;
+    std::size_t depth_ = 0;
     std::string scratch_;
 };
 
@@ -471,6 +475,9 @@ struct RecordKeys {
     std::array<std::string_view, memberCount<T>> keys{};
     std::array<bool, memberCount<T>> defaulted{};
     std::array<std::string, memberCount<T>> wireKeys{};  // encoding direction
+    // A wire key equal to wireKeys[i] names member i without conversion when the key rule
+    // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
+    std::array<bool, memberCount<T>> wireKeyRoundTrips{};
 };
 
 template <class T>
@@ -492,6 +499,7 @@ const RecordKeys<T>& recordKeys() {
             }
             t.keys[i] = key;
             t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
+            t.wireKeyRoundTrips[i] = CodingKeys::convertFromSnakeCase(t.wireKeys[i]) == key;
             ++i;
         });
         return t;
@@ -535,21 +543,32 @@ struct Coding<T, std::enable_if_t<DescribedRecord<T>>> {
         const auto& table = detail::recordKeys<T>();
         std::array<Element, N> found{};
         std::array<bool, N> present{};
-        std::size_t hint = 0;  // members usually arrive in declaration order
         const simdjson::dom::object object = e.get_object().value_unsafe();
+        std::size_t hint = 0;  // members usually arrive in declaration order
         for (auto field : object) {
-            std::string_view key = CodingKeys::convertFromSnakeCase(field.key, d.scratch());
+            std::size_t match = N;
+            // Fast path: the wire key is exactly the snake_case form of a member's key.
             for (std::size_t probe = 0; probe < N; ++probe) {
                 std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;
-                if (table.keys[i] == key) {
-                    if (!present[i]) {
-                        present[i] = true;
-                        found[i] = field.value;
-                    }
-                    hint = i + 1 < N ? i + 1 : 0;
+                if (table.wireKeyRoundTrips[i] && table.wireKeys[i] == field.key) {
+                    match = i;
                     break;
                 }
             }
+            if (match == N) {
+                std::string_view key = CodingKeys::convertFromSnakeCase(field.key, d.scratch());
+                for (std::size_t i = 0; i < N; ++i)
+                    if (table.keys[i] == key) {
+                        match = i;
+                        break;
+                    }
+            }
+            if (match == N) continue;  // unknown keys are ignored
+            if (!present[match]) {
+                present[match] = true;
+                found[match] = field.value;
+            }
+            hint = match + 1 < N ? match + 1 : 0;
         }
         std::size_t i = 0;
         boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {

@@ -102,9 +102,12 @@ std::string_view jsonKindDescription(Element element) {
 
 CodingPath Decoder::codingPath() const {
     CodingPath path;
-    path.reserve(path_.size());
-    for (const auto& step : path_)
+    const std::size_t depth = std::min(depth_, kMaxPath);
+    path.reserve(depth);
+    for (std::size_t i = 0; i < depth; ++i) {
+        const auto& step = path_[i];
         path.push_back(step.index >= 0 ? CodingKey::index(step.index) : CodingKey::member(std::string(step.key)));
+    }
     return path;
 }
 
