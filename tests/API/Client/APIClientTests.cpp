@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include "API/APIClient.hpp"
+#include "Config/Process.hpp"
+#include "Foundation/Console.hpp"
+#include "Integrations/CrashReporting.hpp"
+#include "service/ServiceDouble.hpp"
+#include "support/Await.hpp"
+
+using testing_support::await;
+
+namespace {
+
+struct Payload {
+    std::string name;
+    std::string accessToken;
+    std::optional<int> count;
+};
+BOOST_DESCRIBE_STRUCT(Payload, (), (name, accessToken, count))
+
+struct Feed {
+    std::string title;
+    Date updatedAt;
+};
+BOOST_DESCRIBE_STRUCT(Feed, (), (title, updatedAt))
+
+class FakeTokens : public IdTokenSource {
+public:
+    std::optional<QString> token = QString("id-token-abc123");
+    bool fail = false;
+    int calls = 0;
+    QCoro::Task<std::optional<QString>> getIdToken() override {
+        ++calls;
+        if (fail) throw std::runtime_error("identity service unavailable");
+        co_return token;
+    }
+};
+
+class FakeSignOut : public AuthFailureSignOut {
+public:
+    std::vector<QString> reasons;
+    QCoro::Task<void> signOutOnAuthFailure(QString reason) override {
+        reasons.push_back(reason);
+        co_return;
+    }
+};
+
+class APIClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        APIClient::setShouldUseLocalServer(true);
+        APIClient::setLocalServerUrl(server.baseUrl().toString());
+        APIClient::setIdTokenSource(&tokens);
+        APIClient::setAuthFailureSignOut(&signOut);
+        Console::setSink([this](std::string_view line) { console.emplace_back(line); });
+    }
+    void TearDown() override {
+        Console::setSink({});
+        APIClient::setIdTokenSource(nullptr);
+        APIClient::setAuthFailureSignOut(nullptr);
+        Process::setRuntime(Process::Runtime::local);
+    }
+
+    template <class E = std::exception>
+    E failure(QCoro::Task<QByteArray> task) {
+        try {
+            await(std::move(task));
+        } catch (const E& error) {
+            return error;
+        }
+        throw std::runtime_error("request did not fail as expected");
+    }
+
+    bool printed(const std::string& line) const {
+        return std::find(console.begin(), console.end(), line) != console.end();
+    }
+    bool printedStartingWith(const std::string& prefix) const {
+        return std::any_of(console.begin(), console.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; });
+    }
+
+    ServiceDouble server;
+    FakeTokens tokens;
+    FakeSignOut signOut;
+    std::vector<std::string> console;
+    ScopedRecordingCrashReporter crash;
+};
+
+TEST_F(APIClientTest, SuccessfulGetSendsTheFixedHeadersInOrderAndReturnsTheBody) {
+    server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(R"({"title":"x"})"));
+    auto body = await(APIClient::request("/lessons/feed"));
+    EXPECT_EQ(body, R"({"title":"x"})");
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto& request = server.requests()[0];
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, "/lessons/feed");
+    EXPECT_TRUE(request.rawQuery.isEmpty());
+    EXPECT_TRUE(request.body.isEmpty());
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.header("Platform"), "macos");
+    EXPECT_FALSE(request.header("Version").isEmpty());
+    EXPECT_EQ(request.header("App-Language"), "english");
+    EXPECT_EQ(request.header("Timezone"), QTimeZone::systemTimeZoneId());
+    EXPECT_EQ(request.header("Authorization"), "Bearer id-token-abc123");
+
+    std::vector<QByteArray> ours;
+    for (const auto& [name, value] : request.headers)
+        for (const char* wanted : {"Content-Type", "Platform", "Version", "App-Language", "Timezone", "Authorization"})
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0) ours.push_back(wanted);
+    EXPECT_EQ(ours, (std::vector<QByteArray>{"Content-Type", "Platform", "Version", "App-Language", "Timezone",
+                                             "Authorization"}));
+
+    EXPECT_EQ(console, (std::vector<std::string>{"➡️ GET /lessons/feed", "⬅️ GET /lessons/feed"}));
+    ASSERT_EQ(crash->breadcrumbs.size(), 1u);
+    const auto& crumb = crash->breadcrumbs[0];
+    EXPECT_EQ(crumb.category, "perf");
+    EXPECT_EQ(crumb.message.rfind("api_request elapsedMs=", 0), 0u);
+    for (const char* key : {"path", "method", "status_code", "elapsed_ms", "threshold_ms"})
+        EXPECT_TRUE(crumb.data.contains(key)) << key;
+    EXPECT_EQ(crumb.data.at("path"), JSONValue("/lessons/feed"));
+    EXPECT_EQ(crumb.data.at("status_code"), JSONValue(200));
+    EXPECT_EQ(crumb.data.at("threshold_ms"), JSONValue(5000));
+    EXPECT_TRUE(crash->events.empty());
+}
+
+TEST_F(APIClientTest, BodyIsEncodedWithSnakeCaseKeysAndAbsentOptionalsLeftOut) {
+    server.setRoute("POST", "/things", ServiceDouble::Response::empty(204));
+    auto body = await(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "t", std::nullopt})));
+    EXPECT_TRUE(body.isEmpty());
+    ASSERT_EQ(server.requests().size(), 1u);
+    auto sent = codec::parseJSON(server.requests()[0].body.toStdString());
+    EXPECT_EQ(sent, JSONValue::object({{"name", "n"}, {"access_token", "t"}}));
+}
+
+TEST_F(APIClientTest, QueryAndPathEncoding) {
+    server.setRoute("GET", "/search", ServiceDouble::Response::json("{}"));
+    await(APIClient::request("/search", HTTPMethod::GET, std::nullopt, APIClient::Query{{"q", "a b&c=d/é"}, {"page", "2"}}));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].queryItem("q"), "a b&c=d/é");
+    EXPECT_EQ(server.requests()[0].queryItem("page"), "2");
+
+    // Present but empty: an empty query; absent: none at all.
+    server.clearRequests();
+    await(APIClient::request("/search", HTTPMethod::GET, std::nullopt, APIClient::Query{}));
+    EXPECT_TRUE(server.requests()[0].queryItems.isEmpty());
+
+    // A "?" inside the path stays in the path: the service receives no query from it.
+    server.setRoute("GET", "/content/a?b=1", ServiceDouble::Response::json("{}"));
+    server.clearRequests();
+    await(APIClient::request("/content/a?b=1"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path, "/content/a?b=1");
+    EXPECT_TRUE(server.requests()[0].rawQuery.isEmpty());
+
+    // An id with a slash is one segment.
+    server.setRoute("GET", "/content/a/b/lexicon", ServiceDouble::Response::json("{}"));
+    server.setRoute("GET", "/content/evil/lexicon", ServiceDouble::Response::json("{}"));
+    server.clearRequests();
+    await(APIClient::request("/content/" + APIClient::segment("a/b") + "/lexicon"));
+    EXPECT_EQ(server.requests()[0].path, "/content/a/b/lexicon");  // decoded by the server as one segment
+    EXPECT_NE(server.requests()[0].path, "/content/evil/lexicon");
+}
+
+TEST(APIClientSegments, RejectEmptyAndDotSegments) {
+    EXPECT_EQ(APIClient::segment("a/b c"), "a%2Fb%20c");
+    EXPECT_EQ(APIClient::segment("abc-1_2.~"), "abc-1_2.~");
+    for (const char* bad : {"", ".", ".."}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(APIClient::segment(bad), BackendError);
+    }
+}
+
+TEST(APIClientPaths, PublicPaths) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/public/x", true},         {"/public/", true},  {"/public", false},
+        {"/account/impersonate", true}, {"/account/impersonate/x", false}, {"/users", false},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(APIClient::isPublicPath(path), expected);
+    }
+}
+
+TEST_F(APIClientTest, TokenRules) {
+    server.setRoute("GET", "/users", ServiceDouble::Response::json("{}"));
+    server.setRoute("GET", "/public/info", ServiceDouble::Response::json("{}"));
+
+    // No token on a private path: nothing is sent.
+    tokens.token.reset();
+    auto error = failure<BackendError>(APIClient::request("/users"));
+    EXPECT_EQ(error.localizedDescription(), "No auth token available");
+    EXPECT_EQ(error.statusCode, ErrorStatusCode(401));
+    ASSERT_TRUE(error.url);
+    EXPECT_EQ(error.url->path(), "/users");
+    EXPECT_TRUE(server.requests().empty());
+
+    // A failing token call on a public path: sent without Authorization.
+    tokens.fail = true;
+    await(APIClient::request("/public/info"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_FALSE(server.requests()[0].hasHeader("Authorization"));
+
+    // A token on a public path is still sent; an empty token is "Bearer " and nothing.
+    tokens.fail = false;
+    tokens.token = QString("");
+    await(APIClient::request("/public/info"));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(server.requests()[1].hasHeader("Authorization"));
+    EXPECT_EQ(server.requests()[1].header("Authorization").trimmed(), "Bearer");
+}
+
+TEST_F(APIClientTest, TokensNeverReachTheConsole) {
+    server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"bad","token":"srv-secret-1"})", 400));
+    failure(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "body-secret-9", 1})));
+    for (const auto& line : console) {
+        EXPECT_EQ(line.find("id-token-abc123"), std::string::npos) << line;
+        EXPECT_EQ(line.find("body-secret-9"), std::string::npos) << line;
+        EXPECT_EQ(line.find("srv-secret-1"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(printed("🔴 Request body sent:"));
+}
+
+struct RejectionCase {
+    const char* name;
+    int status;
+    QByteArray body;
+    std::string message;
+    std::optional<std::string> displayMessage;
+    ErrorStatusCode code;
+    bool reported;
+};
+
+class APIClientRejections : public APIClientTest, public ::testing::WithParamInterface<RejectionCase> {};
+
+TEST_P(APIClientRejections, MapEveryStatus) {
+    const auto& c = GetParam();
+    server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(c.body, c.status));
+    auto error = failure<BackendError>(APIClient::request("/lessons/feed"));
+    EXPECT_EQ(error.localizedDescription(), c.message);
+    EXPECT_EQ(error.displayMessage, c.displayMessage);
+    EXPECT_EQ(error.statusCode, c.code);
+    ASSERT_TRUE(error.additionalData);  // present even for an empty body
+    EXPECT_EQ(*error.additionalData, APIClient::prettyPrintedBody(c.body).toStdString());
+    ASSERT_TRUE(error.url);
+    EXPECT_EQ(error.url->path(), "/lessons/feed");
+    EXPECT_EQ(crash->events.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+        const auto& scope = crash->events[0].scope;
+        ASSERT_EQ(scope.tags().size(), 3u);
+        EXPECT_EQ(scope.tags()[0], (std::pair<std::string, std::string>{"error_kind", "backend_status"}));
+        EXPECT_EQ(scope.tags()[1], (std::pair<std::string, std::string>{"status_code", std::to_string(c.status)}));
+        EXPECT_EQ(scope.tags()[2], (std::pair<std::string, std::string>{"url_path", "/lessons/feed"}));
+        ASSERT_EQ(scope.extras().size(), 2u);
+        EXPECT_EQ(scope.extras()[0].first, "response_body");
+        EXPECT_EQ(scope.extras()[1].first, "backend_message");
+    }
+    EXPECT_TRUE(crash->breadcrumbs.empty());  // rejected requests are not measured
+    // No request body: no diagnostics block, whatever the status.
+    EXPECT_FALSE(printedStartingWith("🔴 ====="));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, APIClientRejections,
+    ::testing::Values(
+        RejectionCase{"notFoundWithMessage", 404, R"({"message":"Lesson not found"})", "Lesson not found", std::nullopt,
+                      ErrorStatusCode(404), true},
+        RejectionCase{"displayMessage", 422, R"({"message":"bad","display_message":"Try again","error_code":"x"})", "bad",
+                      "Try again", ErrorStatusCode(422), true},
+        RejectionCase{"serverErrorNoBody", 500, "", "Request failed with status 500", std::nullopt,
+                      ErrorStatusCode::other(500), true},
+        RejectionCase{"serviceUnavailable", 503, "Service Unavailable", "Request failed with status 503", std::nullopt,
+                      ErrorStatusCode(503), true},
+        RejectionCase{"messageNotText", 400, R"({"message":42,"display_message":"ignored"})",
+                      "Request failed with status 400", std::nullopt, ErrorStatusCode(400), true},
+        RejectionCase{"arrayBody", 403, R"([{"message":"x"}])", "Request failed with status 403", std::nullopt,
+                      ErrorStatusCode(403), true},
+        RejectionCase{"unauthorizedNotReported", 401, R"({"message":"expired"})", "expired", std::nullopt,
+                      ErrorStatusCode(401), false},
+        RejectionCase{"usernameCodeWithoutMessage", 409, R"({"error_code":"username_taken"})",
+                      "Request failed with status 409", std::nullopt, ErrorStatusCode(409), true},
+        RejectionCase{"redirectReachingThePipeline", 302, "", "Request failed with status 302", std::nullopt,
+                      ErrorStatusCode::other(302), true},
+        RejectionCase{"upgradeRequired", 426, R"({"message":"update"})", "update", std::nullopt, ErrorStatusCode(426),
+                      true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(APIClientTest, UsernameTakenIsItsOwnErrorAndNotReported) {
+    server.setRoute("PATCH", "/users/username",
+                    ServiceDouble::Response::json(R"({"message":"taken","error_code":"username_taken"})", 409));
+    auto error = failure<UsernameError>(APIClient::request("/users/username", HTTPMethod::PATCH));
+    EXPECT_EQ(error.kind(), UsernameError::Case::taken);
+    EXPECT_EQ(error.description(), "That username is already taken. Please choose a different one.");
+    EXPECT_TRUE(crash->events.empty());
+}
+
+TEST_F(APIClientTest, NotFoundOnUsersSignsOutFirst) {
+    server.setRoute("GET", "/users", ServiceDouble::Response::json(R"({"message":"no user"})", 404));
+    server.setRoute("GET", "/users/journey", ServiceDouble::Response::json(R"({"message":"no journey"})", 404));
+    auto error = failure<BackendError>(APIClient::request("/users"));
+    EXPECT_EQ(error.statusCode, ErrorStatusCode(404));
+    EXPECT_EQ(signOut.reasons, (std::vector<QString>{"users_404"}));
+    failure<BackendError>(APIClient::request("/users/journey"));
+    EXPECT_EQ(signOut.reasons.size(), 1u);
+}
+
+TEST_F(APIClientTest, RejectedRequestWithABodyPrintsTheDiagnosticsBlock) {
+    server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"nope"})", 422));
+    failure(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "t", 3})));
+    EXPECT_TRUE(printed("🔴 ===== BACKEND REJECTED REQUEST ====="));
+    EXPECT_TRUE(printed("🔴 POST /things → 422"));
+    EXPECT_TRUE(printed("🔴 Backend response:"));
+    EXPECT_TRUE(printed("{\n  \"message\" : \"nope\"\n}"));
+    EXPECT_TRUE(printed("🔴 ===== END BACKEND REJECTED REQUEST ====="));
+
+    // A 5xx never prints it.
+    console.clear();
+    server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"down"})", 500));
+    failure(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "t", 3})));
+    EXPECT_FALSE(printedStartingWith("🔴 ====="));
+}
+
+TEST_F(APIClientTest, TransportFailurePassesTheNetworkErrorOn) {
+    server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::dropped());
+    auto error = failure<TransportError>(APIClient::request("/lessons/feed"));
+    EXPECT_EQ(error.domain(), "QNetworkReply");
+    EXPECT_EQ(console, (std::vector<std::string>{"➡️ GET /lessons/feed"}));
+    EXPECT_TRUE(crash->events.empty());
+    EXPECT_TRUE(crash->breadcrumbs.empty());
+
+    // With a body, the diagnostics block names the transport error.
+    console.clear();
+    server.setRoute("POST", "/things", ServiceDouble::Response::dropped());
+    failure<TransportError>(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "t", 1})));
+    EXPECT_TRUE(printed("🔴 ===== URLSESSION FAILED ====="));
+    EXPECT_TRUE(printed("🔴 POST /things → (no response)"));
+    EXPECT_TRUE(printedStartingWith("🔴 Transport error: "));
+}
+
+TEST_F(APIClientTest, PreviewsNeverTouchTheNetwork) {
+    Process::setRuntime(Process::Runtime::previews);
+    auto body = await(APIClient::request("/lessons/feed"));
+    EXPECT_TRUE(body.isEmpty());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(tokens.calls, 0);
+    EXPECT_TRUE(console.empty());
+    APIClient::reportPerformance("api_request", 5000, 9000, {});
+    EXPECT_TRUE(crash->breadcrumbs.empty());
+    EXPECT_TRUE(crash->events.empty());
+}
+
+TEST_F(APIClientTest, LocalServerOverrideAcceptsOnlyHttpsOrLoopback) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1:8080", true}, {"http://localhost:9", true},     {"https://dev.example.org", true},
+        {"http://[::1]:8080", true},     {"http://example.org", false},    {"ftp://127.0.0.1", false},
+        {"file:///etc/passwd", false},   {"not a url", false},             {"http://10.0.0.1", false},
+    };
+    for (const auto& [url, ok] : cases) {
+        SCOPED_TRACE(url);
+        APIClient::setLocalServerUrl(url);
+        if (ok) EXPECT_NO_THROW(APIClient::serverUrl());
+        else {
+            try {
+                APIClient::serverUrl();
+                ADD_FAILURE();
+            } catch (const BackendError& e) {
+                EXPECT_EQ(e.localizedDescription(), "bad local server url");
+                EXPECT_FALSE(e.statusCode);
+            }
+        }
+    }
+    APIClient::setLocalServerUrl("");
+    EXPECT_EQ(APIClient::localServerUrlOrDefault(), "http://127.0.0.1:8080");
+    APIClient::setShouldUseLocalServer(false);
+    EXPECT_EQ(APIClient::serverUrl().scheme(), "https");
+    EXPECT_TRUE(APIClient::appleAuthCallbackUrl().endsWith("/auth/apple/callback"));
+}
+
+TEST_F(APIClientTest, DecodeSuccessAndFailureReport) {
+    auto feed = APIClient::decode<Feed>(R"({"title":"t","updated_at":"2024-01-02"})");
+    EXPECT_EQ(feed.title, "t");
+
+    const QByteArray bad = R"({"title":"t","updated_at":"soon","api_key":"k-123456"})";
+    EXPECT_THROW(APIClient::decode<Feed>(bad), DecodingError);
+    EXPECT_TRUE(printed("🔴 ===== DECODING ERROR DETAILS ====="));
+    EXPECT_TRUE(printed("🔴 Type being decoded: Feed"));
+    EXPECT_TRUE(printed("🔴   updated_at = \"soon\""));
+    ASSERT_EQ(crash->events.size(), 1u);
+    const auto& scope = crash->events[0].scope;
+    EXPECT_EQ(*scope.tag("error_kind"), "decode");
+    EXPECT_EQ(*scope.tag("decoded_type"), "Feed");
+    EXPECT_EQ(*scope.tag("decode_error_type"), "dataCorrupted");
+    EXPECT_EQ(*scope.extra("coding_path"), JSONValue("updatedAt"));
+    const auto& body = scope.extra("response_body")->asString();
+    EXPECT_NE(body.find("\"title\" : \"t\""), std::string::npos);
+    EXPECT_EQ(body.find("k-123456"), std::string::npos);  // secrets never leave in a report
+
+    // A key-not-found at the top level reports an empty coding path.
+    crash->events.clear();
+    EXPECT_THROW(APIClient::decode<Feed>(R"({"updated_at":"2024-01-02"})"), DecodingError);
+    EXPECT_EQ(*crash->events.at(0).scope.extra("coding_path"), JSONValue(""));
+}
+
+TEST_F(APIClientTest, SlowRequestThreshold) {
+    APIClient::reportPerformance("api_request", 5000, 4999, {{"path", JSONValue("/a")}});
+    EXPECT_EQ(crash->breadcrumbs.size(), 1u);
+    EXPECT_TRUE(crash->events.empty());
+    APIClient::reportPerformance("api_request", 5000, 5000, {{"path", JSONValue("/a")}, {"elapsed_ms", JSONValue(1)}});
+    EXPECT_EQ(crash->breadcrumbs.size(), 2u);
+    EXPECT_EQ(crash->breadcrumbs[1].data.at("elapsed_ms"), JSONValue(5000));  // measured value wins
+    ASSERT_EQ(crash->events.size(), 1u);
+    EXPECT_EQ(crash->events[0].text, "Slow api_request (>5000ms)");
+    EXPECT_EQ(*crash->events[0].scope.tag("perf_kind"), "api_request");
+    EXPECT_EQ(*crash->events[0].scope.extra("path"), JSONValue("/a"));
+}
+
+TEST(BackendErrors, StatusCodesAndDescriptions) {
+    EXPECT_EQ(ErrorStatusCode(500), ErrorStatusCode::other(500));
+    EXPECT_EQ(ErrorStatusCode(503), ErrorStatusCode::make(ErrorStatusCode::Case::serviceUnavailable));
+    EXPECT_EQ(ErrorStatusCode(410), ErrorStatusCode::other(410));
+    EXPECT_NE(ErrorStatusCode::other(404), ErrorStatusCode(404));
+    EXPECT_NE(ErrorStatusCode::other(500), ErrorStatusCode::other(502));
+    const std::pair<int, ErrorStatusCode::Case> named[] = {
+        {400, ErrorStatusCode::Case::badRequest},       {401, ErrorStatusCode::Case::unauthorized},
+        {403, ErrorStatusCode::Case::forbidden},        {404, ErrorStatusCode::Case::notFound},
+        {409, ErrorStatusCode::Case::conflict},         {422, ErrorStatusCode::Case::unprocessableContent},
+        {426, ErrorStatusCode::Case::updateRequired},   {503, ErrorStatusCode::Case::serviceUnavailable},
+        {200, ErrorStatusCode::Case::other},
+    };
+    for (const auto& [status, kind] : named) EXPECT_EQ(ErrorStatusCode(status).kind(), kind) << status;
+
+    BackendError plain("oops");
+    EXPECT_EQ(plain.debugDescription(), "BackendError(localizedDescription: \"oops\", statusCode: nil)");
+    BackendError full("m", "shown", ErrorStatusCode(404), "{}", QUrl("https://h/p?q=1"));
+    EXPECT_EQ(full.debugDescription(),
+              "BackendError(localizedDescription: \"m\", statusCode: Optional(notFound), url: \"https://h/p?q=1\", "
+              "additionalData: {})");
+    EXPECT_EQ(std::string(full.what()), "m");
+}
+
+}  // namespace
