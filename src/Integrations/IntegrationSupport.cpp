@@ -1,0 +1,124 @@
+#include "Integrations/IntegrationSupport.hpp"
+
+#include <cstdlib>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+#include "API/Codec/Codec.hpp"
+#include "Foundation/Console.hpp"
+
+#ifndef TAVLIO_ANALYTICS_HOST
+#define TAVLIO_ANALYTICS_HOST ""
+#endif
+#ifndef TAVLIO_REMOTE_CONFIG_URL
+#define TAVLIO_REMOTE_CONFIG_URL ""
+#endif
+
+namespace Integrations {
+
+namespace {
+std::optional<std::string> environment(const char* name) {
+    if (const char* value = std::getenv(name)) return std::string(value);
+    return std::nullopt;
+}
+}  // namespace
+
+const EndpointSettings& endpointSettings() {
+    static const EndpointSettings settings = [] {
+        EndpointSettings s;
+        s.analyticsHost = environment("TAVLIO_ANALYTICS_HOST").value_or(TAVLIO_ANALYTICS_HOST);
+        s.remoteConfigUrl = environment("TAVLIO_REMOTE_CONFIG_URL").value_or(TAVLIO_REMOTE_CONFIG_URL);
+        s.crashReportingDsn = environment("TAVLIO_CRASH_REPORTING_DSN");
+#ifdef TAVLIO_CRASH_REPORTING_DSN
+        if (!s.crashReportingDsn) s.crashReportingDsn = std::string(TAVLIO_CRASH_REPORTING_DSN);
+#endif
+        return s;
+    }();
+    return settings;
+}
+
+bool isAllowedEndpoint(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    if (url.host() == QLatin1String("localhost")) return true;
+    QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+QNetworkAccessManager* makeNetworkAccess(QObject* parent) {
+    auto* manager = new QNetworkAccessManager(parent);
+    manager->setCookieJar(nullptr);
+    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    manager->setTransferTimeout(30000);
+    return manager;
+}
+
+QNetworkRequest jsonRequest(const QUrl& url, const char* contentType) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(contentType));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return request;
+}
+
+std::optional<JSONValue> readJSONFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Console::print("Could not read " + path.toStdString() + ": " + file.errorString().toStdString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    try {
+        return codec::parseJSON(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const std::exception& error) {
+        const QString aside = path + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        QFile::rename(path, aside);
+        Console::print("Unreadable state file " + path.toStdString() + " moved aside (" + error.what() + ")");
+        return std::nullopt;
+    }
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool writeJSONFile(const QString& path, const JSONValue& value) {
+    return writeFile(path, QByteArray::fromStdString(value.serialized()));
+}
+
+std::string redactedText(std::string_view text) {
+    std::string result(text);
+    if (auto body = codec::jsonContainer(text)) {
+        JSONValue redacted = body->redactingSecrets();
+        if (!(redacted == *body))
+            result = text.find('\n') != std::string_view::npos ? redacted.prettySerialized() : redacted.serialized();
+    }
+    return Console::redact(result);
+}
+
+std::string isoTimestampNow() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
+
+}  // namespace Integrations

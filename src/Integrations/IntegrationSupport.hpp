@@ -1,0 +1,61 @@
+#pragma once
+
+// What the three hosted-service clients (analytics, crash reporting, remote configuration)
+// share: where their endpoints come from, how they reach the network, and how they keep
+// their small state files on disk.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QString>
+#include <QUrl>
+
+#include "Foundation/JSONValue.hpp"
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+class QObject;
+
+namespace Integrations {
+
+// Endpoint settings of the clients. Compiled in from the CMake cache (TAVLIO_ANALYTICS_HOST,
+// TAVLIO_REMOTE_CONFIG_URL, TAVLIO_CRASH_REPORTING_DSN; empty by default) and overridden at
+// run time by environment variables of the same names. An empty value means "no endpoint":
+// the client keeps working locally and sends nothing.
+struct EndpointSettings {
+    std::string analyticsHost;
+    std::string remoteConfigUrl;
+    // When present, replaces the compiled-in DSN of the constants (an empty string disables
+    // sending).
+    std::optional<std::string> crashReportingDsn;
+};
+const EndpointSettings& endpointSettings();
+
+// Only https, and http to a loopback host, are endpoints a client may talk to; anything else
+// (another scheme, plain http to a remote host, a malformed URL) is treated as unset.
+bool isAllowedEndpoint(const QUrl& url);
+
+// A network access manager for one client: no cache, no cookie jar, redirects only to the same
+// or a safer scheme, transfer time-out of 30 s. TLS verification stays on.
+QNetworkAccessManager* makeNetworkAccess(QObject* parent);
+
+// A JSON POST request to url with the given body type.
+QNetworkRequest jsonRequest(const QUrl& url, const char* contentType = "application/json");
+
+// Reads a JSON state file. A missing file gives nothing; a file that is not JSON is moved
+// aside (suffix ".corrupt") with a console line, so its bytes are kept for inspection and the
+// client starts afresh instead of failing on every launch.
+std::optional<JSONValue> readJSONFile(const QString& path);
+// Writes atomically (a temporary file renamed over the old one); false when that fails.
+bool writeJSONFile(const QString& path, const JSONValue& value);
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+// A secret-free copy of a text for the console or a report: a JSON body keeps its shape with
+// the values of secret-named members redacted, and every registered secret is masked.
+std::string redactedText(std::string_view text);
+
+// Current time as ISO 8601 UTC with milliseconds ("2024-05-01T10:00:00.123Z").
+std::string isoTimestampNow();
+
+}  // namespace Integrations
