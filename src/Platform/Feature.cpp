@@ -1,0 +1,43 @@
+#include "Platform/Feature.hpp"
+
+#include <functional>
+
+#include "API/Codec/Codec.hpp"
+
+Feature Feature::fromDictionary(const JSONValue::Object& dictionary) {
+    return codec::decodeFromValue<Feature>(JSONValue(dictionary));
+}
+
+std::size_t std::hash<Feature>::operator()(const Feature& feature) const noexcept {
+    std::size_t seed = std::hash<std::string>{}(feature.systemImageName);
+    for (const std::string* part : {&feature.title, &feature.description})
+        seed ^= std::hash<std::string>{}(*part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    return seed;
+}
+
+namespace codec {
+
+void Coding<Feature>::decode(Decoder& d, Element e, Feature& out) {
+    if (!e.is_object()) d.throwTypeMismatch("Dictionary<String, Any>", e);
+    auto object = e.get_object().value_unsafe();
+    auto member = [&](std::string_view key, std::string& target) {
+        for (auto field : object) {
+            if (field.key != key) continue;
+            PathScope scope(d, key);
+            if (field.value.is_null()) d.throwValueNotFound("String");
+            decodeValue(d, field.value, target);
+            return;
+        }
+        d.throwKeyNotFound(key);
+    };
+    member("systemImageName", out.systemImageName);
+    member("title", out.title);
+    member("description", out.description);
+}
+
+JSONValue Coding<Feature>::encode(Encoder&, const Feature& value) {
+    return JSONValue::object(
+        {{"systemImageName", value.systemImageName}, {"title", value.title}, {"description", value.description}});
+}
+
+}  // namespace codec
