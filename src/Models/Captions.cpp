@@ -1,13 +1,14 @@
 #include "Models/Captions.hpp"
 
-#include "Foundation/Hash.hpp"
+#include <algorithm>
+
 #include "Foundation/Text.hpp"
 
-bool Caption::hasLetterOrDigit() const { return Text::containsLetters(text); }
+TAVLIO_RECORD_EQUALITY_AND_HASH(Caption)
 
-std::size_t std::hash<Caption>::operator()(const Caption& caption) const noexcept {
-    return Hash::of(caption.text, caption.startTime, caption.endTime);
-}
+bool CaptionSegment::operator==(const CaptionSegment& other) const { return Records::equal(*this, other); }
+
+bool Caption::hasLetterOrDigit() const { return Text::containsLetters(text); }
 
 std::vector<std::string> CaptionSegment::words() const { return Text::words(text); }
 

@@ -12,6 +12,7 @@
 
 #include "API/Codec/Codable.hpp"
 #include "Models/CaptionToggleMode.hpp"
+#include "Models/RecordEquality.hpp"
 
 // One timed piece of caption text: a word or a short phrase, times in seconds from the start
 // of the video.
@@ -24,14 +25,11 @@ struct Caption {
     // blanks are not words a learner can tap.
     bool hasLetterOrDigit() const;
 
-    bool operator==(const Caption&) const = default;
+    // Texts compare by canonical equivalence, times as numbers (a NaN time is never equal).
+    bool operator==(const Caption& other) const;
 };
 BOOST_DESCRIBE_STRUCT(Caption, (), (text, startTime, endTime))
-
-template <>
-struct std::hash<Caption> {
-    std::size_t operator()(const Caption& caption) const noexcept;
-};
+TAVLIO_DECLARE_RECORD_HASH(Caption)
 
 // One sentence of a video's captions, with the optional word timings and the annotations
 // the service adds to it.
@@ -61,7 +59,7 @@ struct CaptionSegment {
     // time, so the words after them stay where they are spoken.
     std::vector<Caption> wordCaptions() const;
 
-    bool operator==(const CaptionSegment&) const = default;
+    bool operator==(const CaptionSegment& other) const;
 };
 BOOST_DESCRIBE_STRUCT(CaptionSegment, (),
                       (id, text, startTime, endTime, wordLevelCaptions, isShadowed, blurredWordGroups, thumbnailUrl,

@@ -6,20 +6,11 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include "Foundation/Hash.hpp"
+TAVLIO_RECORD_EQUALITY_AND_HASH(Category)
+TAVLIO_RECORD_EQUALITY_AND_HASH(OrganizedCategories::Group)
+TAVLIO_RECORD_EQUALITY_AND_HASH(OrganizedCategories::Topic)
 
-std::size_t std::hash<Category>::operator()(const Category& c) const noexcept {
-    return Hash::of(c.categoryId, c.categoryKey, c.categoryLocalizedName, c.groupLocalizedName, c.topicLocalizedName,
-                    c.emoji, c.iconKey);
-}
-
-std::size_t std::hash<OrganizedCategories::Group>::operator()(const OrganizedCategories::Group& g) const noexcept {
-    return Hash::of(g.localizedName, g.categories);
-}
-
-std::size_t std::hash<OrganizedCategories::Topic>::operator()(const OrganizedCategories::Topic& t) const noexcept {
-    return Hash::of(t.localizedName, t.groups);
-}
+bool OrganizedCategories::operator==(const OrganizedCategories& other) const { return Records::equal(*this, other); }
 
 namespace {
 

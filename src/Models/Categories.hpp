@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "API/Codec/Codable.hpp"
+#include "Models/RecordEquality.hpp"
 
 // One leaf of the catalogue's taxonomy of subjects. Display names arrive already localised
 // by the service.
@@ -21,7 +22,7 @@ struct Category {
     std::optional<std::string> emoji;
     std::optional<std::string> iconKey;
 
-    bool operator==(const Category&) const = default;
+    bool operator==(const Category& other) const;
 
     // Compiled-in samples for design-time previews, each also reachable by name.
     static std::vector<Category> samples();
@@ -51,12 +52,12 @@ struct OrganizedCategories {
     struct Group {
         std::string localizedName;
         std::vector<Category> categories;
-        bool operator==(const Group&) const = default;
+        bool operator==(const Group& other) const;
     };
     struct Topic {
         std::string localizedName;
         std::vector<Group> groups;
-        bool operator==(const Topic&) const = default;
+        bool operator==(const Topic& other) const;
     };
 
     std::vector<Topic> topics;
@@ -68,7 +69,7 @@ struct OrganizedCategories {
     // The tree of the samples, rebuilt on every use.
     static OrganizedCategories sample();
 
-    bool operator==(const OrganizedCategories&) const = default;
+    bool operator==(const OrganizedCategories& other) const;
 };
 BOOST_DESCRIBE_STRUCT(OrganizedCategories::Group, (), (localizedName, categories))
 BOOST_DESCRIBE_STRUCT(OrganizedCategories::Topic, (), (localizedName, groups))
@@ -83,15 +84,6 @@ struct codec::CodingTraits<OrganizedCategories::Topic> {
     static constexpr std::string_view name = "Topic";
 };
 
-template <>
-struct std::hash<Category> {
-    std::size_t operator()(const Category& category) const noexcept;
-};
-template <>
-struct std::hash<OrganizedCategories::Group> {
-    std::size_t operator()(const OrganizedCategories::Group& group) const noexcept;
-};
-template <>
-struct std::hash<OrganizedCategories::Topic> {
-    std::size_t operator()(const OrganizedCategories::Topic& topic) const noexcept;
-};
+TAVLIO_DECLARE_RECORD_HASH(Category)
+TAVLIO_DECLARE_RECORD_HASH(OrganizedCategories::Group)
+TAVLIO_DECLARE_RECORD_HASH(OrganizedCategories::Topic)

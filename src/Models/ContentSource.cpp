@@ -1,11 +1,6 @@
 #include "Models/ContentSource.hpp"
 
-#include "Foundation/Hash.hpp"
-
-std::size_t std::hash<ContentTrack>::operator()(const ContentTrack& track) const noexcept {
-    return Hash::of(track.trackId, track.trackKey, track.trackLocalizedName, track.description, track.emoji,
-                    track.iconKey, track.locale, track.thumbnailUrls);
-}
+TAVLIO_RECORD_EQUALITY_AND_HASH(ContentTrack)
 
 namespace {
 

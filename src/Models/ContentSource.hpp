@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "API/Codec/Codable.hpp"
+#include "Models/RecordEquality.hpp"
 
 // The platform a video of the catalogue comes from.
 enum class ContentSourceType { youtube, instagram, tiktok, rss, internal };
@@ -37,7 +38,7 @@ struct ContentTrack {
     std::optional<std::string> locale;
     std::vector<std::string> thumbnailUrls;
 
-    bool operator==(const ContentTrack&) const = default;
+    bool operator==(const ContentTrack& other) const;
 
     // Sample tracks for design-time previews.
     static ContentTrack previewStartups();
@@ -58,7 +59,4 @@ struct codec::CodingTraits<ContentTrack> {
     static constexpr std::array<std::string_view, 1> defaulted{{"thumbnailUrls"}};
 };
 
-template <>
-struct std::hash<ContentTrack> {
-    std::size_t operator()(const ContentTrack& track) const noexcept;
-};
+TAVLIO_DECLARE_RECORD_HASH(ContentTrack)

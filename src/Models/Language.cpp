@@ -7,10 +7,10 @@
 #include <unicode/uloc.h>
 #include <unicode/unistr.h>
 
-#include "Foundation/Hash.hpp"
 #include "Foundation/Locale.hpp"
 #include "Foundation/Localization.hpp"
 #include "Foundation/Text.hpp"
+#include "Models/RecordEquality.hpp"
 
 namespace {
 
@@ -233,11 +233,15 @@ Language Language::storeCountryLanguage(const std::optional<std::string>& storef
     return storefrontCountryCode == "KR" ? korean() : english();
 }
 
+bool Language::operator==(const Language& other) const {
+    return case_ == other.case_ && Records::textEqual(unsupported_, other.unsupported_);
+}
+
 std::size_t std::hash<Language>::operator()(const Language& language) const noexcept {
     std::size_t seed = 0;
-    Hash::combine(seed, static_cast<std::size_t>(language.kind()));
+    Records::hashCombine(seed, static_cast<std::size_t>(language.kind()));
     if (language.kind() == Language::Case::unsupported)
-        Hash::combine(seed, std::hash<std::string>{}(language.unsupportedLanguage()));
+        Records::hashCombine(seed, Records::textHash(language.unsupportedLanguage()));
     return seed;
 }
 

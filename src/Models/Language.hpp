@@ -70,7 +70,8 @@ public:
     // storefront. The platform layer asks the store and passes its answer.
     static Language storeCountryLanguage(const std::optional<std::string>& storefrontCountryCode);
 
-    bool operator==(const Language&) const = default;
+    // Same case; unsupported strings compare by canonical equivalence.
+    bool operator==(const Language& other) const;
 
 private:
     explicit Language(Case c) : case_(c) {}

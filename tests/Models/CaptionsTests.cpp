@@ -192,6 +192,10 @@ TEST(Caption, EqualValuesHashAlikeAndNaNIsNeverEqual) {
     EXPECT_EQ(hash(Caption{"a", 1, 2}), hash(Caption{"a", 1, 2}));
     std::unordered_set<Caption> set{{"a", 1, 2}, {"a", 1, 2}, {"a", 1, 3}};
     EXPECT_EQ(set.size(), 2u);
+    // Texts are equal by canonical equivalence: a precomposed and a decomposed é are the same.
+    EXPECT_EQ((Caption{"caf\u00E9", 1, 2}), (Caption{"cafe\u0301", 1, 2}));
+    EXPECT_EQ(hash(Caption{"caf\u00E9", 1, 2}), hash(Caption{"cafe\u0301", 1, 2}));
+    EXPECT_EQ(hash(Caption{"a", 0.0, 1}), hash(Caption{"a", -0.0, 1}));
     Caption nan{"a", std::nan(""), 1};
     EXPECT_NE(nan, nan);
 }

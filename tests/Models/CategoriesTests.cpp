@@ -74,6 +74,11 @@ TEST(Categories, EqualityAndHashCoverEveryField) {
     b.emoji = "🎶";
     EXPECT_NE(a, b);
     EXPECT_EQ(std::hash<Category>{}(a), std::hash<Category>{}(Category::singing()));
+    Category composed = category("Caf\u00E9", "T", "G");
+    Category decomposed = category("Cafe\u0301", "T", "G");
+    decomposed.categoryId = composed.categoryId;
+    EXPECT_EQ(composed, decomposed);
+    EXPECT_EQ(std::hash<Category>{}(composed), std::hash<Category>{}(decomposed));
     std::unordered_set<Category> set;
     for (const auto& c : Category::samples()) set.insert(c);
     EXPECT_EQ(set.size(), 15u);

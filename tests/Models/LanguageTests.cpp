@@ -92,6 +92,9 @@ TEST(Language, EqualityAndHash) {
     EXPECT_EQ(Language::unsupported("es"), Language::unsupported("es"));
     EXPECT_NE(Language::unsupported("es"), Language::unsupported("ES"));
     EXPECT_NE(Language::unsupported("korean"), Language::korean());
+    EXPECT_EQ(Language::unsupported("fran\u00E7ais"), Language::unsupported("franc\u0327ais"));
+    EXPECT_EQ(std::hash<Language>{}(Language::unsupported("fran\u00E7ais")),
+              std::hash<Language>{}(Language::unsupported("franc\u0327ais")));
     std::unordered_set<Language> set{Language::korean(), Language::korean(), Language::unsupported("korean"),
                                      Language::unsupported("es"), Language::unsupported("es")};
     EXPECT_EQ(set.size(), 3u);
