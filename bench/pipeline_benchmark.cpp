@@ -13,6 +13,7 @@
 
 #include "API/APIClient.hpp"
 #include "API/Network.hpp"
+#include <qcoro6/qcoro/qcoronetworkreply.h>
 #include "Foundation/Console.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/Await.hpp"
@@ -46,6 +47,26 @@ void BM_BareGet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareGet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The same bare GET awaited as a coroutine, to separate the cost of the coroutine machinery
+// from the pipeline's own work.
+QCoro::Task<QByteArray> bareCoroutineGet(QUrl url) {
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer bench-token-0001");
+    std::unique_ptr<QNetworkReply> reply(Network::sharedSession().get(request));
+    co_await qCoro(reply.get()).waitForFinished();
+    co_return reply->readAll();
+}
+
+void BM_BareGetCoroutine(benchmark::State& state) {
+    const QUrl url = server->url("/lessons/feed");
+    for (auto _ : state) {
+        auto bytes = testing_support::await(bareCoroutineGet(url));
+        benchmark::DoNotOptimize(bytes.data());
+        server->clearRequests();
+    }
+}
+BENCHMARK(BM_BareGetCoroutine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_PipelineGet(benchmark::State& state) {
     APIClient::setShouldUseLocalServer(true);

@@ -30,7 +30,12 @@ T await(QCoro::Task<T> task, int timeoutMs = 15000) {
     };
     auto running = runner();
     if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        // A timer owned here is unregistered on return; a fire-and-forget single shot would
+        // stay registered for its whole interval and slow every later timer operation.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(timeoutMs);
         loop.exec();
     }
     if (!done) std::terminate();  // a hung coroutine would leave dangling frames: stop loudly
@@ -53,7 +58,12 @@ inline void await(QCoro::Task<void> task, int timeoutMs = 15000) {
     };
     auto running = runner();
     if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        // A timer owned here is unregistered on return; a fire-and-forget single shot would
+        // stay registered for its whole interval and slow every later timer operation.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(timeoutMs);
         loop.exec();
     }
     if (!done) std::terminate();
