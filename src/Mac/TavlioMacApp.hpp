@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+// The application: what runs once per process before any window is shown.
+class TavlioMacApp {
+public:
+    // Reads the runtime, applies developer options from the command line, and, unless this is
+    // a design-time preview, installs the production tracker.
+    explicit TavlioMacApp(const QStringList& arguments);
+
+    // Shows the window and runs the event loop; returns the exit code.
+    int run();
+
+private:
+    bool smokeTest_ = false;
+};
