@@ -60,7 +60,10 @@ std::string Localization::format(std::string_view formatText, const std::vector<
             position = std::stoul(std::string(rest.substr(0, digits)));
             spec = rest.substr(digits + 1);
         }
-        std::size_t specLength = spec.starts_with('@') ? 1 : spec.starts_with("lld") ? 3 : spec.starts_with('d') ? 1 : 0;
+        std::size_t specLength = spec.starts_with('@')     ? 1
+                                 : spec.starts_with("lld") ? 3
+                                 : spec.starts_with('d')   ? 1
+                                                           : 0;
         if (specLength == 0) {
             out += '%';
             continue;
@@ -68,8 +71,10 @@ std::string Localization::format(std::string_view formatText, const std::vector<
         std::size_t index = position ? *position - 1 : next++;
         std::size_t consumed = (position ? digits + 1 : 0) + specLength;
         if (position && *position == 0) index = arguments.size();
-        if (index < arguments.size()) out += arguments[index];
-        else out.append(formatText.substr(i, consumed + 1));
+        if (index < arguments.size())
+            out += arguments[index];
+        else
+            out.append(formatText.substr(i, consumed + 1));
         i += consumed;
     }
     return out;

@@ -64,8 +64,10 @@ bool isValidIPLiteral(std::string_view literal) {
     }
     bool hasColon = false;
     for (char c : literal) {
-        if (c == ':') hasColon = true;
-        else if (!isHex(c) && c != '.') return false;
+        if (c == ':')
+            hasColon = true;
+        else if (!isHex(c) && c != '.')
+            return false;
     }
     return hasColon;
 }
@@ -81,7 +83,8 @@ bool isLoopbackIPv4(std::string_view host) {
     std::size_t start = 0;
     while (start <= host.size()) {
         std::size_t dot = host.find('.', start);
-        std::string_view part = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view part =
+            host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty() || part.size() > 3) return false;
         int value = 0;
         for (char c : part) {
@@ -132,8 +135,8 @@ std::optional<URL> URL::parse(std::string_view text) {
     std::string_view path = rest;
     if (rest.starts_with("//")) {
         std::size_t authorityEnd = rest.find('/', 2);
-        std::string_view authority = rest.substr(2, authorityEnd == std::string_view::npos ? std::string_view::npos
-                                                                                            : authorityEnd - 2);
+        std::string_view authority =
+            rest.substr(2, authorityEnd == std::string_view::npos ? std::string_view::npos : authorityEnd - 2);
         path = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
         out += "//";
         std::string_view hostAndPort = authority;
@@ -289,15 +292,17 @@ URL URL::appendingQueryItems(const std::vector<std::pair<std::string, std::strin
 
 InvalidPathSegmentError::InvalidPathSegmentError(std::string_view segment)
     : Error("InvalidPathSegment", 1,
-            segment.empty() ? "A path segment is empty." : "The path segment \"" + std::string(segment) +
-                                                               "\" cannot name a resource.") {}
+            segment.empty() ? "A path segment is empty."
+                            : "The path segment \"" + std::string(segment) + "\" cannot name a resource.") {}
 
 std::string PercentEncoding::encodeUnreserved(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (isUnreserved(c)) out += c;
-        else appendEscape(out, static_cast<unsigned char>(c));
+        if (isUnreserved(c))
+            out += c;
+        else
+            appendEscape(out, static_cast<unsigned char>(c));
     }
     return out;
 }

@@ -80,8 +80,8 @@ CaptionsVisibility hiddenState(CaptionToggleMode mode) {
 }
 
 CaptionsVisibility toggled(CaptionsVisibility current, CaptionToggleMode mode) {
-    if (mode == CaptionToggleMode::captions)
-        return current == shownState(mode) ? hiddenState(mode) : shownState(mode);
-    return current == CaptionsVisibility::captionsAndTranslationsLarge ? CaptionsVisibility::captionsAndTranslations
-                                                                      : CaptionsVisibility::captionsAndTranslationsLarge;
+    if (mode == CaptionToggleMode::captions) return current == shownState(mode) ? hiddenState(mode) : shownState(mode);
+    return current == CaptionsVisibility::captionsAndTranslationsLarge
+               ? CaptionsVisibility::captionsAndTranslations
+               : CaptionsVisibility::captionsAndTranslationsLarge;
 }

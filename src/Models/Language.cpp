@@ -37,15 +37,15 @@ const Known* known(Language::Case kind) {
 
 // Flags by ISO 639-1 code. The four known languages use the rows "ko", "en", "zh" and "ja".
 constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kFlags{{
-    {"en", "\U0001F1FA\U0001F1F8"}, {"ko", "\U0001F1F0\U0001F1F7"}, {"id", "\U0001F1EE\U0001F1E9"},
-    {"zh", "\U0001F1E8\U0001F1F3"}, {"fr", "\U0001F1EB\U0001F1F7"}, {"pl", "\U0001F1F5\U0001F1F1"},
-    {"hi", "\U0001F1EE\U0001F1F3"}, {"vi", "\U0001F1FB\U0001F1F3"}, {"uk", "\U0001F1FA\U0001F1E6"},
-    {"es", "\U0001F1EA\U0001F1F8"}, {"tr", "\U0001F1F9\U0001F1F7"}, {"ro", "\U0001F1F7\U0001F1F4"},
-    {"ar", "\U0001F1F8\U0001F1E6"}, {"ta", "\U0001FA94"},           {"nl", "\U0001F1F3\U0001F1F1"},
-    {"bn", "\U0001F1E7\U0001F1E9"}, {"ur", "\U0001F1F5\U0001F1F0"}, {"sv", "\U0001F1F8\U0001F1EA"},
-    {"pt", "\U0001F1F5\U0001F1F9"}, {"it", "\U0001F1EE\U0001F1F9"}, {"hu", "\U0001F1ED\U0001F1FA"},
-    {"ru", "\U0001F1F7\U0001F1FA"}, {"fa", "\U0001F1EE\U0001F1F7"}, {"el", "\U0001F1EC\U0001F1F7"},
-    {"ja", "\U0001F1EF\U0001F1F5"}, {"th", "\U0001F1F9\U0001F1ED"}, {"cs", "\U0001F1E8\U0001F1FF"},
+    {"en", "\U0001F1FA\U0001F1F8"},       {"ko", "\U0001F1F0\U0001F1F7"}, {"id", "\U0001F1EE\U0001F1E9"},
+    {"zh", "\U0001F1E8\U0001F1F3"},       {"fr", "\U0001F1EB\U0001F1F7"}, {"pl", "\U0001F1F5\U0001F1F1"},
+    {"hi", "\U0001F1EE\U0001F1F3"},       {"vi", "\U0001F1FB\U0001F1F3"}, {"uk", "\U0001F1FA\U0001F1E6"},
+    {"es", "\U0001F1EA\U0001F1F8"},       {"tr", "\U0001F1F9\U0001F1F7"}, {"ro", "\U0001F1F7\U0001F1F4"},
+    {"ar", "\U0001F1F8\U0001F1E6"},       {"ta", "\U0001FA94"},           {"nl", "\U0001F1F3\U0001F1F1"},
+    {"bn", "\U0001F1E7\U0001F1E9"},       {"ur", "\U0001F1F5\U0001F1F0"}, {"sv", "\U0001F1F8\U0001F1EA"},
+    {"pt", "\U0001F1F5\U0001F1F9"},       {"it", "\U0001F1EE\U0001F1F9"}, {"hu", "\U0001F1ED\U0001F1FA"},
+    {"ru", "\U0001F1F7\U0001F1FA"},       {"fa", "\U0001F1EE\U0001F1F7"}, {"el", "\U0001F1EC\U0001F1F7"},
+    {"ja", "\U0001F1EF\U0001F1F5"},       {"th", "\U0001F1F9\U0001F1ED"}, {"cs", "\U0001F1E8\U0001F1FF"},
     {"pa", "\u2728\U0001F1EE\U0001F1F3"}, {"gu", "\U0001F9E9"},
 }};
 
@@ -88,26 +88,53 @@ std::optional<std::string> firstOf(const std::vector<std::string>& list) {
 
 const std::vector<std::string>& koreanGreetings() {
     static const std::vector<std::string> lines{
-        "좋은 아침",       "새로운 아침이야", "기분 좋음",   "한국어는 너랑 잘 어울려", "굿모닝",
-        "오늘도 화이팅",   "힘내",            "금방 유창해질 거야", "^_^",            "시작해볼까?",
-        "한국어 모드",     "오늘도 빛나는 하루", "시작이 반", "작은 습관이 큰 변화로", "오늘도 성장 중",
-        "안녕",            "스트릭 이어가자", "오늘도 반짝반짝", "한 걸음씩",        "출... 발!!!",
-        "미래의 나에게",   "지금 딱 좋은 타이밍", "잘 잤어?",
+        "좋은 아침",
+        "새로운 아침이야",
+        "기분 좋음",
+        "한국어는 너랑 잘 어울려",
+        "굿모닝",
+        "오늘도 화이팅",
+        "힘내",
+        "금방 유창해질 거야",
+        "^_^",
+        "시작해볼까?",
+        "한국어 모드",
+        "오늘도 빛나는 하루",
+        "시작이 반",
+        "작은 습관이 큰 변화로",
+        "오늘도 성장 중",
+        "안녕",
+        "스트릭 이어가자",
+        "오늘도 반짝반짝",
+        "한 걸음씩",
+        "출... 발!!!",
+        "미래의 나에게",
+        "지금 딱 좋은 타이밍",
+        "잘 잤어?",
     };
     return lines;
 }
 
 const std::vector<std::string>& englishGreetings() {
     static const std::vector<std::string> lines{
-        "Good morning",          "It's a new day",
-        "Rise and shine",        "Mornin",
-        "Howdy",                 "English looks good on you",
-        "Let's get it",          "You got this",
-        "You'll be fluent in no time", "Shall we?",
-        "English Mode",          "Another beautiful day",
-        "From small habits to big changes", "Hi",
-        "Keep that streak",      "One step at a time",
-        "For your future self",  "How'd you sleep?",
+        "Good morning",
+        "It's a new day",
+        "Rise and shine",
+        "Mornin",
+        "Howdy",
+        "English looks good on you",
+        "Let's get it",
+        "You got this",
+        "You'll be fluent in no time",
+        "Shall we?",
+        "English Mode",
+        "Another beautiful day",
+        "From small habits to big changes",
+        "Hi",
+        "Keep that streak",
+        "One step at a time",
+        "For your future self",
+        "How'd you sleep?",
     };
     return lines;
 }
@@ -115,7 +142,8 @@ const std::vector<std::string>& englishGreetings() {
 }  // namespace
 
 std::string LanguageText::capitalized(std::string_view text) {
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toTitle(nullptr, icu::Locale::getRoot());
     std::string out;
     unicode.toUTF8String(out);
@@ -172,11 +200,16 @@ NaturalLanguage Language::nlLanguage() const {
 
 std::string Language::flagEmoji() const {
     switch (case_) {
-        case Case::korean: return flagFor("ko");
-        case Case::english: return flagFor("en");
-        case Case::chinese: return flagFor("zh");
-        case Case::japanese: return flagFor("ja");
-        case Case::unsupported: return flagFor(unsupported_);
+        case Case::korean:
+            return flagFor("ko");
+        case Case::english:
+            return flagFor("en");
+        case Case::chinese:
+            return flagFor("zh");
+        case Case::japanese:
+            return flagFor("ja");
+        case Case::unsupported:
+            return flagFor(unsupported_);
     }
     return std::string(kNoFlag);
 }
@@ -198,7 +231,8 @@ std::string Language::immersionModeTitle() const {
 
 std::string Language::immersionModeActiveTitle() const {
     return Localization::format(
-        Localization::localizedString("IMMERSION_MODE_ACTIVE", "Global", "%@ Immersion Mode Active"), {localizedName()});
+        Localization::localizedString("IMMERSION_MODE_ACTIVE", "Global", "%@ Immersion Mode Active"),
+        {localizedName()});
 }
 
 std::vector<std::string> Language::greetings() const {

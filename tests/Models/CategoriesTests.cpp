@@ -105,14 +105,28 @@ TEST(Categories, SampleTree) {
     EXPECT_EQ(Category::yoga().emoji, "\U0001F9D8\u200D\u2640\uFE0F");
     EXPECT_EQ(Category::singing().iconKey, "microphone-stage");
     EXPECT_EQ(Category::healthyEating().categoryId, "wellness:nutrition:healthy_eating");
-    EXPECT_EQ(names(OrganizedCategories::sample()),
-              (std::vector<std::string>{"Hobbies", "  Music Making", "    Singing", "    Playing Instruments",
-                                        "    DJing & Producing", "Lifestyle", "  Intentional Lifestyles",
-                                        "    Slow Living", "    Homesteading & Farming", "    Minimalism",
-                                        "    Digital Nomad", "    Digital Minimalism", "    Toxic-free Living",
-                                        "Wellness", "  Mind & Body", "    Meditation & Mindfulness", "    Yoga",
-                                        "  Nutrition", "    Healthy Eating", "    Weight Loss", "    Bulking",
-                                        "    Alternative Diets"}));
+    EXPECT_EQ(names(OrganizedCategories::sample()), (std::vector<std::string>{"Hobbies",
+                                                                              "  Music Making",
+                                                                              "    Singing",
+                                                                              "    Playing Instruments",
+                                                                              "    DJing & Producing",
+                                                                              "Lifestyle",
+                                                                              "  Intentional Lifestyles",
+                                                                              "    Slow Living",
+                                                                              "    Homesteading & Farming",
+                                                                              "    Minimalism",
+                                                                              "    Digital Nomad",
+                                                                              "    Digital Minimalism",
+                                                                              "    Toxic-free Living",
+                                                                              "Wellness",
+                                                                              "  Mind & Body",
+                                                                              "    Meditation & Mindfulness",
+                                                                              "    Yoga",
+                                                                              "  Nutrition",
+                                                                              "    Healthy Eating",
+                                                                              "    Weight Loss",
+                                                                              "    Bulking",
+                                                                              "    Alternative Diets"}));
 }
 
 }  // namespace

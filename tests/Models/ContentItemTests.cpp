@@ -96,6 +96,20 @@ TEST(ContentItem, DefaultedMembers) {
                             "originally_uploaded_at", "vertical_crop_start_finish_height", "start_time"})
         EXPECT_EQ(encoded.find(key), nullptr) << key;
     EXPECT_EQ(encoded.asObject().size(), 12u);
+    // Members are written in coding-key order: orientation before level, crops before the track.
+    auto body = codec::encode(codec::decode<ContentItem>(fixture("content/content_item_full.json")));
+    std::vector<std::string> order{"\"id\"", "\"source_type\"", "\"orientation\"", "\"level\"",
+                                   "\"duration_seconds\"", "\"user_interaction\"", "\"wpm\"",
+                                   "\"vertical_crop_start_finish_height\"",
+                                   "\"vertical_format_crop_start_finish_width\"", "\"track\"",
+                                   "\"thumbnail_url\"", "\"mux_playback_id\""};
+    std::size_t last = 0;
+    for (const auto& key : order) {
+        std::size_t at = body.find(key + ":");
+        ASSERT_NE(at, std::string::npos) << key;
+        EXPECT_GT(at, last) << key;
+        last = at;
+    }
 }
 
 class ContentItemDecodeFailure : public testing::TestWithParam<DecodeFailure> {};

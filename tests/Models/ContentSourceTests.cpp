@@ -46,8 +46,9 @@ TEST(ContentTrack, RequiredKeysOnlyLeaveOptionalsAbsentAndAnEmptyThumbnailList) 
         auto track = codec::decode<ContentTrack>(json);
         EXPECT_FALSE(track.description || track.emoji || track.iconKey || track.locale);
         EXPECT_TRUE(track.thumbnailUrls.empty());
-        EXPECT_EQ(codec::encodeToValue(track),
-                  codec::parseJSON(R"({"track_id":"t","track_key":"k","track_localized_name":"N","thumbnail_urls":[]})"));
+        EXPECT_EQ(
+            codec::encodeToValue(track),
+            codec::parseJSON(R"({"track_id":"t","track_key":"k","track_localized_name":"N","thumbnail_urls":[]})"));
     }
 }
 
