@@ -20,6 +20,9 @@
 #ifndef TAVLIO_REMOTE_CONFIG_URL
 #define TAVLIO_REMOTE_CONFIG_URL ""
 #endif
+#ifndef TAVLIO_SEND_CRASH_REPORTS
+#define TAVLIO_SEND_CRASH_REPORTS 0
+#endif
 
 namespace Integrations {
 
@@ -35,13 +38,17 @@ const EndpointSettings& endpointSettings() {
         EndpointSettings s;
         s.analyticsHost = environment("TAVLIO_ANALYTICS_HOST").value_or(TAVLIO_ANALYTICS_HOST);
         s.remoteConfigUrl = environment("TAVLIO_REMOTE_CONFIG_URL").value_or(TAVLIO_REMOTE_CONFIG_URL);
-        s.crashReportingDsn = environment("TAVLIO_CRASH_REPORTING_DSN");
-#ifdef TAVLIO_CRASH_REPORTING_DSN
-        if (!s.crashReportingDsn) s.crashReportingDsn = std::string(TAVLIO_CRASH_REPORTING_DSN);
-#endif
+        s.sendCrashReports = TAVLIO_SEND_CRASH_REPORTS != 0;
+        s.crashReportingDsnOverride = environment("TAVLIO_CRASH_REPORTING_DSN");
         return s;
     }();
     return settings;
+}
+
+std::string effectiveCrashReportingDsn(const std::string& compiledIn) {
+    const auto& settings = endpointSettings();
+    if (settings.crashReportingDsnOverride) return *settings.crashReportingDsnOverride;
+    return settings.sendCrashReports ? compiledIn : std::string();
 }
 
 bool isAllowedEndpoint(const QUrl& url) {

@@ -19,18 +19,24 @@ class QObject;
 
 namespace Integrations {
 
-// Endpoint settings of the clients. Compiled in from the CMake cache (TAVLIO_ANALYTICS_HOST,
-// TAVLIO_REMOTE_CONFIG_URL, TAVLIO_CRASH_REPORTING_DSN; empty by default) and overridden at
-// run time by environment variables of the same names. An empty value means "no endpoint":
+// Endpoint settings of the clients, compiled in from the CMake cache (cmake/IntegrationSettings.cmake:
+// TAVLIO_ANALYTICS_HOST, TAVLIO_REMOTE_CONFIG_URL, TAVLIO_SEND_CRASH_REPORTS; empty / off by
+// default) and overridden at run time by environment variables (TAVLIO_ANALYTICS_HOST,
+// TAVLIO_REMOTE_CONFIG_URL, TAVLIO_CRASH_REPORTING_DSN). An empty value means "no endpoint":
 // the client keeps working locally and sends nothing.
 struct EndpointSettings {
     std::string analyticsHost;
     std::string remoteConfigUrl;
-    // When present, replaces the compiled-in DSN of the constants (an empty string disables
-    // sending).
-    std::optional<std::string> crashReportingDsn;
+    // Whether crash reports go to the DSN of the constants; off in a default build.
+    bool sendCrashReports = false;
+    // When present, the DSN to use instead (an empty string disables sending).
+    std::optional<std::string> crashReportingDsnOverride;
 };
 const EndpointSettings& endpointSettings();
+
+// The DSN the crash reporter starts with: the override when one is set, else the compiled-in
+// DSN when sending is switched on, else none.
+std::string effectiveCrashReportingDsn(const std::string& compiledIn);
 
 // Only https, and http to a loopback host, are endpoints a client may talk to; anything else
 // (another scheme, plain http to a remote host, a malformed URL) is treated as unset.

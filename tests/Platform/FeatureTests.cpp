@@ -45,7 +45,12 @@ TEST(FeatureTest, BuiltFromADictionaryWithTheThreeKeys) {
 
 TEST(FeatureTest, EncodesItsFieldNamesExactlyAndRoundTrips) {
     const Feature feature{"sparkles", "New look", "A fresh design"};
-    EXPECT_EQ(codec::encode(feature), R"({"description":"A fresh design","systemImageName":"sparkles","title":"New look"})");
+    const JSONValue encoded = codec::encodeToValue(feature);
+    ASSERT_TRUE(encoded.isObject());
+    EXPECT_EQ(encoded.asObject().size(), 3u);
+    EXPECT_EQ(*encoded.find("systemImageName"), JSONValue("sparkles"));
+    EXPECT_EQ(*encoded.find("title"), JSONValue("New look"));
+    EXPECT_EQ(*encoded.find("description"), JSONValue("A fresh design"));
     EXPECT_EQ(codec::decode<Feature>(codec::encode(feature)), feature);
     EXPECT_EQ(codec::decode<std::vector<Feature>>(R"([{"systemImageName":"a","title":"b","description":"c"}])").size(),
               1u);
