@@ -340,6 +340,38 @@ TEST_F(ProdTrackerTest, NonFatalErrorGate) {
     }
 }
 
+TEST_F(ProdTrackerTest, ANonFatalErrorReachesTheCrashReportingServiceWithItsUserInformation) {
+    service.setRoute("POST", "/api/7/envelope/", ServiceDouble::Response::json(R"({"id":"x"})"));
+    QTemporaryDir spool;
+    auto e = environment();
+    std::shared_ptr<CrashReporter> reporter;
+    e.startCrashReporting = [&](CrashReporterOptions options) {
+        options.dsn = "http://abc@127.0.0.1:" + std::to_string(service.port()) + "/7";
+        options.spoolDirectory = spool.path();
+        reporter = CrashReporter::start(options);
+    };
+    ProdTracker tracker(e);
+    tracker.crash(Track::CrashDomain::notification, Track::CrashCode::standard, "Push failed",
+                  {{"reason", JSONValue("denied")}, {"missing", std::nullopt}});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(service.requests().begin(), service.requests().end(),
+                           [](const auto& r) { return r.path == "/api/7/envelope/"; });
+    }));
+    QByteArray body;
+    for (const auto& r : service.requests())
+        if (r.path == "/api/7/envelope/") body = r.body;
+    const JSONValue event = codec::parseJSON(body.split('\n').value(2).toStdString());
+    const JSONValue& error = *event.find("contexts")->find("error");
+    EXPECT_EQ(*error.find("domain"), JSONValue("notification"));
+    EXPECT_EQ(*error.find("code"), JSONValue(0));
+    const JSONValue& userInfo = *error.find("user_info");
+    EXPECT_EQ(*userInfo.find("NSLocalizedDescription"), JSONValue("Push failed"));
+    EXPECT_EQ(*userInfo.find("reason"), JSONValue("denied"));
+    EXPECT_TRUE(userInfo.find("missing")->isNull());
+    EXPECT_EQ(*event.find("environment"), JSONValue("production"));
+    CrashReporting::install(nullptr);
+}
+
 TEST_F(ProdTrackerTest, UseProductionTrackerReplacesTheDevelopmentTracker) {
     Track::setShared(nullptr);
     ASSERT_NE(dynamic_cast<DevTracker*>(&Track::shared()), nullptr);
