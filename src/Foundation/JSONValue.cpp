@@ -4,6 +4,103 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+
+namespace {
+constexpr std::size_t kIndexThreshold = 16;
+}
+
+JSONObject::JSONObject(std::initializer_list<std::pair<const std::string, JSONValue>> members) {
+    for (const auto& [key, value] : members) emplace(key, value);
+}
+
+std::size_t JSONObject::size() const { return members_.size(); }
+bool JSONObject::empty() const { return members_.empty(); }
+bool JSONObject::contains(std::string_view key) const { return find(key) != end(); }
+
+JSONObject::iterator JSONObject::find(std::string_view key) {
+    if (!index_.empty()) {
+        auto it = index_.find(key);
+        return it == index_.end() ? members_.end() : members_.begin() + static_cast<std::ptrdiff_t>(it->second);
+    }
+    return std::find_if(members_.begin(), members_.end(), [&](const value_type& m) { return m.first == key; });
+}
+
+JSONObject::const_iterator JSONObject::find(std::string_view key) const {
+    return const_cast<JSONObject*>(this)->find(key);
+}
+
+JSONValue& JSONObject::at(std::string_view key) {
+    auto it = find(key);
+    if (it == end()) throw std::out_of_range("no member " + std::string(key));
+    return it->second;
+}
+
+const JSONValue& JSONObject::at(std::string_view key) const { return const_cast<JSONObject*>(this)->at(key); }
+
+JSONValue& JSONObject::operator[](std::string_view key) { return emplace(std::string(key), JSONValue()).first->second; }
+
+std::pair<JSONObject::iterator, bool> JSONObject::emplace(std::string key, JSONValue value) {
+    if (auto it = find(key); it != end()) return {it, false};
+    members_.emplace_back(std::move(key), std::move(value));
+    if (!index_.empty()) index_.emplace(members_.back().first, members_.size() - 1);
+    else if (members_.size() > kIndexThreshold) reindex();
+    return {members_.end() - 1, true};
+}
+
+std::pair<JSONObject::iterator, bool> JSONObject::insert_or_assign(std::string key, JSONValue value) {
+    if (auto it = find(key); it != end()) {
+        it->second = std::move(value);
+        return {it, false};
+    }
+    return emplace(std::move(key), std::move(value));
+}
+
+std::size_t JSONObject::erase(std::string_view key) {
+    auto it = find(key);
+    if (it == end()) return 0;
+    members_.erase(it);
+    if (!index_.empty()) reindex();
+    return 1;
+}
+
+JSONObject::iterator JSONObject::erase(iterator position) {
+    auto next = members_.erase(position);
+    if (!index_.empty()) {
+        auto offset = next - members_.begin();
+        reindex();
+        return members_.begin() + offset;
+    }
+    return next;
+}
+
+void JSONObject::clear() {
+    members_.clear();
+    index_.clear();
+}
+
+void JSONObject::reindex() {
+    index_.clear();
+    if (members_.size() <= kIndexThreshold) return;
+    for (std::size_t i = 0; i < members_.size(); ++i) index_.emplace(members_[i].first, i);
+}
+
+std::vector<const JSONObject::value_type*> JSONObject::sortedMembers() const {
+    std::vector<const value_type*> sorted;
+    sorted.reserve(members_.size());
+    for (const auto& member : members_) sorted.push_back(&member);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    return sorted;
+}
+
+bool operator==(const JSONObject& a, const JSONObject& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [key, value] : a) {
+        auto it = b.find(key);
+        if (it == b.end() || !(it->second == value)) return false;
+    }
+    return true;
+}
 
 std::optional<std::int64_t> JSONValue::asInt64() const {
     switch (kind()) {
@@ -112,13 +209,18 @@ void serialize(const JSONValue& value, std::string& out, bool pretty, int level)
             if (object.empty()) { out += "{}"; break; }
             out.push_back('{');
             bool first = true;
-            for (const auto& [key, member] : object) {
+            auto emitMember = [&](const std::string& key, const JSONValue& member) {
                 if (!first) out.push_back(',');
                 first = false;
                 if (pretty) { out.push_back('\n'); appendIndent(out, level + 1); }
                 appendJSONString(out, key);
                 out += pretty ? " : " : ":";
                 serialize(member, out, pretty, level + 1);
+            };
+            if (pretty) {
+                for (const auto* member : object.sortedMembers()) emitMember(member->first, member->second);
+            } else {
+                for (const auto& [key, member] : object) emitMember(key, member);
             }
             if (pretty) { out.push_back('\n'); appendIndent(out, level); }
             out.push_back('}');

@@ -9,13 +9,57 @@
 #include <variant>
 #include <vector>
 
+class JSONValue;
+
+// The members of a JSON object in the order they were added: a request body lists its members
+// in the record's declaration order. Lookups are by key; equality ignores order, as JSON does.
+// Objects are small in practice; larger ones get an index so lookups stay constant-time.
+class JSONObject {
+public:
+    using value_type = std::pair<std::string, JSONValue>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    JSONObject() = default;
+    JSONObject(std::initializer_list<std::pair<const std::string, JSONValue>> members);
+
+    iterator begin() { return members_.begin(); }
+    iterator end() { return members_.end(); }
+    const_iterator begin() const { return members_.begin(); }
+    const_iterator end() const { return members_.end(); }
+    std::size_t size() const;
+    bool empty() const;
+
+    iterator find(std::string_view key);
+    const_iterator find(std::string_view key) const;
+    bool contains(std::string_view key) const;
+    JSONValue& at(std::string_view key);
+    const JSONValue& at(std::string_view key) const;
+    JSONValue& operator[](std::string_view key);
+    // Adds the member unless the key is present (like a map); returns where it is.
+    std::pair<iterator, bool> emplace(std::string key, JSONValue value);
+    std::pair<iterator, bool> insert_or_assign(std::string key, JSONValue value);
+    std::size_t erase(std::string_view key);
+    iterator erase(iterator position);
+    void clear();
+
+    // The members ordered by key: the order diagnostics print them in.
+    std::vector<const value_type*> sortedMembers() const;
+
+    friend bool operator==(const JSONObject& a, const JSONObject& b);
+
+private:
+    void reindex();
+    std::vector<value_type> members_;
+    std::map<std::string, std::size_t, std::less<>> index_;  // only for larger objects
+};
+
 // A JSON value of any kind: the "any value" of analytics properties, report extras and
-// diagnostics, and the raw form a body takes when it is dumped. Objects keep their keys
-// sorted, which is the order the diagnostics print them in.
+// diagnostics, and the raw form a body takes when it is dumped.
 class JSONValue {
 public:
     using Array = std::vector<JSONValue>;
-    using Object = std::map<std::string, JSONValue, std::less<>>;
+    using Object = JSONObject;
     enum class Kind { null, boolean, integer, unsignedInteger, number, string, array, object };
 
     JSONValue() = default;
@@ -64,6 +108,7 @@ public:
 
     // Compact JSON text.
     std::string serialized() const;
+    // Compact JSON text, members in their order.
     // Pretty JSON text with sorted keys, two-space indent and " : " between key and value.
     std::string prettySerialized() const;
     // A string as itself, anything else as compact JSON: the form diagnostics quote.

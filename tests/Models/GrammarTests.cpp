@@ -107,7 +107,7 @@ TEST(WordGrouping, OptionalMembersAreLeftOutWhenAbsent) {
     auto empty = codec::decode<WordGrouping>(R"({"id":"g","text":"give up","component_positions":[]})");
     ASSERT_TRUE(empty.componentPositions);
     EXPECT_NE(empty, grouping);
-    EXPECT_EQ(codec::encode(empty), R"({"component_positions":[],"id":"g","text":"give up"})");
+    EXPECT_EQ(codec::encode(empty), R"({"id":"g","text":"give up","component_positions":[]})");
 
     auto a = WordGrouping{"g", "x", {}, {}, std::vector<std::int64_t>{2, 3}};
     auto b = WordGrouping{"g", "x", {}, {}, std::vector<std::int64_t>{3, 2}};

@@ -23,7 +23,7 @@ TEST(ReactionSummary, DecodesAndRoundTripsCountsAsSent) {
     EXPECT_EQ(list[1], (ReactionSummary{"🔥", -2, true}));
     EXPECT_EQ(list[0], list[2]);  // duplicates stay
     EXPECT_EQ(vocabtest::roundTripped(list), list);
-    EXPECT_EQ(codec::encode(list[1]), R"({"count":-2,"emoji":"🔥","reacted_by_me":true})");
+    EXPECT_EQ(codec::encode(list[1]), R"({"emoji":"🔥","count":-2,"reacted_by_me":true})");
     EXPECT_TRUE(codec::decode<std::vector<ReactionSummary>>("[]").empty());
 }
 

@@ -3,6 +3,7 @@
 // Helpers shared by the vocabulary and grammar record tests: fixtures, JSON edits and the
 // expected shape of a decoding failure.
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -76,9 +77,11 @@ void expectDecodingFailure(const Failure& failure) {
 }
 
 // The member keys of an encoded object, in sorted order.
+// The keys an encoded record wrote, sorted: which keys, not their order.
 inline std::vector<std::string> keysOf(const JSONValue& object) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.asObject()) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 

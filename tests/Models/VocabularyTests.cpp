@@ -92,7 +92,7 @@ TEST(VocabTerm, EmptyComponentsArePresentAndDifferFromAbsent) {
     ASSERT_TRUE(empty.components);
     EXPECT_TRUE(empty.components->empty());
     EXPECT_NE(empty, absent);
-    EXPECT_EQ(codec::encode(empty), R"({"components":[],"id":"t","lemma":"go","pos":"VERB"})");
+    EXPECT_EQ(codec::encode(empty), R"({"id":"t","lemma":"go","pos":"VERB","components":[]})");
 }
 
 TEST(VocabTerm, EqualityFollowsEveryFieldAndCanonicalEquivalence) {

@@ -103,7 +103,8 @@ bool looksLikeDate(std::string_view key) {
 }
 
 void listDateFields(const JSONValue& object, const std::string& prefix, std::vector<std::string>& lines) {
-    for (const auto& [key, value] : object.asObject()) {  // the map keeps keys sorted
+    for (const auto* member : object.asObject().sortedMembers()) {
+        const auto& [key, value] = *member;
         std::string path = prefix.empty() ? key : prefix + "." + key;
         if (looksLikeDate(key)) lines.push_back("🔴   " + path + " = \"" + value.plainDescription() + "\"");
         if (value.isObject()) listDateFields(value, path, lines);

@@ -97,7 +97,8 @@ TEST(Codec, MissingOrNullOptionalsAndDefaultsAreAbsent) {
 TEST(Codec, RenamedKeys) {
     auto value = codec::decode<Renamed>(R"({"id":"x","day":"2020-01-31"})");
     EXPECT_EQ(value.identifier, "x");
-    EXPECT_EQ(codec::encode(value), R"({"day":"2020-01-31T00:00:00Z","id":"x"})");
+    // Members go out in declaration order.
+    EXPECT_EQ(codec::encode(value), R"({"id":"x","day":"2020-01-31T00:00:00Z"})");
 }
 
 TEST(Codec, MapKeysFollowTheKeyRule) {
