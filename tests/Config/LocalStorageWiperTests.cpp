@@ -7,20 +7,12 @@
 #include <QTemporaryDir>
 
 #include "Config/LocalStorageWiper.hpp"
-#include "Foundation/Console.hpp"
+#include "support/ConsoleCapture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        Console::setSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~ConsoleCapture() { Console::setSink({}); }
-    std::vector<std::string> lines;
-};
 
 void touch(const fs::path& path) { std::ofstream(path) << "x"; }
 

@@ -11,20 +11,12 @@
 #include <QTemporaryDir>
 
 #include "Config/UserDefaults.hpp"
-#include "Foundation/Console.hpp"
+#include "support/ConsoleCapture.hpp"
 
 namespace {
 
 using Value = UserDefaults::Value;
 
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        Console::setSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~ConsoleCapture() { Console::setSink({}); }
-    std::vector<std::string> lines;
-};
 
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,7 +5,7 @@
 
 #include <exception>
 #include <optional>
-#include <stdexcept>
+#include <type_traits>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -15,13 +15,19 @@ namespace testing_support {
 
 template <class T>
 T await(QCoro::Task<T> task, int timeoutMs = 15000) {
-    std::optional<T> result;
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Stored> result;
     std::exception_ptr error;
     bool done = false;
     QEventLoop loop;
     auto runner = [&]() -> QCoro::Task<void> {
         try {
-            result.emplace(co_await std::move(task));
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result.emplace(true);
+            } else {
+                result.emplace(co_await std::move(task));
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -40,34 +46,7 @@ T await(QCoro::Task<T> task, int timeoutMs = 15000) {
     }
     if (!done) std::terminate();  // a hung coroutine would leave dangling frames: stop loudly
     if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<void> task, int timeoutMs = 15000) {
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
-        // A timer owned here is unregistered on return; a fire-and-forget single shot would
-        // stay registered for its whole interval and slow every later timer operation.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        guard.start(timeoutMs);
-        loop.exec();
-    }
-    if (!done) std::terminate();
-    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #include "Integrations/CrashReporting.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/Await.hpp"
+#include "support/ConsoleCapture.hpp"
 
 using testing_support::await;
 
@@ -55,10 +56,8 @@ protected:
         APIClient::setLocalServerUrl(server.baseUrl().toString());
         APIClient::setIdTokenSource(&tokens);
         APIClient::setAuthFailureSignOut(&signOut);
-        Console::setSink([this](std::string_view line) { console.emplace_back(line); });
     }
     void TearDown() override {
-        Console::setSink({});
         APIClient::setIdTokenSource(nullptr);
         APIClient::setAuthFailureSignOut(nullptr);
         Process::setRuntime(Process::Runtime::local);
@@ -74,17 +73,14 @@ protected:
         throw std::runtime_error("request did not fail as expected");
     }
 
-    bool printed(const std::string& line) const {
-        return std::find(console.begin(), console.end(), line) != console.end();
-    }
-    bool printedStartingWith(const std::string& prefix) const {
-        return std::any_of(console.begin(), console.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; });
-    }
+    bool printed(const std::string& line) const { return capture.printed(line); }
+    bool printedStartingWith(const std::string& prefix) const { return capture.printedStartingWith(prefix); }
 
     ServiceDouble server;
     FakeTokens tokens;
     FakeSignOut signOut;
-    std::vector<std::string> console;
+    ConsoleCapture capture;
+    std::vector<std::string>& console = capture.lines;
     ScopedRecordingCrashReporter crash;
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+// Captures console lines for the lifetime of the object.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Foundation/Console.hpp"
+
+class ConsoleCapture {
+public:
+    ConsoleCapture() {
+        Console::setSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~ConsoleCapture() { Console::setSink({}); }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    bool printed(std::string_view line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    bool printedStartingWith(std::string_view prefix) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; });
+    }
+
+    std::vector<std::string> lines;
+};
