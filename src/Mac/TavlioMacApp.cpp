@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include "API/APIClient.hpp"
@@ -16,8 +17,10 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     parser.addHelpOption();
     QCommandLineOption localServer("local-server", "Send service requests to this https or loopback URL.", "url");
     QCommandLineOption smoke("smoke-test", "Start, print the runtime and quit.");
+    QCommandLineOption screenshot("screenshot", "Save a picture of the window to this PNG file and quit.", "file");
     parser.addOption(localServer);
     parser.addOption(smoke);
+    parser.addOption(screenshot);
     parser.process(arguments);
 
     if (parser.isSet(localServer)) {
@@ -25,6 +28,7 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
         APIClient::setLocalServerUrl(parser.value(localServer));
     }
     smokeTest_ = parser.isSet(smoke);
+    screenshotPath_ = parser.value(screenshot);
     Console::print("Tavlio " + Version::current() + " (runtime " + std::string(rawValue(Process::runtime())) + ", env " +
                    std::string(rawValue(Process::env())) + ")");
 }
@@ -34,5 +38,13 @@ int TavlioMacApp::run() {
     engine.load(QUrl(QStringLiteral("qrc:/Tavlio/Mac/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
     if (smokeTest_) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    if (!screenshotPath_.isEmpty()) {
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        // Give loading screens and images a moment, as a person looking at the window would.
+        QTimer::singleShot(1500, qApp, [window, path = screenshotPath_] {
+            if (window) window->grabWindow().save(path);
+            QCoreApplication::quit();
+        });
+    }
     return QGuiApplication::exec();
 }

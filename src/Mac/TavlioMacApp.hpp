@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // The application: what runs once per process before any window is shown.
@@ -14,4 +15,5 @@ public:
 
 private:
     bool smokeTest_ = false;
+    QString screenshotPath_;
 };
