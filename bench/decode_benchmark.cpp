@@ -9,6 +9,10 @@
 #include <string>
 
 #include "API/Codec/Codec.hpp"
+#include "Models/ContentItem.hpp"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -128,6 +132,59 @@ void BM_Encode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body().size()));
 }
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
+
+// A page of 1,000 content items, each a copy of the realistic fixture (categories, key terms with
+// conjugations and meanings, caption segments with word-level captions) under its own id.
+struct ContentPage {
+    std::vector<ContentItem> items;
+};
+BOOST_DESCRIBE_STRUCT(ContentPage, (), (items))
+
+const std::string& contentBody() {
+    static const std::string bytes = [] {
+        std::ifstream file(TAVLIO_FIXTURES_DIR "/content/content_item_full.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string item = text.str();
+        const std::string idKey = "\"id\": \"";
+        const auto idAt = item.find(idKey) + idKey.size();
+        std::string body = "{\"items\":[";
+        for (int i = 0; i < 1000; ++i) {
+            if (i) body += ",";
+            std::string copy = item;
+            copy.insert(idAt, "bench-" + std::to_string(i) + "-");
+            body += copy;
+        }
+        body += "]}";
+        return body;
+    }();
+    return bytes;
+}
+
+void BM_ContentItemsParseOnly(benchmark::State& state) {
+    const auto& bytes = contentBody();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        auto result = parser.parse(bytes.data(), bytes.size(), true);
+        benchmark::DoNotOptimize(result.error());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["body_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ContentItemsParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ContentItemsTypedDecode(benchmark::State& state) {
+    const auto& bytes = contentBody();
+    for (auto _ : state) {
+        auto page = codec::decode<ContentPage>(bytes);
+        benchmark::DoNotOptimize(page.items.data());
+        state.PauseTiming();
+        page = ContentPage{};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
