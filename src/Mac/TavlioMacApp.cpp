@@ -10,6 +10,7 @@
 #include "Config/Process.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
+#include "Tracking/Track.hpp"
 
 TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -27,6 +28,9 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(parser.value(localServer));
     }
+    // Before any window: the production tracker replaces the development one, except in a
+    // design-time preview.
+    Track::installForLaunch();
     smokeTest_ = parser.isSet(smoke);
     screenshotPath_ = parser.value(screenshot);
     Console::print("Tavlio " + Version::current() + " (runtime " + std::string(rawValue(Process::runtime())) + ", env " +
