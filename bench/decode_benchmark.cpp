@@ -98,8 +98,8 @@ const std::string& body() {
     return bytes;
 }
 
-void BM_ParseOnly(benchmark::State& state) {
-    const auto& bytes = body();
+// simdjson's DOM parse of the bytes and nothing else: the ceiling of any typed decode over it.
+void parseOnly(benchmark::State& state, const std::string& bytes) {
     simdjson::dom::parser parser;
     for (auto _ : state) {
         auto result = parser.parse(bytes.data(), bytes.size(), true);
@@ -108,19 +108,24 @@ void BM_ParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
     state.counters["body_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_TypedDecode(benchmark::State& state) {
-    const auto& bytes = body();
+// The codec's decode into records; freeing the result is the caller's cost, not the decoder's.
+template <class T>
+void typedDecode(benchmark::State& state, const std::string& bytes) {
     for (auto _ : state) {
-        auto page = codec::decode<Page>(bytes);
-        benchmark::DoNotOptimize(page.items.data());
-        state.PauseTiming();  // freeing the result is the caller's cost, not the decoder's
-        page = Page{};
+        auto value = codec::decode<T>(bytes);
+        benchmark::DoNotOptimize(&value);
+        state.PauseTiming();
+        value = T{};
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
+
+void BM_ParseOnly(benchmark::State& state) { parseOnly(state, body()); }
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_TypedDecode(benchmark::State& state) { typedDecode<Page>(state, body()); }
 BENCHMARK(BM_TypedDecode)->Unit(benchmark::kMillisecond);
 
 void BM_Encode(benchmark::State& state) {
@@ -161,29 +166,10 @@ const std::string& contentBody() {
     return bytes;
 }
 
-void BM_ContentItemsParseOnly(benchmark::State& state) {
-    const auto& bytes = contentBody();
-    simdjson::dom::parser parser;
-    for (auto _ : state) {
-        auto result = parser.parse(bytes.data(), bytes.size(), true);
-        benchmark::DoNotOptimize(result.error());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-    state.counters["body_MB"] = static_cast<double>(bytes.size()) / 1e6;
-}
+void BM_ContentItemsParseOnly(benchmark::State& state) { parseOnly(state, contentBody()); }
 BENCHMARK(BM_ContentItemsParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_ContentItemsTypedDecode(benchmark::State& state) {
-    const auto& bytes = contentBody();
-    for (auto _ : state) {
-        auto page = codec::decode<ContentPage>(bytes);
-        benchmark::DoNotOptimize(page.items.data());
-        state.PauseTiming();
-        page = ContentPage{};
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
+void BM_ContentItemsTypedDecode(benchmark::State& state) { typedDecode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

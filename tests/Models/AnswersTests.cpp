@@ -3,9 +3,9 @@
 #include "API/Codec/Codec.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Answers.hpp"
-#include "Models/DecodingExpectations.hpp"
+#include "support/Decoding.hpp"
 
-using testing_content::expectDecodeFailure;
+using testing_support::expectDecodeFailure;
 
 namespace {
 

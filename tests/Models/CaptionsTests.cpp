@@ -5,11 +5,11 @@
 
 #include "API/Codec/Codec.hpp"
 #include "Models/Captions.hpp"
-#include "Models/DecodingExpectations.hpp"
+#include "support/Decoding.hpp"
 
-using testing_content::DecodeFailure;
-using testing_content::expectDecodeFailure;
-using testing_content::fixture;
+using testing_support::DecodeFailure;
+using testing_support::expectDecodeFailure;
+using testing_support::fixture;
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "API/Codec/Codec.hpp"
 #include "Models/ContentInteraction.hpp"
-#include "Models/DecodingExpectations.hpp"
+#include "support/Decoding.hpp"
 #include "Models/PlaybackSource.hpp"
 
-using testing_content::DecodeFailure;
-using testing_content::expectDecodeFailure;
+using testing_support::DecodeFailure;
+using testing_support::expectDecodeFailure;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "API/Codec/Codec.hpp"
-#include "Models/DecodingExpectations.hpp"
+#include "support/Decoding.hpp"
 #include "Models/Favorites.hpp"
 
-using testing_content::expectDecodeFailure;
-using testing_content::fixture;
+using testing_support::expectDecodeFailure;
+using testing_support::fixture;
 
 namespace {
 

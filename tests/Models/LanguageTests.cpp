@@ -4,10 +4,10 @@
 
 #include "API/Codec/Codec.hpp"
 #include "Foundation/Locale.hpp"
-#include "Models/DecodingExpectations.hpp"
+#include "support/Decoding.hpp"
 #include "Models/Language.hpp"
 
-using testing_content::expectDecodeFailure;
+using testing_support::expectDecodeFailure;
 
 namespace {
 

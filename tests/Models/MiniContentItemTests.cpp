@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "API/Codec/Codec.hpp"
-#include "Models/DecodingExpectations.hpp"
+#include "support/Decoding.hpp"
 #include "Models/MiniContentItem.hpp"
 
-using testing_content::DecodeFailure;
-using testing_content::expectDecodeFailure;
-using testing_content::fixture;
+using testing_support::DecodeFailure;
+using testing_support::expectDecodeFailure;
+using testing_support::fixture;
 
 namespace {
 

@@ -13,16 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "API/Codec/Codec.hpp"
+#include "support/Decoding.hpp"
 
 namespace vocabtest {
 
-inline std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(TAVLIO_FIXTURES_DIR) + "/vocab/" + name, std::ios::binary);
-    EXPECT_TRUE(file.good()) << "missing fixture " << name;
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    return buffer.str();
-}
+inline std::string fixture(const std::string& name) { return testing_support::fixture("vocab/" + name); }
 
 inline JSONValue fixtureValue(const std::string& name) {
     return codec::parseJSON(fixture(name));
@@ -63,17 +58,10 @@ inline std::ostream& operator<<(std::ostream& out, const Failure& failure) { ret
 
 template <class T>
 void expectDecodingFailure(const Failure& failure) {
-    SCOPED_TRACE(failure.name);
-    try {
-        (void)codec::decode<T>(failure.json);
-        ADD_FAILURE() << "decoded although it should fail: " << failure.json;
-    } catch (const DecodingError& error) {
-        EXPECT_EQ(error.kind(), failure.kind) << error.debugDescription();
-        EXPECT_EQ(codingPathText(error.context().codingPath), failure.path) << error.debugDescription();
-        if (failure.kind == DecodingError::Kind::keyNotFound) {
-            EXPECT_EQ(error.key().stringValue, failure.key) << error.debugDescription();
-        }
-    }
+    // The shared check names a missing key at the end of the path.
+    std::string path = failure.path;
+    if (failure.kind == DecodingError::Kind::keyNotFound) path += (path.empty() ? "" : " \u2192 ") + failure.key;
+    testing_support::expectDecodeFailure<T>({failure.name, failure.json, testing_support::kindName(failure.kind), path});
 }
 
 // The member keys of an encoded object, in sorted order.

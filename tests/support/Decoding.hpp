@@ -9,7 +9,8 @@
 
 #include "API/Codec/Codec.hpp"
 
-namespace testing_content {
+// Fixtures and the expected shape of a decoding failure, shared by every record test.
+namespace testing_support {
 
 // The text of a fixture under tests/fixtures/.
 inline std::string fixture(std::string_view relativePath) {
@@ -32,6 +33,17 @@ struct DecodeFailure {
 
 inline std::ostream& operator<<(std::ostream& out, const DecodeFailure& failure) { return out << failure.name; }
 
+// Kind name of a decoding error kind, as DecodeFailure spells it.
+inline std::string kindName(DecodingError::Kind kind) {
+    switch (kind) {
+        case DecodingError::Kind::typeMismatch: return "typeMismatch";
+        case DecodingError::Kind::valueNotFound: return "valueNotFound";
+        case DecodingError::Kind::keyNotFound: return "keyNotFound";
+        case DecodingError::Kind::dataCorrupted: return "dataCorrupted";
+    }
+    return "unknown";
+}
+
 template <class T>
 void expectDecodeFailure(const DecodeFailure& expected) {
     SCOPED_TRACE(expected.name);
@@ -50,4 +62,4 @@ void expectDecodeFailure(const DecodeFailure& expected) {
     }
 }
 
-}  // namespace testing_content
+}  // namespace testing_support
