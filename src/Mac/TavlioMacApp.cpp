@@ -1,6 +1,8 @@
 #include "Mac/TavlioMacApp.hpp"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -10,9 +12,51 @@
 #include "Config/Process.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
+#include "Foundation/Locale.hpp"
+#include "Foundation/Localization.hpp"
 #include "Tracking/Track.hpp"
 
+namespace {
+
+// The interface languages the application is localised into, in its own order.
+const QStringList kLocalizations = {"en", "ko", "zh-Hans", "ja"};
+
+// Tells the records which languages the user prefers and how to look up localised texts; they
+// never ask the platform themselves.
+void installLocale() {
+    const QStringList languages = QLocale::system().uiLanguages();
+    std::vector<std::string> preferredLanguages;
+    for (const auto& language : languages) preferredLanguages.push_back(language.toStdString());
+    if (!preferredLanguages.empty()) Locale::setPreferredLanguages(preferredLanguages);
+
+    // The bundle's preferred localization: the first of the user's languages that the
+    // application is localised into, else its development language.
+    QString chosen = "en";
+    for (const auto& language : languages) {
+        const QLocale locale(language);
+        auto match = std::find_if(kLocalizations.begin(), kLocalizations.end(), [&](const QString& candidate) {
+            return QLocale(candidate).language() == locale.language();
+        });
+        if (match != kLocalizations.end()) {
+            chosen = *match;
+            break;
+        }
+    }
+    Locale::setPreferredLocalizations({chosen.toStdString()});
+
+    Localization::setProvider([](std::string_view key, std::string_view table) -> std::optional<std::string> {
+        const QByteArray context(table.data(), static_cast<qsizetype>(table.size()));
+        const QByteArray source(key.data(), static_cast<qsizetype>(key.size()));
+        const QString text = QCoreApplication::translate(context.constData(), source.constData());
+        if (text == QString::fromUtf8(source)) return std::nullopt;  // no translation: the caller's English text
+        return text.toStdString();
+    });
+}
+
+}  // namespace
+
 TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
+    installLocale();
     QCommandLineParser parser;
     parser.setApplicationDescription("Tavlio Desktop");
     parser.addHelpOption();
