@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 
 #include "API/APIClient.hpp"
-#include "API/Network.hpp"
+#include "Config/Network.hpp"
 #include <qcoro6/qcoro/qcoronetworkreply.h>
 #include "Foundation/Console.hpp"
 #include "service/ServiceDouble.hpp"

@@ -6,15 +6,14 @@
 #include <mutex>
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimeZone>
 #include <qcoro6/qcoro/qcoronetworkreply.h>
 
 #include "API/Codec/Diagnostics.hpp"
-#include "API/Network.hpp"
 #include "Config/AgentDebugLogger.hpp"
+#include "Config/Network.hpp"
 #include "Config/Process.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Config/UserDefaultsKey.hpp"
@@ -46,12 +45,6 @@ IdTokenSource* tokenSource = nullptr;
 AuthFailureSignOut* authFailureSignOut = nullptr;
 
 std::string methodText(HTTPMethod method) { return std::string(codec::rawValue(method)); }
-
-bool isLoopbackHost(const QString& host) {
-    if (host.compare("localhost", Qt::CaseInsensitive) == 0) return true;
-    QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 // Characters a URL path may carry as they are: RFC 3986 pchar and "/". A "%" that already
 // starts an escape is kept, so an id encoded by segment() is not encoded twice.
@@ -154,9 +147,7 @@ void setAuthFailureSignOut(AuthFailureSignOut* signOut) { authFailureSignOut = s
 QUrl serverUrl() {
     if (shouldUseLocalServer()) {
         QUrl url(localServerUrlOrDefault(), QUrl::StrictMode);
-        const bool acceptable = url.isValid() && !url.host().isEmpty() &&
-                                (url.scheme() == "https" || (url.scheme() == "http" && isLoopbackHost(url.host())));
-        if (!acceptable) throw BackendError("bad local server url");
+        if (!Network::isSafeServiceUrl(url)) throw BackendError("bad local server url");
         return url;
     }
     return QUrl(QString::fromLatin1(Process::env() == Process::Env::dev ? kDevelopmentHost : kProductionHost));

@@ -1,5 +1,7 @@
 #include "Integrations/IntegrationSupport.hpp"
 
+#include "Config/Network.hpp"
+
 #include <cstdlib>
 
 #include <QDateTime>
@@ -51,20 +53,11 @@ std::string effectiveCrashReportingDsn(const std::string& compiledIn) {
     return settings.sendCrashReports ? compiledIn : std::string();
 }
 
-bool isAllowedEndpoint(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) return true;
-    if (scheme != QLatin1String("http")) return false;
-    if (url.host() == QLatin1String("localhost")) return true;
-    QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
-}
+bool isAllowedEndpoint(const QUrl& url) { return Network::isSafeServiceUrl(url); }
 
 QNetworkAccessManager* makeNetworkAccess(QObject* parent) {
-    auto* manager = new QNetworkAccessManager(parent);
-    manager->setCookieJar(nullptr);
-    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // These clients authenticate with keys inside their bodies, never a bearer token.
+    auto* manager = Network::makeSession(parent, Network::Redirects::noLessSafe);
     manager->setTransferTimeout(30000);
     return manager;
 }
