@@ -339,7 +339,7 @@ QCoro::Task<QByteArray> request(QString path, HTTPMethod method, std::optional<B
         if (body) printRequestDiagnostics("URLSESSION FAILED", method, path, std::nullopt, body, std::nullopt, &error);
         throw error;
     }
-    const QByteArray data = reply->readAll();
+    const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
     print("⬅️ " + m + " " + p);
     if (!statusAttribute.isValid()) throw BackendError("Invalid response");
     const int status = statusAttribute.toInt();

@@ -56,7 +56,8 @@ QNetworkAccessManager& sharedSession() {
 
 void guardRedirects(QNetworkReply* reply) {
     const QUrl origin = reply->request().url();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& target) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& location) {
+        const QUrl target = origin.resolved(location);
         const int defaultPort = origin.scheme() == "https" ? 443 : 80;
         const bool sameHost = target.host().compare(origin.host(), Qt::CaseInsensitive) == 0 &&
                               target.port(defaultPort) == origin.port(defaultPort);

@@ -31,7 +31,7 @@ QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects);
 QNetworkAccessManager& sharedSession();
 
 // Allows a redirect of this reply only to the same host and port over the same or a safer scheme;
-// any other redirect ends the transfer.
+// any other redirect is refused, and the 3xx answer reaches the caller as it came.
 void guardRedirects(QNetworkReply* reply);
 
 }  // namespace Network

@@ -335,6 +335,25 @@ TEST_F(APIClientTest, TransportFailurePassesTheNetworkErrorOn) {
     EXPECT_TRUE(printedStartingWith("🔴 Transport error: "));
 }
 
+TEST_F(APIClientTest, RedirectsStayOnTheSameHost) {
+    const QByteArray port = QByteArray::number(server.port());
+    server.setRoute("GET", "/old", ServiceDouble::Response::empty(302).withHeader("Location", "/new"));
+    server.setRoute("GET", "/new", ServiceDouble::Response::json(R"({"ok":true})"));
+    EXPECT_EQ(await(APIClient::request("/old")), R"({"ok":true})");
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].path, "/new");
+    EXPECT_EQ(server.requests()[1].header("Authorization"), "Bearer id-token-abc123");
+
+    // "localhost" is another host than "127.0.0.1": the token must not follow, and the refused
+    // redirect reaches the caller as the 3xx it was.
+    server.clearRequests();
+    server.setRoute("GET", "/away",
+                    ServiceDouble::Response::empty(302).withHeader("Location", "http://localhost:" + port + "/new"));
+    auto error = failure<BackendError>(APIClient::request("/away"));
+    EXPECT_EQ(error.statusCode, ErrorStatusCode::other(302));
+    for (const auto& request : server.requests()) EXPECT_NE(request.path, "/new");
+}
+
 TEST_F(APIClientTest, PreviewsNeverTouchTheNetwork) {
     Process::setRuntime(Process::Runtime::previews);
     auto body = await(APIClient::request("/lessons/feed"));
