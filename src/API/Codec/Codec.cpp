@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <vector>
 
@@ -191,6 +192,8 @@ JSONValue Coding<double>::encode(Encoder& e, double value) {
 void Coding<float>::decode(Decoder& d, Element e, float& out) {
     double value = 0;
     Coding<double>::decode(d, e, value);
+    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        d.throwDataCorrupted("Parsed JSON number <" + formatJSONNumber(value) + "> does not fit in Float.");
     out = static_cast<float>(value);
 }
 

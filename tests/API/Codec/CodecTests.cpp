@@ -292,6 +292,22 @@ TEST(Codec, NonFiniteNumbersCannotBeEncoded) {
     EXPECT_THROW(codec::encode(caption), EncodingError);
 }
 
+struct Measured {
+    float ratio = 0;
+};
+BOOST_DESCRIBE_STRUCT(Measured, (), (ratio))
+
+TEST(Codec, FloatsThatDoNotFitAreCorruptData) {
+    EXPECT_FLOAT_EQ(codec::decode<Measured>(R"({"ratio":0.48})").ratio, 0.48f);
+    try {
+        codec::decode<Measured>(R"({"ratio":1e300})");
+        FAIL();
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(codingPathText(e.context().codingPath), "ratio");
+    }
+}
+
 TEST(Codec, TypeNamesAreUnqualified) { EXPECT_EQ(codec::typeName<Item>(), "Item"); }
 
 // ---------------------------------------------------------------------------------------------
