@@ -40,4 +40,10 @@ std::size_t textHash(std::string_view text) {
         std::u16string_view(reinterpret_cast<const char16_t*>(form.getBuffer()), std::size_t(form.length())));
 }
 
+std::string composedText(std::string_view text) {
+    std::string result;
+    composed(text).toUTF8String(result);
+    return result;
+}
+
 }  // namespace Records

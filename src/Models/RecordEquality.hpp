@@ -30,6 +30,9 @@ bool textEqual(std::string_view a, std::string_view b);
 // A hash of the NFC form, so canonically equivalent texts hash alike.
 std::size_t textHash(std::string_view text);
 
+// The NFC form as UTF-8.
+std::string composedText(std::string_view text);
+
 inline void hashCombine(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
@@ -64,6 +67,16 @@ concept Described = boost::describe::has_describe_members<T>::value && std::is_c
 template <class T>
 using Members = boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
 
+// A map's entries keyed by the composed form of their keys. A decoded map can hold one key in
+// two forms; the first in key order then stands for both, so that equality stays symmetric and
+// agrees with hashing.
+template <class M>
+std::map<std::string, const typename M::mapped_type*> canonicalEntries(const M& map) {
+    std::map<std::string, const typename M::mapped_type*> entries;
+    for (const auto& [key, value] : map) entries.emplace(composedText(key), &value);
+    return entries;
+}
+
 }  // namespace detail
 
 template <class T>
@@ -80,23 +93,11 @@ bool equal(const T& a, const T& b) {
         return true;
     } else if constexpr (detail::IsStringMap<T>::value) {
         // Entry order does not count; keys match by canonical equivalence like any text.
-        if (a.size() != b.size()) return false;
-        for (const auto& [key, value] : a) {
-            auto exact = b.find(key);
-            if (exact != b.end()) {
-                if (!equal(value, exact->second)) return false;
-                continue;
-            }
-            bool found = false;
-            for (const auto& [otherKey, otherValue] : b) {
-                if (textEqual(key, otherKey)) {
-                    if (!equal(value, otherValue)) return false;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) return false;
-        }
+        const auto left = detail::canonicalEntries(a);
+        const auto right = detail::canonicalEntries(b);
+        if (left.size() != right.size()) return false;
+        for (auto l = left.begin(), r = right.begin(); l != left.end(); ++l, ++r)
+            if (l->first != r->first || !equal(*l->second, *r->second)) return false;
         return true;
     } else if constexpr (detail::IsVariant<T>::value) {
         if (a.index() != b.index()) return false;
@@ -128,15 +129,13 @@ void hashInto(std::size_t& seed, const T& value) {
         hashCombine(seed, value.size());
         for (const auto& element : value) hashInto(seed, element);
     } else if constexpr (detail::IsStringMap<T>::value) {
-        // Commutative over entries, so the order of entries cannot change the hash.
-        std::size_t entries = 0;
-        for (const auto& [key, element] : value) {
-            std::size_t entry = textHash(key);
-            hashInto(entry, element);
-            entries += entry;
+        // Over the same composed keys as equality, in their sorted order.
+        const auto entries = detail::canonicalEntries(value);
+        hashCombine(seed, entries.size());
+        for (const auto& [key, element] : entries) {
+            hashCombine(seed, std::hash<std::string>{}(key));
+            hashInto(seed, *element);
         }
-        hashCombine(seed, value.size());
-        hashCombine(seed, entries);
     } else if constexpr (detail::IsVariant<T>::value) {
         hashCombine(seed, value.index());
         std::visit([&](const auto& alternative) { hashInto(seed, alternative); }, value);

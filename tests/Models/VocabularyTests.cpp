@@ -387,6 +387,34 @@ TEST(VocabUse, FeatureOrderDoesNotCountButEveryOtherFieldDoes) {
     EXPECT_NE(emptyFeatures, noFeatures);
 }
 
+// A decoded map can hold two keys that are the same text in two forms; equality must still be
+// symmetric and agree with hashing, whichever side holds them.
+TEST(VocabUse, FeatureKeysInTwoFormsCompareSymmetrically) {
+    const std::string composedKey = "\xC3\xA9";      // é
+    const std::string decomposedKey = "e\xCC\x81";   // e + combining acute
+    auto withFeatures = [](std::string json) {
+        return codec::decode<VocabUse>(R"({"id":"u","text":"t","pos":"X","total_meanings_count":1,"features":)" +
+                                       json + "}");
+    };
+    auto twoForms = withFeatures("{\"" + composedKey + "\":\"x\",\"" + decomposedKey + "\":\"x\"}");
+    auto otherKey = withFeatures("{\"" + composedKey + "\":\"x\",\"z\":\"x\"}");
+    ASSERT_EQ(twoForms.features->size(), 2u);
+    EXPECT_NE(twoForms, otherKey);
+    EXPECT_NE(otherKey, twoForms);
+
+    auto oneForm = withFeatures("{\"" + decomposedKey + "\":\"x\"}");
+    EXPECT_EQ(twoForms == oneForm, oneForm == twoForms);
+    if (twoForms == oneForm) {
+        EXPECT_EQ(std::hash<VocabUse>{}(twoForms), std::hash<VocabUse>{}(oneForm));
+    }
+
+    // Three keys each, where a key of one side merely resembles a key of the other.
+    auto a = withFeatures("{\"" + composedKey + "\":\"x\",\"" + decomposedKey + "\":\"x\",\"z\":\"x\"}");
+    auto b = withFeatures("{\"" + composedKey + "\":\"x\",\"z\":\"x\",\"z\\u0301\":\"x\"}");
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, a);
+}
+
 TEST(VocabUse, TextComparesByCanonicalEquivalence) {
     VocabUse composed{};
     composed.text = kGaComposed;
