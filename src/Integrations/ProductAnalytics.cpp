@@ -80,10 +80,17 @@ ProductAnalytics::ProductAnalytics(ProductAnalyticsConfig config, QObject* paren
         connect(app, &QCoreApplication::aboutToQuit, this, &ProductAnalytics::flush);
 
     startSession();
-    if (config_.captureApplicationLifecycleEvents) captureLifecycleEvents();
     if (config_.preloadFeatureFlags) reloadFeatureFlags();
-    // Events left from an earlier run go out as soon as the event loop turns.
-    if (!queue_.empty()) QTimer::singleShot(0, this, &ProductAnalytics::flush);
+    // The launch events follow set-up, as the platform's launch notifications do, so they carry
+    // the super-properties registered right after the client is made. They and any events left
+    // from an earlier run go out as soon as the event loop turns.
+    const bool lifecycle = config_.captureApplicationLifecycleEvents;
+    if (lifecycle || !queue_.empty()) {
+        QTimer::singleShot(0, this, [this, lifecycle] {
+            if (lifecycle) captureLifecycleEvents();
+            flush();
+        });
+    }
 }
 
 ProductAnalytics::~ProductAnalytics() {

@@ -347,10 +347,17 @@ TEST_F(ProductAnalyticsTest, LifecycleEventsTellInstallUpdateAndOpen) {
     };
     {
         ProductAnalytics first(c);
+        // Raised once set-up is over, when the event loop turns.
+        EXPECT_TRUE(names(first).empty());
+        first.registerProperties({{"env", "prod"}});
+        ASSERT_TRUE(waitUntil([&] { return first.queuedCount() == 2; }));
         EXPECT_EQ(names(first), (std::vector<std::string>{"Application Installed", "Application Opened"}));
+        for (const auto& event : first.queuedEvents())
+            EXPECT_EQ(*event.find("properties")->find("env"), JSONValue("prod")) << event.serialized();
     }
     c.appVersion = "1.3.0";
     ProductAnalytics updated(c);
+    ASSERT_TRUE(waitUntil([&] { return updated.queuedCount() == 4; }));
     EXPECT_EQ(names(updated), (std::vector<std::string>{"Application Installed", "Application Opened",
                                                         "Application Updated", "Application Opened"}));
 }

@@ -125,6 +125,32 @@ TEST_F(ProdTrackerTest, SetUpRunsAnalyticsThenIdentityWithRemoteConfigThenCrashR
     ASSERT_TRUE(waitUntil([&] { return tracker.isFeatureEnabled(Track::FeatureFlag::POOisRequired); }));
 }
 
+TEST_F(ProdTrackerTest, LifecycleEventsCarryTheSuperProperties) {
+    ProdTracker tracker(environment());
+    // The launch events come once set-up is over, so they carry what set-up registered.
+    testing_support::settle(50);
+    tracker.flush();
+    ASSERT_TRUE(waitUntil([&] { return tracker.analytics()->queuedCount() == 0; }));
+    std::vector<JSONValue> lifecycle;
+    for (const auto& request : service.requests()) {
+        if (request.path != "/batch/") continue;
+        const JSONValue body = jsonBody(request);
+        for (const auto& event : body.find("batch")->asArray())
+            if (event.find("event")->asString().starts_with("Application ")) lifecycle.push_back(event);
+    }
+    ASSERT_FALSE(lifecycle.empty());
+    for (const auto& event : lifecycle) {
+        SCOPED_TRACE(event.find("event")->asString());
+        const JSONValue& properties = *event.find("properties");
+        ASSERT_NE(properties.find("env"), nullptr);
+        EXPECT_EQ(*properties.find("env"), JSONValue("prod"));
+        ASSERT_NE(properties.find("runtime"), nullptr);
+        EXPECT_EQ(*properties.find("runtime"), JSONValue("local"));
+        ASSERT_NE(properties.find("isAppClip"), nullptr);
+        EXPECT_EQ(*properties.find("isAppClip"), JSONValue(false));
+    }
+}
+
 TEST_F(ProdTrackerTest, DevelopmentBuildUsesTheDevelopmentKeyAndEnvironment) {
     env = Process::Env::dev;
     ProdTracker tracker(environment());
