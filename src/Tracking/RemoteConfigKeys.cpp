@@ -137,9 +137,9 @@ void activate(const RemoteConfig& client) {
 void configureRemoteConfig() { configureRemoteConfig(RemoteConfig::shared(), Process::env()); }
 
 void configureRemoteConfig(RemoteConfig& client, Process::Env env) {
+    // New settings every start-up: outside development the interval is the client's own default.
     RemoteConfigSettings settings;
     if (env == Process::Env::dev) settings.minimumFetchInterval = 0;
-    else settings.minimumFetchInterval = client.settings().minimumFetchInterval;
     client.setSettings(settings);
     client.fetchAndActivate([&client](RemoteConfigFetchStatus, std::optional<std::string> error) {
         if (error) {

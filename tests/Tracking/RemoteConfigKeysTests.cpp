@@ -152,4 +152,20 @@ TEST_F(RemoteConfigKeysTest, MinimumFetchIntervalIsZeroOnlyInDevelopment) {
     EXPECT_EQ(client->settings().minimumFetchInterval, RemoteConfigSettings{}.minimumFetchInterval);
 }
 
+TEST_F(RemoteConfigKeysTest, EachStartUpGivesTheClientNewSettings) {
+    serve(R"({"minimumAge":"16"})");
+    expectedAgeAtNotification = 16;
+    RemoteConfig same(RemoteConfigOptions{service.url("/config").toString().toStdString(), storage.path()});
+    for (auto [env, expected] : {std::pair{Process::Env::dev, 0.0},
+                                 std::pair{Process::Env::prod, RemoteConfigSettings{}.minimumFetchInterval}}) {
+        SCOPED_TRACE(std::string(rawValue(env)));
+        ConsoleCapture console;
+        configureRemoteConfig(same, env);
+        ASSERT_TRUE(waitUntil([&] { return !console.lines.empty(); }));
+        // A production start-up leaves the interval at the client's own default, whatever an
+        // earlier start-up set.
+        EXPECT_EQ(same.settings().minimumFetchInterval, expected);
+    }
+}
+
 }  // namespace
