@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Config/Process.hpp"
+#include "Integrations/ProductAnalytics.hpp"
 #include "Tracking/DevTracker.hpp"
 #include "Tracking/RecordingTracker.hpp"
 
@@ -57,6 +59,17 @@ TEST(TrackTest, TheConvenienceFormPassesEmptyPropertiesAndAbsentPersonProperties
     EXPECT_TRUE(recorder->events[0].properties.empty());
     EXPECT_FALSE(recorder->events[0].set.has_value());
     EXPECT_FALSE(recorder->events[0].setOnce.has_value());
+}
+
+TEST(TrackTest, APreviewLaunchKeepsTheDevelopmentTrackerAndSetsUpNoClient) {
+    Track::setShared(nullptr);
+    ProductAnalytics::setShared(nullptr);
+    const Process::Runtime decided = Process::runtime();
+    Process::setRuntime(Process::Runtime::previews);
+    Track::installForLaunch();
+    Process::setRuntime(decided);
+    EXPECT_NE(dynamic_cast<DevTracker*>(&Track::shared()), nullptr);
+    EXPECT_EQ(ProductAnalytics::shared(), nullptr);
 }
 
 }  // namespace
