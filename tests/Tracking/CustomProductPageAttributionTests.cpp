@@ -71,4 +71,15 @@ TEST(CustomProductPageAttributionTest, TutorIdsAreCanonicalLowerCaseUuids) {
     }
 }
 
+TEST(CustomProductPageAttributionTest, FirstTouchLooksOnlyAtTheStoredSlug) {
+    ScopedRecordingTracker tracker;
+    UserDefaults store{std::filesystem::path()};
+    store.set(UserDefaultsKey::customProductPageId, std::string("left-over-id"));
+    CustomProductPageAttribution attribution(store, "www.tavlio.app");
+    EXPECT_TRUE(attribution.handle(QUrl("https://www.tavlio.app/redirects/orvek")));
+    EXPECT_EQ(attribution.storedSlug(), "orvek");
+    EXPECT_EQ(attribution.storedTutorId(), kOrvek);
+    EXPECT_EQ(tracker->events.size(), 1u);
+}
+
 }  // namespace
