@@ -154,7 +154,8 @@ std::string defaultDoubleText(double value) {
     std::string scientific(buffer, result.ptr);
     std::size_t e = scientific.find('e');
     int exponent = std::stoi(scientific.substr(e + 1));
-    if (exponent < -4 || exponent >= 16) return scientific;
+    // Whole numbers are written out while a double holds every integer up to them (2^53).
+    if (exponent < -4 || std::fabs(value) > 9007199254740992.0) return scientific;
     std::string sign;
     std::string mantissa = scientific.substr(0, e);
     if (mantissa.front() == '-') {

@@ -118,5 +118,5 @@ static_assert(ContentItemProtocol<ContentItem>);
 std::optional<URL> muxThumbnailURL(std::string_view playbackId, std::optional<std::int64_t> width, double time);
 
 // The platform's default text of a double: the shortest digits that read back as the same
-// value, whole numbers with ".0", exponents below 1e-4 and from 1e16 ("1e-05").
+// value, whole numbers with ".0", exponents below 1e-4 and above 2^53 ("1e-05", "1e+16").
 std::string defaultDoubleText(double value);
