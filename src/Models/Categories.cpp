@@ -95,11 +95,13 @@ Category Category::digitalMinimalism() { return sampleList()[13]; }
 Category Category::toxicFreeLiving() { return sampleList()[14]; }
 
 OrganizedCategories OrganizedCategories::organizing(const std::vector<Category>& categories) {
-    // Partitions in order of first appearance, so equal sort keys keep a stable order.
+    // Partitions in order of first appearance, keyed by canonically equivalent names (a precomposed
+    // and a decomposed spelling are one topic or group, named as first seen).
     std::vector<std::pair<std::string, std::vector<const Category*>>> byTopic;
     for (const Category& category : categories) {
-        auto it = std::find_if(byTopic.begin(), byTopic.end(),
-                               [&](const auto& entry) { return entry.first == category.topicLocalizedName; });
+        auto it = std::find_if(byTopic.begin(), byTopic.end(), [&](const auto& entry) {
+            return Records::textEqual(entry.first, category.topicLocalizedName);
+        });
         if (it == byTopic.end()) it = byTopic.insert(byTopic.end(), {category.topicLocalizedName, {}});
         it->second.push_back(&category);
     }
@@ -109,8 +111,9 @@ OrganizedCategories OrganizedCategories::organizing(const std::vector<Category>&
         for (const Category* category : members) {
             if (!category->groupLocalizedName) continue;
             const std::string& groupName = *category->groupLocalizedName;
-            auto it = std::find_if(topic.groups.begin(), topic.groups.end(),
-                                   [&](const Group& group) { return group.localizedName == groupName; });
+            auto it = std::find_if(topic.groups.begin(), topic.groups.end(), [&](const Group& group) {
+                return Records::textEqual(group.localizedName, groupName);
+            });
             if (it == topic.groups.end()) it = topic.groups.insert(topic.groups.end(), Group{groupName, {}});
             it->categories.push_back(*category);
         }

@@ -100,6 +100,16 @@ TEST(Categories, OrganisingSortsTopicsAndGroupsByCodePoint) {
     EXPECT_EQ(accents.topics[2].localizedName, "E\u0301cole");
 }
 
+TEST(Categories, OrganisingTreatsCanonicallyEquivalentNamesAsOne) {
+    // The same topic and group names, once precomposed and once decomposed, are one topic and
+    // one group, named as first seen, with the categories in input order.
+    auto tree = OrganizedCategories::organizing({category("first", "Caf\u00E9", "R\u00E9sum\u00E9"),
+                                                 category("second", "Cafe\u0301", "Re\u0301sume\u0301"),
+                                                 category("third", "Caf\u00E9", "Other")});
+    EXPECT_EQ(names(tree), (std::vector<std::string>{"Caf\u00E9", "  Other", "    third", "  R\u00E9sum\u00E9",
+                                                     "    first", "    second"}));
+}
+
 TEST(Categories, SampleTree) {
     EXPECT_EQ(Category::samples().size(), 15u);
     EXPECT_EQ(Category::yoga().emoji, "\U0001F9D8\u200D\u2640\uFE0F");
