@@ -43,7 +43,10 @@ std::optional<std::int64_t> integer(std::string_view text) {
 }
 
 std::string padded(std::int64_t value, int width) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
+    // The magnitude in unsigned arithmetic: the smallest integer has no positive counterpart.
+    const std::uint64_t magnitude =
+        value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
     std::string sign = value < 0 ? "-" : "";
     int pad = width - static_cast<int>(digits.size() + sign.size());
     return sign + std::string(pad > 0 ? static_cast<std::size_t>(pad) : 0, '0') + digits;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "API/Codec/Codec.hpp"
@@ -137,6 +138,18 @@ TEST(TimeOfDay, DecodesLenientlyAndEncodesPadded) {
         }
     }
     EXPECT_THROW(codec::decode<Holder>(R"({"day":"2025-01-01","time":730})"), DecodingError);
+}
+
+TEST(TimeOfDay, ExtremeNumbersAreWrittenInFull) {
+    // The service checks no range: the smallest integer still writes its sign once and goes back
+    // unchanged.
+    const std::string smallest = std::to_string(std::numeric_limits<std::int64_t>::min());
+    auto holder = codec::decode<Holder>(R"({"day":"2025-01-01","time":")" + smallest + R"(:-5"})");
+    EXPECT_EQ(holder.time->timeString(), smallest + ":-5");
+    EXPECT_EQ(codec::encode(holder), R"({"day":"2025-01-01","time":")" + smallest + R"(:-5"})");
+    EXPECT_EQ((LocalDay{std::numeric_limits<std::int64_t>::min(), 1, 2}).description(), smallest + "-01-02");
+    EXPECT_EQ((TimeOfDay{std::numeric_limits<std::int64_t>::max(), 0}).timeString(),
+              std::to_string(std::numeric_limits<std::int64_t>::max()) + ":00");
 }
 
 TEST(TimeOfDay, DisplayTextFollowsTheLocale) {
