@@ -181,6 +181,17 @@ TEST(ContentItem, KeysAreReadInCodingKeyOrder) {
     expectDecodeFailure<ContentItem>({"endTimeBeforeTrack", object.serialized(), "typeMismatch", "endTime"});
 }
 
+TEST(ContentItem, OrientationIsOptionalButStrict) {
+    EXPECT_FALSE(item().orientation);
+    EXPECT_FALSE(item(with("orientation", JSONValue())).orientation);
+    EXPECT_EQ(item(with("orientation", JSONValue("horizontal"))).orientation, VideoOrientation::horizontal);
+    EXPECT_EQ(item(with("orientation", JSONValue("vertical"))).orientation, VideoOrientation::vertical);
+    expectDecodeFailure<ContentItem>({"orientationEmpty", with("orientation", JSONValue("")), "dataCorrupted",
+                                      "orientation"});
+    expectDecodeFailure<ContentItem>({"orientationNumber", with("orientation", JSONValue(1)), "typeMismatch",
+                                      "orientation"});
+}
+
 TEST(ContentItem, UnknownLanguageIsKeptAndExtraKeysIgnored) {
     JSONValue object = codec::parseJSON(kMinimal);
     object["language"] = JSONValue("spanish");

@@ -9,6 +9,7 @@
 #include "Foundation/Locale.hpp"
 #include "Models/DailyAssignment.hpp"
 #include "Models/Days.hpp"
+#include "support/Decoding.hpp"
 
 namespace {
 
@@ -193,6 +194,12 @@ TEST(UserDailyAssignment, DecodesInFieldOrderAndLeavesAbsentMembersOut) {
         EXPECT_EQ(e.kind(), DecodingError::Kind::keyNotFound);
         EXPECT_EQ(e.key().stringValue, "content");
     }
+    // Completion has no default: missing or null fails before the content is looked at.
+    testing_support::expectDecodeFailure<UserDailyAssignment>(
+        {"didCompleteMissing", R"({"id":"a1","date":"2025-03-07"})", "keyNotFound", "didComplete"});
+    testing_support::expectDecodeFailure<UserDailyAssignment>(
+        {"didCompleteNull", R"({"id":"a1","date":"2025-03-07","did_complete":null})", "valueNotFound",
+         "didComplete"});
 }
 
 }  // namespace
