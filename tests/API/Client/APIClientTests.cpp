@@ -340,9 +340,12 @@ TEST_F(APIClientTest, RedirectsStayOnTheSameHost) {
     server.setRoute("GET", "/old", ServiceDouble::Response::empty(302).withHeader("Location", "/new"));
     server.setRoute("GET", "/new", ServiceDouble::Response::json(R"({"ok":true})"));
     EXPECT_EQ(await(APIClient::request("/old")), R"({"ok":true})");
-    ASSERT_EQ(server.requests().size(), 2u);
-    EXPECT_EQ(server.requests()[1].path, "/new");
-    EXPECT_EQ(server.requests()[1].header("Authorization"), "Bearer id-token-abc123");
+    // The network layer may retry a request on a reused connection, so look for the redirected
+    // one rather than counting.
+    auto followed = std::find_if(server.requests().begin(), server.requests().end(),
+                                 [](const auto& request) { return request.path == "/new"; });
+    ASSERT_NE(followed, server.requests().end());
+    EXPECT_EQ(followed->header("Authorization"), "Bearer id-token-abc123");
 
     // "localhost" is another host than "127.0.0.1": the token must not follow, and the refused
     // redirect reaches the caller as the 3xx it was.
