@@ -35,8 +35,9 @@ std::unique_ptr<simdjson::dom::parser> takeParser() {
     return parser;
 }
 
-// Above this a parser's buffers are released instead of kept for the next body.
-constexpr std::size_t kKeepCapacity = 16u << 20;
+// Above this a parser's buffers are released instead of kept for the next body: a parser holds
+// several times the size of the body it last read, and the app should stay small when idle.
+constexpr std::size_t kKeepCapacity = 8u << 20;
 
 [[noreturn]] void throwNotJSON(std::string underlying) {
     throw DecodingError::dataCorrupted({{}, "The given data was not valid JSON.", std::move(underlying)});
@@ -44,7 +45,7 @@ constexpr std::size_t kKeepCapacity = 16u << 20;
 }  // namespace
 
 Document::Lease::~Lease() {
-    if (parser && parser->capacity() <= kKeepCapacity && idleParsers().size() < 4)
+    if (parser && parser->capacity() <= kKeepCapacity && idleParsers().size() < 2)
         idleParsers().push_back(std::move(parser));
 }
 
