@@ -193,8 +193,8 @@ void printRequestDiagnostics(const QString& title, HTTPMethod method, const QStr
     }
     if (response && !response->isEmpty()) {
         print("🔴 Backend response:");
-        auto object = codec::jsonContainer(std::string_view(response->constData(), static_cast<std::size_t>(response->size())));
-        print(object ? object->redactingSecrets().prettySerialized() : prettyPrintedBody(*response).toStdString());
+        print(codec::diagnostics::redactedPrettyBody(
+            std::string_view(response->constData(), static_cast<std::size_t>(response->size()))));
     }
     if (error) print("🔴 Transport error: " + describeError(*error));
     print("🔴 ===== END " + title.toStdString() + " =====");
@@ -203,8 +203,7 @@ void printRequestDiagnostics(const QString& title, HTTPMethod method, const QStr
 void reportBackendStatus(const BackendError& error, const QString& urlPath, int statusCode, const QString& backendMessage) {
     if (error.statusCode && error.statusCode->kind() == ErrorStatusCode::Case::unauthorized) return;
     if (isPreviews()) return;
-    std::string body = error.additionalData.value_or("");
-    if (auto object = codec::jsonContainer(body)) body = object->redactingSecrets().prettySerialized();
+    const std::string body = codec::diagnostics::redactedPrettyBody(error.additionalData.value_or(""));
     CrashReporting::shared().captureError(error, [&](CrashScope& scope) {
         scope.setTag("backend_status", "error_kind");
         scope.setTag(std::to_string(statusCode), "status_code");
@@ -216,10 +215,8 @@ void reportBackendStatus(const BackendError& error, const QString& urlPath, int 
 
 void reportDecodingError(const DecodingError& error, const std::string& typeName, const QByteArray& data) {
     if (isPreviews()) return;
-    std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
-    std::string body;
-    if (auto object = codec::jsonContainer(bytes)) body = object->redactingSecrets().prettySerialized();
-    else body = codec::diagnostics::prettyPrintedBody(bytes);
+    const std::string body =
+        codec::diagnostics::redactedPrettyBody(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     CrashReporting::shared().captureError(error, [&](CrashScope& scope) {
         scope.setTag("decode", "error_kind");
         scope.setTag(typeName, "decoded_type");

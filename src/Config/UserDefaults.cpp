@@ -1,11 +1,12 @@
 #include "Config/UserDefaults.hpp"
 
+#include "Config/AtomicFile.hpp"
+
 #include <cmath>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 
@@ -247,13 +248,7 @@ void UserDefaults::eraseAll() { standard().removeAll(); }
 
 void UserDefaults::saveLocked() {
     if (file_.empty()) return;
-    const QString path = toQString(file_);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const std::string text = serialize(values_);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        Console::print("❌ UserDefaults: could not save " + file_.string() + ": " + file.errorString().toStdString());
-    }
+    QString error;
+    if (!AtomicFile::write(toQString(file_), QByteArray::fromStdString(serialize(values_)), &error))
+        Console::print("❌ UserDefaults: could not save " + file_.string() + ": " + error.toStdString());
 }

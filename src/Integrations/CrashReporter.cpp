@@ -1,5 +1,7 @@
 #include "Integrations/CrashReporter.hpp"
 
+#include "Config/AtomicFile.hpp"
+
 #include <algorithm>
 #include <typeinfo>
 
@@ -229,7 +231,7 @@ void CrashReporter::spool(const std::string& eventId, const QByteArray& envelope
                              .arg(QDateTime::currentMSecsSinceEpoch(), 13, 10, QLatin1Char('0'))
                              .arg(++spoolSequence_, 6, 10, QLatin1Char('0'))
                              .arg(QString::fromStdString(eventId));
-    if (!Integrations::writeFile(spoolDirectory_ + QLatin1Char('/') + name, envelope))
+    if (!AtomicFile::write(spoolDirectory_ + QLatin1Char('/') + name, envelope))
         Console::print("Crash reporting: could not spool an event in " + spoolDirectory_.toStdString());
     QDir dir(spoolDirectory_);
     QStringList files = dir.entryList({QStringLiteral("*.envelope")}, QDir::Files, QDir::Name);

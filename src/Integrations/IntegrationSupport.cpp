@@ -1,5 +1,6 @@
 #include "Integrations/IntegrationSupport.hpp"
 
+#include "Config/AtomicFile.hpp"
 #include "Config/Network.hpp"
 
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 #include "API/Codec/Codec.hpp"
 #include "Foundation/Console.hpp"
@@ -92,19 +92,8 @@ std::optional<JSONValue> readJSONFile(const QString& path) {
     }
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 bool writeJSONFile(const QString& path, const JSONValue& value) {
-    return writeFile(path, QByteArray::fromStdString(value.serialized()));
+    return AtomicFile::write(path, QByteArray::fromStdString(value.serialized()));
 }
 
 std::string redactedText(std::string_view text) {

@@ -55,7 +55,6 @@ QNetworkRequest jsonRequest(const QUrl& url, const char* contentType = "applicat
 std::optional<JSONValue> readJSONFile(const QString& path);
 // Writes atomically (a temporary file renamed over the old one); false when that fails.
 bool writeJSONFile(const QString& path, const JSONValue& value);
-bool writeFile(const QString& path, const QByteArray& bytes);
 
 // A secret-free copy of a text for the console or a report: a JSON body keeps its shape with
 // the values of secret-named members redacted, and every registered secret is masked.

@@ -13,6 +13,7 @@
 #include <unicode/timezone.h>
 
 #include "Foundation/Locale.hpp"
+#include "Models/RecordEquality.hpp"
 
 namespace {
 
@@ -140,7 +141,7 @@ std::string TimeOfDay::displayText() const {
 
 std::size_t std::hash<LocalDay>::operator()(const LocalDay& d) const noexcept {
     std::size_t seed = std::hash<std::int64_t>{}(d.year);
-    for (auto part : {d.month, d.day}) seed ^= std::hash<std::int64_t>{}(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    for (auto part : {d.month, d.day}) Records::hashCombine(seed, std::hash<std::int64_t>{}(part));
     return seed;
 }
 

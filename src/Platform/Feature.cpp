@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "API/Codec/Codec.hpp"
+#include "Models/RecordEquality.hpp"
 
 Feature Feature::fromDictionary(const JSONValue::Object& dictionary) {
     return codec::decodeFromValue<Feature>(JSONValue(dictionary));
@@ -11,7 +12,7 @@ Feature Feature::fromDictionary(const JSONValue::Object& dictionary) {
 std::size_t std::hash<Feature>::operator()(const Feature& feature) const noexcept {
     std::size_t seed = std::hash<std::string>{}(feature.systemImageName);
     for (const std::string* part : {&feature.title, &feature.description})
-        seed ^= std::hash<std::string>{}(*part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        Records::hashCombine(seed, std::hash<std::string>{}(*part));
     return seed;
 }
 

@@ -62,6 +62,12 @@ std::string prettyPrintedBody(std::string_view body) {
     return lossyUTF8(body);
 }
 
+std::string redactedPrettyBody(std::string_view body) {
+    if (body.empty()) return {};
+    if (auto value = jsonContainer(body)) return value->redactingSecrets().prettySerialized();
+    return lossyUTF8(body);
+}
+
 std::string_view decodingErrorKind(const std::exception& error) {
     if (const auto* decoding = dynamic_cast<const DecodingError*>(&error)) return decoding->kindName();
     return "unknown";

@@ -23,6 +23,10 @@ std::optional<JSONValue> jsonObject(std::string_view body);
 // UTF-8 with invalid sequences replaced by U+FFFD. Empty bytes give the empty text.
 std::string prettyPrintedBody(std::string_view body);
 
+// The same text with the value of every secret-named member replaced by "<redacted>": the form
+// a body takes on the console and in crash reports.
+std::string redactedPrettyBody(std::string_view body);
+
 // Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string lossyUTF8(std::string_view bytes);
 
