@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "API/Codec/Codec.hpp"
-#include "Models/ContentItem.hpp"
+#include "Codec/Codec.hpp"
+#include "Models/Content/ContentItem.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -11,7 +11,7 @@
 #include <QTimeZone>
 #include <qcoro6/qcoro/qcoronetworkreply.h>
 
-#include "API/Codec/Diagnostics.hpp"
+#include "Codec/Diagnostics.hpp"
 #include "Config/AgentDebugLogger.hpp"
 #include "Config/Network.hpp"
 #include "Config/Process.hpp"
@@ -20,7 +20,7 @@
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/CrashReporting.hpp"
-#include "Models/Language.hpp"
+#include "Models/Users/Language.hpp"
 
 namespace APIClient {
 

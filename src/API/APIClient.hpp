@@ -16,7 +16,7 @@
 
 #include "API/AuthHooks.hpp"
 #include "API/BackendError.hpp"
-#include "API/Codec/Codec.hpp"
+#include "Codec/Codec.hpp"
 #include "API/HTTPMethod.hpp"
 
 namespace APIClient {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "API/Codec/Codable.hpp"
+#include "Codec/Codable.hpp"
 
 enum class HTTPMethod { GET, POST, PATCH, DELETE };
 

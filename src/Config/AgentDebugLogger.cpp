@@ -6,7 +6,7 @@
 
 #include <QUuid>
 
-#include "API/Codec/Codable.hpp"
+#include "Codec/Codable.hpp"
 #include "Foundation/Date.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Config/BuildInfo.hpp"
 #include "Config/ServiceSettings.hpp"
 #include "Config/UserDefaults.hpp"
-#include "Models/Language.hpp"
+#include "Models/Users/Language.hpp"
 
 static_assert(BuildInfo::bundleIdentifier[0] != '\0', "the bundle needs an identifier (TAVLIO_BUNDLE_IDENTIFIER)");
 static_assert(BuildInfo::displayName[0] != '\0', "the bundle needs a display name (TAVLIO_DISPLAY_NAME)");

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "API/Codec/Codable.hpp"
+#include "Codec/Codable.hpp"
 
 // What every part of the application asks about the running copy: which backend environment
 // the build talks to, how the copy was installed, and whether it is an app clip. A namespace

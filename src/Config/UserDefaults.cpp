@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "API/Codec/Codec.hpp"
+#include "Codec/Codec.hpp"
 #include "Foundation/Console.hpp"
 
 namespace {

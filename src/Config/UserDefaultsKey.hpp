@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "API/Codec/Codable.hpp"
+#include "Codec/Codable.hpp"
 
 // The one catalogue of keys the application keeps in its standard user defaults. The catalogue
 // is shared with the phone client, so it also reserves keys the desktop client never touches;

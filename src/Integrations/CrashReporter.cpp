@@ -15,7 +15,7 @@
 #include <QThread>
 #include <QUuid>
 
-#include "API/Codec/Codable.hpp"
+#include "Codec/Codable.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/IntegrationSupport.hpp"
 #include "Integrations/ReportedError.hpp"

@@ -13,7 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
-#include "API/Codec/Codec.hpp"
+#include "Codec/Codec.hpp"
 #include "Foundation/Console.hpp"
 
 #ifndef TAVLIO_ANALYTICS_HOST

@@ -10,7 +10,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
-#include "API/Codec/Codec.hpp"
+#include "Codec/Codec.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/IntegrationSupport.hpp"
 

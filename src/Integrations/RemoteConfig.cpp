@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include "API/Codec/Codec.hpp"
+#include "Codec/Codec.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/IntegrationSupport.hpp"
 

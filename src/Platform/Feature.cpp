@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "API/Codec/Codec.hpp"
+#include "Codec/Codec.hpp"
 #include "Models/RecordEquality.hpp"
 
 Feature Feature::fromDictionary(const JSONValue::Object& dictionary) {

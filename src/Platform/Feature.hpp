@@ -7,7 +7,7 @@
 
 #include <boost/describe.hpp>
 
-#include "API/Codec/Codable.hpp"
+#include "Codec/Codable.hpp"
 
 struct Feature {
     std::string systemImageName;

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "API/Codec/Codable.hpp"
+#include "Codec/Codable.hpp"
 #include "Config/Process.hpp"
 #include "Foundation/JSONValue.hpp"
-#include "Models/Answers.hpp"
-#include "Models/Language.hpp"
+#include "Models/Onboarding/Answers.hpp"
+#include "Models/Users/Language.hpp"
 #include "Platform/Feature.hpp"
 
 class RemoteConfig;

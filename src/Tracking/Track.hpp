@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "API/Codec/Codable.hpp"
+#include "Codec/Codable.hpp"
 
 class TrackTemplate;
 struct ProdTrackerEnvironment;

@@ -6,7 +6,7 @@
 #include "Config/Constants.hpp"
 #include "Config/ServiceSettings.hpp"
 #include "Config/UserDefaults.hpp"
-#include "Models/Language.hpp"
+#include "Models/Users/Language.hpp"
 
 namespace {
 bool matches(const std::string& text, const char* pattern) {

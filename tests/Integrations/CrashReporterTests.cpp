@@ -5,7 +5,7 @@
 #include "Foundation/Console.hpp"
 #include "Integrations/CrashReporter.hpp"
 #include "Integrations/ReportedError.hpp"
-#include "Integrations/WaitUntil.hpp"
+#include "support/WaitUntil.hpp"
 #include "service/ServiceDouble.hpp"
 
 using testing_support::settle;

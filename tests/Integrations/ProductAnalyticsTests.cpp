@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "Integrations/ProductAnalytics.hpp"
-#include "Integrations/WaitUntil.hpp"
+#include "support/WaitUntil.hpp"
 #include "service/ServiceDouble.hpp"
 
 using testing_support::jsonBody;

@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include "Integrations/RemoteConfig.hpp"
-#include "Integrations/WaitUntil.hpp"
+#include "support/WaitUntil.hpp"
 #include "service/ServiceDouble.hpp"
 
 using testing_support::settle;

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "API/Codec/Codec.hpp"
+#include "Codec/Codec.hpp"
 #include "Platform/Feature.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "Config/Constants.hpp"
 #include "Config/Version.hpp"
 #include "Integrations/ReportedError.hpp"
-#include "Integrations/WaitUntil.hpp"
+#include "support/WaitUntil.hpp"
 #include "Tracking/DevTracker.hpp"
 #include "Tracking/ProdTracker.hpp"
 #include "Tracking/RecordingTracker.hpp"

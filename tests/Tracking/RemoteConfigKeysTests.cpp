@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "Integrations/RemoteConfig.hpp"
-#include "Integrations/WaitUntil.hpp"
+#include "support/WaitUntil.hpp"
 #include "Platform/Notifications.hpp"
 #include "Tracking/RecordingTracker.hpp"
 #include "Tracking/RemoteConfigKeys.hpp"

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "API/Codec/Codec.hpp"
+#include "Codec/Codec.hpp"
 
 // Fixtures and the expected shape of a decoding failure, shared by every record test.
 namespace testing_support {
@@ -19,6 +22,43 @@ inline std::string fixture(std::string_view relativePath) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The JSON text of base with the member at path (object keys, or array indices written as
+// decimal text) replaced by value, or removed when value is nothing: one edit of a fixture.
+inline std::string edited(JSONValue base, const std::vector<std::string>& path, std::optional<JSONValue> value) {
+    JSONValue* node = &base;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        if (node->isArray()) node = &node->asArray().at(std::stoul(path[i]));
+        else node = &(*node)[path[i]];
+    }
+    if (node->isArray()) {
+        auto& array = node->asArray();
+        auto index = std::stoul(path.back());
+        if (value) array.at(index) = *value;
+        else array.erase(array.begin() + long(index));
+    } else if (value) {
+        (*node)[path.back()] = *value;
+    } else {
+        node->asObject().erase(path.back());
+    }
+    return base.serialized();
+}
+
+// A fixture under tests/fixtures/ parsed into a generic value, ready for edited().
+inline JSONValue fixtureValue(std::string_view relativePath) { return codec::parseJSON(fixture(relativePath)); }
+
+// The keys an encoded record wrote, sorted: which keys, not their order.
+inline std::vector<std::string> keysOf(const JSONValue& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.asObject()) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+template <class T>
+T roundTripped(const T& value) {
+    return codec::decode<T>(codec::encode(value));
 }
 
 // One failing body and the error it must give: kind name and coding-path text.

@@ -1,0 +1,626 @@
+#pragma once
+
+// The one codec of the service's JSON. A record is a plain struct described once with
+// BOOST_DESCRIBE_STRUCT; this header gives every such record its decoding and encoding with
+// the service's rules (snake_case keys, the date rule, the four error kinds with a coding
+// path). Per-type differences are small specialisations beside the record:
+//
+//   CodingTraits<T>   renamed keys, members that keep their default when the key is missing
+//                     or null, a display name for diagnostics;
+//   EnumStrings<E>    the (case, raw value) table of an enumeration, optionally a fallback case
+//                     for unknown values;
+//   Coding<T>         a hand-written decoder and encoder, for the few records that need one.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/describe.hpp>
+#include <boost/mp11.hpp>
+#include <simdjson.h>
+
+#include "Codec/CodingKeys.hpp"
+#include "Codec/DecodingError.hpp"
+#include "Foundation/Date.hpp"
+#include "Foundation/JSONValue.hpp"
+
+namespace codec {
+
+using Element = simdjson::dom::element;
+
+// ---------------------------------------------------------------------------------------------
+// Customisation points.
+
+// Specialise for a record to rename keys or give members a default:
+//   template <> struct codec::CodingTraits<Foo> {
+//       static constexpr std::array<std::pair<std::string_view, std::string_view>, 1> renamed{{{"identifier", "id"}}};
+//       static constexpr std::array<std::string_view, 1> defaulted{{"tags"}};
+//       static constexpr std::string_view name = "Foo";
+//   };
+// A member whose name ends in "Raw" travels under the name without the suffix unless renamed.
+template <class T>
+struct CodingTraits {};
+
+// Specialise for an enumeration with string raw values:
+//   template <> struct codec::EnumStrings<Orientation> {
+//       static constexpr std::array<std::pair<Orientation, std::string_view>, 2> table{{...}};
+//       static constexpr std::string_view name = "Orientation";          // optional
+//       static constexpr Orientation fallback = Orientation::unknown;    // optional: lenient decode
+//   };
+// An enumeration described with BOOST_DESCRIBE_ENUM and no table uses its case names.
+template <class E>
+struct EnumStrings {};
+
+// Specialise for an enumeration with integer raw values, same shape with std::int64_t.
+template <class E>
+struct EnumIntegers {};
+
+// The coding of one type: static decode(Decoder&, Element, T&) and encode(Encoder&, const T&).
+template <class T, class Enable = void>
+struct Coding;
+
+// ---------------------------------------------------------------------------------------------
+// Type facts.
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+concept DescribedRecord = boost::describe::has_describe_members<T>::value && std::is_class_v<T>;
+
+template <class E>
+concept StringEnum = std::is_enum_v<E> && requires { EnumStrings<E>::table; };
+template <class E>
+concept IntegerEnum = std::is_enum_v<E> && requires { EnumIntegers<E>::table; };
+template <class E>
+concept DescribedEnum = std::is_enum_v<E> && boost::describe::has_describe_enumerators<E>::value &&
+                        !StringEnum<E> && !IntegerEnum<E>;
+
+// The unqualified name of a type as diagnostics print it ("ContentItem", not "API::ContentItem").
+std::string demangledUnqualifiedName(const char* mangled);
+
+template <class T>
+std::string typeName() {
+    if constexpr (requires { CodingTraits<T>::name; }) return std::string(CodingTraits<T>::name);
+    else if constexpr (requires { EnumStrings<T>::name; }) return std::string(EnumStrings<T>::name);
+    else return demangledUnqualifiedName(typeid(T).name());
+}
+
+// The type name the platform decoder names in its mismatch texts: the JSON-level type.
+template <class T>
+std::string_view expectedTypeName();
+
+// ---------------------------------------------------------------------------------------------
+// Decoder: the position in the document and the error texts.
+
+class Decoder {
+public:
+    struct Step {
+        std::string_view key;
+        int index = -1;
+    };
+    // Nesting is bounded by the parser's depth limit, so the path fits a fixed array and a
+    // push or pop on the hot path is one store.
+    static constexpr std::size_t kMaxPath = 600;
+
+    void push(std::string_view key) { path_[depth_++ < kMaxPath ? depth_ - 1 : kMaxPath - 1] = {key, -1}; }
+    void push(int index) { path_[depth_++ < kMaxPath ? depth_ - 1 : kMaxPath - 1] = {{}, index}; }
+    void pop() { --depth_; }
+    CodingPath codingPath() const;
+
+    [[noreturn]] void throwTypeMismatch(std::string_view expected, Element found) const;
+    [[noreturn]] void throwValueNotFound(std::string_view expected) const;
+    [[noreturn]] void throwKeyNotFound(std::string_view key) const;
+    [[noreturn]] void throwDataCorrupted(std::string description) const;
+
+    // Scratch storage for key conversion, reused across the whole document.
+    std::string& scratch() { return scratch_; }
+
+private:
+    std::array<Step, kMaxPath> path_;
+    std::size_t depth_ = 0;
+    std::string scratch_;
+};
+
+class PathScope {
+public:
+    PathScope(Decoder& d, std::string_view key) : d_(d) { d_.push(key); }
+    PathScope(Decoder& d, int index) : d_(d) { d_.push(index); }
+    ~PathScope() { d_.pop(); }
+    PathScope(const PathScope&) = delete;
+    PathScope& operator=(const PathScope&) = delete;
+
+private:
+    Decoder& d_;
+};
+
+// "a string", "number", "bool", "null", "a dictionary", "an array": the platform's words.
+std::string_view jsonKindDescription(Element element);
+
+// ---------------------------------------------------------------------------------------------
+// Encoder: the position for the rare encoding error.
+
+class Encoder {
+public:
+    void push(std::string key) { path_.push_back(CodingKey::member(std::move(key))); }
+    void push(int index) { path_.push_back(CodingKey::index(index)); }
+    void pop() { path_.pop_back(); }
+    [[noreturn]] void throwInvalidValue(std::string description) const;
+
+private:
+    CodingPath path_;
+};
+
+template <class T>
+void decodeValue(Decoder& d, Element e, T& out) {
+    Coding<T>::decode(d, e, out);
+}
+
+template <class T>
+JSONValue encodeValue(Encoder& e, const T& value) {
+    return Coding<T>::encode(e, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyed access for hand-written decoders.
+
+class KeyedContainer {
+public:
+    // Fails with a type mismatch when e is not an object.
+    KeyedContainer(Decoder& d, Element e);
+
+    bool contains(std::string_view key) const { return find(key).has_value(); }
+    // The value under key, null included; nothing when the key is absent.
+    std::optional<Element> find(std::string_view key) const;
+    bool isNullOrAbsent(std::string_view key) const {
+        auto found = find(key);
+        return !found || found->is_null();
+    }
+
+    template <class U>
+    U decode(std::string_view key) const {
+        U out{};
+        decode(key, out);
+        return out;
+    }
+    template <class U>
+    void decode(std::string_view key, U& out) const {
+        auto found = find(key);
+        if (!found) d_.throwKeyNotFound(key);
+        PathScope scope(d_, key);
+        if (found->is_null()) d_.throwValueNotFound(expectedTypeName<U>());
+        decodeValue(d_, *found, out);
+    }
+    template <class U>
+    std::optional<U> decodeIfPresent(std::string_view key) const {
+        auto found = find(key);
+        if (!found || found->is_null()) return std::nullopt;
+        PathScope scope(d_, key);
+        U out{};
+        decodeValue(d_, *found, out);
+        return out;
+    }
+
+    Decoder& decoder() const { return d_; }
+    simdjson::dom::object object() const { return object_; }
+
+private:
+    Decoder& d_;
+    simdjson::dom::object object_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Scalars.
+
+template <>
+struct Coding<bool> {
+    static void decode(Decoder& d, Element e, bool& out);
+    static JSONValue encode(Encoder&, bool value) { return JSONValue(value); }
+};
+
+template <>
+struct Coding<std::string> {
+    static void decode(Decoder& d, Element e, std::string& out);
+    static JSONValue encode(Encoder&, const std::string& value) { return JSONValue(value); }
+};
+
+template <>
+struct Coding<double> {
+    static void decode(Decoder& d, Element e, double& out);
+    static JSONValue encode(Encoder& e, double value);
+};
+
+template <>
+struct Coding<float> {
+    static void decode(Decoder& d, Element e, float& out);
+    static JSONValue encode(Encoder& e, float value);
+};
+
+// Integers take only JSON numbers whose value is a whole number that fits the type.
+void decodeInteger(Decoder& d, Element e, std::int64_t min, std::uint64_t max, std::string_view typeName,
+                   std::int64_t& signedOut, std::uint64_t& unsignedOut, bool& isUnsigned);
+
+template <class I>
+struct Coding<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static void decode(Decoder& d, Element e, I& out) {
+        std::int64_t s = 0;
+        std::uint64_t u = 0;
+        bool isUnsigned = false;
+        decodeInteger(d, e, static_cast<std::int64_t>(std::numeric_limits<I>::min()),
+                      static_cast<std::uint64_t>(std::numeric_limits<I>::max()), expectedTypeName<I>(), s, u,
+                      isUnsigned);
+        out = isUnsigned ? static_cast<I>(u) : static_cast<I>(s);
+    }
+    static JSONValue encode(Encoder&, I value) {
+        if constexpr (std::is_signed_v<I>) return JSONValue(static_cast<long long>(value));
+        else return JSONValue(static_cast<unsigned long long>(value));
+    }
+};
+
+// Dates: RFC 3339 without fractional seconds, then "yyyy-MM-dd" at midnight UTC.
+template <>
+struct Coding<Date> {
+    static void decode(Decoder& d, Element e, Date& out);
+    static JSONValue encode(Encoder&, const Date& value) { return JSONValue(DateFormat::formatInternetDateTime(value)); }
+};
+
+// Any JSON value, kept as it came.
+template <>
+struct Coding<JSONValue> {
+    static void decode(Decoder& d, Element e, JSONValue& out);
+    static JSONValue encode(Encoder&, const JSONValue& value) { return value; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Containers.
+
+template <class T>
+struct Coding<std::optional<T>> {
+    static void decode(Decoder& d, Element e, std::optional<T>& out) {
+        if (e.is_null()) {
+            out.reset();
+            return;
+        }
+        T value{};
+        decodeValue(d, e, value);
+        out = std::move(value);
+    }
+    static JSONValue encode(Encoder& e, const std::optional<T>& value) {
+        return value ? encodeValue(e, *value) : JSONValue();
+    }
+};
+
+template <class T>
+struct Coding<std::vector<T>> {
+    static void decode(Decoder& d, Element e, std::vector<T>& out) {
+        if (!e.is_array()) d.throwTypeMismatch(expectedTypeName<std::vector<T>>(), e);
+        auto array = e.get_array().value_unsafe();
+        out.clear();
+        out.reserve(array.size());
+        int index = 0;
+        for (Element child : array) {
+            PathScope scope(d, index);
+            if constexpr (!IsOptional<T>::value) {
+                if (child.is_null()) d.throwValueNotFound(expectedTypeName<T>());
+            }
+            decodeValue(d, child, out.emplace_back());
+            ++index;
+        }
+    }
+    static JSONValue encode(Encoder& e, const std::vector<T>& values) {
+        JSONValue::Array array;
+        array.reserve(values.size());
+        int index = 0;
+        for (const auto& value : values) {
+            e.push(index++);
+            array.push_back(encodeValue(e, value));
+            e.pop();
+        }
+        return JSONValue(std::move(array));
+    }
+};
+
+// String-keyed maps. The platform's key rule applies to their keys as well, in both
+// directions, as it does for every keyed container.
+template <class T>
+struct Coding<std::map<std::string, T>> {
+    static void decode(Decoder& d, Element e, std::map<std::string, T>& out) {
+        if (!e.is_object()) d.throwTypeMismatch(expectedTypeName<std::map<std::string, T>>(), e);
+        out.clear();
+        const simdjson::dom::object object = e.get_object().value_unsafe();
+        for (auto field : object) {
+            std::string key(CodingKeys::convertFromSnakeCase(field.key, d.scratch()));
+            if (out.contains(key)) continue;
+            PathScope scope(d, field.key);
+            if constexpr (!IsOptional<T>::value) {
+                if (field.value.is_null()) d.throwValueNotFound(expectedTypeName<T>());
+            }
+            T value{};
+            decodeValue(d, field.value, value);
+            out.emplace(std::move(key), std::move(value));
+        }
+    }
+    static JSONValue encode(Encoder& e, const std::map<std::string, T>& values) {
+        JSONValue::Object object;
+        for (const auto& [key, value] : values) {
+            e.push(key);
+            object.emplace(CodingKeys::convertToSnakeCaseForEncoding(key), encodeValue(e, value));
+            e.pop();
+        }
+        return JSONValue(std::move(object));
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations.
+
+template <class E>
+std::string_view rawValue(E value) requires StringEnum<E> {
+    for (const auto& [c, raw] : EnumStrings<E>::table)
+        if (c == value) return raw;
+    return {};
+}
+
+template <class E>
+std::optional<E> enumFromRawValue(std::string_view raw) requires StringEnum<E> {
+    for (const auto& [c, r] : EnumStrings<E>::table)
+        if (r == raw) return c;
+    return std::nullopt;
+}
+
+template <class E>
+std::string_view rawValue(E value) requires DescribedEnum<E> {
+    std::string_view result;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto D) {
+        if (D.value == value) result = D.name;
+    });
+    return result;
+}
+
+template <class E>
+std::optional<E> enumFromRawValue(std::string_view raw) requires DescribedEnum<E> {
+    std::optional<E> result;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto D) {
+        if (!result && raw == D.name) result = D.value;
+    });
+    return result;
+}
+
+template <class E>
+std::int64_t rawValue(E value) requires IntegerEnum<E> {
+    for (const auto& [c, raw] : EnumIntegers<E>::table)
+        if (c == value) return raw;
+    return 0;
+}
+
+template <class E>
+std::optional<E> enumFromRawValue(std::int64_t raw) requires IntegerEnum<E> {
+    for (const auto& [c, r] : EnumIntegers<E>::table)
+        if (r == raw) return c;
+    return std::nullopt;
+}
+
+// Every case of an enumeration, in declaration (table) order.
+template <class E>
+std::vector<E> allCases() requires StringEnum<E> || IntegerEnum<E> || DescribedEnum<E> {
+    std::vector<E> cases;
+    if constexpr (StringEnum<E>) {
+        for (const auto& entry : EnumStrings<E>::table) cases.push_back(entry.first);
+    } else if constexpr (IntegerEnum<E>) {
+        for (const auto& entry : EnumIntegers<E>::table) cases.push_back(entry.first);
+    } else {
+        boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto D) { cases.push_back(D.value); });
+    }
+    return cases;
+}
+
+[[noreturn]] void throwInvalidEnumValue(Decoder& d, std::string_view typeName, std::string_view raw);
+
+template <class E>
+struct Coding<E, std::enable_if_t<StringEnum<E> || DescribedEnum<E>>> {
+    static void decode(Decoder& d, Element e, E& out) {
+        if (!e.is_string()) d.throwTypeMismatch("String", e);
+        std::string_view raw = e.get_string().value_unsafe();
+        if (auto value = enumFromRawValue<E>(raw)) {
+            out = *value;
+            return;
+        }
+        if constexpr (requires { EnumStrings<E>::fallback; }) {
+            out = EnumStrings<E>::fallback;
+            return;
+        }
+        throwInvalidEnumValue(d, typeName<E>(), raw);
+    }
+    static JSONValue encode(Encoder&, E value) { return JSONValue(rawValue(value)); }
+};
+
+[[noreturn]] void throwInvalidEnumInteger(Decoder& d, std::string_view typeName, std::int64_t raw);
+
+template <class E>
+struct Coding<E, std::enable_if_t<IntegerEnum<E>>> {
+    static void decode(Decoder& d, Element e, E& out) {
+        std::int64_t raw = 0;
+        decodeValue(d, e, raw);
+        if (auto value = enumFromRawValue<E>(raw)) {
+            out = *value;
+            return;
+        }
+        throwInvalidEnumInteger(d, typeName<E>(), raw);
+    }
+    static JSONValue encode(Encoder&, E value) { return JSONValue(static_cast<long long>(rawValue(value))); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Records.
+
+namespace detail {
+
+template <class T>
+using Members = boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
+
+template <class T>
+constexpr std::size_t memberCount = boost::mp11::mp_size<Members<T>>::value;
+
+template <class T>
+struct RecordKeys {
+    std::array<std::string_view, memberCount<T>> keys{};
+    std::array<bool, memberCount<T>> defaulted{};
+    std::array<std::string, memberCount<T>> wireKeys{};  // encoding direction
+    // A wire key equal to wireKeys[i] names member i without conversion when the key rule
+    // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
+    std::array<bool, memberCount<T>> wireKeyRoundTrips{};
+};
+
+template <class T>
+const RecordKeys<T>& recordKeys() {
+    static const RecordKeys<T> table = [] {
+        RecordKeys<T> t;
+        std::size_t i = 0;
+        boost::mp11::mp_for_each<Members<T>>([&](auto D) {
+            std::string_view name = D.name;
+            std::string_view key = name;
+            if (key.size() > 3 && key.ends_with("Raw")) key.remove_suffix(3);
+            if constexpr (requires { CodingTraits<T>::renamed; }) {
+                for (const auto& [member, renamed] : CodingTraits<T>::renamed)
+                    if (member == name) key = renamed;
+            }
+            if constexpr (requires { CodingTraits<T>::defaulted; }) {
+                for (std::string_view member : CodingTraits<T>::defaulted)
+                    if (member == name) t.defaulted[i] = true;
+            }
+            t.keys[i] = key;
+            t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
+            t.wireKeyRoundTrips[i] = CodingKeys::convertFromSnakeCase(t.wireKeys[i]) == key;
+            ++i;
+        });
+        return t;
+    }();
+    return table;
+}
+
+template <class M>
+void decodeMember(Decoder& d, std::string_view key, const Element* found, bool defaulted, M& out) {
+    if constexpr (IsOptional<M>::value) {
+        if (!found || found->is_null()) {
+            out.reset();
+            return;
+        }
+        PathScope scope(d, key);
+        typename M::value_type value{};
+        decodeValue(d, *found, value);
+        out = std::move(value);
+    } else {
+        if (!found) {
+            if (defaulted) return;
+            d.throwKeyNotFound(key);
+        }
+        PathScope scope(d, key);
+        if (found->is_null()) {
+            if (defaulted) return;
+            d.throwValueNotFound(expectedTypeName<M>());
+        }
+        decodeValue(d, *found, out);
+    }
+}
+
+}  // namespace detail
+
+template <class T>
+struct Coding<T, std::enable_if_t<DescribedRecord<T>>> {
+    static constexpr std::size_t N = detail::memberCount<T>;
+
+    static void decode(Decoder& d, Element e, T& out) {
+        if (!e.is_object()) d.throwTypeMismatch("Dictionary<String, Any>", e);
+        const auto& table = detail::recordKeys<T>();
+        std::array<Element, N> found{};
+        std::array<bool, N> present{};
+        const simdjson::dom::object object = e.get_object().value_unsafe();
+        std::size_t hint = 0;  // members usually arrive in declaration order
+        for (auto field : object) {
+            std::size_t match = N;
+            // Fast path: the wire key is exactly the snake_case form of a member's key.
+            for (std::size_t probe = 0; probe < N; ++probe) {
+                std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;
+                if (table.wireKeyRoundTrips[i] && table.wireKeys[i] == field.key) {
+                    match = i;
+                    break;
+                }
+            }
+            if (match == N) {
+                std::string_view key = CodingKeys::convertFromSnakeCase(field.key, d.scratch());
+                for (std::size_t i = 0; i < N; ++i)
+                    if (table.keys[i] == key) {
+                        match = i;
+                        break;
+                    }
+            }
+            if (match == N) continue;  // unknown keys are ignored
+            if (!present[match]) {
+                present[match] = true;
+                found[match] = field.value;
+            }
+            hint = match + 1 < N ? match + 1 : 0;
+        }
+        std::size_t i = 0;
+        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+            detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i],
+                                 out.*D.pointer);
+            ++i;
+        });
+    }
+
+    static JSONValue encode(Encoder& e, const T& value) {
+        const auto& table = detail::recordKeys<T>();
+        JSONValue::Object object;
+        std::size_t i = 0;
+        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+            const auto& member = value.*D.pointer;
+            bool absent = false;
+            if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
+            if (!absent) {
+                e.push(std::string(table.keys[i]));
+                object.emplace(table.wireKeys[i], encodeValue(e, member));
+                e.pop();
+            }
+            ++i;
+        });
+        return JSONValue(std::move(object));
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+template <class T>
+std::string_view expectedTypeName() {
+    if constexpr (IsOptional<T>::value) return expectedTypeName<typename T::value_type>();
+    else if constexpr (std::is_same_v<T, bool>) return "Bool";
+    else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Date>) return "String";
+    else if constexpr (std::is_same_v<T, double>) return "Double";
+    else if constexpr (std::is_same_v<T, float>) return "Float";
+    else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, long long>) return "Int";
+    else if constexpr (std::is_same_v<T, std::int32_t>) return "Int32";
+    else if constexpr (std::is_same_v<T, std::int16_t>) return "Int16";
+    else if constexpr (std::is_same_v<T, std::int8_t>) return "Int8";
+    else if constexpr (std::is_same_v<T, std::uint64_t> || std::is_same_v<T, unsigned long long>) return "UInt";
+    else if constexpr (std::is_same_v<T, std::uint32_t>) return "UInt32";
+    else if constexpr (std::is_same_v<T, std::uint16_t>) return "UInt16";
+    else if constexpr (std::is_same_v<T, std::uint8_t>) return "UInt8";
+    else if constexpr (StringEnum<T> || DescribedEnum<T>) return "String";
+    else if constexpr (IntegerEnum<T>) return "Int";
+    else if constexpr (std::is_same_v<T, JSONValue>) return "Any";
+    else if constexpr (requires { typename T::value_type; typename T::allocator_type; } &&
+                       !requires { typename T::key_type; })
+        return "Array<Any>";
+    else return "Dictionary<String, Any>";
+}
+
+}  // namespace codec

@@ -1,0 +1,299 @@
+#include "Codec/Codec.hpp"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <limits>
+#include <cstdlib>
+#include <vector>
+
+namespace codec {
+
+// ---------------------------------------------------------------------------------------------
+// Parsers are expensive to allocate; each thread keeps a few and lends them out. A document
+// decoded while another is alive on the same thread simply takes another parser.
+
+struct Document::Lease {
+    std::unique_ptr<simdjson::dom::parser> parser;
+    ~Lease();
+};
+
+namespace {
+std::vector<std::unique_ptr<simdjson::dom::parser>>& idleParsers() {
+    thread_local std::vector<std::unique_ptr<simdjson::dom::parser>> parsers;
+    return parsers;
+}
+
+std::unique_ptr<simdjson::dom::parser> takeParser() {
+    auto& idle = idleParsers();
+    if (!idle.empty()) {
+        auto parser = std::move(idle.back());
+        idle.pop_back();
+        return parser;
+    }
+    auto parser = std::make_unique<simdjson::dom::parser>();
+    return parser;
+}
+
+// Above this a parser's buffers are released instead of kept for the next body: a parser holds
+// several times the size of the body it last read, and the app should stay small when idle.
+constexpr std::size_t kKeepCapacity = 8u << 20;
+
+[[noreturn]] void throwNotJSON(std::string underlying) {
+    throw DecodingError::dataCorrupted({{}, "The given data was not valid JSON.", std::move(underlying)});
+}
+}  // namespace
+
+Document::Lease::~Lease() {
+    if (parser && parser->capacity() <= kKeepCapacity && idleParsers().size() < 2)
+        idleParsers().push_back(std::move(parser));
+}
+
+Document::Document(std::string_view bytes) : lease_(std::make_unique<Lease>()) {
+    lease_->parser = takeParser();
+    auto& parser = *lease_->parser;
+    if (parser.max_depth() != kMaxDepth || parser.capacity() < bytes.size()) {
+        std::size_t capacity = std::max<std::size_t>(bytes.size(), 4096);
+        if (parser.allocate(capacity, kMaxDepth) != simdjson::SUCCESS) throwNotJSON("Out of memory for the parser");
+    }
+    if (bytes.empty()) throwNotJSON("The body is empty.");
+    auto result = parser.parse(bytes.data(), bytes.size(), true);
+    if (result.error() != simdjson::SUCCESS) {
+        if (result.error() == simdjson::DEPTH_ERROR)
+            throwNotJSON("JSON nesting is deeper than " + std::to_string(kMaxDepth) + " levels.");
+        throwNotJSON(simdjson::error_message(result.error()));
+    }
+    root_ = result.value_unsafe();
+}
+
+Document::~Document() = default;
+
+// ---------------------------------------------------------------------------------------------
+
+std::string demangledUnqualifiedName(const char* mangled) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    // Drop namespaces and enclosing types, but not those inside template arguments.
+    int depth = 0;
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (depth == 0 && c == ':' && i + 1 < name.size() && name[i + 1] == ':') cut = i + 2;
+    }
+    return name.substr(cut);
+}
+
+std::string_view jsonKindDescription(Element element) {
+    using T = simdjson::dom::element_type;
+    switch (element.type()) {
+        case T::STRING: return "a string";
+        case T::INT64:
+        case T::UINT64:
+        case T::DOUBLE: return "number";
+        case T::BOOL: return "bool";
+        case T::NULL_VALUE: return "null";
+        case T::OBJECT: return "a dictionary";
+        case T::ARRAY: return "an array";
+    }
+    return "an unknown value";
+}
+
+CodingPath Decoder::codingPath() const {
+    CodingPath path;
+    const std::size_t depth = std::min(depth_, kMaxPath);
+    path.reserve(depth);
+    for (std::size_t i = 0; i < depth; ++i) {
+        const auto& step = path_[i];
+        path.push_back(step.index >= 0 ? CodingKey::index(step.index) : CodingKey::member(std::string(step.key)));
+    }
+    return path;
+}
+
+void Decoder::throwTypeMismatch(std::string_view expected, Element found) const {
+    throw DecodingError::typeMismatch(
+        std::string(expected),
+        {codingPath(),
+         "Expected to decode " + std::string(expected) + " but found " + std::string(jsonKindDescription(found)) +
+             " instead.",
+         std::nullopt});
+}
+
+void Decoder::throwValueNotFound(std::string_view expected) const {
+    throw DecodingError::valueNotFound(
+        std::string(expected),
+        {codingPath(), "Cannot get value of type " + std::string(expected) + " -- found null value instead", std::nullopt});
+}
+
+void Decoder::throwKeyNotFound(std::string_view key) const {
+    std::string wire = CodingKeys::convertToSnakeCaseForEncoding(key);
+    std::string description = "No value associated with key \"" + std::string(key) + "\"";
+    if (wire != key) description += " (\"" + wire + "\")";
+    description += ".";
+    throw DecodingError::keyNotFound(CodingKey::member(std::string(key)), {codingPath(), description, std::nullopt});
+}
+
+void Decoder::throwDataCorrupted(std::string description) const {
+    throw DecodingError::dataCorrupted({codingPath(), std::move(description), std::nullopt});
+}
+
+void Encoder::throwInvalidValue(std::string description) const { throw EncodingError(path_, std::move(description)); }
+
+void throwInvalidEnumValue(Decoder& d, std::string_view typeName, std::string_view raw) {
+    d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid String value " + std::string(raw));
+}
+
+void throwInvalidEnumInteger(Decoder& d, std::string_view typeName, std::int64_t raw) {
+    d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid Int value " + std::to_string(raw));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+KeyedContainer::KeyedContainer(Decoder& d, Element e) : d_(d) {
+    if (!e.is_object()) d.throwTypeMismatch("Dictionary<String, Any>", e);
+    object_ = e.get_object().value_unsafe();
+}
+
+std::optional<Element> KeyedContainer::find(std::string_view key) const {
+    for (auto field : object_)
+        if (CodingKeys::convertFromSnakeCase(field.key, d_.scratch()) == key) return field.value;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Coding<bool>::decode(Decoder& d, Element e, bool& out) {
+    if (!e.is_bool()) d.throwTypeMismatch("Bool", e);
+    out = e.get_bool().value_unsafe();
+}
+
+void Coding<std::string>::decode(Decoder& d, Element e, std::string& out) {
+    if (!e.is_string()) d.throwTypeMismatch("String", e);
+    out.assign(e.get_string().value_unsafe());
+}
+
+void Coding<double>::decode(Decoder& d, Element e, double& out) {
+    using T = simdjson::dom::element_type;
+    switch (e.type()) {
+        case T::DOUBLE: out = e.get_double().value_unsafe(); return;
+        case T::INT64: out = static_cast<double>(e.get_int64().value_unsafe()); return;
+        case T::UINT64: out = static_cast<double>(e.get_uint64().value_unsafe()); return;
+        default: d.throwTypeMismatch("Double", e);
+    }
+}
+
+JSONValue Coding<double>::encode(Encoder& e, double value) {
+    if (!std::isfinite(value)) e.throwInvalidValue("Unable to encode Double." + std::string(std::isnan(value) ? "nan" : "infinity") + " directly in JSON.");
+    return JSONValue(value);
+}
+
+void Coding<float>::decode(Decoder& d, Element e, float& out) {
+    double value = 0;
+    Coding<double>::decode(d, e, value);
+    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        d.throwDataCorrupted("Parsed JSON number <" + formatJSONNumber(value) + "> does not fit in Float.");
+    out = static_cast<float>(value);
+}
+
+JSONValue Coding<float>::encode(Encoder& e, float value) { return Coding<double>::encode(e, value); }
+
+void decodeInteger(Decoder& d, Element e, std::int64_t min, std::uint64_t max, std::string_view typeName,
+                   std::int64_t& signedOut, std::uint64_t& unsignedOut, bool& isUnsigned) {
+    using T = simdjson::dom::element_type;
+    auto doesNotFit = [&](const std::string& number) {
+        d.throwDataCorrupted("Parsed JSON number <" + number + "> does not fit in " + std::string(typeName) + ".");
+    };
+    switch (e.type()) {
+        case T::INT64: {
+            std::int64_t v = e.get_int64().value_unsafe();
+            if (v < min || (v > 0 && static_cast<std::uint64_t>(v) > max)) doesNotFit(std::to_string(v));
+            signedOut = v;
+            isUnsigned = false;
+            return;
+        }
+        case T::UINT64: {
+            std::uint64_t v = e.get_uint64().value_unsafe();
+            if (v > max) doesNotFit(std::to_string(v));
+            unsignedOut = v;
+            isUnsigned = true;
+            return;
+        }
+        case T::DOUBLE: {
+            // A number written with a fraction or an exponent still fits when it is exactly whole.
+            double v = e.get_double().value_unsafe();
+            bool whole = std::isfinite(v) && std::trunc(v) == v;
+            if (whole && v >= static_cast<double>(min) && v < 9.2233720368547758e18 && v <= static_cast<double>(max)) {
+                signedOut = static_cast<std::int64_t>(v);
+                isUnsigned = false;
+                return;
+            }
+            doesNotFit(formatJSONNumber(v));
+            return;
+        }
+        default: d.throwTypeMismatch(typeName, e);
+    }
+}
+
+void Coding<Date>::decode(Decoder& d, Element e, Date& out) {
+    if (!e.is_string()) d.throwTypeMismatch("String", e);
+    std::string_view text = e.get_string().value_unsafe();
+    if (auto date = DateFormat::parseInternetDateTime(text)) {
+        out = *date;
+        return;
+    }
+    if (auto day = DateFormat::parseDay(text)) {
+        out = *day;
+        return;
+    }
+    d.throwDataCorrupted("Unable to parse date string: " + std::string(text));
+}
+
+namespace {
+JSONValue toValue(Element e) {
+    using T = simdjson::dom::element_type;
+    switch (e.type()) {
+        case T::NULL_VALUE: return JSONValue();
+        case T::BOOL: return JSONValue(e.get_bool().value_unsafe());
+        case T::INT64: return JSONValue(static_cast<long long>(e.get_int64().value_unsafe()));
+        case T::UINT64: return JSONValue(static_cast<unsigned long long>(e.get_uint64().value_unsafe()));
+        case T::DOUBLE: return JSONValue(e.get_double().value_unsafe());
+        case T::STRING: return JSONValue(e.get_string().value_unsafe());
+        case T::ARRAY: {
+            JSONValue::Array array;
+            const simdjson::dom::array elements = e.get_array().value_unsafe();
+            for (Element child : elements) array.push_back(toValue(child));
+            return JSONValue(std::move(array));
+        }
+        case T::OBJECT: {
+            JSONValue::Object object;
+            const simdjson::dom::object members = e.get_object().value_unsafe();
+            for (auto field : members)
+                object.emplace(std::string(field.key), toValue(field.value));
+            return JSONValue(std::move(object));
+        }
+    }
+    return JSONValue();
+}
+}  // namespace
+
+void Coding<JSONValue>::decode(Decoder&, Element e, JSONValue& out) { out = toValue(e); }
+
+JSONValue parseJSON(std::string_view bytes) {
+    Document document(bytes);
+    return toValue(document.root());
+}
+
+std::optional<JSONValue> jsonContainer(std::string_view bytes) {
+    try {
+        Document document(bytes);
+        if (!document.root().is_object() && !document.root().is_array()) return std::nullopt;
+        return toValue(document.root());
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace codec

@@ -1,0 +1,76 @@
+#pragma once
+
+// Entry points of the codec: bytes to records and records to bytes.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Codec/Codable.hpp"
+
+namespace codec {
+
+// JSON nesting deeper than this fails as corrupted data instead of exhausting the stack.
+inline constexpr std::size_t kMaxDepth = 512;
+
+// A parsed document. Elements handed out stay valid while the document lives.
+class Document {
+public:
+    // Fails with DecodingError dataCorrupted "The given data was not valid JSON." for bytes
+    // that are not JSON (empty, truncated, invalid UTF-8, too deep, numbers out of range).
+    explicit Document(std::string_view bytes);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    Element root() const { return root_; }
+
+private:
+    struct Lease;
+    std::unique_ptr<Lease> lease_;
+    Element root_;
+};
+
+// Decodes a value of type T from a service body with the service's key and date rules.
+template <class T>
+T decode(std::string_view bytes) {
+    Document document(bytes);
+    Decoder decoder;
+    T value{};
+    decodeValue(decoder, document.root(), value);
+    return value;
+}
+
+// Decodes T from an already-built JSON value (a dictionary handed over by another client).
+template <class T>
+T decodeFromValue(const JSONValue& value) {
+    return decode<T>(value.serialized());
+}
+
+// The JSON value of a record, keys converted to snake_case, absent optionals left out.
+template <class T>
+JSONValue encodeToValue(const T& value) {
+    Encoder encoder;
+    return encodeValue(encoder, value);
+}
+
+// Compact JSON text of a record: what a request body carries.
+template <class T>
+std::string encode(const T& value) {
+    return encodeToValue(value).serialized();
+}
+
+// Pretty JSON with sorted keys: what diagnostics print.
+template <class T>
+std::string encodePretty(const T& value) {
+    return encodeToValue(value).prettySerialized();
+}
+
+// Parses any JSON into a generic value; fails like Document.
+JSONValue parseJSON(std::string_view bytes);
+
+// The body as a generic value when it is JSON whose top level is an object or an array;
+// nothing otherwise. Never fails.
+std::optional<JSONValue> jsonContainer(std::string_view bytes);
+
+}  // namespace codec

@@ -1,0 +1,178 @@
+#include "Models/Content/ContentItem.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "Foundation/Localization.hpp"
+#include "Foundation/Text.hpp"
+#include "Models/RecordEquality.hpp"
+
+namespace {
+
+// The streaming host's still-image service.
+constexpr std::string_view kMuxImageBase = "https://image.mux.com/";
+
+std::optional<URL> siteURL(std::string_view websiteUrl, std::string_view directory, std::string_view segment) {
+    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+    std::string text(websiteUrl);
+    text += '/';
+    text += directory;
+    text += '/';
+    text += PercentEncoding::encodeUnreserved(segment);
+    return URL::parse(text);
+}
+
+std::optional<std::pair<double, double>> increasingCrop(const std::optional<std::vector<double>>& list) {
+    auto crop = ContentThumbnails::firstAndLast(list);
+    if (!crop || !(crop->second > crop->first)) return std::nullopt;
+    return crop;
+}
+
+}  // namespace
+
+bool ContentItem::operator==(const ContentItem& other) const {
+    return Records::textEqual(id, other.id) && userInteraction == other.userInteraction;
+}
+
+std::optional<URL> ContentItem::webURL(std::string_view websiteUrl) const {
+    return siteURL(websiteUrl, "videos", id);
+}
+
+std::optional<URL> ContentItem::shortShareURL(std::string_view websiteUrl, std::string_view lessonId) {
+    std::string prefix;
+    auto characters = Text::graphemes(lessonId);
+    for (std::size_t i = 0; i < characters.size() && i < 8; ++i) prefix += characters[i];
+    return siteURL(websiteUrl, "lesson", prefix);
+}
+
+std::string ContentItem::shareText(std::string_view link, const std::optional<std::string>& title) {
+    if (title && !title->empty()) {
+        return Localization::format(Localization::localizedString("%@ on Tavlio: %@", "Localizable"),
+                                    {*title, std::string(link)});
+    }
+    return Localization::format(Localization::localizedString("Tavlio: %@", "Localizable"), {std::string(link)});
+}
+
+std::int64_t ContentItem::durationMinutes(std::int64_t seconds) {
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(seconds) / 60.0));
+}
+
+std::string ContentItem::durationLabel(std::int64_t seconds) {
+    return Localization::format(Localization::localizedString("%lld min", "Localizable"),
+                                {std::to_string(durationMinutes(seconds))});
+}
+
+std::string ContentItem::levelAndLanguageLabel() const { return title(level) + " " + language.localizedName(); }
+
+std::string ContentItem::transcriptText() const {
+    std::string text;
+    for (const CaptionSegment& segment : captionSegments) {
+        text += segment.text;
+        text += ' ';
+    }
+    return text;
+}
+
+std::vector<CaptionSegment> ContentItem::shadowedCaptionSegments() const {
+    std::vector<CaptionSegment> shadowed;
+    for (const CaptionSegment& segment : captionSegments)
+        if (segment.isShadowed.value_or(false)) shadowed.push_back(segment);
+    return shadowed;
+}
+
+std::optional<std::vector<VocabUse>> ContentItem::filteredKeyTerms(VocabTermType type) const {
+    if (!keyTerms) return std::nullopt;
+    std::vector<VocabUse> matching;
+    for (const VocabUse& use : *keyTerms) {
+        VocabTermType termType = use.term && use.term->type ? *use.term->type : VocabTermType::term;
+        if (termType == type) matching.push_back(use);
+    }
+    if (matching.empty()) return std::nullopt;
+    return matching;
+}
+
+bool ContentItem::isPlayableInApp() const {
+    return sourceType != ContentSourceType::youtube || internalReuploadedUrl.has_value();
+}
+
+bool ContentItem::isServiceHosted() const {
+    return sourceType == ContentSourceType::internal || internalReuploadedUrl.has_value();
+}
+
+URL ContentItem::playbackURL() const {
+    if (internalReuploadedUrl) {
+        if (auto url = URL::parse(*internalReuploadedUrl)) return *url;
+    }
+    return sourceUrl;
+}
+
+PlaybackSource ContentItem::playbackSource() const { return PlaybackSource::make(id, muxPlaybackId, playbackURL()); }
+
+std::optional<URL> ContentItem::muxThumbnailURL(std::optional<std::int64_t> width, double time) const {
+    if (!muxPlaybackId) return std::nullopt;
+    return ::muxThumbnailURL(*muxPlaybackId, width, time);
+}
+
+std::optional<std::pair<double, double>> ContentItem::horizontalCrop() const {
+    return increasingCrop(horizontalCropStartFinishWidth);
+}
+
+std::optional<std::pair<double, double>> ContentItem::verticalFormatCrop() const {
+    return increasingCrop(verticalFormatCropStartFinishWidth);
+}
+
+VideoOrientation ContentItem::displayOrientation() const {
+    return ContentThumbnails::displayOrientation(verticalCropStartFinishHeight, orientation);
+}
+
+VideoOrientation ContentItem::playerOrientation() const {
+    return verticalFormatCrop() ? VideoOrientation::vertical : displayOrientation();
+}
+
+std::optional<URL> ContentItem::thumbnailURL() const {
+    return ContentThumbnails::rule(thumbnailUrlRaw, sourceType, sourceId, sourceUrl);
+}
+
+std::optional<URL> muxThumbnailURL(std::string_view playbackId, std::optional<std::int64_t> width, double time) {
+    // The id is one path segment; one that cannot name a resource gives no image.
+    if (playbackId.empty() || playbackId == "." || playbackId == "..") return std::nullopt;
+    double t = std::max(0.0, time - 0.05);
+    std::string text(kMuxImageBase);
+    text += PercentEncoding::encodeUnreserved(playbackId);
+    text += "/thumbnail.jpg?time=";
+    text += defaultDoubleText(t);
+    if (width) text += "&width=" + std::to_string(*width);
+    return URL::parse(text);
+}
+
+std::string defaultDoubleText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string scientific(buffer, result.ptr);
+    std::size_t e = scientific.find('e');
+    int exponent = std::stoi(scientific.substr(e + 1));
+    // Whole numbers are written out while a double holds every integer up to them (2^53).
+    if (exponent < -4 || std::fabs(value) > 9007199254740992.0) return scientific;
+    std::string sign;
+    std::string mantissa = scientific.substr(0, e);
+    if (mantissa.front() == '-') {
+        sign = "-";
+        mantissa.erase(0, 1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    int point = exponent + 1;  // digits before the decimal point
+    std::string text;
+    if (point <= 0) {
+        text = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        text = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
+    } else {
+        text = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+    }
+    return sign + text;
+}

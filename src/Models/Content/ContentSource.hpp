@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Codec/Codable.hpp"
+#include "Models/RecordEquality.hpp"
+
+// The platform a video of the catalogue comes from.
+enum class ContentSourceType { youtube, instagram, tiktok, rss, internal };
+
+template <>
+struct codec::EnumStrings<ContentSourceType> {
+    static constexpr std::array<std::pair<ContentSourceType, std::string_view>, 5> table{{
+        {ContentSourceType::youtube, "youtube"},
+        {ContentSourceType::instagram, "instagram"},
+        {ContentSourceType::tiktok, "tiktok"},
+        {ContentSourceType::rss, "rss"},
+        {ContentSourceType::internal, "internal"},
+    }};
+    static constexpr std::string_view name = "ContentSourceType";
+};
+
+// A themed track of content that a learner can follow.
+struct ContentTrack {
+    std::string trackId;
+    std::string trackKey;
+    std::string trackLocalizedName;
+    std::optional<std::string> description;
+    std::optional<std::string> emoji;
+    std::optional<std::string> iconKey;
+    std::optional<std::string> locale;
+    std::vector<std::string> thumbnailUrls;
+
+    bool operator==(const ContentTrack& other) const;
+
+    // Sample tracks for design-time previews.
+    static ContentTrack previewStartups();
+    static ContentTrack previewNews();
+    static ContentTrack previewSlowEnglish();
+    static ContentTrack previewSlowKorean();
+    static ContentTrack previewPodcasts();
+    static ContentTrack previewDramas();
+    // All six, in the order the preview onboarding catalogue lists them: startups, news,
+    // slow English, podcasts, dramas, slow Korean.
+    static std::vector<ContentTrack> previewSamples();
+};
+BOOST_DESCRIBE_STRUCT(ContentTrack, (),
+                      (trackId, trackKey, trackLocalizedName, description, emoji, iconKey, locale, thumbnailUrls))
+
+template <>
+struct codec::CodingTraits<ContentTrack> {
+    static constexpr std::array<std::string_view, 1> defaulted{{"thumbnailUrls"}};
+};
+
+TAVLIO_DECLARE_RECORD_HASH(ContentTrack)

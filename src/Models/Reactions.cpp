@@ -1,3 +1,0 @@
-#include "Models/Reactions.hpp"
-
-TAVLIO_RECORD_EQUALITY_AND_HASH(ReactionSummary)

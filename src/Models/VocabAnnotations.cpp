@@ -1,3 +1,0 @@
-#include "Models/VocabAnnotations.hpp"
-
-TAVLIO_RECORD_EQUALITY_AND_HASH(TutorVocabAnnotation)

@@ -1,0 +1,3 @@
+#include "Models/Vocabulary/VocabAnnotations.hpp"
+
+TAVLIO_RECORD_EQUALITY_AND_HASH(TutorVocabAnnotation)

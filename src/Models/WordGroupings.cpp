@@ -1,3 +1,0 @@
-#include "Models/WordGroupings.hpp"
-
-TAVLIO_RECORD_EQUALITY_AND_HASH(WordGrouping)

@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Codec/Codec.hpp"
+#include "Codec/Diagnostics.hpp"
+
+namespace {
+
+enum class Orientation { vertical, horizontal };
+
+struct Caption {
+    std::string text;
+    double startTime = 0;
+    double endTime = 0;
+    bool operator==(const Caption&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(Caption, (), (text, startTime, endTime))
+
+struct Item {
+    std::string id;
+    std::optional<std::string> thumbnailUrlRaw;
+    std::int64_t viewCount = 0;
+    Date createdAt;
+    std::vector<Caption> captions;
+    std::optional<Orientation> orientation;
+    std::vector<std::string> tags;
+    std::optional<std::map<std::string, int>> scores;
+    bool operator==(const Item&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(Item, (), (id, thumbnailUrlRaw, viewCount, createdAt, captions, orientation, tags, scores))
+
+struct Counter {
+    std::int32_t small = 0;
+    std::uint8_t tiny = 0;
+    bool flag = false;
+};
+BOOST_DESCRIBE_STRUCT(Counter, (), (small, tiny, flag))
+
+struct Dated {
+    Date at;
+};
+BOOST_DESCRIBE_STRUCT(Dated, (), (at))
+
+struct Renamed {
+    std::string identifier;
+    std::optional<Date> day;
+};
+BOOST_DESCRIBE_STRUCT(Renamed, (), (identifier, day))
+
+}  // namespace
+
+template <>
+struct codec::EnumStrings<Orientation> {
+    static constexpr std::array<std::pair<Orientation, std::string_view>, 2> table{
+        {{Orientation::vertical, "vertical"}, {Orientation::horizontal, "horizontal"}}};
+};
+
+template <>
+struct codec::CodingTraits<Item> {
+    static constexpr std::array<std::string_view, 1> defaulted{{"tags"}};
+};
+
+template <>
+struct codec::CodingTraits<Renamed> {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 1> renamed{{{"identifier", "id"}}};
+};
+
+namespace {
+
+const char* kItem = R"({"id":"c1","thumbnail_url":"https://x/y.jpg","view_count":12,
+  "created_at":"2024-03-01T09:30:00Z","captions":[{"text":"hi","start_time":0,"end_time":1.5},
+  {"text":"there","start_time":1.5,"end_time":3}],"orientation":"vertical","unknown_key":{"deep":[1,2]}})";
+
+TEST(Codec, DecodesARecordWithNestedArraysDatesAndDefaults) {
+    auto item = codec::decode<Item>(kItem);
+    EXPECT_EQ(item.id, "c1");
+    EXPECT_EQ(item.thumbnailUrlRaw, "https://x/y.jpg");
+    EXPECT_EQ(item.viewCount, 12);
+    EXPECT_EQ(item.createdAt, DateFormat::makeDate(2024, 3, 1, 9, 30, 0));
+    ASSERT_EQ(item.captions.size(), 2u);
+    EXPECT_EQ(item.captions[1], (Caption{"there", 1.5, 3}));
+    EXPECT_EQ(item.orientation, Orientation::vertical);
+    EXPECT_TRUE(item.tags.empty());
+    EXPECT_FALSE(item.scores.has_value());
+}
+
+TEST(Codec, MissingOrNullOptionalsAndDefaultsAreAbsent) {
+    auto item = codec::decode<Item>(
+        R"({"id":"c1","thumbnail_url":null,"view_count":1,"created_at":"2024-03-01","captions":[],"tags":null})");
+    EXPECT_FALSE(item.thumbnailUrlRaw);
+    EXPECT_FALSE(item.orientation);
+    EXPECT_TRUE(item.tags.empty());
+    EXPECT_EQ(item.createdAt, DateFormat::makeDate(2024, 3, 1));
+}
+
+TEST(Codec, RenamedKeys) {
+    auto value = codec::decode<Renamed>(R"({"id":"x","day":"2020-01-31"})");
+    EXPECT_EQ(value.identifier, "x");
+    // Members go out in declaration order.
+    EXPECT_EQ(codec::encode(value), R"({"id":"x","day":"2020-01-31T00:00:00Z"})");
+}
+
+TEST(Codec, MapKeysFollowTheKeyRule) {
+    auto item = codec::decode<Item>(
+        R"({"id":"c","view_count":1,"created_at":"2024-03-01","captions":[],"scores":{"first_try":1,"plain":2}})");
+    ASSERT_TRUE(item.scores);
+    EXPECT_EQ(item.scores->at("firstTry"), 1);
+    EXPECT_EQ(item.scores->at("plain"), 2);
+}
+
+struct DateCase {
+    const char* text;
+    std::optional<Date> expected;
+};
+
+TEST(Codec, DateRule) {
+    const DateCase cases[] = {
+        {"2024-03-01T09:30:00Z", DateFormat::makeDate(2024, 3, 1, 9, 30, 0)},
+        {"2024-03-01T18:30:00+09:00", DateFormat::makeDate(2024, 3, 1, 9, 30, 0)},
+        {"2024-03-01T00:30:00-09:00", DateFormat::makeDate(2024, 3, 1, 9, 30, 0)},
+        {"2024-03-01", DateFormat::makeDate(2024, 3, 1)},
+        {"2024-02-29", DateFormat::makeDate(2024, 2, 29)},
+        {"1582-10-10", DateFormat::makeDate(1582, 10, 10)},  // proleptic Gregorian, no calendar gap
+        {"2023-02-29", std::nullopt},
+        {"2024-03-01T09:30:00.123Z", std::nullopt},
+        {"2024-03-01T09:30:00", std::nullopt},
+        {"2024-03-01T24:00:00Z", std::nullopt},
+        {"2024-03-01T09:30:00+0900", std::nullopt},
+        {"2024-3-1", std::nullopt},
+        {"2024-03-01 09:30:00Z", std::nullopt},
+        {"2024-03-01x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string body = std::string(R"({"at":")") + c.text + "\"}";
+        if (c.expected) {
+            EXPECT_EQ(codec::decode<Dated>(body).at, *c.expected);
+        } else {
+            try {
+                codec::decode<Dated>(body);
+                ADD_FAILURE() << "decoded";
+            } catch (const DecodingError& e) {
+                EXPECT_EQ(e.kind(), DecodingError::Kind::dataCorrupted);
+                EXPECT_EQ(e.context().debugDescription, std::string("Unable to parse date string: ") + c.text);
+                EXPECT_EQ(codingPathText(e.context().codingPath), "at");
+                EXPECT_FALSE(e.context().underlyingError);
+            }
+        }
+    }
+}
+
+TEST(Codec, DateEncodingIsUTCWithZ) {
+    EXPECT_EQ(codec::encode(Dated{DateFormat::makeDate(2024, 3, 1, 9, 30, 5) + std::chrono::milliseconds(700)}),
+              R"({"at":"2024-03-01T09:30:05Z"})");
+    EXPECT_EQ(codec::encode(Dated{DateFormat::makeDate(1, 1, 1)}), R"({"at":"0001-01-01T00:00:00Z"})");
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string body;
+    DecodingError::Kind kind;
+    const char* path;
+    const char* detail;  // expected type, missing key, or a part of the description
+};
+
+class CodecErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CodecErrors, FailAtTheRightPathWithTheRightKind) {
+    const auto& c = GetParam();
+    try {
+        codec::decode<Item>(c.body);
+        FAIL() << "decoded";
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.kind(), c.kind) << e.debugDescription();
+        EXPECT_EQ(codingPathText(e.context().codingPath), c.path);
+        switch (e.kind()) {
+            case DecodingError::Kind::typeMismatch:
+            case DecodingError::Kind::valueNotFound: EXPECT_EQ(e.expectedType(), c.detail); break;
+            case DecodingError::Kind::keyNotFound: EXPECT_EQ(e.key().stringValue, c.detail); break;
+            case DecodingError::Kind::dataCorrupted:
+                EXPECT_NE(e.context().debugDescription.find(c.detail), std::string::npos) << e.context().debugDescription;
+                break;
+        }
+    }
+}
+
+std::string itemWith(const std::string& captions, const std::string& extra = "") {
+    return R"({"id":"c1","view_count":1,"created_at":"2024-03-01T09:30:00Z","captions":)" + captions + extra + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CodecErrors,
+    ::testing::Values(
+        ErrorCase{"missingNested", itemWith(R"([{"text":"a","start_time":0,"end_time":1},{"start_time":1,"end_time":2}])"),
+                  DecodingError::Kind::keyNotFound, "captions \u2192 Index 1", "text"},
+        ErrorCase{"wrongKindNested", itemWith(R"([{"text":"a","start_time":"0","end_time":1}])"),
+                  DecodingError::Kind::typeMismatch, "captions \u2192 Index 0 \u2192 startTime", "Double"},
+        ErrorCase{"nullRequired", R"({"id":null,"view_count":1,"created_at":"2024-03-01","captions":[]})",
+                  DecodingError::Kind::valueNotFound, "id", "String"},
+        ErrorCase{"missingTop", R"({"view_count":1,"created_at":"2024-03-01","captions":[]})",
+                  DecodingError::Kind::keyNotFound, "", "id"},
+        ErrorCase{"unknownEnum", itemWith("[]", R"(,"orientation":"diagonal")"), DecodingError::Kind::dataCorrupted,
+                  "orientation", "invalid String value diagonal"},
+        ErrorCase{"enumCaseMatters", itemWith("[]", R"(,"orientation":"Vertical")"),
+                  DecodingError::Kind::dataCorrupted, "orientation", "Vertical"},
+        ErrorCase{"dateAsNumber", R"({"id":"c","view_count":1,"created_at":1700000000,"captions":[]})",
+                  DecodingError::Kind::typeMismatch, "createdAt", "String"},
+        ErrorCase{"arrayExpected", itemWith(R"({"text":"a"})"), DecodingError::Kind::typeMismatch, "captions",
+                  "Array<Any>"},
+        ErrorCase{"objectExpected", itemWith(R"(["a"])"), DecodingError::Kind::typeMismatch, "captions \u2192 Index 0",
+                  "Dictionary<String, Any>"},
+        ErrorCase{"nullElement", itemWith("[null]"), DecodingError::Kind::valueNotFound, "captions \u2192 Index 0",
+                  "Dictionary<String, Any>"},
+        ErrorCase{"fraction", R"({"id":"c","view_count":1.5,"created_at":"2024-03-01","captions":[]})",
+                  DecodingError::Kind::dataCorrupted, "viewCount", "does not fit in Int"},
+        ErrorCase{"topLevelArray", "[1,2]", DecodingError::Kind::typeMismatch, "", "Dictionary<String, Any>"},
+        ErrorCase{"notJSON", "this is not json", DecodingError::Kind::dataCorrupted, "", "not valid JSON"},
+        ErrorCase{"empty", "", DecodingError::Kind::dataCorrupted, "", "not valid JSON"},
+        ErrorCase{"truncated", R"({"id":"c1","captions":[)", DecodingError::Kind::dataCorrupted, "", "not valid JSON"},
+        ErrorCase{"invalidUTF8", std::string("{\"id\":\"\xff\xfe\"}"), DecodingError::Kind::dataCorrupted, "",
+                  "not valid JSON"},
+        ErrorCase{"hugeInteger", R"({"id":"c","view_count":123456789012345678901234567890,"created_at":"2024-03-01","captions":[]})",
+                  DecodingError::Kind::dataCorrupted, "", "not valid JSON"},
+        ErrorCase{"deepNesting", std::string(R"({"id":"c","extra":)") + std::string(600, '[') + std::string(600, ']') + "}",
+                  DecodingError::Kind::dataCorrupted, "", "not valid JSON"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Codec, DeepNestingNamesTheLimit) {
+    std::string body = std::string(600, '[') + std::string(600, ']');
+    try {
+        codec::parseJSON(body);
+        FAIL();
+    } catch (const DecodingError& e) {
+        ASSERT_TRUE(e.context().underlyingError);
+        EXPECT_NE(e.context().underlyingError->find("512"), std::string::npos);
+    }
+    // Nesting within the limit is fine.
+    EXPECT_NO_THROW(codec::parseJSON(std::string(500, '[') + std::string(500, ']')));
+}
+
+struct NumberCase {
+    const char* json;
+    bool ok;
+};
+
+TEST(Codec, IntegersAndBooleansAreStrict) {
+    const NumberCase cases[] = {
+        {R"({"small":2147483647,"tiny":255,"flag":true})", true},
+        {R"({"small":2147483648,"tiny":0,"flag":true})", false},
+        {R"({"small":-2147483648,"tiny":0,"flag":false})", true},
+        {R"({"small":1,"tiny":256,"flag":true})", false},
+        {R"({"small":1,"tiny":-1,"flag":true})", false},
+        {R"({"small":2.0,"tiny":1e2,"flag":true})", true},  // whole numbers written as doubles fit
+        {R"({"small":1,"tiny":1,"flag":1})", false},
+        {R"({"small":"1","tiny":1,"flag":true})", false},
+        {R"({"small":1,"tiny":1,"flag":"true"})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        if (c.ok) EXPECT_NO_THROW(codec::decode<Counter>(c.json));
+        else EXPECT_THROW(codec::decode<Counter>(c.json), DecodingError);
+    }
+}
+
+TEST(Codec, EncodedBodyRoundTripsAndLeavesAbsentOptionalsOut) {
+    auto item = codec::decode<Item>(kItem);
+    item.scores = std::map<std::string, int>{{"firstTry", 3}};
+    auto body = codec::encode(item);
+    EXPECT_NE(body.find("\"thumbnail_url\":\"https://x/y.jpg\""), std::string::npos) << body;
+    EXPECT_NE(body.find("\"created_at\":\"2024-03-01T09:30:00Z\""), std::string::npos) << body;
+    EXPECT_NE(body.find("\"first_try\":3"), std::string::npos) << body;
+    EXPECT_EQ(codec::decode<Item>(body), item);
+
+    item.thumbnailUrlRaw.reset();
+    item.orientation.reset();
+    body = codec::encode(item);
+    EXPECT_EQ(body.find("thumbnail_url"), std::string::npos) << body;
+    EXPECT_EQ(body.find("orientation"), std::string::npos) << body;
+    EXPECT_EQ(body.find("null"), std::string::npos) << body;
+}
+
+TEST(Codec, PrettyFormSortsKeys) {
+    Caption caption{"a \"quoted\"\n line", 0.25, 2};
+    EXPECT_EQ(codec::encodePretty(caption),
+              "{\n  \"end_time\" : 2,\n  \"start_time\" : 0.25,\n  \"text\" : \"a \\\"quoted\\\"\\n line\"\n}");
+}
+
+TEST(Codec, NonFiniteNumbersCannotBeEncoded) {
+    Caption caption{"x", std::numeric_limits<double>::quiet_NaN(), 1};
+    EXPECT_THROW(codec::encode(caption), EncodingError);
+}
+
+struct Measured {
+    float ratio = 0;
+};
+BOOST_DESCRIBE_STRUCT(Measured, (), (ratio))
+
+TEST(Codec, FloatsThatDoNotFitAreCorruptData) {
+    EXPECT_FLOAT_EQ(codec::decode<Measured>(R"({"ratio":0.48})").ratio, 0.48f);
+    try {
+        codec::decode<Measured>(R"({"ratio":1e300})");
+        FAIL();
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(codingPathText(e.context().codingPath), "ratio");
+    }
+}
+
+TEST(Codec, TypeNamesAreUnqualified) { EXPECT_EQ(codec::typeName<Item>(), "Item"); }
+
+// ---------------------------------------------------------------------------------------------
+// The console dump of a failed decode.
+
+std::vector<std::string> dumpOf(const std::string& body) {
+    try {
+        codec::decode<Item>(body);
+    } catch (const DecodingError& e) {
+        return codec::diagnostics::decodingErrorLines(e, "Item", body);
+    }
+    ADD_FAILURE() << "decoded";
+    return {};
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(DecodingDump, KeyMissingAtTheTopPrintsTheWholeBody) {
+    auto lines = dumpOf(R"({"view_count":1,"created_at":"2024-03-01","captions":[]})");
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "🔴 ===== DECODING ERROR DETAILS =====");
+    EXPECT_EQ(lines[1], "🔴 Type being decoded: Item");
+    EXPECT_EQ(lines[2], "🔴 Error Type: keyNotFound");
+    EXPECT_EQ(lines[3], "🔴 Missing Key: id");
+    EXPECT_EQ(lines[4], "🔴 Parent Path: (root)");
+    EXPECT_EQ(lines[6],
+              "🔴 Parent JSON at path:\n{\n  \"captions\" : [],\n  \"created_at\" : \"2024-03-01\",\n  \"view_count\" : 1\n}");
+    EXPECT_EQ(lines[7], "🔴 ===== ALL DATE FIELDS IN JSON =====");
+    EXPECT_EQ(lines[8], "🔴   created_at = \"2024-03-01\"");
+    EXPECT_EQ(lines.back(), "🔴 =====================================");
+}
+
+TEST(DecodingDump, NestedMissingKeyWalksToTheParentThroughSnakeCase) {
+    auto lines = dumpOf(itemWith(R"([{"text":"a","start_time":0,"end_time":1},{"start_time":1,"end_time":2}])"));
+    EXPECT_TRUE(contains(lines, "🔴 Parent Path: captions \u2192 Index 1"));
+    EXPECT_TRUE(contains(lines, "🔴 Parent JSON at path:\n{\n  \"end_time\" : 2,\n  \"start_time\" : 1\n}"));
+}
+
+TEST(DecodingDump, CorruptDateShowsTheActualValue) {
+    auto lines = dumpOf(R"({"id":"c","view_count":1,"created_at":"yesterday","captions":[]})");
+    EXPECT_TRUE(contains(lines, "🔴 Error Type: dataCorrupted"));
+    EXPECT_TRUE(contains(lines, "🔴 Full Path: createdAt"));
+    EXPECT_TRUE(contains(lines, "🔴 Description: Unable to parse date string: yesterday"));
+    EXPECT_TRUE(contains(lines, "🔴 Actual value at path: Optional(\"yesterday\") (type: Optional<Any>)"));
+    for (const auto& line : lines) EXPECT_EQ(line.find("Underlying Error"), std::string::npos);
+}
+
+TEST(DecodingDump, TypeMismatchLines) {
+    auto lines = dumpOf(itemWith(R"([{"text":5,"start_time":0,"end_time":1}])"));
+    EXPECT_EQ(lines[2], "🔴 Error Type: typeMismatch");
+    EXPECT_EQ(lines[3], "🔴 Expected Type: String");
+    EXPECT_EQ(lines[4], "🔴 Full Path: captions \u2192 Index 0 \u2192 text");
+    EXPECT_EQ(lines[5], "🔴 Description: Expected to decode String but found number instead.");
+}
+
+TEST(DecodingDump, NotJSONHasOnlyHeadingsAndKindLines) {
+    auto lines = dumpOf("<html>");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "🔴 ===== DECODING ERROR DETAILS =====", "🔴 Type being decoded: Item",
+                         "🔴 Error Type: dataCorrupted", "🔴 Full Path: (root)",
+                         "🔴 Description: The given data was not valid JSON.",
+                         lines.size() > 5 ? lines[5] : std::string(),  // the parser's own words
+                         "🔴 ===== ALL DATE FIELDS IN JSON =====", "🔴 ====================================="}));
+    EXPECT_EQ(lines[5].rfind("🔴 Underlying Error: ", 0), 0u);
+}
+
+TEST(DecodingDump, TopLevelArrayHasNoParentActualValueOrDates) {
+    auto lines = dumpOf(R"([{"created_at":"x"}])");
+    EXPECT_EQ(lines.size(), 8u);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("Parent JSON"), std::string::npos);
+        EXPECT_EQ(line.find("Actual value"), std::string::npos);
+        EXPECT_EQ(line.find("created_at ="), std::string::npos);
+    }
+}
+
+TEST(DecodingDump, DateFieldsAreListedBySubstringSortedAndNested) {
+    auto top = codec::parseJSON(R"({
+        "validated": true, "starts_at": "2024-01-01", "Name": "x", "UpdatedBy": 3,
+        "nested": {"created": "c", "other": 1},
+        "list": [{"end_date": "d0"}, {"end_date": "d1"}],
+        "mixed": [{"end_date": "no"}, 1],
+        "arrays": [["created_at"]]
+    })");
+    auto lines = codec::diagnostics::dateFieldLines(top);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "🔴   UpdatedBy = \"3\"",
+                         "🔴   list[0].end_date = \"d0\"",
+                         "🔴   list[1].end_date = \"d1\"",
+                         "🔴   nested.created = \"c\"",
+                         "🔴   starts_at = \"2024-01-01\"",
+                         "🔴   validated = \"true\"",
+                     }));
+}
+
+struct BodyCase {
+    std::string bytes;
+    std::string expected;
+};
+
+TEST(DecodingDump, PrettyPrintedBody) {
+    const BodyCase cases[] = {
+        {"", ""},
+        {R"({"b":1,"a":[true,null]})", "{\n  \"a\" : [\n    true,\n    null\n  ],\n  \"b\" : 1\n}"},
+        {"[]", "[]"},
+        {"42", "42"},  // a bare scalar is not a container: shown as text
+        {"Service Unavailable", "Service Unavailable"},
+        {std::string("bad \xff byte"), "bad \xEF\xBF\xBD byte"},
+        {std::string("cut \xE2\x82"), "cut \xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(codec::diagnostics::prettyPrintedBody(c.bytes), c.expected);
+    }
+}
+
+TEST(DecodingDump, KindNamesAndPathTextForOtherErrors) {
+    std::runtime_error other("boom");
+    EXPECT_EQ(codec::diagnostics::decodingErrorKind(other), "unknown");
+    EXPECT_EQ(codec::diagnostics::codingPathText(other), "");
+}
+
+}  // namespace

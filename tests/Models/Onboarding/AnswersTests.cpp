@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "Codec/Codec.hpp"
+#include "Foundation/Localization.hpp"
+#include "Models/Onboarding/Answers.hpp"
+#include "support/Decoding.hpp"
+
+using testing_support::expectDecodeFailure;
+
+namespace {
+
+template <class E>
+void expectEveryCaseRoundTrips(std::size_t count) {
+    auto cases = codec::allCases<E>();
+    EXPECT_EQ(cases.size(), count);
+    for (E value : cases) {
+        std::string json = "\"" + std::string(codec::rawValue(value)) + "\"";
+        SCOPED_TRACE(json);
+        EXPECT_EQ(codec::decode<E>(json), value);
+        EXPECT_EQ(codec::encode(value), json);
+    }
+}
+
+TEST(Answers, EveryCaseTravelsAsItsRawValue) {
+    expectEveryCaseRoundTrips<DailyGoalType>(2);
+    expectEveryCaseRoundTrips<FluencyLevel>(4);
+    expectEveryCaseRoundTrips<HobbyDuration>(3);
+    expectEveryCaseRoundTrips<LanguageLevel>(7);
+    expectEveryCaseRoundTrips<LearningReason>(8);
+    expectEveryCaseRoundTrips<OtherMethod>(7);
+    expectEveryCaseRoundTrips<Platform>(2);
+    expectEveryCaseRoundTrips<UTMSource>(10);
+    EXPECT_EQ(codec::encode(LanguageLevel::upper_intermediate), "\"upper_intermediate\"");
+    EXPECT_EQ(codec::allCases<UTMSource>().front(), UTMSource::its_orvek_dremmel);
+    EXPECT_EQ(codec::allCases<UTMSource>().back(), UTMSource::chatgpt);
+}
+
+TEST(Answers, UnknownOrMisspelledValuesFail) {
+    for (const char* bad : {"\"Beginner\"", "\" beginner\"", "\"\"", "\"expert\""})
+        expectDecodeFailure<LanguageLevel>({bad, bad, "dataCorrupted", ""});
+    expectDecodeFailure<LanguageLevel>({"number", "1", "typeMismatch", ""});
+    expectDecodeFailure<Platform>({"web", "\"web\"", "dataCorrupted", ""});
+    expectDecodeFailure<DailyGoalType>({"hours", "\"hours\"", "dataCorrupted", ""});
+    EXPECT_EQ(codec::enumFromRawValue<LanguageLevel>("beginner"), LanguageLevel::beginner);
+    EXPECT_FALSE(codec::enumFromRawValue<LanguageLevel>("Beginner"));
+}
+
+TEST(Answers, LevelFacts) {
+    EXPECT_EQ(mainLevels(), (std::vector<LanguageLevel>{LanguageLevel::total_beginner, LanguageLevel::beginner,
+                                                        LanguageLevel::intermediate, LanguageLevel::advanced}));
+    EXPECT_TRUE(isBeginnerLevel(LanguageLevel::upper_beginner));
+    EXPECT_FALSE(isBeginnerLevel(LanguageLevel::lower_intermediate));
+    EXPECT_TRUE(isBelowUpperIntermediate(LanguageLevel::intermediate));
+    EXPECT_FALSE(isBelowUpperIntermediate(LanguageLevel::upper_intermediate));
+    EXPECT_EQ(fractionRange(LanguageLevel::lower_intermediate), (std::pair{0.0, 0.5}));
+    EXPECT_EQ(fractionRange(LanguageLevel::upper_intermediate), (std::pair{0.25, 0.75}));
+    EXPECT_EQ(fractionRange(LanguageLevel::advanced), (std::pair{0.5, 1.0}));
+    EXPECT_EQ(emoji(LanguageLevel::total_beginner), "🥚");
+    EXPECT_EQ(emoji(LanguageLevel::upper_beginner), "🐣");
+    EXPECT_EQ(emoji(LanguageLevel::upper_intermediate), "🐥");
+    EXPECT_EQ(emoji(LanguageLevel::advanced), "🦅");
+}
+
+TEST(Answers, TitlesComeFromTheAnswersTableWithEnglishDefaults) {
+    EXPECT_EQ(title(FluencyLevel::native), "Near-native");
+    EXPECT_EQ(title(HobbyDuration::very_recent), "< 1 month");
+    EXPECT_EQ(title(OtherMethod::apps), "Apps (Duolingo, etc)");
+    EXPECT_EQ(title(LanguageLevel::beginner), "Beginner");
+    EXPECT_EQ(title(UTMSource::word_of_mouth), "Word of mouth (friends, etc)");
+    Localization::setProvider([](std::string_view key, std::string_view table) -> std::optional<std::string> {
+        if (table != "Answers") return std::nullopt;
+        if (key == "beginner") return "초급";
+        if (key == "its_orvek_dremmel") return "translated handle";
+        return std::nullopt;
+    });
+    EXPECT_EQ(title(LanguageLevel::beginner), "초급");
+    EXPECT_EQ(title(UTMSource::its_orvek_dremmel), "@its_orvek_dremmel");
+    EXPECT_EQ(title(FluencyLevel::native), "Near-native");
+    Localization::setProvider({});
+}
+
+TEST(Answers, SourceEmojiAndImages) {
+    EXPECT_EQ(emoji(UTMSource::word_of_mouth), "👥");
+    EXPECT_EQ(localImageName(UTMSource::word_of_mouth), std::nullopt);
+    for (UTMSource source : codec::allCases<UTMSource>()) {
+        if (source == UTMSource::word_of_mouth) continue;
+        SCOPED_TRACE(codec::rawValue(source));
+        EXPECT_EQ(emoji(source), std::nullopt);
+        EXPECT_TRUE(localImageName(source));
+    }
+    EXPECT_EQ(localImageName(UTMSource::its_orvek_dremmel), "instagram-icon");
+    EXPECT_EQ(emoji(LearningReason::family), "\U0001F9D1\u200D\U0001F9D1\u200D\U0001F9D2\u200D\U0001F9D2");
+}
+
+}  // namespace

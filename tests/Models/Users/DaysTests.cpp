@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "Codec/Codec.hpp"
+#include "Foundation/Locale.hpp"
+#include "Models/Lessons/DailyAssignment.hpp"
+#include "Models/Users/Days.hpp"
+#include "support/Decoding.hpp"
+
+namespace {
+
+struct Holder {
+    LocalDay day;
+    std::optional<TimeOfDay> time;
+};
+BOOST_DESCRIBE_STRUCT(Holder, (), (day, time))
+
+// Runs a body under a given TZ and restores the previous one.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZoneScope() {
+        if (previous_) setenv("TZ", previous_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+struct DayCase {
+    const char* json;  // the wire value
+    std::optional<LocalDay> expected;
+};
+
+TEST(LocalDay, DecodesLenientlyAndFailsClearly) {
+    TimeZoneScope utc("UTC");
+    const DayCase cases[] = {
+        {R"("2025-03-07")", LocalDay{2025, 3, 7}},
+        {R"("2025-03-07T23:30:00Z")", LocalDay{2025, 3, 7}},  // time and zone ignored
+        {R"("2025-3-7")", LocalDay{2025, 3, 7}},
+        {R"("2025--3-7")", LocalDay{2025, 3, 7}},
+        {R"("2025--03-07")", LocalDay{2025, 3, 0}},  // only the first ten characters count
+        {R"("+2025-03-07")", LocalDay{2025, 3, 0}},  // "+2025-03-0": a leading plus reads as a number
+        {R"("2025-13-45")", LocalDay{2025, 13, 45}},
+        {R"("20250307")", std::nullopt},
+        {R"("2025/03/07")", std::nullopt},
+        {R"("")", std::nullopt},
+        {"true", std::nullopt},
+        {"0", LocalDay{2001, 1, 1}},
+        {"86400.5", LocalDay{2001, 1, 2}},
+        {"1e300", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::string body = std::string(R"({"day":)") + c.json + "}";
+        if (c.expected) {
+            auto holder = codec::decode<Holder>(body);
+            EXPECT_EQ(holder.day, *c.expected);
+        } else {
+            try {
+                codec::decode<Holder>(body);
+                ADD_FAILURE() << "decoded";
+            } catch (const DecodingError& e) {
+                EXPECT_EQ(e.kind(), DecodingError::Kind::dataCorrupted);
+                EXPECT_EQ(e.context().debugDescription, "Cannot decode LocalDay");
+                EXPECT_EQ(codingPathText(e.context().codingPath), "day");
+            }
+        }
+    }
+}
+
+TEST(LocalDay, NumbersAreReadInTheCurrentTimeZone) {
+    {
+        TimeZoneScope west("America/Los_Angeles");
+        EXPECT_EQ(codec::decode<Holder>(R"({"day":0})").day, (LocalDay{2000, 12, 31}));
+    }
+    {
+        TimeZoneScope east("Asia/Seoul");
+        EXPECT_EQ(codec::decode<Holder>(R"({"day":0})").day, (LocalDay{2001, 1, 1}));
+    }
+}
+
+TEST(LocalDay, WireFormOrderingAndHashing) {
+    EXPECT_EQ((LocalDay{12, 1, 5}).description(), "0012-01-05");
+    EXPECT_EQ((LocalDay{12345, 1, 5}).description(), "12345-01-05");
+    EXPECT_EQ(codec::encode(Holder{LocalDay{2025, 3, 7}, std::nullopt}), R"({"day":"2025-03-07"})");
+    EXPECT_LT((LocalDay{2024, 12, 31}), (LocalDay{2025, 1, 1}));
+    EXPECT_LT((LocalDay{2025, 2, 1}), (LocalDay{2025, 2, 10}));
+    EXPECT_EQ(std::hash<LocalDay>{}(LocalDay{2025, 3, 7}), std::hash<LocalDay>{}(LocalDay{2025, 3, 7}));
+    EXPECT_NE(std::hash<LocalDay>{}(LocalDay{2025, 3, 7}), std::hash<LocalDay>{}(LocalDay{2025, 7, 3}));
+}
+
+TEST(LocalDay, StartOfDayInTheCurrentTimeZone) {
+    TimeZoneScope seoul("Asia/Seoul");
+    EXPECT_EQ((LocalDay{2025, 3, 7}).startDate(), DateFormat::makeDate(2025, 3, 6, 15, 0, 0));
+    EXPECT_EQ(LocalDay::fromDate(DateFormat::makeDate(2025, 3, 6, 15, 0, 0)), (LocalDay{2025, 3, 7}));
+    EXPECT_EQ(LocalDay::fromDateUTC(DateFormat::makeDate(2025, 3, 6, 15, 0, 0)), (LocalDay{2025, 3, 6}));
+    EXPECT_TRUE(LocalDay::today().isToday());
+}
+
+struct TimeCase {
+    const char* text;
+    std::optional<TimeOfDay> expected;
+    const char* encoded;
+};
+
+TEST(TimeOfDay, DecodesLenientlyAndEncodesPadded) {
+    const TimeCase cases[] = {
+        {"7:5", TimeOfDay{7, 5}, "07:05"},     {"07:30:59", TimeOfDay{7, 30}, "07:30"},
+        {"-1:30", TimeOfDay{-1, 30}, "-1:30"}, {"25:99", TimeOfDay{25, 99}, "25:99"},
+        {"0730", std::nullopt, ""},            {":30", std::nullopt, ""},
+        {"07:", std::nullopt, ""},             {"a:b", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string body = std::string(R"({"day":"2025-01-01","time":")") + c.text + "\"}";
+        if (c.expected) {
+            auto holder = codec::decode<Holder>(body);
+            EXPECT_EQ(holder.time, c.expected);
+            EXPECT_EQ(holder.time->timeString(), c.encoded);
+        } else {
+            try {
+                codec::decode<Holder>(body);
+                ADD_FAILURE() << "decoded";
+            } catch (const DecodingError& e) {
+                EXPECT_EQ(e.context().debugDescription, std::string("Invalid TIME format: ") + c.text);
+                EXPECT_EQ(codingPathText(e.context().codingPath), "time");
+            }
+        }
+    }
+    EXPECT_THROW(codec::decode<Holder>(R"({"day":"2025-01-01","time":730})"), DecodingError);
+}
+
+TEST(TimeOfDay, ExtremeNumbersAreWrittenInFull) {
+    // The service checks no range: the smallest integer still writes its sign once and goes back
+    // unchanged.
+    const std::string smallest = std::to_string(std::numeric_limits<std::int64_t>::min());
+    auto holder = codec::decode<Holder>(R"({"day":"2025-01-01","time":")" + smallest + R"(:-5"})");
+    EXPECT_EQ(holder.time->timeString(), smallest + ":-5");
+    EXPECT_EQ(codec::encode(holder), R"({"day":"2025-01-01","time":")" + smallest + R"(:-5"})");
+    EXPECT_EQ((LocalDay{std::numeric_limits<std::int64_t>::min(), 1, 2}).description(), smallest + "-01-02");
+    EXPECT_EQ((TimeOfDay{std::numeric_limits<std::int64_t>::max(), 0}).timeString(),
+              std::to_string(std::numeric_limits<std::int64_t>::max()) + ":00");
+}
+
+TEST(TimeOfDay, DisplayTextFollowsTheLocale) {
+    Locale::setPreferredLanguages({"en-US"});
+    auto text = TimeOfDay{7, 30}.displayText();
+    EXPECT_NE(text.find("7:30"), std::string::npos) << text;
+    EXPECT_NE(text.find("AM"), std::string::npos) << text;
+    EXPECT_LT(text.find("7:30"), text.find("AM")) << text;
+    Locale::setPreferredLanguages({"en"});
+}
+
+TEST(UserDailyAssignment, DecodesInFieldOrderAndLeavesAbsentMembersOut) {
+    std::ifstream file(TAVLIO_FIXTURES_DIR "/content/content_item_full.json");
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::string body = R"({"id":"a1","date":"2025-03-07T00:00:00Z","did_complete":true,"rating":null,"content":)" +
+                             content.str() + "}";
+    auto assignment = codec::decode<UserDailyAssignment>(body);
+    EXPECT_EQ(assignment.id, "a1");
+    EXPECT_EQ(assignment.date, (LocalDay{2025, 3, 7}));
+    EXPECT_TRUE(assignment.didComplete);
+    EXPECT_FALSE(assignment.rating);
+    EXPECT_FALSE(assignment.feedback);
+    auto encoded = codec::encodeToValue(assignment);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : encoded.asObject()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "date", "did_complete", "content"}));
+    EXPECT_EQ(codec::decode<UserDailyAssignment>(codec::encode(assignment)).content, assignment.content);
+
+    // The first failure in field order wins: a bad date before a missing content.
+    try {
+        codec::decode<UserDailyAssignment>(R"({"id":"a1","date":"soon","did_complete":true})");
+        FAIL();
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.context().debugDescription, "Cannot decode LocalDay");
+    }
+    try {
+        codec::decode<UserDailyAssignment>(R"({"id":"a1","date":"2025-03-07","did_complete":true})");
+        FAIL();
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.kind(), DecodingError::Kind::keyNotFound);
+        EXPECT_EQ(e.key().stringValue, "content");
+    }
+    // Completion has no default: missing or null fails before the content is looked at.
+    testing_support::expectDecodeFailure<UserDailyAssignment>(
+        {"didCompleteMissing", R"({"id":"a1","date":"2025-03-07"})", "keyNotFound", "didComplete"});
+    testing_support::expectDecodeFailure<UserDailyAssignment>(
+        {"didCompleteNull", R"({"id":"a1","date":"2025-03-07","did_complete":null})", "valueNotFound",
+         "didComplete"});
+}
+
+}  // namespace
