@@ -14,7 +14,7 @@ endif()
 # Each source folder is one static library; files are picked up by glob so that adding a
 # record family never means touching a shared list.
 function(tavlio_library name dir)
-  cmake_parse_arguments(ARG "" "" "LINKS;PUBLIC_LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "CODABLE" "" "LINKS;PUBLIC_LINKS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
   foreach(_excluded IN LISTS ARG_EXCLUDE)
     list(FILTER _sources EXCLUDE REGEX "/${_excluded}/")
@@ -26,6 +26,21 @@ function(tavlio_library name dir)
     # A layer without sources yet still links, so the layers above it can be declared now.
     file(WRITE ${PROJECT_BINARY_DIR}/empty/${name}.cpp "// ${name} has no sources yet\n")
     list(APPEND _sources ${PROJECT_BINARY_DIR}/empty/${name}.cpp)
+  endif()
+  if(ARG_CODABLE)
+    # Each header's TAVLIO_CODABLE records are instantiated once, in a source generated from it.
+    set(_headers ${_sources})
+    list(FILTER _headers INCLUDE REGEX "\\.hpp$")
+    foreach(_header IN LISTS _headers)
+      file(RELATIVE_PATH _include ${PROJECT_SOURCE_DIR}/src ${_header})
+      string(REGEX REPLACE "\\.hpp$" ".codable.cpp" _generated "${PROJECT_BINARY_DIR}/codable/${_include}")
+      add_custom_command(OUTPUT ${_generated}
+        COMMAND ${CMAKE_COMMAND} -DHEADER=${_header} -DINCLUDE=${_include} -DOUT=${_generated}
+                -P ${PROJECT_SOURCE_DIR}/cmake/GenerateCodable.cmake
+        DEPENDS ${_header} ${PROJECT_SOURCE_DIR}/cmake/GenerateCodable.cmake
+        COMMENT "Record codings of ${_include}" VERBATIM)
+      list(APPEND _sources ${_generated})
+    endforeach()
   endif()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)

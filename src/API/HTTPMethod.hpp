@@ -3,12 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 
 enum class HTTPMethod { GET, POST, PATCH, DELETE };
 
-template <>
-struct codec::EnumStrings<HTTPMethod> {
-    static constexpr std::array<std::pair<HTTPMethod, std::string_view>, 4> table{
-        {{HTTPMethod::GET, "GET"}, {HTTPMethod::POST, "POST"}, {HTTPMethod::PATCH, "PATCH"}, {HTTPMethod::DELETE, "DELETE"}}};
-};
+BOOST_DESCRIBE_ENUM(HTTPMethod, GET, POST, PATCH, DELETE)

@@ -3,13 +3,7 @@
 // The one codec of the service's JSON. A record is a plain struct described once with
 // BOOST_DESCRIBE_STRUCT; this header gives every such record its decoding and encoding with
 // the service's rules (snake_case keys, the date rule, the four error kinds with a coding
-// path). Per-type differences are small specialisations beside the record:
-//
-//   CodingTraits<T>   renamed keys, members that keep their default when the key is missing
-//                     or null, a display name for diagnostics;
-//   EnumStrings<E>    the (case, raw value) table of an enumeration, optionally a fallback case
-//                     for unknown values;
-//   Coding<T>         a hand-written decoder and encoder, for the few records that need one.
+// path). Per-type differences are the small declarations of CodingTraits.hpp beside the record.
 
 #include <array>
 #include <cstdint>
@@ -22,82 +16,32 @@
 #include <unordered_map>
 #include <vector>
 
-#include <boost/describe.hpp>
 #include <boost/mp11.hpp>
 #include <simdjson.h>
 
 #include "Codec/CodingKeys.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Codec/DecodingError.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/JSONValue.hpp"
 
 namespace codec {
 
-using Element = simdjson::dom::element;
-
 // ---------------------------------------------------------------------------------------------
-// Customisation points.
-
-// Specialise for a record to rename keys or give members a default:
-//   template <> struct codec::CodingTraits<Foo> {
-//       static constexpr std::array<std::pair<std::string_view, std::string_view>, 1> renamed{{{"identifier", "id"}}};
-//       static constexpr std::array<std::string_view, 1> defaulted{{"tags"}};
-//       static constexpr std::string_view name = "Foo";
-//   };
-// A member whose name ends in "Raw" travels under the name without the suffix unless renamed.
-template <class T>
-struct CodingTraits {};
-
-// Specialise for an enumeration with string raw values:
-//   template <> struct codec::EnumStrings<Orientation> {
-//       static constexpr std::array<std::pair<Orientation, std::string_view>, 2> table{{...}};
-//       static constexpr std::string_view name = "Orientation";          // optional
-//       static constexpr Orientation fallback = Orientation::unknown;    // optional: lenient decode
-//   };
-// An enumeration described with BOOST_DESCRIBE_ENUM and no table uses its case names.
-template <class E>
-struct EnumStrings {};
-
-// Specialise for an enumeration with integer raw values, same shape with std::int64_t.
-template <class E>
-struct EnumIntegers {};
-
-// The coding of one type: static decode(Decoder&, Element, T&) and encode(Encoder&, const T&).
-template <class T, class Enable = void>
-struct Coding;
-
-// ---------------------------------------------------------------------------------------------
-// Type facts.
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-concept DescribedRecord = boost::describe::has_describe_members<T>::value && std::is_class_v<T>;
-
-template <class E>
-concept StringEnum = std::is_enum_v<E> && requires { EnumStrings<E>::table; };
-template <class E>
-concept IntegerEnum = std::is_enum_v<E> && requires { EnumIntegers<E>::table; };
-template <class E>
-concept DescribedEnum = std::is_enum_v<E> && boost::describe::has_describe_enumerators<E>::value &&
-                        !StringEnum<E> && !IntegerEnum<E>;
-
-// The unqualified name of a type as diagnostics print it ("ContentItem", not "API::ContentItem").
-std::string demangledUnqualifiedName(const char* mangled);
-
-template <class T>
-std::string typeName() {
-    if constexpr (requires { CodingTraits<T>::name; }) return std::string(CodingTraits<T>::name);
-    else if constexpr (requires { EnumStrings<T>::name; }) return std::string(EnumStrings<T>::name);
-    else return demangledUnqualifiedName(typeid(T).name());
-}
 
 // The type name the platform decoder names in its mismatch texts: the JSON-level type.
 template <class T>
 std::string_view expectedTypeName();
+
+// Does decoding T read a null value itself? Optionals do (null is absent), and hand-written
+// codings that say so (`static constexpr bool acceptsNull = true;`). Any other type fails with
+// valueNotFound on null before its coding is called.
+template <class T>
+constexpr bool acceptsNull() {
+    if constexpr (IsOptional<T>::value) return true;
+    else if constexpr (requires { Coding<T>::acceptsNull; }) return Coding<T>::acceptsNull;
+    else return false;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Decoder: the position in the document and the error texts.
@@ -197,7 +141,9 @@ public:
         auto found = find(key);
         if (!found) d_.throwKeyNotFound(key);
         PathScope scope(d_, key);
-        if (found->is_null()) d_.throwValueNotFound(expectedTypeName<U>());
+        if constexpr (!acceptsNull<U>()) {
+            if (found->is_null()) d_.throwValueNotFound(expectedTypeName<U>());
+        }
         decodeValue(d_, *found, out);
     }
     template <class U>
@@ -309,7 +255,7 @@ struct Coding<std::vector<T>> {
         int index = 0;
         for (Element child : array) {
             PathScope scope(d, index);
-            if constexpr (!IsOptional<T>::value) {
+            if constexpr (!acceptsNull<T>()) {
                 if (child.is_null()) d.throwValueNotFound(expectedTypeName<T>());
             }
             decodeValue(d, child, out.emplace_back());
@@ -329,8 +275,8 @@ struct Coding<std::vector<T>> {
     }
 };
 
-// String-keyed maps. The platform's key rule applies to their keys as well, in both
-// directions, as it does for every keyed container.
+// String-keyed maps. Their keys are data (locales, feature names), not coding keys: they pass
+// unchanged in both directions, so a map decodes and encodes back to the same keys.
 template <class T>
 struct Coding<std::map<std::string, T>> {
     static void decode(Decoder& d, Element e, std::map<std::string, T>& out) {
@@ -338,22 +284,22 @@ struct Coding<std::map<std::string, T>> {
         out.clear();
         const simdjson::dom::object object = e.get_object().value_unsafe();
         for (auto field : object) {
-            std::string key(CodingKeys::convertFromSnakeCase(field.key, d.scratch()));
-            if (out.contains(key)) continue;
+            // The first of duplicate keys wins, as the platform's parser keeps it.
+            if (out.contains(std::string(field.key))) continue;
             PathScope scope(d, field.key);
-            if constexpr (!IsOptional<T>::value) {
+            if constexpr (!acceptsNull<T>()) {
                 if (field.value.is_null()) d.throwValueNotFound(expectedTypeName<T>());
             }
             T value{};
             decodeValue(d, field.value, value);
-            out.emplace(std::move(key), std::move(value));
+            out.emplace(std::string(field.key), std::move(value));
         }
     }
     static JSONValue encode(Encoder& e, const std::map<std::string, T>& values) {
         JSONValue::Object object;
         for (const auto& [key, value] : values) {
             e.push(key);
-            object.emplace(CodingKeys::convertToSnakeCaseForEncoding(key), encodeValue(e, value));
+            object.emplace(key, encodeValue(e, value));
             e.pop();
         }
         return JSONValue(std::move(object));
@@ -362,66 +308,6 @@ struct Coding<std::map<std::string, T>> {
 
 // ---------------------------------------------------------------------------------------------
 // Enumerations.
-
-template <class E>
-std::string_view rawValue(E value) requires StringEnum<E> {
-    for (const auto& [c, raw] : EnumStrings<E>::table)
-        if (c == value) return raw;
-    return {};
-}
-
-template <class E>
-std::optional<E> enumFromRawValue(std::string_view raw) requires StringEnum<E> {
-    for (const auto& [c, r] : EnumStrings<E>::table)
-        if (r == raw) return c;
-    return std::nullopt;
-}
-
-template <class E>
-std::string_view rawValue(E value) requires DescribedEnum<E> {
-    std::string_view result;
-    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto D) {
-        if (D.value == value) result = D.name;
-    });
-    return result;
-}
-
-template <class E>
-std::optional<E> enumFromRawValue(std::string_view raw) requires DescribedEnum<E> {
-    std::optional<E> result;
-    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto D) {
-        if (!result && raw == D.name) result = D.value;
-    });
-    return result;
-}
-
-template <class E>
-std::int64_t rawValue(E value) requires IntegerEnum<E> {
-    for (const auto& [c, raw] : EnumIntegers<E>::table)
-        if (c == value) return raw;
-    return 0;
-}
-
-template <class E>
-std::optional<E> enumFromRawValue(std::int64_t raw) requires IntegerEnum<E> {
-    for (const auto& [c, r] : EnumIntegers<E>::table)
-        if (r == raw) return c;
-    return std::nullopt;
-}
-
-// Every case of an enumeration, in declaration (table) order.
-template <class E>
-std::vector<E> allCases() requires StringEnum<E> || IntegerEnum<E> || DescribedEnum<E> {
-    std::vector<E> cases;
-    if constexpr (StringEnum<E>) {
-        for (const auto& entry : EnumStrings<E>::table) cases.push_back(entry.first);
-    } else if constexpr (IntegerEnum<E>) {
-        for (const auto& entry : EnumIntegers<E>::table) cases.push_back(entry.first);
-    } else {
-        boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto D) { cases.push_back(D.value); });
-    }
-    return cases;
-}
 
 [[noreturn]] void throwInvalidEnumValue(Decoder& d, std::string_view typeName, std::string_view raw);
 
@@ -465,12 +351,6 @@ struct Coding<E, std::enable_if_t<IntegerEnum<E>>> {
 namespace detail {
 
 template <class T>
-using Members = boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
-
-template <class T>
-constexpr std::size_t memberCount = boost::mp11::mp_size<Members<T>>::value;
-
-template <class T>
 struct RecordKeys {
     std::array<std::string_view, memberCount<T>> keys{};
     std::array<bool, memberCount<T>> defaulted{};
@@ -490,12 +370,10 @@ const RecordKeys<T>& recordKeys() {
             std::string_view key = name;
             if (key.size() > 3 && key.ends_with("Raw")) key.remove_suffix(3);
             if constexpr (requires { CodingTraits<T>::renamed; }) {
-                for (const auto& [member, renamed] : CodingTraits<T>::renamed)
-                    if (member == name) key = renamed;
+                if (auto renamed = renamedKey(CodingTraits<T>::renamed, D.pointer)) key = *renamed;
             }
             if constexpr (requires { CodingTraits<T>::defaulted; }) {
-                for (std::string_view member : CodingTraits<T>::defaulted)
-                    if (member == name) t.defaulted[i] = true;
+                t.defaulted[i] = holdsMember(CodingTraits<T>::defaulted, D.pointer);
             }
             t.keys[i] = key;
             t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
@@ -526,7 +404,7 @@ void decodeMember(Decoder& d, std::string_view key, const Element* found, bool d
         PathScope scope(d, key);
         if (found->is_null()) {
             if (defaulted) return;
-            d.throwValueNotFound(expectedTypeName<M>());
+            if constexpr (!acceptsNull<M>()) d.throwValueNotFound(expectedTypeName<M>());
         }
         decodeValue(d, *found, out);
     }
@@ -534,67 +412,75 @@ void decodeMember(Decoder& d, std::string_view key, const Element* found, bool d
 
 }  // namespace detail
 
+// The generic coding of a described record. Not inline: a record marked TAVLIO_CODABLE is
+// instantiated once, in its library, and every other source calls that one copy.
 template <class T>
-struct Coding<T, std::enable_if_t<DescribedRecord<T>>> {
-    static constexpr std::size_t N = detail::memberCount<T>;
-
-    static void decode(Decoder& d, Element e, T& out) {
-        if (!e.is_object()) d.throwTypeMismatch("Dictionary<String, Any>", e);
-        const auto& table = detail::recordKeys<T>();
-        std::array<Element, N> found{};
-        std::array<bool, N> present{};
-        const simdjson::dom::object object = e.get_object().value_unsafe();
-        std::size_t hint = 0;  // members usually arrive in declaration order
-        for (auto field : object) {
-            std::size_t match = N;
-            // Fast path: the wire key is exactly the snake_case form of a member's key.
-            for (std::size_t probe = 0; probe < N; ++probe) {
-                std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;
-                if (table.wireKeyRoundTrips[i] && table.wireKeys[i] == field.key) {
+void decodeRecord(Decoder& d, Element e, T& out) {
+    static_assert(detail::describesEveryMember<T>(),
+                  "BOOST_DESCRIBE_STRUCT of this record does not list every member it stores");
+    constexpr std::size_t N = detail::memberCount<T>;
+    if (!e.is_object()) d.throwTypeMismatch("Dictionary<String, Any>", e);
+    const auto& table = detail::recordKeys<T>();
+    std::array<Element, N> found{};
+    std::array<bool, N> present{};
+    const simdjson::dom::object object = e.get_object().value_unsafe();
+    std::size_t hint = 0;  // members usually arrive in declaration order
+    for (auto field : object) {
+        std::size_t match = N;
+        // Fast path: the wire key is exactly the snake_case form of a member's key.
+        for (std::size_t probe = 0; probe < N; ++probe) {
+            std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;
+            if (table.wireKeyRoundTrips[i] && table.wireKeys[i] == field.key) {
+                match = i;
+                break;
+            }
+        }
+        if (match == N) {
+            std::string_view key = CodingKeys::convertFromSnakeCase(field.key, d.scratch());
+            for (std::size_t i = 0; i < N; ++i)
+                if (table.keys[i] == key) {
                     match = i;
                     break;
                 }
-            }
-            if (match == N) {
-                std::string_view key = CodingKeys::convertFromSnakeCase(field.key, d.scratch());
-                for (std::size_t i = 0; i < N; ++i)
-                    if (table.keys[i] == key) {
-                        match = i;
-                        break;
-                    }
-            }
-            if (match == N) continue;  // unknown keys are ignored
-            if (!present[match]) {
-                present[match] = true;
-                found[match] = field.value;
-            }
-            hint = match + 1 < N ? match + 1 : 0;
         }
-        std::size_t i = 0;
-        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
-            detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i],
-                                 out.*D.pointer);
-            ++i;
-        });
+        if (match == N) continue;  // unknown keys are ignored
+        if (!present[match]) {
+            present[match] = true;
+            found[match] = field.value;
+        }
+        hint = match + 1 < N ? match + 1 : 0;
     }
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+        detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i],
+                             out.*D.pointer);
+        ++i;
+    });
+}
 
-    static JSONValue encode(Encoder& e, const T& value) {
-        const auto& table = detail::recordKeys<T>();
-        JSONValue::Object object;
-        std::size_t i = 0;
-        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
-            const auto& member = value.*D.pointer;
-            bool absent = false;
-            if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
-            if (!absent) {
-                e.push(std::string(table.keys[i]));
-                object.emplace(table.wireKeys[i], encodeValue(e, member));
-                e.pop();
-            }
-            ++i;
-        });
-        return JSONValue(std::move(object));
-    }
+template <class T>
+JSONValue encodeRecord(Encoder& e, const T& value) {
+    const auto& table = detail::recordKeys<T>();
+    JSONValue::Object object;
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+        const auto& member = value.*D.pointer;
+        bool absent = false;
+        if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
+        if (!absent) {
+            e.push(std::string(table.keys[i]));
+            object.emplace(table.wireKeys[i], encodeValue(e, member));
+            e.pop();
+        }
+        ++i;
+    });
+    return JSONValue(std::move(object));
+}
+
+template <class T>
+struct Coding<T, std::enable_if_t<DescribedRecord<T>>> {
+    static void decode(Decoder& d, Element e, T& out) { decodeRecord(d, e, out); }
+    static JSONValue encode(Encoder& e, const T& value) { return encodeRecord(e, value); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -602,6 +488,7 @@ struct Coding<T, std::enable_if_t<DescribedRecord<T>>> {
 template <class T>
 std::string_view expectedTypeName() {
     if constexpr (IsOptional<T>::value) return expectedTypeName<typename T::value_type>();
+    else if constexpr (requires { Coding<T>::expectedType; }) return Coding<T>::expectedType;
     else if constexpr (std::is_same_v<T, bool>) return "Bool";
     else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Date>) return "String";
     else if constexpr (std::is_same_v<T, double>) return "Double";

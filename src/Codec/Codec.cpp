@@ -68,6 +68,20 @@ Document::Document(std::string_view bytes) : lease_(std::make_unique<Lease>()) {
 
 Document::~Document() = default;
 
+void detail::rethrowAsDecodingError(std::size_t byteCount) {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw DecodingError::dataCorrupted(
+            {{}, "The data could not be decoded: not enough memory for " + std::to_string(byteCount) + " bytes.",
+             std::nullopt});
+    } catch (const std::exception& error) {
+        throw DecodingError::dataCorrupted({{}, std::string("The data could not be decoded: ") + error.what(), std::nullopt});
+    } catch (...) {
+        throw DecodingError::dataCorrupted({{}, "The data could not be decoded.", std::nullopt});
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 std::string demangledUnqualifiedName(const char* mangled) {
@@ -241,6 +255,11 @@ void Coding<Date>::decode(Decoder& d, Element e, Date& out) {
     if (!e.is_string()) d.throwTypeMismatch("String", e);
     std::string_view text = e.get_string().value_unsafe();
     if (auto date = DateFormat::parseInternetDateTime(text)) {
+        // An offset can carry a date outside the years the wire form writes ("-001-..." or
+        // "10000-..."); such a value could not be sent back as it came, so it is refused here.
+        const auto year = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(*date)).year();
+        if (year < std::chrono::year(0) || year > std::chrono::year(9999))
+            d.throwDataCorrupted("Date string \"" + std::string(text) + "\" lies outside the years 0000-9999.");
         out = *date;
         return;
     }

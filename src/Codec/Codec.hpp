@@ -31,14 +31,26 @@ private:
     Element root_;
 };
 
+namespace detail {
+// Whatever else goes wrong while decoding (memory running out on a huge body, a library
+// exception) reaches the caller as the codec's own dataCorrupted error, never as another type.
+[[noreturn]] void rethrowAsDecodingError(std::size_t byteCount);
+}  // namespace detail
+
 // Decodes a value of type T from a service body with the service's key and date rules.
 template <class T>
 T decode(std::string_view bytes) {
-    Document document(bytes);
-    Decoder decoder;
-    T value{};
-    decodeValue(decoder, document.root(), value);
-    return value;
+    try {
+        Document document(bytes);
+        Decoder decoder;
+        T value{};
+        decodeValue(decoder, document.root(), value);
+        return value;
+    } catch (const DecodingError&) {
+        throw;
+    } catch (...) {
+        detail::rethrowAsDecodingError(bytes.size());
+    }
 }
 
 // Decodes T from an already-built JSON value (a dictionary handed over by another client).

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 
 // What every part of the application asks about the running copy: which backend environment
 // the build talks to, how the copy was installed, and whether it is an app clip. A namespace
@@ -14,7 +14,9 @@
 class Process {
 public:
     enum class Env { prod, dev };
+    BOOST_DESCRIBE_NESTED_ENUM(Env, prod, dev)
     enum class Runtime { appstore, testflight, local, previews };
+    BOOST_DESCRIBE_NESTED_ENUM(Runtime, appstore, testflight, local, previews)
 
     Process() = delete;
 
@@ -42,26 +44,6 @@ public:
     static bool isAppClipIdentifier(std::optional<std::string_view> bundleIdentifier);
     // Where the store receipt of this installation would be; none on platforms without one.
     static std::optional<std::filesystem::path> receiptPath();
-};
-
-template <>
-struct codec::EnumStrings<Process::Env> {
-    static constexpr std::array<std::pair<Process::Env, std::string_view>, 2> table{{
-        {Process::Env::prod, "prod"},
-        {Process::Env::dev, "dev"},
-    }};
-    static constexpr std::string_view name = "Env";
-};
-
-template <>
-struct codec::EnumStrings<Process::Runtime> {
-    static constexpr std::array<std::pair<Process::Runtime, std::string_view>, 4> table{{
-        {Process::Runtime::appstore, "appstore"},
-        {Process::Runtime::testflight, "testflight"},
-        {Process::Runtime::local, "local"},
-        {Process::Runtime::previews, "previews"},
-    }};
-    static constexpr std::string_view name = "Runtime";
 };
 
 std::string_view rawValue(Process::Env env);

@@ -3,12 +3,12 @@
 // Equality and hashing of the service's records as the service's other clients define them:
 // every stored member in declaration order, text by Unicode canonical equivalence (a precomposed
 // and a decomposed syllable are the same text), an absent optional equal only to an absent one,
-// lists element by element, string-keyed maps regardless of entry order. A record opts in by
-// declaring operator== and a std::hash specialisation and defining both with
-// TAVLIO_RECORD_EQUALITY_AND_HASH in its source file, after its BOOST_DESCRIBE_STRUCT.
+// lists element by element, string-keyed maps regardless of entry order. A record opts in with
+// TAVLIO_EQUATABLE after its description.
 // Hash values serve in-memory sets and maps only; they are never stored or sent.
 
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -19,8 +19,9 @@
 #include <variant>
 #include <vector>
 
-#include <boost/describe.hpp>
 #include <boost/mp11.hpp>
+
+#include "Codec/Describe.hpp"
 
 namespace Records {
 
@@ -160,14 +161,25 @@ std::size_t hashOf(const T& value) {
 
 }  // namespace Records
 
-// In a header, after the record: declares the record's std::hash.
-#define TAVLIO_DECLARE_RECORD_HASH(T)                                   \
-    template <>                                                         \
-    struct std::hash<T> {                                               \
-        std::size_t operator()(const T& value) const noexcept;          \
-    };
+// After a record's description, in the record's namespace: the record is equal by every
+// described member (the rules above) and hashable by std::hash. One line, nothing in the record
+// itself or its source file; the comparison is compiled only where records are compared.
+#define TAVLIO_EQUATABLE(T)                                    \
+    template <class Record>                                    \
+        requires std::same_as<Record, T>                       \
+    bool operator==(const Record& a, const Record& b) {        \
+        return ::Records::equal(a, b);                         \
+    }                                                          \
+    constexpr bool tavlioEquatableRecord(const T*) { return true; }
 
-// In the record's source file: defines T::operator== and std::hash<T> over all described members.
-#define TAVLIO_RECORD_EQUALITY_AND_HASH(T)                                                              \
-    bool T::operator==(const T& other) const { return Records::equal(*this, other); }                   \
-    std::size_t std::hash<T>::operator()(const T& value) const noexcept { return Records::hashOf(value); }
+namespace Records {
+template <class T>
+concept EquatableRecord = requires(const T* record) {
+    { tavlioEquatableRecord(record) } -> std::same_as<bool>;
+};
+}  // namespace Records
+
+template <Records::EquatableRecord T>
+struct std::hash<T> {
+    std::size_t operator()(const T& value) const noexcept { return Records::hashOf(value); }
+};

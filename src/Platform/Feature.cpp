@@ -1,4 +1,5 @@
 #include "Platform/Feature.hpp"
+#include "Codec/Codable.hpp"
 
 #include <functional>
 

@@ -7,7 +7,8 @@
 
 #include <boost/describe.hpp>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
+#include "Foundation/JSONValue.hpp"
 
 struct Feature {
     std::string systemImageName;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Config/Process.hpp"
 #include "Foundation/JSONValue.hpp"
 #include "Models/Onboarding/Answers.hpp"
@@ -42,29 +42,7 @@ enum class RemoteConfigKeys {
     showSectionIntroVideos,
 };
 
-template <>
-struct codec::EnumStrings<RemoteConfigKeys> {
-    static constexpr std::array<std::pair<RemoteConfigKeys, std::string_view>, 17> table{{
-        {RemoteConfigKeys::updateAvailableVersion, "updateAvailableVersion"},
-        {RemoteConfigKeys::updateAvailableFeatures, "updateAvailableFeatures"},
-        {RemoteConfigKeys::updateMandatoryVersion, "updateMandatoryVersion"},
-        {RemoteConfigKeys::openAIAPIKey, "openAIAPIKey"},
-        {RemoteConfigKeys::isUnderMaintenance, "isUnderMaintenance"},
-        {RemoteConfigKeys::eligibleTargetLanguages, "eligibleTargetLanguages"},
-        {RemoteConfigKeys::eligibleTargetLanguageLevels, "eligibleTargetLanguageLevels"},
-        {RemoteConfigKeys::allTargetLanguageLevels, "allTargetLanguageLevels"},
-        {RemoteConfigKeys::minimumAge, "minimumAge"},
-        {RemoteConfigKeys::eligiblePreferredLanguages, "eligiblePreferredLanguages"},
-        {RemoteConfigKeys::maxCallMinutesPerWeek, "maxCallMinutesPerWeek"},
-        {RemoteConfigKeys::minMessagesToRegisterConversation, "minMessagesToRegisterConversation"},
-        {RemoteConfigKeys::simplifyAppForReview, "simplifyAppForReview"},
-        {RemoteConfigKeys::showOnboardingVideoSkipButton, "showOnboardingVideoSkipButton"},
-        {RemoteConfigKeys::showLessonIntroLocationAndPeople, "showLessonIntroLocationAndPeople"},
-        {RemoteConfigKeys::showLessonCardCompletions, "showLessonCardCompletions"},
-        {RemoteConfigKeys::showSectionIntroVideos, "showSectionIntroVideos"},
-    }};
-    static constexpr std::string_view name = "RemoteConfigKeys";
-};
+BOOST_DESCRIBE_ENUM(RemoteConfigKeys, updateAvailableVersion, updateAvailableFeatures, updateMandatoryVersion, openAIAPIKey, isUnderMaintenance, eligibleTargetLanguages, eligibleTargetLanguageLevels, allTargetLanguageLevels, minimumAge, eligiblePreferredLanguages, maxCallMinutesPerWeek, minMessagesToRegisterConversation, simplifyAppForReview, showOnboardingVideoSkipButton, showLessonIntroLocationAndPeople, showLessonCardCompletions, showSectionIntroVideos)
 
 namespace RemoteConfigStore {
 // The compiled-in default of a key, in the form fetched values take.

@@ -4,6 +4,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Codec/Diagnostics.hpp"
+#include "support/Decoding.hpp"
 
 namespace {
 
@@ -52,18 +53,18 @@ BOOST_DESCRIBE_STRUCT(Renamed, (), (identifier, day))
 
 template <>
 struct codec::EnumStrings<Orientation> {
-    static constexpr std::array<std::pair<Orientation, std::string_view>, 2> table{
-        {{Orientation::vertical, "vertical"}, {Orientation::horizontal, "horizontal"}}};
+    static constexpr auto table =
+        codec::stringTable<Orientation>({{Orientation::vertical, "vertical"}, {Orientation::horizontal, "horizontal"}});
 };
 
 template <>
 struct codec::CodingTraits<Item> {
-    static constexpr std::array<std::string_view, 1> defaulted{{"tags"}};
+    static constexpr auto defaulted = codec::members(&Item::tags);
 };
 
 template <>
 struct codec::CodingTraits<Renamed> {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 1> renamed{{{"identifier", "id"}}};
+    static constexpr auto renamed = codec::members(codec::rename(&::Renamed::identifier, "id"));
 };
 
 namespace {
@@ -101,11 +102,11 @@ TEST(Codec, RenamedKeys) {
     EXPECT_EQ(codec::encode(value), R"({"id":"x","day":"2020-01-31T00:00:00Z"})");
 }
 
-TEST(Codec, MapKeysFollowTheKeyRule) {
+TEST(Codec, MapKeysStayAsSent) {
     auto item = codec::decode<Item>(
         R"({"id":"c","view_count":1,"created_at":"2024-03-01","captions":[],"scores":{"first_try":1,"plain":2}})");
     ASSERT_TRUE(item.scores);
-    EXPECT_EQ(item.scores->at("firstTry"), 1);
+    EXPECT_EQ(item.scores->at("first_try"), 1);
     EXPECT_EQ(item.scores->at("plain"), 2);
 }
 
@@ -270,7 +271,8 @@ TEST(Codec, EncodedBodyRoundTripsAndLeavesAbsentOptionalsOut) {
     auto body = codec::encode(item);
     EXPECT_NE(body.find("\"thumbnail_url\":\"https://x/y.jpg\""), std::string::npos) << body;
     EXPECT_NE(body.find("\"created_at\":\"2024-03-01T09:30:00Z\""), std::string::npos) << body;
-    EXPECT_NE(body.find("\"first_try\":3"), std::string::npos) << body;
+    // A map's keys are data: written as they are, not converted like a record's.
+    EXPECT_NE(body.find("\"firstTry\":3"), std::string::npos) << body;
     EXPECT_EQ(codec::decode<Item>(body), item);
 
     item.thumbnailUrlRaw.reset();
@@ -433,3 +435,43 @@ TEST(DecodingDump, KindNamesAndPathTextForOtherErrors) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Keys of string-keyed maps pass unchanged both ways; records' keys still convert.
+
+TEST(Codec, MapKeysAreDataInBothDirections) {
+    for (const char* key : {"pt_BR", "zh_Hans", "Tense", "first_try", "firstTry", "_private", "ko"}) {
+        SCOPED_TRACE(key);
+        const std::string json = std::string(R"({"id":"c1","thumbnail_url":null,"view_count":1,)") +
+                                 R"("created_at":"2024-03-01","captions":[],"scores":{")" + key + R"(":7}})";
+        const auto item = codec::decode<Item>(json);
+        ASSERT_TRUE(item.scores);
+        EXPECT_EQ(item.scores->count(key), 1u);
+        EXPECT_EQ(codec::decode<Item>(codec::encode(item)), item);
+        EXPECT_NE(codec::encode(item).find(std::string("\"") + key + "\":7"), std::string::npos);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates the wire form cannot write back are refused when read.
+
+TEST(Codec, DatesOutsideFourDigitYearsAreRefused) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    for (const auto& c : std::vector<Case>{{"0000-01-01T00:00:00Z", true},
+                                           {"9999-12-31T23:59:59Z", true},
+                                           {"0000-01-01T00:00:00+01:00", false},
+                                           {"9999-12-31T23:00:00-01:00", false},
+                                           {"9999-12-31T22:59:59-01:00", true}}) {
+        SCOPED_TRACE(c.text);
+        const std::string json = std::string(R"({"at":")") + c.text + "\"}";
+        if (c.ok) {
+            const auto dated = codec::decode<Dated>(json);
+            EXPECT_EQ(codec::decode<Dated>(codec::encode(dated)).at, dated.at);
+        } else {
+            testing_support::expectDecodeFailure<Dated>({c.text, json, "dataCorrupted", "at", "outside the years"});
+        }
+    }
+}

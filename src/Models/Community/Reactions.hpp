@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/RecordEquality.hpp"
 
 // One emoji on one reacted object: how many users chose it and whether the signed-in user is
@@ -16,10 +16,10 @@ struct ReactionSummary {
     std::int64_t count = 0;  // a screen may update it after a toggle
     bool reactedByMe = false;  // likewise
 
-    bool operator==(const ReactionSummary& other) const;
 };
 BOOST_DESCRIBE_STRUCT(ReactionSummary, (), (emoji, count, reactedByMe))
-TAVLIO_DECLARE_RECORD_HASH(ReactionSummary)
+TAVLIO_CODABLE(ReactionSummary)
+TAVLIO_EQUATABLE(ReactionSummary)
 
 // The service's word for what a toggle did; the client interprets no value of it.
 struct ToggleReactionResponse {
@@ -28,3 +28,4 @@ struct ToggleReactionResponse {
     bool operator==(const ToggleReactionResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ToggleReactionResponse, (), (action))
+TAVLIO_CODABLE(ToggleReactionResponse)

@@ -4,8 +4,6 @@
 
 #include "Foundation/Text.hpp"
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(Caption)
-
 bool CaptionSegment::operator==(const CaptionSegment& other) const { return Records::equal(*this, other); }
 
 bool Caption::hasLetterOrDigit() const { return Text::containsLetters(text); }

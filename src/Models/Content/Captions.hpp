@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/Users/CaptionToggleMode.hpp"
 #include "Models/RecordEquality.hpp"
 
@@ -25,11 +25,10 @@ struct Caption {
     // blanks are not words a learner can tap.
     bool hasLetterOrDigit() const;
 
-    // Texts compare by canonical equivalence, times as numbers (a NaN time is never equal).
-    bool operator==(const Caption& other) const;
 };
 BOOST_DESCRIBE_STRUCT(Caption, (), (text, startTime, endTime))
-TAVLIO_DECLARE_RECORD_HASH(Caption)
+TAVLIO_CODABLE(Caption)
+TAVLIO_EQUATABLE(Caption)
 
 // One sentence of a video's captions, with the optional word timings and the annotations
 // the service adds to it.
@@ -64,6 +63,7 @@ struct CaptionSegment {
 BOOST_DESCRIBE_STRUCT(CaptionSegment, (),
                       (id, text, startTime, endTime, wordLevelCaptions, isShadowed, blurredWordGroups, thumbnailUrl,
                        translation, contextNote, analyzedAt, promptVersion))
+TAVLIO_CODABLE(CaptionSegment)
 
 // How a lesson player shows captions and translations. Not exchanged with the service.
 enum class CaptionsVisibility : std::int64_t {
@@ -75,12 +75,12 @@ enum class CaptionsVisibility : std::int64_t {
 
 template <>
 struct codec::EnumIntegers<CaptionsVisibility> {
-    static constexpr std::array<std::pair<CaptionsVisibility, std::int64_t>, 4> table{{
+    static constexpr auto table = codec::integerTable<CaptionsVisibility>({
         {CaptionsVisibility::captionsOnly, 0},
         {CaptionsVisibility::captionsAndTranslations, 1},
         {CaptionsVisibility::none, 2},
         {CaptionsVisibility::captionsAndTranslationsLarge, 3},
-    }};
+    });
     static constexpr std::string_view name = "CaptionsVisibility";
 };
 
@@ -94,11 +94,4 @@ CaptionsVisibility toggled(CaptionsVisibility current, CaptionToggleMode mode);
 // The word-alignment model the service used for word timings.
 enum class AlignmentModel { mfa, wav2vec };
 
-template <>
-struct codec::EnumStrings<AlignmentModel> {
-    static constexpr std::array<std::pair<AlignmentModel, std::string_view>, 2> table{{
-        {AlignmentModel::mfa, "mfa"},
-        {AlignmentModel::wav2vec, "wav2vec"},
-    }};
-    static constexpr std::string_view name = "AlignmentModel";
-};
+BOOST_DESCRIBE_ENUM(AlignmentModel, mfa, wav2vec)

@@ -6,10 +6,6 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(Category)
-TAVLIO_RECORD_EQUALITY_AND_HASH(OrganizedCategories::Group)
-TAVLIO_RECORD_EQUALITY_AND_HASH(OrganizedCategories::Topic)
-
 bool OrganizedCategories::operator==(const OrganizedCategories& other) const { return Records::equal(*this, other); }
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/RecordEquality.hpp"
 
 // One leaf of the catalogue's taxonomy of subjects. Display names arrive already localised
@@ -22,7 +22,6 @@ struct Category {
     std::optional<std::string> emoji;
     std::optional<std::string> iconKey;
 
-    bool operator==(const Category& other) const;
 
     // Compiled-in samples for design-time previews, each also reachable by name.
     static std::vector<Category> samples();
@@ -45,6 +44,7 @@ struct Category {
 BOOST_DESCRIBE_STRUCT(Category, (),
                       (categoryId, categoryKey, categoryLocalizedName, groupLocalizedName, topicLocalizedName, emoji,
                        iconKey))
+TAVLIO_CODABLE(Category)
 
 // The taxonomy as a tree of topics, groups and categories. Topics and groups are named only
 // by their display names. (Topic and Group are nested here: the bare names are too common.)
@@ -52,12 +52,10 @@ struct OrganizedCategories {
     struct Group {
         std::string localizedName;
         std::vector<Category> categories;
-        bool operator==(const Group& other) const;
     };
     struct Topic {
         std::string localizedName;
         std::vector<Group> groups;
-        bool operator==(const Topic& other) const;
     };
 
     std::vector<Topic> topics;
@@ -72,8 +70,11 @@ struct OrganizedCategories {
     bool operator==(const OrganizedCategories& other) const;
 };
 BOOST_DESCRIBE_STRUCT(OrganizedCategories::Group, (), (localizedName, categories))
+TAVLIO_CODABLE(OrganizedCategories::Group)
 BOOST_DESCRIBE_STRUCT(OrganizedCategories::Topic, (), (localizedName, groups))
+TAVLIO_CODABLE(OrganizedCategories::Topic)
 BOOST_DESCRIBE_STRUCT(OrganizedCategories, (), (topics))
+TAVLIO_CODABLE(OrganizedCategories)
 
 template <>
 struct codec::CodingTraits<OrganizedCategories::Group> {
@@ -84,6 +85,6 @@ struct codec::CodingTraits<OrganizedCategories::Topic> {
     static constexpr std::string_view name = "Topic";
 };
 
-TAVLIO_DECLARE_RECORD_HASH(Category)
-TAVLIO_DECLARE_RECORD_HASH(OrganizedCategories::Group)
-TAVLIO_DECLARE_RECORD_HASH(OrganizedCategories::Topic)
+TAVLIO_EQUATABLE(Category)
+TAVLIO_EQUATABLE(OrganizedCategories::Group)
+TAVLIO_EQUATABLE(OrganizedCategories::Topic)

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Codec/URLCoding.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/URL.hpp"
@@ -105,10 +105,12 @@ BOOST_DESCRIBE_STRUCT(ContentItem, (),
                        wpm, startTime, endTime, verticalCropStartFinishHeight, horizontalCropStartFinishWidth,
                        verticalFormatCropStartFinishWidth, track, thumbnailUrlRaw, internalReuploadedUrl,
                        internalReuploadedYoutubeVideoId, briefSummary, muxPlaybackId))
+TAVLIO_CODABLE(ContentItem)
 
 template <>
 struct codec::CodingTraits<ContentItem> {
-    static constexpr std::array<std::string_view, 3> defaulted{{"hasVideo", "hasCaptions", "thumbnailUrlRaw"}};
+    static constexpr auto defaulted =
+        codec::members(&ContentItem::hasVideo, &ContentItem::hasCaptions, &ContentItem::thumbnailUrlRaw);
 };
 
 static_assert(ContentItemProtocol<ContentItem>);

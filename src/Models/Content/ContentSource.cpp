@@ -1,7 +1,5 @@
 #include "Models/Content/ContentSource.hpp"
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(ContentTrack)
-
 namespace {
 
 // The sample tutor whose slow-language tracks the previews show.

@@ -9,23 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/RecordEquality.hpp"
 
 // The platform a video of the catalogue comes from.
 enum class ContentSourceType { youtube, instagram, tiktok, rss, internal };
 
-template <>
-struct codec::EnumStrings<ContentSourceType> {
-    static constexpr std::array<std::pair<ContentSourceType, std::string_view>, 5> table{{
-        {ContentSourceType::youtube, "youtube"},
-        {ContentSourceType::instagram, "instagram"},
-        {ContentSourceType::tiktok, "tiktok"},
-        {ContentSourceType::rss, "rss"},
-        {ContentSourceType::internal, "internal"},
-    }};
-    static constexpr std::string_view name = "ContentSourceType";
-};
+BOOST_DESCRIBE_ENUM(ContentSourceType, youtube, instagram, tiktok, rss, internal)
 
 // A themed track of content that a learner can follow.
 struct ContentTrack {
@@ -38,7 +28,6 @@ struct ContentTrack {
     std::optional<std::string> locale;
     std::vector<std::string> thumbnailUrls;
 
-    bool operator==(const ContentTrack& other) const;
 
     // Sample tracks for design-time previews.
     static ContentTrack previewStartups();
@@ -53,10 +42,11 @@ struct ContentTrack {
 };
 BOOST_DESCRIBE_STRUCT(ContentTrack, (),
                       (trackId, trackKey, trackLocalizedName, description, emoji, iconKey, locale, thumbnailUrls))
+TAVLIO_CODABLE(ContentTrack)
 
 template <>
 struct codec::CodingTraits<ContentTrack> {
-    static constexpr std::array<std::string_view, 1> defaulted{{"thumbnailUrls"}};
+    static constexpr auto defaulted = codec::members(&ContentTrack::thumbnailUrls);
 };
 
-TAVLIO_DECLARE_RECORD_HASH(ContentTrack)
+TAVLIO_EQUATABLE(ContentTrack)

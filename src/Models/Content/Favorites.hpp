@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/Content/ContentItem.hpp"
 
 // The answers through which the service hands over content outside the lesson feed: the
@@ -17,31 +17,25 @@ struct FavoriteContentData {
     std::vector<ContentItem> videos;
 };
 BOOST_DESCRIBE_STRUCT(FavoriteContentData, (), (videos))
+TAVLIO_CODABLE(FavoriteContentData)
 
 struct PaginatedContentData {
     std::vector<ContentItem> items;
     std::optional<std::string> nextCursor;  // the "cursor" query of the following page
 };
 BOOST_DESCRIBE_STRUCT(PaginatedContentData, (), (items, nextCursor))
+TAVLIO_CODABLE(PaginatedContentData)
 
 struct ImportContentResponse {
     std::optional<ContentItem> content;
     std::optional<std::string> importJobId;
 };
 BOOST_DESCRIBE_STRUCT(ImportContentResponse, (), (content, importJobId))
+TAVLIO_CODABLE(ImportContentResponse)
 
 enum class ImportJobStatus { queued, running, imported, failed };
 
-template <>
-struct codec::EnumStrings<ImportJobStatus> {
-    static constexpr std::array<std::pair<ImportJobStatus, std::string_view>, 4> table{{
-        {ImportJobStatus::queued, "queued"},
-        {ImportJobStatus::running, "running"},
-        {ImportJobStatus::imported, "imported"},
-        {ImportJobStatus::failed, "failed"},
-    }};
-    static constexpr std::string_view name = "ImportJobStatus";
-};
+BOOST_DESCRIBE_ENUM(ImportJobStatus, queued, running, imported, failed)
 
 struct ImportStatusResponse {
     ImportJobStatus status = ImportJobStatus::queued;
@@ -49,3 +43,4 @@ struct ImportStatusResponse {
     std::optional<std::string> failReason;
 };
 BOOST_DESCRIBE_STRUCT(ImportStatusResponse, (), (status, content, failReason))
+TAVLIO_CODABLE(ImportStatusResponse)

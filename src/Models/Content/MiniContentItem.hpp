@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Codec/URLCoding.hpp"
 #include "Models/Lessons/ContentInteraction.hpp"
 #include "Models/Content/ContentItem.hpp"
@@ -47,6 +47,7 @@ struct MiniContentItem {
 BOOST_DESCRIBE_STRUCT(MiniContentItem, (),
                       (id, title, sourceId, sourceUrl, sourceType, orientation, verticalCropStartFinishHeight,
                        thumbnailUrlRaw, muxPlaybackId))
+TAVLIO_CODABLE(MiniContentItem)
 
 static_assert(ContentItemProtocol<MiniContentItem>);
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 
 // What the signed-in learner has done with one video. A fresh value (nothing favourited, no
 // rating, nothing watched) is what a content item built without an interaction holds.
@@ -24,15 +24,9 @@ struct UserContentInteraction {
 };
 BOOST_DESCRIBE_STRUCT(UserContentInteraction, (),
                       (isFavorited, rating, watchProgressSeconds, didFinish, didSwipeAway))
+TAVLIO_CODABLE(UserContentInteraction)
 
 // Whether a video is shot upright or across.
 enum class VideoOrientation { vertical, horizontal };
 
-template <>
-struct codec::EnumStrings<VideoOrientation> {
-    static constexpr std::array<std::pair<VideoOrientation, std::string_view>, 2> table{{
-        {VideoOrientation::vertical, "vertical"},
-        {VideoOrientation::horizontal, "horizontal"},
-    }};
-    static constexpr std::string_view name = "VideoOrientation";
-};
+BOOST_DESCRIBE_ENUM(VideoOrientation, vertical, horizontal)

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 
 // The answers a new learner gives during onboarding, kept by the service on the learner's
 // records. Each travels as its raw value, which is also the case name; an unknown value fails
@@ -50,42 +50,15 @@ enum class UTMSource {
     chatgpt,
 };
 
-// (case, raw value) tables; the raw value is the case name.
-#define TAVLIO_ANSWER_TABLE(Enum, Count, ...)                                             \
-    template <>                                                                           \
-    struct codec::EnumStrings<Enum> {                                                     \
-        static constexpr std::array<std::pair<Enum, std::string_view>, Count> table{{__VA_ARGS__}}; \
-        static constexpr std::string_view name = #Enum;                                   \
-    };
-
-TAVLIO_ANSWER_TABLE(DailyGoalType, 2, {DailyGoalType::minutes, "minutes"}, {DailyGoalType::lesson, "lesson"})
-TAVLIO_ANSWER_TABLE(FluencyLevel, 4, {FluencyLevel::survival, "survival"},
-                    {FluencyLevel::getting_around, "getting_around"}, {FluencyLevel::conversational, "conversational"},
-                    {FluencyLevel::native, "native"})
-TAVLIO_ANSWER_TABLE(HobbyDuration, 3, {HobbyDuration::very_recent, "very_recent"},
-                    {HobbyDuration::some_time_ago, "some_time_ago"}, {HobbyDuration::long_time_ago, "long_time_ago"})
-TAVLIO_ANSWER_TABLE(LanguageLevel, 7, {LanguageLevel::total_beginner, "total_beginner"},
-                    {LanguageLevel::beginner, "beginner"}, {LanguageLevel::upper_beginner, "upper_beginner"},
-                    {LanguageLevel::lower_intermediate, "lower_intermediate"},
-                    {LanguageLevel::intermediate, "intermediate"},
-                    {LanguageLevel::upper_intermediate, "upper_intermediate"}, {LanguageLevel::advanced, "advanced"})
-TAVLIO_ANSWER_TABLE(LearningReason, 8, {LearningReason::culture, "culture"}, {LearningReason::family, "family"},
-                    {LearningReason::friends, "friends"}, {LearningReason::relationship, "relationship"},
-                    {LearningReason::travel, "travel"}, {LearningReason::living_abroad, "living_abroad"},
-                    {LearningReason::career_growth, "career_growth"},
-                    {LearningReason::personal_growth, "personal_growth"})
-TAVLIO_ANSWER_TABLE(OtherMethod, 7, {OtherMethod::tutoring, "tutoring"}, {OtherMethod::apps, "apps"},
-                    {OtherMethod::media, "media"}, {OtherMethod::content, "content"},
-                    {OtherMethod::classroom, "classroom"}, {OtherMethod::course, "course"},
-                    {OtherMethod::flashcards, "flashcards"})
-TAVLIO_ANSWER_TABLE(Platform, 2, {Platform::ios, "ios"}, {Platform::android, "android"})
-TAVLIO_ANSWER_TABLE(UTMSource, 10, {UTMSource::its_orvek_dremmel, "its_orvek_dremmel"},
-                    {UTMSource::word_of_mouth, "word_of_mouth"}, {UTMSource::linkedin, "linkedin"},
-                    {UTMSource::tiktok, "tiktok"}, {UTMSource::instagram, "instagram"},
-                    {UTMSource::appstore, "appstore"}, {UTMSource::youtube, "youtube"}, {UTMSource::reddit, "reddit"},
-                    {UTMSource::google, "google"}, {UTMSource::chatgpt, "chatgpt"})
-
-#undef TAVLIO_ANSWER_TABLE
+// The raw value of every answer is its case name.
+BOOST_DESCRIBE_ENUM(DailyGoalType, minutes, lesson)
+BOOST_DESCRIBE_ENUM(FluencyLevel, survival, getting_around, conversational, native)
+BOOST_DESCRIBE_ENUM(HobbyDuration, very_recent, some_time_ago, long_time_ago)
+BOOST_DESCRIBE_ENUM(LanguageLevel, total_beginner, beginner, upper_beginner, lower_intermediate, intermediate, upper_intermediate, advanced)
+BOOST_DESCRIBE_ENUM(LearningReason, culture, family, friends, relationship, travel, living_abroad, career_growth, personal_growth)
+BOOST_DESCRIBE_ENUM(OtherMethod, tutoring, apps, media, content, classroom, course, flashcards)
+BOOST_DESCRIBE_ENUM(Platform, ios, android)
+BOOST_DESCRIBE_ENUM(UTMSource, its_orvek_dremmel, word_of_mouth, linkedin, tiktok, instagram, appstore, youtube, reddit, google, chatgpt)
 
 // Display texts. Titles follow the current locale through the "Answers" table.
 std::string title(FluencyLevel value);

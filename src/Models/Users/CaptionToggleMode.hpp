@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 
 // The learner's caption preference in the lesson player: whether the caption button shows
 // translations or captions alone. Stored with the lesson preferences as its integer raw value.
@@ -15,9 +15,9 @@ enum class CaptionToggleMode : std::int64_t {
 
 template <>
 struct codec::EnumIntegers<CaptionToggleMode> {
-    static constexpr std::array<std::pair<CaptionToggleMode, std::int64_t>, 2> table{{
+    static constexpr auto table = codec::integerTable<CaptionToggleMode>({
         {CaptionToggleMode::translations, 0},
         {CaptionToggleMode::captions, 1},
-    }};
+    });
     static constexpr std::string_view name = "CaptionToggleMode";
 };

@@ -1,4 +1,5 @@
 #include "Models/Users/Days.hpp"
+#include "Codec/Codable.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -157,7 +158,9 @@ void codec::Coding<LocalDay>::decode(Decoder& d, Element e, LocalDay& out) {
         const double since1970 = seconds + static_cast<double>(kReferenceDateSeconds);
         // Instants no calendar can name fail the decode rather than wrap around.
         if (std::isfinite(since1970) && std::fabs(since1970) < 1e15) {
-            if (auto day = dayOf(static_cast<std::time_t>(std::floor(since1970)), false)) {
+            // A year the wire form cannot write back ("-001-...", "10000-...") is refused too.
+            auto day = dayOf(static_cast<std::time_t>(std::floor(since1970)), false);
+            if (day && day->year >= 1 && day->year <= 9999) {
                 out = *day;
                 return;
             }

@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
+#include "Foundation/JSONValue.hpp"
 #include "Foundation/Date.hpp"
 
 struct LocalDay {
@@ -64,13 +65,17 @@ struct std::hash<LocalDay> {
 template <>
 struct codec::Coding<LocalDay> {
     // A string by its first ten characters; otherwise a number of seconds since 2001-01-01 UTC
-    // read in the current time zone; otherwise "Cannot decode LocalDay".
+    // read in the current time zone, within years 1 to 9999; otherwise, null included,
+    // "Cannot decode LocalDay".
+    static constexpr bool acceptsNull = true;
+    static constexpr std::string_view expectedType = "String";
     static void decode(Decoder& d, Element e, LocalDay& out);
     static JSONValue encode(Encoder&, const LocalDay& value) { return JSONValue(value.description()); }
 };
 
 template <>
 struct codec::Coding<TimeOfDay> {
+    static constexpr std::string_view expectedType = "String";
     static void decode(Decoder& d, Element e, TimeOfDay& out);
     static JSONValue encode(Encoder&, const TimeOfDay& value) { return JSONValue(value.timeString()); }
 };

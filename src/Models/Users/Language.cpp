@@ -1,4 +1,5 @@
 #include "Models/Users/Language.hpp"
+#include "Codec/Codable.hpp"
 
 #include <array>
 #include <utility>

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
+#include "Foundation/JSONValue.hpp"
 
 // The platform's natural-language identifiers of the four learning languages.
 enum class NaturalLanguage { korean, english, simplifiedChinese, japanese, undetermined };
@@ -88,14 +89,10 @@ struct std::hash<Language> {
 // One JSON string; every string decodes, unknown ones as `unsupported`.
 template <>
 struct codec::Coding<Language> {
+    static constexpr std::string_view expectedType = "String";
     static void decode(Decoder& d, Element e, Language& out);
     static JSONValue encode(Encoder&, const Language& value) { return JSONValue(value.rawValue()); }
 };
-
-template <>
-inline std::string_view codec::expectedTypeName<Language>() {
-    return "String";
-}
 
 namespace LanguageText {
 // text with the first letter of each word upper-case and the rest lower-case, as the

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(EnrichedVocabTerm)
-
 std::optional<VocabTermMeaning> EnrichedVocabTerm::activeMeaning() const {
     if (activeMeaningId) {
         for (const auto& meaning : meanings)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Foundation/URL.hpp"
 #include "Models/RecordEquality.hpp"
 #include "Models/Vocabulary/VocabAnnotations.hpp"
@@ -41,9 +41,9 @@ struct EnrichedVocabTerm {
     // an encounter without one, or with text that does not parse as a URL, gives nothing.
     std::vector<URL> encounterThumbnailUrls() const;
 
-    bool operator==(const EnrichedVocabTerm& other) const;
 };
 BOOST_DESCRIBE_STRUCT(EnrichedVocabTerm, (),
                       (term, meanings, components, tutorAnnotation, uniqueEncounters, drillLineEncounters,
                        exposureCount, lastExposedAt, thumbnailUrl, isSaved, userNote, activeMeaningId))
-TAVLIO_DECLARE_RECORD_HASH(EnrichedVocabTerm)
+TAVLIO_CODABLE(EnrichedVocabTerm)
+TAVLIO_EQUATABLE(EnrichedVocabTerm)

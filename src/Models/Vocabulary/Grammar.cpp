@@ -1,5 +1,2 @@
 #include "Models/Vocabulary/Grammar.hpp"
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(GrammarPatternLocalized)
-TAVLIO_RECORD_EQUALITY_AND_HASH(GrammarPattern)
-TAVLIO_RECORD_EQUALITY_AND_HASH(GrammarUse)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/RecordEquality.hpp"
 #include "Models/Vocabulary/Vocabulary.hpp"
 
@@ -20,11 +20,11 @@ struct GrammarPatternLocalized {
     std::optional<std::string> description;
     std::optional<std::vector<ExampleSentence>> exampleSentences;
 
-    bool operator==(const GrammarPatternLocalized& other) const;
 };
 BOOST_DESCRIBE_STRUCT(GrammarPatternLocalized, (),
                       (id, grammarPatternId, locale, translations, description, exampleSentences))
-TAVLIO_DECLARE_RECORD_HASH(GrammarPatternLocalized)
+TAVLIO_CODABLE(GrammarPatternLocalized)
+TAVLIO_EQUATABLE(GrammarPatternLocalized)
 
 // One named construction of a language. Language, level and frequency belong to the service
 // and are kept without validation.
@@ -36,10 +36,10 @@ struct GrammarPattern {
     std::optional<std::string> proficiencyLevel;
     std::optional<GrammarPatternLocalized> translation;
 
-    bool operator==(const GrammarPattern& other) const;
 };
 BOOST_DESCRIBE_STRUCT(GrammarPattern, (), (id, language, patternName, frequency, proficiencyLevel, translation))
-TAVLIO_DECLARE_RECORD_HASH(GrammarPattern)
+TAVLIO_CODABLE(GrammarPattern)
+TAVLIO_EQUATABLE(GrammarPattern)
 
 // One occurrence of a pattern in a caption segment. Its components are vocabulary-use
 // positions of the lexicon entry that holds it; a position naming no use stands for nothing.
@@ -48,7 +48,7 @@ struct GrammarUse {
     std::vector<std::int64_t> componentPositions;
     GrammarPattern grammarPattern;
 
-    bool operator==(const GrammarUse& other) const;
 };
 BOOST_DESCRIBE_STRUCT(GrammarUse, (), (id, componentPositions, grammarPattern))
-TAVLIO_DECLARE_RECORD_HASH(GrammarUse)
+TAVLIO_CODABLE(GrammarUse)
+TAVLIO_EQUATABLE(GrammarUse)

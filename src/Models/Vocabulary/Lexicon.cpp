@@ -5,9 +5,6 @@
 
 #include "Foundation/Text.hpp"
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(SegmentLexiconEntry)
-TAVLIO_RECORD_EQUALITY_AND_HASH(ContentLexicon)
-
 namespace {
 
 using Positions = std::vector<std::int64_t>;

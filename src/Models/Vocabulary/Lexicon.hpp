@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/Content/Captions.hpp"
 #include "Models/Vocabulary/Grammar.hpp"
 #include "Models/RecordEquality.hpp"
@@ -60,11 +60,11 @@ struct SegmentLexiconEntry {
     // covered by no word or by words that are not contiguous.
     std::optional<std::vector<Caption>> vocabUseCaptions(const std::vector<Caption>& wordCaptions) const;
 
-    bool operator==(const SegmentLexiconEntry& other) const;
 };
 BOOST_DESCRIBE_STRUCT(SegmentLexiconEntry, (),
                       (captionSegmentId, vocabUses, grammarUses, wordGroupings, wordLevelCaptionVocabUsePositions))
-TAVLIO_DECLARE_RECORD_HASH(SegmentLexiconEntry)
+TAVLIO_CODABLE(SegmentLexiconEntry)
+TAVLIO_EQUATABLE(SegmentLexiconEntry)
 
 // The lexicon of one content item: one entry per caption segment, in the order received.
 struct ContentLexicon {
@@ -74,7 +74,7 @@ struct ContentLexicon {
     // entry lives as long as this lexicon.
     const SegmentLexiconEntry* entry(std::string_view captionSegmentId) const;
 
-    bool operator==(const ContentLexicon& other) const;
 };
 BOOST_DESCRIBE_STRUCT(ContentLexicon, (), (segments))
-TAVLIO_DECLARE_RECORD_HASH(ContentLexicon)
+TAVLIO_CODABLE(ContentLexicon)
+TAVLIO_EQUATABLE(ContentLexicon)

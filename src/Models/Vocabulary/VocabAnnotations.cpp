@@ -1,3 +1,2 @@
 #include "Models/Vocabulary/VocabAnnotations.hpp"
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(TutorVocabAnnotation)

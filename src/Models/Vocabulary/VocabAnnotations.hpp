@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/Community/Reactions.hpp"
 #include "Models/RecordEquality.hpp"
 
@@ -24,9 +24,9 @@ struct TutorVocabAnnotation {
     std::optional<std::string> audioUrl;  // held as text, never parsed
     std::optional<std::vector<ReactionSummary>> reactions;  // the one replaceable member
 
-    bool operator==(const TutorVocabAnnotation& other) const;
 };
 BOOST_DESCRIBE_STRUCT(TutorVocabAnnotation, (),
                       (id, tutorId, vocabTermId, vocabTermMeaningId, captionSegmentId, locale, note, mnemonic,
                        audioUrl, reactions))
-TAVLIO_DECLARE_RECORD_HASH(TutorVocabAnnotation)
+TAVLIO_CODABLE(TutorVocabAnnotation)
+TAVLIO_EQUATABLE(TutorVocabAnnotation)

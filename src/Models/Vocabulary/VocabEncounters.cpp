@@ -1,11 +1,5 @@
 #include "Models/Vocabulary/VocabEncounters.hpp"
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(SlimCaptionSegment)
-TAVLIO_RECORD_EQUALITY_AND_HASH(SlimContent)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabUniqueEncounter)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabDrillLineEncounter::SlimSpeakingDrillLine)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabDrillLineEncounter)
-
 CaptionSegment SlimCaptionSegment::asCaptionSegment() const {
     return CaptionSegment{id, text, startTime, endTime, std::nullopt, std::nullopt,
                           std::nullopt, thumbnailUrl, std::nullopt, std::nullopt, std::nullopt, std::nullopt};

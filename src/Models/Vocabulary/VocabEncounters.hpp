@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/Content/Captions.hpp"
 #include "Models/Content/ContentSource.hpp"
 #include "Models/RecordEquality.hpp"
@@ -25,10 +25,10 @@ struct SlimCaptionSegment {
     // A full caption segment with these values and nothing else.
     CaptionSegment asCaptionSegment() const;
 
-    bool operator==(const SlimCaptionSegment& other) const;
 };
 BOOST_DESCRIBE_STRUCT(SlimCaptionSegment, (), (id, text, startTime, endTime, thumbnailUrl))
-TAVLIO_DECLARE_RECORD_HASH(SlimCaptionSegment)
+TAVLIO_CODABLE(SlimCaptionSegment)
+TAVLIO_EQUATABLE(SlimCaptionSegment)
 
 // The slim copy of the content item a segment belongs to.
 struct SlimContent {
@@ -37,10 +37,10 @@ struct SlimContent {
     ContentSourceType sourceType = ContentSourceType::youtube;
     std::optional<std::string> orientation;  // the service's word, not mapped or validated
 
-    bool operator==(const SlimContent& other) const;
 };
 BOOST_DESCRIBE_STRUCT(SlimContent, (), (muxPlaybackId, sourceUrl, sourceType, orientation))
-TAVLIO_DECLARE_RECORD_HASH(SlimContent)
+TAVLIO_CODABLE(SlimContent)
+TAVLIO_EQUATABLE(SlimContent)
 
 // An encounter of a term in a caption segment.
 struct VocabUniqueEncounter {
@@ -52,11 +52,11 @@ struct VocabUniqueEncounter {
     double termEndTime = 0;
     std::optional<std::string> viewedAt;  // the service's text, never read as a date; replaceable
 
-    bool operator==(const VocabUniqueEncounter& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabUniqueEncounter, (),
                       (captionSegment, content, lessonId, vocabTermMeaningId, termStartTime, termEndTime, viewedAt))
-TAVLIO_DECLARE_RECORD_HASH(VocabUniqueEncounter)
+TAVLIO_CODABLE(VocabUniqueEncounter)
+TAVLIO_EQUATABLE(VocabUniqueEncounter)
 
 // An encounter of a term in a speaking-drill line.
 struct VocabDrillLineEncounter {
@@ -68,7 +68,6 @@ struct VocabDrillLineEncounter {
         std::optional<std::string> audioMuxPlaybackId;
         std::int64_t sequenceOrder = 0;
 
-        bool operator==(const SlimSpeakingDrillLine& other) const;
     };
 
     SlimSpeakingDrillLine drillLine;
@@ -78,14 +77,15 @@ struct VocabDrillLineEncounter {
     std::int64_t position = 0;  // as the service counts it
     std::optional<std::string> viewedAt;  // the service's text, never read as a date; replaceable
 
-    bool operator==(const VocabDrillLineEncounter& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabDrillLineEncounter::SlimSpeakingDrillLine, (),
                       (id, text, audioSourceUrl, audioMuxPlaybackId, sequenceOrder))
+TAVLIO_CODABLE(VocabDrillLineEncounter::SlimSpeakingDrillLine)
 BOOST_DESCRIBE_STRUCT(VocabDrillLineEncounter, (),
                       (drillLine, drillId, lessonId, vocabTermMeaningId, position, viewedAt))
-TAVLIO_DECLARE_RECORD_HASH(VocabDrillLineEncounter::SlimSpeakingDrillLine)
-TAVLIO_DECLARE_RECORD_HASH(VocabDrillLineEncounter)
+TAVLIO_CODABLE(VocabDrillLineEncounter)
+TAVLIO_EQUATABLE(VocabDrillLineEncounter::SlimSpeakingDrillLine)
+TAVLIO_EQUATABLE(VocabDrillLineEncounter)
 
 // Either kind of encounter as one value, with one identity rule. Not exchanged with the service.
 // A value keeps the copy of the encounter it was built from.
@@ -103,4 +103,7 @@ struct VocabEncounter {
     // Same case and equal encounters; the two cases are never equal.
     bool operator==(const VocabEncounter& other) const;
 };
-TAVLIO_DECLARE_RECORD_HASH(VocabEncounter)
+template <>
+struct std::hash<VocabEncounter> {
+    std::size_t operator()(const VocabEncounter& value) const noexcept;
+};

@@ -5,15 +5,6 @@
 
 #include "Foundation/Text.hpp"
 
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabTerm)
-TAVLIO_RECORD_EQUALITY_AND_HASH(ExampleSentence)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabTermMeaningLocalized)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabTermMeaning)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabUseConjugationStep)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabUseConjugationComponent)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabUseConjugation)
-TAVLIO_RECORD_EQUALITY_AND_HASH(VocabUse)
-
 std::string trimmingPunctuation(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());

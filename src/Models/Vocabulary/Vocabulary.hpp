@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/RecordEquality.hpp"
 #include "Models/Vocabulary/VocabAnnotations.hpp"
 
@@ -24,12 +24,7 @@
 // A single entry, or a pattern made of other entries ("I'm" from "I" and "be").
 enum class VocabTermType { term, pattern };
 
-template <>
-struct codec::EnumStrings<VocabTermType> {
-    static constexpr std::array<std::pair<VocabTermType, std::string_view>, 2> table{
-        {{VocabTermType::term, "term"}, {VocabTermType::pattern, "pattern"}}};
-    static constexpr std::string_view name = "VocabTermType";
-};
+BOOST_DESCRIBE_ENUM(VocabTermType, term, pattern)
 
 // One entry of the service's dictionary. Every label is kept exactly as the service sent it.
 struct VocabTerm {
@@ -44,12 +39,12 @@ struct VocabTerm {
     std::optional<std::string> surfaceForm;  // the form inside the entry that lists this one
     std::optional<std::vector<VocabTerm>> components;
 
-    bool operator==(const VocabTerm& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabTerm, (),
                       (id, language, lemma, pos, disambiguator, type, pronunciation, proficiencyLevel, surfaceForm,
                        components))
-TAVLIO_DECLARE_RECORD_HASH(VocabTerm)
+TAVLIO_CODABLE(VocabTerm)
+TAVLIO_EQUATABLE(VocabTerm)
 
 // ---------------------------------------------------------------------------------------------
 // Senses and glosses
@@ -59,10 +54,10 @@ struct ExampleSentence {
     std::string original;
     std::string translation;
 
-    bool operator==(const ExampleSentence& other) const;
 };
 BOOST_DESCRIBE_STRUCT(ExampleSentence, (), (original, translation))
-TAVLIO_DECLARE_RECORD_HASH(ExampleSentence)
+TAVLIO_CODABLE(ExampleSentence)
+TAVLIO_EQUATABLE(ExampleSentence)
 
 // The gloss of one sense in one locale.
 struct VocabTermMeaningLocalized {
@@ -73,11 +68,11 @@ struct VocabTermMeaningLocalized {
     std::optional<std::string> description;
     std::optional<std::vector<ExampleSentence>> exampleSentences;
 
-    bool operator==(const VocabTermMeaningLocalized& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabTermMeaningLocalized, (),
                       (id, vocabTermMeaningId, locale, translations, description, exampleSentences))
-TAVLIO_DECLARE_RECORD_HASH(VocabTermMeaningLocalized)
+TAVLIO_CODABLE(VocabTermMeaningLocalized)
+TAVLIO_EQUATABLE(VocabTermMeaningLocalized)
 
 // One sense of a term, pointing to its term by id.
 struct VocabTermMeaning {
@@ -91,17 +86,16 @@ struct VocabTermMeaning {
     std::optional<VocabTermMeaningLocalized> translation;  // in the learner's language
     std::optional<VocabTermMeaningLocalized> translationInTargetLanguage;
 
-    bool operator==(const VocabTermMeaning& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabTermMeaning, (),
                       (id, vocabTermId, senseOrder, senseKey, frequency, register_, domain, translation,
                        translationInTargetLanguage))
-TAVLIO_DECLARE_RECORD_HASH(VocabTermMeaning)
+TAVLIO_CODABLE(VocabTermMeaning)
+TAVLIO_EQUATABLE(VocabTermMeaning)
 
 template <>
 struct codec::CodingTraits<VocabTermMeaning> {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 1> renamed{
-        {{"register_", "register"}}};
+    static constexpr auto renamed = codec::members(codec::rename(&VocabTermMeaning::register_, "register"));
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -112,10 +106,10 @@ struct VocabUseConjugationStep {
     std::string step;
     std::string explanation;
 
-    bool operator==(const VocabUseConjugationStep& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugationStep, (), (step, explanation))
-TAVLIO_DECLARE_RECORD_HASH(VocabUseConjugationStep)
+TAVLIO_CODABLE(VocabUseConjugationStep)
+TAVLIO_EQUATABLE(VocabUseConjugationStep)
 
 // One part of a conjugated form: a stem, an ending.
 struct VocabUseConjugationComponent {
@@ -130,11 +124,11 @@ struct VocabUseConjugationComponent {
     // The term id (or, without one, the lemma), "#" and the position in decimal.
     std::string id() const;
 
-    bool operator==(const VocabUseConjugationComponent& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugationComponent, (),
                       (vocabTermId, lemma, pos, surfaceForm, position, explanation, name))
-TAVLIO_DECLARE_RECORD_HASH(VocabUseConjugationComponent)
+TAVLIO_CODABLE(VocabUseConjugationComponent)
+TAVLIO_EQUATABLE(VocabUseConjugationComponent)
 
 // The walk-through of one conjugated form, as steps, as parts, or both. The service supplies it
 // whole; nothing here derives it.
@@ -144,10 +138,10 @@ struct VocabUseConjugation {
     std::optional<std::vector<VocabUseConjugationStep>> steps;
     std::optional<std::vector<VocabUseConjugationComponent>> components;
 
-    bool operator==(const VocabUseConjugation& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugation, (), (tense, formality, steps, components))
-TAVLIO_DECLARE_RECORD_HASH(VocabUseConjugation)
+TAVLIO_CODABLE(VocabUseConjugation)
+TAVLIO_EQUATABLE(VocabUseConjugation)
 
 // One occurrence of a term in a caption segment or drill line.
 struct VocabUse {
@@ -172,12 +166,12 @@ struct VocabUse {
     // and normalised for matching; absent without a term or with a lemma that normalises empty.
     std::optional<std::string> lemmaIfDifferent() const;
 
-    bool operator==(const VocabUse& other) const;
 };
 BOOST_DESCRIBE_STRUCT(VocabUse, (),
                       (id, text, pos, role, features, conjugation, term, meaning, totalMeaningsCount, tutorAnnotation,
                        contextualTranslation, conjugationComponentTerms, thumbnailUrl))
-TAVLIO_DECLARE_RECORD_HASH(VocabUse)
+TAVLIO_CODABLE(VocabUse)
+TAVLIO_EQUATABLE(VocabUse)
 
 // text without the characters of the Unicode punctuation categories at both ends, scalar by
 // scalar, stopping at the first character outside them. Shared by the vocabulary helpers.

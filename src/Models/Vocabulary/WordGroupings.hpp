@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 #include "Models/RecordEquality.hpp"
 
 struct WordGrouping {
@@ -19,7 +19,7 @@ struct WordGrouping {
     // Kept in the order received and not validated; a position naming no use stands for nothing.
     std::optional<std::vector<std::int64_t>> componentPositions;
 
-    bool operator==(const WordGrouping& other) const;
 };
 BOOST_DESCRIBE_STRUCT(WordGrouping, (), (id, text, translation, note, componentPositions))
-TAVLIO_DECLARE_RECORD_HASH(WordGrouping)
+TAVLIO_CODABLE(WordGrouping)
+TAVLIO_EQUATABLE(WordGrouping)

@@ -16,8 +16,9 @@ namespace {
 struct Holder {
     LocalDay day;
     std::optional<TimeOfDay> time;
+    std::optional<std::vector<TimeOfDay>> times;
 };
-BOOST_DESCRIBE_STRUCT(Holder, (), (day, time))
+BOOST_DESCRIBE_STRUCT(Holder, (), (day, time, times))
 
 // Runs a body under a given TZ and restores the previous one.
 class TimeZoneScope {
@@ -56,7 +57,12 @@ TEST(LocalDay, DecodesLenientlyAndFailsClearly) {
         {R"("2025/03/07")", std::nullopt},
         {R"("")", std::nullopt},
         {"true", std::nullopt},
+        {"null", std::nullopt},  // the decoder reads null itself and fails like any other value
         {"0", LocalDay{2001, 1, 1}},
+        {"-63113904000", LocalDay{1, 1, 1}},    // 0001-01-01: the first year the wire form writes
+        {"-63113904001", std::nullopt},         // a day of year 0 would lose its sign in the text
+        {"252423993599", LocalDay{9999, 12, 31}},
+        {"252423993600", std::nullopt},         // 10000-01-01 has five digits
         {"86400.5", LocalDay{2001, 1, 2}},
         {"1e300", std::nullopt},
     };
@@ -139,6 +145,10 @@ TEST(TimeOfDay, DecodesLenientlyAndEncodesPadded) {
         }
     }
     EXPECT_THROW(codec::decode<Holder>(R"({"day":"2025-01-01","time":730})"), DecodingError);
+    // Null is the decoder's own missing-text error, not a format error.
+    testing_support::expectDecodeFailure<Holder>(
+        {"time null", R"({"day":"2025-01-01","time":null,"times":[null]})", "valueNotFound", "times \u2192 Index 0",
+         "Cannot get value of type String"});
 }
 
 TEST(TimeOfDay, ExtremeNumbersAreWrittenInFull) {

@@ -1,0 +1,13 @@
+#include "Codec/URLCoding.hpp"
+
+#include "Codec/Codable.hpp"
+
+void codec::Coding<URL>::decode(Decoder& d, Element e, URL& out) {
+    if (!e.is_string()) d.throwTypeMismatch("String", e);
+    std::string_view text = e.get_string().value_unsafe();
+    auto url = URL::parse(text);
+    if (!url) d.throwDataCorrupted("Invalid URL string: " + std::string(text));
+    out = std::move(*url);
+}
+
+JSONValue codec::Coding<URL>::encode(Encoder&, const URL& value) { return JSONValue(value.absoluteString()); }

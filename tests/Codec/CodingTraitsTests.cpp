@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Codec/Codec.hpp"
+#include "support/Decoding.hpp"
+
+using testing_support::expectDecodeFailure;
+
+namespace {
+
+// A record whose description forgot a member is caught at compile time; a complete one passes.
+struct Complete {
+    std::string a;
+    std::optional<std::vector<int>> b;
+};
+BOOST_DESCRIBE_STRUCT(Complete, (), (a, b))
+
+struct Forgotten {
+    std::string a;
+    std::optional<std::vector<int>> b;
+    bool c = false;
+};
+BOOST_DESCRIBE_STRUCT(Forgotten, (), (a, b))
+
+static_assert(codec::detail::describesEveryMember<Complete>());
+static_assert(!codec::detail::describesEveryMember<Forgotten>());
+
+// Records above Boost's own 52-member limit describe and code like any other.
+#define TAVLIO_FIELD(n) std::optional<int> f##n;
+struct Wide {
+    TAVLIO_FIELD(1) TAVLIO_FIELD(2) TAVLIO_FIELD(3) TAVLIO_FIELD(4) TAVLIO_FIELD(5) TAVLIO_FIELD(6) TAVLIO_FIELD(7)
+    TAVLIO_FIELD(8) TAVLIO_FIELD(9) TAVLIO_FIELD(10) TAVLIO_FIELD(11) TAVLIO_FIELD(12) TAVLIO_FIELD(13)
+    TAVLIO_FIELD(14) TAVLIO_FIELD(15) TAVLIO_FIELD(16) TAVLIO_FIELD(17) TAVLIO_FIELD(18) TAVLIO_FIELD(19)
+    TAVLIO_FIELD(20) TAVLIO_FIELD(21) TAVLIO_FIELD(22) TAVLIO_FIELD(23) TAVLIO_FIELD(24) TAVLIO_FIELD(25)
+    TAVLIO_FIELD(26) TAVLIO_FIELD(27) TAVLIO_FIELD(28) TAVLIO_FIELD(29) TAVLIO_FIELD(30) TAVLIO_FIELD(31)
+    TAVLIO_FIELD(32) TAVLIO_FIELD(33) TAVLIO_FIELD(34) TAVLIO_FIELD(35) TAVLIO_FIELD(36) TAVLIO_FIELD(37)
+    TAVLIO_FIELD(38) TAVLIO_FIELD(39) TAVLIO_FIELD(40) TAVLIO_FIELD(41) TAVLIO_FIELD(42) TAVLIO_FIELD(43)
+    TAVLIO_FIELD(44) TAVLIO_FIELD(45) TAVLIO_FIELD(46) TAVLIO_FIELD(47) TAVLIO_FIELD(48) TAVLIO_FIELD(49)
+    TAVLIO_FIELD(50) TAVLIO_FIELD(51) TAVLIO_FIELD(52) TAVLIO_FIELD(53) TAVLIO_FIELD(54)
+    std::string last;
+};
+#undef TAVLIO_FIELD
+BOOST_DESCRIBE_STRUCT(Wide, (),
+                      (f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21,
+                       f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37, f38, f39, f40,
+                       f41, f42, f43, f44, f45, f46, f47, f48, f49, f50, f51, f52, f53, f54, last))
+static_assert(codec::detail::memberCount<Wide> == 55);
+
+// A hand-written coding that reads null itself, and one that does not.
+struct Mark {
+    std::string text;
+    bool operator==(const Mark&) const = default;
+};
+struct Plain {
+    std::string text;
+    bool operator==(const Plain&) const = default;
+};
+
+// A coding that fails with something other than the codec's errors.
+struct Exploding {
+    std::string kind;
+};
+
+// Enumerations: case names as raw values by description, other raw values by one table.
+enum class Shade { light, dark };
+BOOST_DESCRIBE_ENUM(Shade, light, dark)
+enum class Speed { slow, fast };
+
+}  // namespace
+
+template <>
+struct codec::Coding<Mark> {
+    static constexpr bool acceptsNull = true;
+    static constexpr std::string_view expectedType = "String";
+    static void decode(Decoder& d, Element e, Mark& out) {
+        if (e.is_null()) d.throwDataCorrupted("Cannot decode Mark");
+        Coding<std::string>::decode(d, e, out.text);
+    }
+    static JSONValue encode(Encoder&, const Mark& value) { return JSONValue(value.text); }
+};
+
+template <>
+struct codec::Coding<Plain> {
+    static constexpr std::string_view expectedType = "String";
+    static void decode(Decoder& d, Element e, Plain& out) { Coding<std::string>::decode(d, e, out.text); }
+    static JSONValue encode(Encoder&, const Plain& value) { return JSONValue(value.text); }
+};
+
+template <>
+struct codec::Coding<Exploding> {
+    static void decode(Decoder&, Element e, Exploding&) {
+        if (e.is_string() && e.get_string().value_unsafe() == "memory") throw std::bad_alloc();
+        throw std::out_of_range("position 99999999999999999999");
+    }
+    static JSONValue encode(Encoder&, const Exploding& value) { return JSONValue(value.kind); }
+};
+
+template <>
+struct codec::EnumStrings<Speed> {
+    static constexpr auto table = codec::stringTable<Speed>({{Speed::slow, "SLOW"}, {Speed::fast, "FAST"}});
+};
+
+namespace {
+
+struct Holder {
+    Mark mark;
+    Plain plain;
+    std::optional<Mark> maybeMark;
+    std::vector<Mark> marks;
+    std::vector<Plain> plains;
+    std::map<std::string, Mark> markByKey;
+    Shade shade = Shade::light;
+    Speed speed = Speed::slow;
+};
+BOOST_DESCRIBE_STRUCT(Holder, (), (mark, plain, maybeMark, marks, plains, markByKey, shade, speed))
+
+constexpr const char* kHolder =
+    R"({"mark":"m","plain":"p","maybe_mark":"o","marks":["a"],"plains":["b"],"mark_by_key":{"k":"v"},
+        "shade":"dark","speed":"FAST"})";
+
+}  // namespace
+
+TEST(CodingTraits, WideRecordsDecodeEveryMember) {
+    std::string json = R"({"last":"end")";
+    for (int i = 1; i <= 54; ++i) json += ",\"f" + std::to_string(i) + "\":" + std::to_string(i);
+    json += "}";
+    const auto wide = codec::decode<Wide>(json);
+    EXPECT_EQ(wide.f1, 1);
+    EXPECT_EQ(wide.f53, 53);
+    EXPECT_EQ(wide.f54, 54);
+    EXPECT_EQ(wide.last, "end");
+    EXPECT_NE(codec::encode(wide).find("\"f54\":54"), std::string::npos);
+    expectDecodeFailure<Wide>({"last missing", R"({"f54":1})", "keyNotFound", "last"});
+}
+
+TEST(CodingTraits, HandWrittenCodingsSeeNullOnlyWhenTheySaySo) {
+    const auto holder = codec::decode<Holder>(kHolder);
+    EXPECT_EQ(holder.mark.text, "m");
+    EXPECT_EQ(holder.shade, Shade::dark);
+    EXPECT_EQ(holder.speed, Speed::fast);
+    EXPECT_NE(codec::encode(holder).find(R"("shade":"dark")"), std::string::npos);
+    EXPECT_NE(codec::encode(holder).find(R"("speed":"FAST")"), std::string::npos);
+
+    const JSONValue base = codec::parseJSON(kHolder);
+    using testing_support::edited;
+    for (const auto& failure : std::vector<testing_support::DecodeFailure>{
+             // The coding that reads null gives its own error, wherever the null stands.
+             {"mark null", edited(base, {"mark"}, nullptr), "dataCorrupted", "mark", "Cannot decode Mark"},
+             {"mark in list null", edited(base, {"marks", "0"}, nullptr), "dataCorrupted", "marks \u2192 Index 0",
+              "Cannot decode Mark"},
+             {"mark in map null", edited(base, {"mark_by_key", "k"}, nullptr), "dataCorrupted", "markByKey \u2192 k",
+              "Cannot decode Mark"},
+             // Any other coding fails with valueNotFound under the JSON type it names.
+             {"plain null", edited(base, {"plain"}, nullptr), "valueNotFound", "plain", "type String"},
+             {"plain in list null", edited(base, {"plains", "0"}, nullptr), "valueNotFound", "plains \u2192 Index 0",
+              "type String"},
+             {"plain a number", edited(base, {"plain"}, 3), "typeMismatch", "plain", "Expected to decode String"},
+             {"shade unknown", edited(base, {"shade"}, "dim"), "dataCorrupted", "shade", "invalid String value dim"},
+             {"speed by case name", edited(base, {"speed"}, "fast"), "dataCorrupted", "speed",
+              "invalid String value fast"},
+         })
+        expectDecodeFailure<Holder>(failure);
+
+    // An optional is absent on null, whatever its coding says.
+    EXPECT_FALSE(codec::decode<Holder>(edited(base, {"maybe_mark"}, nullptr)).maybeMark);
+}
+
+TEST(CodingTraits, RawValuesComeFromTheDescriptionOrTheTable) {
+    EXPECT_EQ(codec::rawValue(Shade::dark), "dark");
+    EXPECT_EQ(codec::rawValue(Speed::fast), "FAST");
+    EXPECT_EQ(codec::enumFromRawValue<Speed>("SLOW"), Speed::slow);
+    EXPECT_FALSE(codec::enumFromRawValue<Speed>("slow"));
+    EXPECT_EQ(codec::allCases<Shade>(), (std::vector<Shade>{Shade::light, Shade::dark}));
+}
+
+TEST(CodingTraits, NothingButTheCodecsErrorsLeavesDecode) {
+    for (const char* json : {R"("memory")", R"("range")"}) {
+        SCOPED_TRACE(json);
+        try {
+            (void)codec::decode<Exploding>(json);
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+            EXPECT_NE(error.context().debugDescription.find("could not be decoded"), std::string::npos);
+        } catch (...) {
+            ADD_FAILURE() << "another exception escaped";
+        }
+    }
+}
