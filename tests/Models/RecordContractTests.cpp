@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "Models/Content/Captions.hpp"
+#include "Models/Content/ContentItem.hpp"
+#include "Models/Content/ContentSource.hpp"
+#include "Models/Content/MiniContentItem.hpp"
+#include "Models/Vocabulary/EnrichedVocab.hpp"
+#include "Models/Vocabulary/Grammar.hpp"
+#include "Models/Vocabulary/Lexicon.hpp"
+#include "Models/Vocabulary/VocabAnnotations.hpp"
+#include "Models/Vocabulary/VocabEncounters.hpp"
+#include "Models/Vocabulary/Vocabulary.hpp"
+#include "Models/Vocabulary/WordGroupings.hpp"
+#include "support/RecordContract.hpp"
+
+// Every full fixture against the contract every record owes the wire.
+TEST(RecordContract, ContentRecords) {
+    testing_support::expectRecordContract<ContentTrack>("content/track_full.json");
+    testing_support::expectRecordContract<CaptionSegment>("content/caption_segment_full.json");
+    testing_support::expectRecordContract<ContentItem>("content/content_item_full.json");
+    testing_support::expectRecordContract<MiniContentItem>("content/mini_content_item.json");
+}
+
+TEST(RecordContract, VocabularyRecords) {
+    testing_support::expectRecordContract<EnrichedVocabTerm>("vocab/enriched_vocab_term.json");
+    testing_support::expectRecordContract<GrammarUse>("vocab/grammar_use.json");
+    testing_support::expectRecordContract<SegmentLexiconEntry>("vocab/segment_lexicon_entry.json");
+    testing_support::expectRecordContract<TutorVocabAnnotation>("vocab/tutor_vocab_annotation.json");
+    testing_support::expectRecordContract<VocabDrillLineEncounter>("vocab/vocab_drill_line_encounter.json");
+    testing_support::expectRecordContract<VocabTerm>("vocab/vocab_term_korean.json");
+    testing_support::expectRecordContract<VocabTermMeaning>("vocab/vocab_term_meaning.json");
+    testing_support::expectRecordContract<VocabUniqueEncounter>("vocab/vocab_unique_encounter.json");
+    testing_support::expectRecordContract<VocabUse>("vocab/vocab_use_full.json");
+    testing_support::expectRecordContract<WordGrouping>("vocab/word_grouping.json");
+}
