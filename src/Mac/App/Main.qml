@@ -39,6 +39,7 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         Menu {
+            objectName: "applicationMenu"
             title: qsTr("Tavlio")
             MenuItem {
                 objectName: "aboutItem"

@@ -16,6 +16,7 @@ class ButtonStyles : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(int dragCancelDistance READ dragCancelDistance CONSTANT)
 
 public:
     enum Style { Haptic, NoFade, ScrollCancel };
@@ -27,6 +28,8 @@ public:
     static constexpr int kAbsorbedDragDistance = 10;
 
     static ButtonStyles* create(QQmlEngine*, QJSEngine*);
+
+    int dragCancelDistance() const { return kScrollCancelDragDistance; }
 
     Q_INVOKABLE static qreal labelOpacity(Style style, bool pressed);
     // Called with every change of the pressed flag; haptic is a Haptics.Style or undefined.

@@ -81,7 +81,8 @@ QCoro::Task<QByteArray> ImageDownloader::download(QUrl url) {
     }
     co_await FlightAwaiter{*flight};
     if (flight->error) std::rethrow_exception(flight->error);
-    co_return flight->body;
+    // A copy for each waiter: QCoro's co_return moves from a named non-const value.
+    co_return QByteArray(flight->body);
 }
 
 QCoro::Task<void> ImageDownloader::run(std::shared_ptr<Flight> flight) {

@@ -8,11 +8,13 @@
 #include "Services/ImageService/ImageDownloader.hpp"
 #include "Services/ImageService/ImageLoadError.hpp"
 
-QCoro::Task<QImage> decodeImage(QByteArray data) {
-    co_return co_await QtConcurrent::run([data = std::move(data)] {
-        QImage image;
-        image.loadFromData(data);
-        return image;
+QFuture<QImage> decodeImage(QByteArray data) {
+    // A plain function, not a coroutine: GCC 12 destroys a lambda made inside a co_await
+    // expression twice, and with it what the lambda holds.
+    return QtConcurrent::run([data = std::move(data)] {
+        QImage decoded;
+        decoded.loadFromData(data);
+        return decoded;
     });
 }
 
@@ -35,22 +37,30 @@ QCoro::Task<LoadedImage> ImageManager::load(QUrl url) {
     // The cache outlives this load even if the manager is replaced meanwhile.
     const std::shared_ptr<ImageCache> cache = cache_;
 
-    if (auto image = cache->imageFromMemory(key)) co_return LoadedImage{*image, {}, ImageCacheType::memory, url};
+    // (No declarations in conditions around a co_await: GCC 12 destroys those twice.)
+    const std::optional<QImage> inMemory = cache->imageFromMemory(key);
+    if (inMemory) {
+        LoadedImage found{*inMemory, {}, ImageCacheType::memory, url};
+        co_return found;
+    }
 
-    if (auto data = cache->diskImageData(key)) {
-        QImage image = co_await decodeImage(*data);
-        if (!image.isNull()) {
-            cache->storeInMemory(key, image);
-            co_return LoadedImage{image, *data, ImageCacheType::disk, url};
+    const std::optional<QByteArray> stored = cache->diskImageData(key);
+    if (stored) {
+        const QImage fromDisk = co_await decodeImage(*stored);
+        if (!fromDisk.isNull()) {
+            cache->storeInMemory(key, fromDisk);
+            LoadedImage found{fromDisk, *stored, ImageCacheType::disk, url};
+            co_return found;
         }
         Console::print("Image cache \"" + cache->name().toStdString() + "\": dropping an unreadable entry");
         cache->removeFromDisk(key);
     }
 
-    QByteArray data = co_await downloader_.download(url);
-    QImage image = co_await decodeImage(data);
+    const QByteArray downloaded = co_await downloader_.download(url);
+    const QImage image = co_await decodeImage(downloaded);
     if (image.isNull()) throw ImageLoadError::undecodable(url);
     cache->storeInMemory(key, image);
-    cache->storeOnDisk(key, data);
-    co_return LoadedImage{image, data, ImageCacheType::none, url};
+    cache->storeOnDisk(key, downloaded);
+    LoadedImage fetched{image, downloaded, ImageCacheType::none, url};
+    co_return fetched;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QUrl>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -44,4 +45,4 @@ private:
 };
 
 // Decodes encoded image bytes on a worker thread; a null image when they are not one.
-QCoro::Task<QImage> decodeImage(QByteArray data);
+QFuture<QImage> decodeImage(QByteArray data);

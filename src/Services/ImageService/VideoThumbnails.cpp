@@ -30,11 +30,16 @@ std::shared_ptr<VideoAsset> ImageService::openVideoAsset(const QString& text, co
     return asset;
 }
 
+namespace {
+// Not inside the coroutine's co_await: GCC 12 destroys a lambda made there twice.
+QFuture<std::optional<QImage>> readFirstFrame(const QUrl& url) {
+    return QtConcurrent::run([url] { return VideoFrames::firstFrame(url, VideoFrames::kMaxThumbnailSize); });
+}
+}  // namespace
+
 QCoro::Task<void> ImageService::generateThumbnail(std::shared_ptr<VideoAsset> asset, QString key) {
     QPointer<ImageService> self(this);
-    const QUrl url = asset->url;
-    const std::optional<QImage> frame =
-        co_await QtConcurrent::run([url] { return VideoFrames::firstFrame(url, VideoFrames::kMaxThumbnailSize); });
+    const std::optional<QImage> frame = co_await readFirstFrame(asset->url);
     // A frame that could not be read leaves nothing behind; the next request tries again.
     if (!self || !frame) co_return;
     // The thumbnail first, so whoever finds a size also finds its picture.
