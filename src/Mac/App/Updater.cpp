@@ -1,5 +1,7 @@
 #include "Mac/App/Updater.hpp"
 
+#include <memory>
+
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,7 +112,7 @@ QString Updater::title() const {
     case UpdateAvailable:
         return tr("A new version of Tavlio is available!");
     case Failed:
-        return tr("Update Error");
+        return feedUrl_.isEmpty() ? tr("Updates Unavailable") : tr("Update Error");
     }
     return {};
 }
@@ -173,10 +175,15 @@ QCoro::Task<QByteArray> Updater::fetchFeed() {
     });
     Network::guardRedirects(reply.get());
     QNetworkReply* raw = reply.get();
-    connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64) {
-        if (received > kMaxFeedBytes) raw->abort();
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge](qint64 received, qint64) {
+        if (received > kMaxFeedBytes && !*tooLarge) {
+            *tooLarge = true;
+            raw->abort();
+        }
     });
     if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
+    if (*tooLarge) throw feedError(tr("The update feed is too large."));
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         throw feedError(tr("The update feed answered HTTP %1.").arg(status.toInt()));

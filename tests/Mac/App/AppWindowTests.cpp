@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 
 #include "Mac/App/TavlioMacApp.hpp"
+#include "Mac/App/Updater.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "support/WaitUntil.hpp"
 
@@ -70,6 +71,33 @@ TEST_F(AppWindowTest, IsDarkWhateverTheDesktopTheme) {
     for (int x = picture.width() / 2 - 80; x < picture.width() / 2 + 80; ++x)
         for (int y = picture.height() / 2 - 60; y < picture.height() / 2; ++y) light += picture.pixelColor(x, y).lightness() > 200;
     EXPECT_GT(light, 200) << "the wordmark shows";
+}
+
+TEST_F(AppWindowTest, TheApplicationMenuOpensOverTheWindow) {
+    QObject* menu = window->findChild<QObject*>("applicationMenu");
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return menu->property("opened").toBool(); }));
+    testing_support::settle(200);
+    const QImage picture = window->grabWindow();
+    QDir().mkpath(TAVLIO_ARTIFACTS_DIR);
+    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/app-menu.png")));
+    EXPECT_LT(picture.pixelColor(180, 110).lightness(), 90) << "the open menu is dark too";
+    QMetaObject::invokeMethod(menu, "close");
+}
+
+TEST_F(AppWindowTest, TheUpdaterTellsItsOutcomeInADialog) {
+    // A test build has no feed: the person is told so rather than left waiting.
+    Updater::shared().checkForUpdates();
+    QObject* dialog = window->findChild<QObject*>("updateDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Updates Unavailable");
+    testing_support::settle(300);
+    const QImage picture = window->grabWindow();
+    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/update-dialog.png")));
+    Updater::shared().setPresenting(false);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !dialog->property("visible").toBool(); }));
 }
 
 }  // namespace

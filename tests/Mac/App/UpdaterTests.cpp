@@ -105,6 +105,13 @@ TEST_F(UpdaterTest, AnUnreachableOrRefusingFeedFails) {
     await(refusing->check(false));
     EXPECT_EQ(refusing->state(), Updater::Failed);
     EXPECT_TRUE(refusing->message().contains("503"));
+    EXPECT_EQ(refusing->title(), "Update Error");
+
+    server.setRoute("GET", "/huge.json", Response::json(QByteArray(Updater::kMaxFeedBytes * 2, ' ') + feed("9.9.9")));
+    Updater oversized(server.url("/huge.json"), "1.2.0", Network::sharedSession());
+    await(oversized.check(false));
+    EXPECT_EQ(oversized.state(), Updater::Failed);
+    EXPECT_EQ(oversized.message(), "The update feed is too large.");
 
     server.setRoute("GET", "/dropped.json", Response::dropped());
     Updater dropped(server.url("/dropped.json"), "1.2.0", Network::sharedSession());
