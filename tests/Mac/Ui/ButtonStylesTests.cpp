@@ -72,6 +72,17 @@ TEST_F(ButtonWindowTest, EveryButtonIsReachableFromTheKeyboard) {
     }
 }
 
+TEST_F(ButtonWindowTest, SpaceAndReturnPressAFocusedButton) {
+    QQuickItem* haptic = button("haptic");
+    haptic->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(haptic->hasActiveFocus());
+    QTest::keyPress(window.get(), Qt::Key_Space);
+    EXPECT_DOUBLE_EQ(labelOpacity("haptic"), 0.7);
+    QTest::keyRelease(window.get(), Qt::Key_Space);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(window->property("hapticClicks").toInt(), 2);
+}
+
 TEST_F(ButtonWindowTest, HeldButtonsDimByTheirStyle) {
     QSignalSpy played(&Haptics::shared(), &Haptics::played);
     QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(70, 40));
