@@ -1,20 +1,16 @@
 #include "Mac/App/Updater.hpp"
 
-#include <memory>
-
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QQmlEngine>
 #include <QTimer>
-#include <qcoro6/qcoro/qcorosignal.h>
 
 #include "Config/Network.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Error.hpp"
+#include "Services/Network/BoundedDownload.hpp"
 
 #ifndef TAVLIO_UPDATE_FEED_URL
 #define TAVLIO_UPDATE_FEED_URL ""
@@ -166,30 +162,19 @@ QCoro::Task<void> Updater::check(bool quiet) {
 }
 
 QCoro::Task<QByteArray> Updater::fetchFeed() {
-    QNetworkRequest request(feedUrl_);
-    request.setTransferTimeout(kFeedTimeoutMs);
-    request.setRawHeader("Accept", "application/json");
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(session_.get(request), [](QNetworkReply* r) {
-        r->disconnect();
-        r->deleteLater();
-    });
-    Network::guardRedirects(reply.get());
-    QNetworkReply* raw = reply.get();
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge](qint64 received, qint64) {
-        if (received > kMaxFeedBytes && !*tooLarge) {
-            *tooLarge = true;
-            raw->abort();
-        }
-    });
-    if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
-    if (*tooLarge) throw feedError(tr("The update feed is too large."));
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        throw feedError(tr("The update feed answered HTTP %1.").arg(status.toInt()));
-    if (raw->error() != QNetworkReply::NoError)
-        throw feedError(tr("The update feed could not be reached (%1).").arg(raw->errorString()));
-    QByteArray body = raw->readAll();
-    if (body.size() > kMaxFeedBytes) throw feedError(tr("The update feed is too large."));
-    co_return body;
+    // A named request: temporaries inside a co_await expression are not safe with GCC 12.
+    const BoundedDownload::Request request{
+        .url = feedUrl_, .maxBytes = kMaxFeedBytes, .timeoutMs = kFeedTimeoutMs, .accept = "application/json"};
+    const BoundedDownload result = co_await boundedDownload(session_, request);
+    switch (result.outcome) {
+    case BoundedDownload::Outcome::ok:
+        break;
+    case BoundedDownload::Outcome::tooLarge:
+        throw feedError(tr("The update feed is too large."));
+    case BoundedDownload::Outcome::httpStatus:
+        throw feedError(tr("The update feed answered HTTP %1.").arg(result.status));
+    case BoundedDownload::Outcome::transfer:
+        throw feedError(tr("The update feed could not be reached (%1).").arg(result.errorText));
+    }
+    co_return result.body;
 }

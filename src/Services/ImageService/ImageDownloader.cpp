@@ -3,13 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
-#include <qcoro6/qcoro/qcorosignal.h>
 
 #include "Config/Network.hpp"
 #include "Services/ImageService/ImageLoadError.hpp"
+#include "Services/Network/BoundedDownload.hpp"
 
 // One download on its way, shared by everyone who asked for its address meanwhile.
 struct ImageDownloader::Flight {
@@ -99,37 +97,18 @@ QCoro::Task<void> ImageDownloader::run(std::shared_ptr<Flight> flight) {
 }
 
 QCoro::Task<QByteArray> ImageDownloader::fetch(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs_);
-    request.setRawHeader("Accept", "image/*,*/*;q=0.8");
-    // The reply's signals are cut before it goes, so nothing reaches this finished coroutine.
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(session_.get(request), [](QNetworkReply* r) {
-        r->disconnect();
-        r->deleteLater();
-    });
-    Network::guardRedirects(reply.get());
-    const qint64 limit = maxBytes_;
-    bool tooLarge = false;
-    QNetworkReply* raw = reply.get();
-    auto checkSize = [raw, limit, &tooLarge](qint64 size) {
-        if (size > limit && !tooLarge) {
-            tooLarge = true;
-            raw->abort();
-        }
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, checkSize] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) checkSize(length.toLongLong());
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [checkSize](qint64 received, qint64) { checkSize(received); });
-    if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
-
-    if (tooLarge) throw ImageLoadError::tooLarge(url, limit);
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) throw ImageLoadError::httpStatus(url, status.toInt());
-    if (raw->error() != QNetworkReply::NoError) throw ImageLoadError::transfer(url, raw->errorString());
-    QByteArray body = raw->readAll();
-    if (body.size() > limit) throw ImageLoadError::tooLarge(url, limit);
-    co_return body;
+    // A named request: temporaries inside a co_await expression are not safe with GCC 12.
+    const BoundedDownload::Request request{.url = url, .maxBytes = maxBytes_, .timeoutMs = timeoutMs_, .accept = "image/*,*/*;q=0.8"};
+    const BoundedDownload result = co_await boundedDownload(session_, request);
+    switch (result.outcome) {
+    case BoundedDownload::Outcome::ok:
+        break;
+    case BoundedDownload::Outcome::tooLarge:
+        throw ImageLoadError::tooLarge(url, maxBytes_);
+    case BoundedDownload::Outcome::httpStatus:
+        throw ImageLoadError::httpStatus(url, result.status);
+    case BoundedDownload::Outcome::transfer:
+        throw ImageLoadError::transfer(url, result.errorText);
+    }
+    co_return result.body;
 }
-

@@ -7,10 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Mac/App/TavlioMacApp.hpp"
 #include "Mac/Ui/ButtonStyles.hpp"
 #include "Mac/Ui/Haptics.hpp"
-#include "support/WaitUntil.hpp"
+#include "support/QmlWindow.hpp"
 
 namespace {
 
@@ -31,12 +30,10 @@ TEST(ButtonStyles, AHapticIsAskedForOnlyWhenAPressBegins) {
     EXPECT_EQ(played.at(0).at(0).value<Haptics::Style>(), Haptics::Medium);
 }
 
-class ButtonWindowTest : public ::testing::Test {
+class ButtonWindowTest : public ::testing::Test, protected testing_support::QmlWindow {
 protected:
     void SetUp() override {
-        TavlioMacApp::prepareEngine(engine);
-        QQmlComponent component(&engine);
-        component.setData(R"(
+        ASSERT_TRUE(load(R"(
             import QtQuick
             import QtQuick.Window
             import Tavlio.Ui
@@ -49,19 +46,12 @@ protected:
                 NoFadeButton { objectName: "noFade"; x: 140; y: 20; width: 100; height: 40; text: "No fade" }
                 ScrollCancelButton { objectName: "cancel"; x: 20; y: 100; width: 200; height: 60; text: "Cancel"
                                      onClicked: cancelClicks++ }
-            })",
-                          QUrl());
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-        ASSERT_TRUE(testing_support::waitUntil([&] { return window->isExposed(); }));
+            })")) << error.toStdString();
     }
     QQuickItem* button(const char* name) { return window->findChild<QQuickItem*>(name); }
     qreal labelOpacity(const char* name) {
         return button(name)->property("contentItem").value<QQuickItem*>()->opacity();
     }
-
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(ButtonWindowTest, EveryButtonIsReachableFromTheKeyboard) {

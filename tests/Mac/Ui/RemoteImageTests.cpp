@@ -6,9 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include "Mac/App/TavlioMacApp.hpp"
 #include "service/ServiceDouble.hpp"
-#include "support/WaitUntil.hpp"
+#include "support/QmlWindow.hpp"
 
 namespace {
 
@@ -22,15 +21,11 @@ QByteArray png(QSize size, QColor color) {
     return bytes;
 }
 
-class RemoteImageTest : public ::testing::Test {
+class RemoteImageTest : public ::testing::Test, protected testing_support::QmlWindow {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        TavlioMacApp::prepareEngine(engine);
-    }
-    std::unique_ptr<QQuickWindow> show(const QString& source) {
-        QQmlComponent component(&engine);
-        component.setData(QStringLiteral(R"(
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    void show(const QString& source) {
+        ASSERT_TRUE(load(QStringLiteral(R"(
             import QtQuick
             import QtQuick.Window
             import Tavlio.Ui
@@ -38,35 +33,27 @@ protected:
                 width: 200; height: 200; visible: true
                 RemoteImage { objectName: "picture"; anchors.fill: parent; source: "%1"; accessibleName: "Avatar" }
             })")
-                              .arg(source)
-                              .toUtf8(),
-                          QUrl());
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_NE(window, nullptr) << component.errorString().toStdString();
-        return window;
+                             .arg(source)
+                             .toUtf8()))
+            << error.toStdString();
     }
     ServiceDouble server;
-    QQmlEngine engine;
 };
 
 TEST_F(RemoteImageTest, ShowsAPictureFromTheNetwork) {
     server.setRoute("GET", "/avatar.png", ServiceDouble::Response::bytes(png(QSize(40, 40), Qt::green), "image/png"));
-    auto window = show(server.url("/avatar.png").toString());
-    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(show(server.url("/avatar.png").toString()));
     QQuickItem* picture = window->findChild<QQuickItem*>("picture");
     ASSERT_TRUE(testing_support::waitUntil([&] { return picture->property("status").toInt() == 1; }, 10000));  // Ready
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window->isExposed(); }));
     testing_support::settle(100);
     const QImage shown = window->grabWindow();
     EXPECT_EQ(shown.pixelColor(100, 100), QColor(Qt::green));
 }
 
 TEST_F(RemoteImageTest, AnAddressItMayNotLoadKeepsThePlaceholder) {
-    auto window = show(QStringLiteral("http://example.com/avatar.png"));
-    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(show(QStringLiteral("http://example.com/avatar.png")));
     QQuickItem* picture = window->findChild<QQuickItem*>("picture");
     ASSERT_TRUE(testing_support::waitUntil([&] { return picture->property("status").toInt() == 3; }, 10000));  // Error
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window->isExposed(); }));
     testing_support::settle(100);
     EXPECT_EQ(window->grabWindow().pixelColor(100, 100), QColor(0x2B, 0x29, 0x27)) << "the secondary surface colour";
     EXPECT_TRUE(server.requests().empty());
