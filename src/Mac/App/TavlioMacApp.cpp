@@ -93,10 +93,15 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
 }
 
 void TavlioMacApp::prepareInterface() {
-    // Always dark, whatever the desktop's theme: the plain control style drawn with our palette.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setPalette(Palette::darkPalette());
-    Fonts::registerApplicationFonts();
+    // Once per process, before the first window: the style cannot change after QML has used it.
+    static const bool prepared = [] {
+        // Always dark, whatever the desktop's theme: the plain control style drawn with our palette.
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QGuiApplication::setPalette(Palette::darkPalette());
+        Fonts::registerApplicationFonts();
+        return true;
+    }();
+    (void)prepared;
 }
 
 void TavlioMacApp::prepareEngine(QQmlEngine& engine) {

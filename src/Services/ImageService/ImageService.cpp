@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "Integrations/CrashReporting.hpp"
 #include "Services/ImageService/ImageDownloader.hpp"
@@ -57,6 +58,12 @@ ImageService::ImageService(ImageServiceOptions options, QObject* parent)
     // Process-wide from here on: every download through this downloader, whoever asks.
     downloader_.setMaxConcurrentDownloads(kMaxConcurrentDownloads);
     loadData();
+
+    // Entries that outlived their caches' limits since the last run go once the event loop
+    // turns, not during start-up.
+    QTimer::singleShot(0, this, [this] {
+        for (ImageCache* cache : {&imageManager_->cache(), onboardingCache_.get(), secondaryCache_.get()}) cache->cleanDisk();
+    });
 }
 
 ImageService::~ImageService() = default;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -114,6 +115,21 @@ TEST_F(ImageServiceTest, TheDiskCacheSurvivesARestart) {
     EXPECT_EQ(image.size(), QSize(5, 7));
     EXPECT_EQ(requestsFor("/kept.png"), 1u);
     EXPECT_TRUE(restarted->isImageInMemoryCache(server.url("/kept.png")));
+}
+
+TEST_F(ImageServiceTest, ARestartSweepsOutExpiredEntries) {
+    const QString key = QStringLiteral("https://cdn.test/old.png");
+    {
+        auto service = makeService();
+        ASSERT_TRUE(service->secondaryCache().storeOnDisk(key, testing_support::encodedImage()));
+        QFile file(service->secondaryCache().diskPath(key));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-4), QFileDevice::FileModificationTime));
+    }
+    auto restarted = makeService();
+    const QString path = restarted->secondaryCache().diskPath(key);
+    EXPECT_TRUE(QFile::exists(path)) << "nothing is swept during creation";
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !QFile::exists(path); })) << "older than three days";
 }
 
 TEST_F(ImageServiceTest, DiskFilesAreNamedByTheKeysDigest) {
