@@ -163,7 +163,7 @@ TEST_F(CrashReporterTest, AnyExceptionIsReportedByItsType) {
 }
 
 TEST_F(CrashReporterTest, SecretsNeverLeave) {
-    Console::registerSecret("registered-secret-value");
+    Console::registerSecret("test", "registered-secret-value");
     CrashReporter reporter(options());
     reporter.addBreadcrumb({CrashLevel::info, "auth", "token registered-secret-value", {{"refresh_token", "rt"}}});
     reporter.setUser(CrashUser{"u", std::nullopt, std::nullopt, {{"password", "hunter2"}}});
@@ -173,7 +173,7 @@ TEST_F(CrashReporterTest, SecretsNeverLeave) {
         scope.setExtra(JSONValue::object({{"api_key", "k"}, {"kept", "v"}}), "request");
         scope.setExtra(JSONValue("x"), "client_secret");
     });
-    Console::forgetSecret("registered-secret-value");
+    Console::forgetSecret("test");
     ASSERT_TRUE(service.waitForRequests(1));
     const std::string raw = service.requests().back().body.toStdString();
     for (const char* leaked : {"registered-secret-value", "\"rt\"", "hunter2", "\"at\"", "\"k\"", "zzq-tag-value"})
