@@ -1,7 +1,7 @@
 #include "Foundation/Text.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -103,15 +103,6 @@ icu::BreakIterator* characterBreakIterator() {
     return iterator.get();
 }
 
-std::string doubleDescription(double value) {
-    // A whole number keeps its ".0", as a floating-point value describes itself.
-    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e16) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.1f", value);
-        return buffer;
-    }
-    return formatJSONNumber(value);
-}
 
 }  // namespace
 
@@ -258,6 +249,37 @@ std::string asCommaAndString(const std::vector<std::string>& items) {
     return result;
 }
 
+std::string defaultDoubleText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string scientific(buffer, result.ptr);
+    std::size_t e = scientific.find('e');
+    int exponent = std::stoi(scientific.substr(e + 1));
+    // Whole numbers are written out while a double holds every integer up to them (2^53).
+    if (exponent < -4 || std::fabs(value) > 9007199254740992.0) return scientific;
+    std::string sign;
+    std::string mantissa = scientific.substr(0, e);
+    if (mantissa.front() == '-') {
+        sign = "-";
+        mantissa.erase(0, 1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    int point = exponent + 1;  // digits before the decimal point
+    std::string text;
+    if (point <= 0) {
+        text = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        text = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
+    } else {
+        text = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+    }
+    return sign + text;
+}
+
 StringDictionary compactStringValues(const JSONValue::Object& values) {
     StringDictionary result;
     for (const auto& [key, value] : values) {
@@ -270,7 +292,7 @@ StringDictionary compactStringValues(const JSONValue::Object& values) {
             case Kind::unsignedInteger:
                 result.emplace(key, std::to_string(std::get<std::uint64_t>(value.storage())));
                 break;
-            case Kind::number: result.emplace(key, doubleDescription(*value.asDouble())); break;
+            case Kind::number: result.emplace(key, defaultDoubleText(*value.asDouble())); break;
             case Kind::array:
             case Kind::object: result.emplace(key, value.serialized()); break;
         }
