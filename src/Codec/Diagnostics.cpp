@@ -59,7 +59,8 @@ struct Member {
 // a record or a value), in their order or sorted by key.
 std::vector<Member> membersOf(Element object, bool sorted) {
     std::vector<Member> members;
-    for (auto field : object.get_object().value_unsafe()) members.push_back({field.key, field.value});
+    const simdjson::dom::object fields = object.get_object().value_unsafe();
+    for (auto field : fields) members.push_back({field.key, field.value});
     if (sorted) {
         std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
         members.erase(std::unique(members.begin(), members.end(),
@@ -375,7 +376,12 @@ std::string excerpt(std::string_view text, std::size_t limit) {
     return text.size() <= limit ? std::string(text) : cut(text, text.size(), limit);
 }
 
-std::string tooLargeText(std::size_t bytes) { return "(" + std::to_string(bytes) + " bytes, too large to show)"; }
+std::string tooLargeText(std::size_t bytes) {
+    std::string text(1, '(');
+    text += std::to_string(bytes);
+    text += " bytes, too large to show)";
+    return text;
+}
 
 std::string redactedPrettyBody(std::string_view body) {
     if (body.empty()) return {};
@@ -448,7 +454,7 @@ std::vector<std::string> decodingErrorLines(const DecodingError& error, std::str
     }
     // What the walk reached, as the dump quotes it.
     const auto reachedText = [&](bool pretty) {
-        if (reached.underSecret) return "\"" + std::string(kRedacted) + "\"";
+        if (reached.underSecret) return std::string("\"<redacted>\"");
         return jsonText(*reached.value, pretty);
     };
 

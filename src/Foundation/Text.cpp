@@ -253,31 +253,39 @@ std::string defaultDoubleText(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string scientific(buffer, result.ptr);
-    std::size_t e = scientific.find('e');
-    int exponent = std::stoi(scientific.substr(e + 1));
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t e = scientific.find('e');
+    std::string_view exponentText = scientific.substr(e + 1);
+    if (exponentText.front() == '+') exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
     // Whole numbers are written out while a double holds every integer up to them (2^53).
-    if (exponent < -4 || std::fabs(value) > 9007199254740992.0) return scientific;
-    std::string sign;
-    std::string mantissa = scientific.substr(0, e);
+    if (exponent < -4 || std::fabs(value) > 9007199254740992.0) return std::string(scientific);
+    std::string text;
+    std::string_view mantissa = scientific.substr(0, e);
     if (mantissa.front() == '-') {
-        sign = "-";
-        mantissa.erase(0, 1);
+        text.push_back('-');
+        mantissa.remove_prefix(1);
     }
     std::string digits;
     for (char c : mantissa)
         if (c != '.') digits += c;
-    int point = exponent + 1;  // digits before the decimal point
-    std::string text;
+    const int point = exponent + 1;  // digits before the decimal point
     if (point <= 0) {
-        text = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+        text += "0.";
+        text.append(static_cast<std::size_t>(-point), '0');
+        text += digits;
     } else if (static_cast<std::size_t>(point) >= digits.size()) {
-        text = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
+        text += digits;
+        text.append(static_cast<std::size_t>(point) - digits.size(), '0');
+        text += ".0";
     } else {
-        text = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+        text.append(digits, 0, static_cast<std::size_t>(point));
+        text += '.';
+        text.append(digits, static_cast<std::size_t>(point));
     }
-    return sign + text;
+    return text;
 }
 
 StringDictionary compactStringValues(const JSONValue::Object& values) {
