@@ -193,10 +193,6 @@ bool looksLikeContainer(std::string_view text) {
     return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
 }
 
-bool keyNamesSecretInAnyForm(std::string_view key) {
-    return JSONValue::keyNamesSecret(key) || JSONValue::keyNamesSecret(CodingKeys::convertToSnakeCase(key));
-}
-
 // Where a coding path leads from the top object: members by key, then by the key's snake_case
 // form; array positions by index; a scalar keeps the walk where it is. `underSecret` tells
 // that a member on the way has a secret-named key, so what was reached is itself secret.
@@ -416,9 +412,13 @@ std::string codingPathText(const std::exception& error) {
     return {};
 }
 
+bool keyNamesSecret(std::string_view key) {
+    return JSONValue::keyNamesSecret(key) || JSONValue::keyNamesSecret(CodingKeys::convertToSnakeCase(key));
+}
+
 bool pathNamesSecret(const CodingPath& path) {
     return std::any_of(path.begin(), path.end(),
-                       [](const CodingKey& key) { return !key.intValue && keyNamesSecretInAnyForm(key.stringValue); });
+                       [](const CodingKey& key) { return !key.intValue && keyNamesSecret(key.stringValue); });
 }
 
 bool quotesSecretValue(const DecodingError& error) {

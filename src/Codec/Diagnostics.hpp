@@ -65,7 +65,11 @@ std::string_view decodingErrorKind(const std::exception& error);
 // The error's coding path joined by " → "; empty for an empty path and for other errors.
 std::string codingPathText(const std::exception& error);
 
-// Whether a step of the path is a member whose key (or its snake_case form) names a secret.
+// Whether a key names a secret as it is or in its snake_case form: a coding key or a
+// configuration key ("refreshToken", "openAIAPIKey") as well as a wire key.
+bool keyNamesSecret(std::string_view key);
+
+// Whether a step of the path is a member whose key names a secret.
 bool pathNamesSecret(const CodingPath& path);
 
 // Whether the error's description may quote the value of a secret-named member: a corrupt

@@ -13,7 +13,7 @@
 #include <QThread>
 
 #include "Codec/Codec.hpp"
-#include "Codec/CodingKeys.hpp"
+#include "Codec/Diagnostics.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/IntegrationSupport.hpp"
 
@@ -68,16 +68,11 @@ std::optional<JSONValue> RemoteConfigValue::jsonValue() const {
 namespace {
 // A value whose key names a secret (a provider's API key, "openAIAPIKey") is not exposed by the
 // desktop build: it is dropped the moment it arrives, so it never reaches the values file or a
-// read. Configuration keys are lowerCamelCase, so the key is also tested in its snake_case form.
-bool keyNamesSecret(std::string_view key) {
-    return JSONValue::keyNamesSecret(key) || JSONValue::keyNamesSecret(CodingKeys::convertToSnakeCaseForEncoding(key));
-}
-
-// Removes the secret-named entries; true when there were any.
+// read. Removes such entries; true when there were any.
 bool dropSecrets(JSONValue::Object& values) {
     bool dropped = false;
     for (auto it = values.begin(); it != values.end();) {
-        if (keyNamesSecret(it->first)) {
+        if (codec::diagnostics::keyNamesSecret(it->first)) {
             it = values.erase(it);
             dropped = true;
         } else {
