@@ -1,10 +1,11 @@
 #include "Config/Network.hpp"
 
-#include <QHostAddress>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+
+#include "Foundation/SafeAddress.hpp"
 
 namespace {
 class NoCookies : public QNetworkCookieJar {
@@ -27,16 +28,12 @@ public:
 
 namespace Network {
 
-bool isLoopbackHost(const QString& host) {
-    if (host.compare("localhost", Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
+bool isLoopbackHost(const QString& host) { return SafeAddress::isLoopbackHost(host.toStdString()); }
 
 bool isSafeServiceUrl(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == "https" || (scheme == "http" && isLoopbackHost(url.host()));
+    // QUrl has already put the host in its canonical form ("127.1" reads "127.0.0.1", an
+    // IPv6 literal is compressed), which is the form the rule knows.
+    return url.isValid() && SafeAddress::isSafe(url.scheme().toStdString(), url.host().toStdString());
 }
 
 QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects) {

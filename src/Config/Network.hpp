@@ -11,7 +11,8 @@ class QNetworkReply;
 
 namespace Network {
 
-// https, or http to a loopback host (127.0.0.0/8, ::1, localhost).
+// https, or http to a loopback host (127.0.0.0/8, ::1, localhost): SafeAddress's rule on a
+// QUrl.
 bool isSafeServiceUrl(const QUrl& url);
 bool isLoopbackHost(const QString& host);
 
