@@ -3,7 +3,6 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
-#include <QNetworkReply>
 
 #include "Foundation/SafeAddress.hpp"
 
@@ -39,7 +38,7 @@ bool isSafeServiceUrl(const QUrl& url) {
 QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects) {
     auto* manager = new QNetworkAccessManager(parent);
     manager->setCookieJar(new NoCookies(manager));
-    manager->setRedirectPolicy(redirects == Redirects::sameHostOnly ? QNetworkRequest::UserVerifiedRedirectPolicy
+    manager->setRedirectPolicy(redirects == Redirects::sameHostOnly ? QNetworkRequest::ManualRedirectPolicy
                                                                     : QNetworkRequest::NoLessSafeRedirectPolicy);
     manager->setAutoDeleteReplies(false);
     manager->setProxyFactory(new LoopbackBypassingProxies());
@@ -49,20 +48,6 @@ QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects) {
 QNetworkAccessManager& sharedSession() {
     static QNetworkAccessManager* session = makeSession(nullptr, Redirects::sameHostOnly);
     return *session;
-}
-
-void guardRedirects(QNetworkReply* reply) {
-    const QUrl origin = reply->request().url();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& location) {
-        const QUrl target = origin.resolved(location);
-        const int defaultPort = origin.scheme() == "https" ? 443 : 80;
-        const bool sameHost = target.host().compare(origin.host(), Qt::CaseInsensitive) == 0 &&
-                              target.port(defaultPort) == origin.port(defaultPort);
-        const bool schemeOk = target.scheme() == origin.scheme() ||
-                              (origin.scheme() == "http" && target.scheme() == "https");
-        if (sameHost && schemeOk) emit reply->redirectAllowed();
-        else reply->abort();
-    });
 }
 
 }  // namespace Network
