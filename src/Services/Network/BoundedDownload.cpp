@@ -1,53 +1,34 @@
 #include "Services/Network/BoundedDownload.hpp"
 
-#include <memory>
+#include <chrono>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <qcoro6/qcoro/qcorosignal.h>
-
-#include "Config/Network.hpp"
+#include "API/Exchange.hpp"
 
 QCoro::Task<BoundedDownload> boundedDownload(QNetworkAccessManager& session, BoundedDownload::Request request) {
-    QNetworkRequest networkRequest(request.url);
-    networkRequest.setTransferTimeout(request.timeoutMs);
-    if (!request.accept.isEmpty()) networkRequest.setRawHeader("Accept", request.accept);
-    // The reply's signals are cut before it goes, so nothing reaches this finished coroutine.
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(session.get(networkRequest), [](QNetworkReply* r) {
-        r->disconnect();
-        r->deleteLater();
-    });
-    QNetworkReply* raw = reply.get();
-    Network::guardRedirects(raw);
-    auto tooLarge = std::make_shared<bool>(false);
-    const qint64 limit = request.maxBytes;
-    auto checkSize = [raw, limit, tooLarge](qint64 size) {
-        if (size > limit && !*tooLarge) {
-            *tooLarge = true;
-            raw->abort();
-        }
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, checkSize] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) checkSize(length.toLongLong());
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [checkSize](qint64 received, qint64) { checkSize(received); });
-    if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
+    // The service client's own exchange: same-host redirects hop by hop, a broken-off answer
+    // counted as a failure, the size cap enforced before the body is buffered.
+    APIClient::Outgoing outgoing;
+    outgoing.request = QNetworkRequest(request.url);
+    if (!request.accept.isEmpty()) outgoing.request.setRawHeader("Accept", request.accept);
+    APIClient::Limits limits;
+    limits.maxResponseBytes = request.maxBytes;
+    limits.inactivityTimeout = std::chrono::milliseconds(request.timeoutMs);
 
     BoundedDownload result;
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    result.status = status.isValid() ? status.toInt() : 0;
-    if (*tooLarge) {
+    try {
+        APIClient::Answer answer = co_await APIClient::exchange(session, std::move(outgoing), limits);
+        result.status = answer.status;
+        if (answer.status < 200 || answer.status > 299) {
+            result.outcome = BoundedDownload::Outcome::httpStatus;
+        } else {
+            result.outcome = BoundedDownload::Outcome::ok;
+            result.body = std::move(answer.body);
+        }
+    } catch (const APIClient::ResponseTooLargeError&) {
         result.outcome = BoundedDownload::Outcome::tooLarge;
-    } else if (status.isValid() && (result.status < 200 || result.status > 299)) {
-        result.outcome = BoundedDownload::Outcome::httpStatus;
-    } else if (raw->error() != QNetworkReply::NoError) {
+    } catch (const TransportError& error) {
         result.outcome = BoundedDownload::Outcome::transfer;
-        result.errorText = raw->errorString();
-    } else {
-        result.body = raw->readAll();
-        result.outcome = result.body.size() > limit ? BoundedDownload::Outcome::tooLarge : BoundedDownload::Outcome::ok;
-        if (result.outcome != BoundedDownload::Outcome::ok) result.body.clear();
+        result.errorText = QString::fromStdString(error.description());
     }
     co_return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // One GET of a small resource (an image, a feed) over a network session with the shared
-// network rules: redirects guarded, a transfer time-out, and a size cap that abandons the body
+// network rules and the service client's exchange step: same-host redirects, an inactivity time-out, and a size cap that abandons the body
 // as soon as its announced length or its received bytes pass it. Callers turn the outcome into
 // their own errors.
 
