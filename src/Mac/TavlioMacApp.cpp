@@ -10,10 +10,14 @@
 
 #include "API/APIClient.hpp"
 #include "Config/Process.hpp"
+#include "Config/QtMessages.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
 #include "Foundation/Localization.hpp"
+#include "Integrations/SingleInstance.hpp"
+#include "Integrations/WebAuthSession.hpp"
+#include "Services/AuthService/AuthService.hpp"
 #include "Tracking/Track.hpp"
 
 namespace {
@@ -56,6 +60,7 @@ void installLocale() {
 }  // namespace
 
 TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
+    QtMessages::routeThroughConsole();
     installLocale();
     QCommandLineParser parser;
     parser.setApplicationDescription("Tavlio Desktop");
@@ -75,11 +80,20 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     // Before any window: the production tracker replaces the development one, except in a
     // design-time preview.
     Track::installForLaunch();
+    // The way back from the browser: later launches with a "tavlio:" address hand it over here.
+    instanceServer_ = std::make_unique<SingleInstance::Server>();
+    if (!instanceServer_->listen()) Console::print("Another instance is running; sign-in callbacks go to it");
+    if (const auto callback = SingleInstance::callbackArgument(arguments)) WebAuthSession::deliver(*callback);
+    // Until the session store's start-up creates it, the authentication service starts here, so
+    // the service client has its ID token from the first request on.
+    AuthService::shared();
     smokeTest_ = parser.isSet(smoke);
     screenshotPath_ = parser.value(screenshot);
     Console::print("Tavlio " + Version::current() + " (runtime " + std::string(rawValue(Process::runtime())) + ", env " +
                    std::string(rawValue(Process::env())) + ")");
 }
+
+TavlioMacApp::~TavlioMacApp() = default;
 
 int TavlioMacApp::run() {
     QQmlApplicationEngine engine;
