@@ -18,6 +18,7 @@
 #include "Integrations/SingleInstance.hpp"
 #include "Integrations/WebAuthSession.hpp"
 #include "Services/AuthService/AuthService.hpp"
+#include "Services/AuthService/HostedIdentityService.hpp"
 #include "Tracking/Track.hpp"
 
 namespace {
@@ -77,6 +78,8 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(parser.value(localServer));
     }
+    // The real identity service, which the production tracker configures.
+    Identity::install(HostedIdentityService::shared());
     // Before any window: the production tracker replaces the development one, except in a
     // design-time preview.
     Track::installForLaunch();

@@ -21,7 +21,7 @@
 #include "Config/UserDefaults.hpp"
 #include "Integrations/CrashReporting.hpp"
 #include "Integrations/GoogleSignIn.hpp"
-#include "Integrations/IdentityAuth.hpp"
+#include "Services/AuthService/IdentityAuth.hpp"
 #include "Integrations/SecretStore.hpp"
 #include "Integrations/SingleInstance.hpp"
 #include "Services/AuthService/AuthService.hpp"
@@ -39,7 +39,8 @@ public:
     QCoro::Task<void> check() override {
         ++checks;
         try {
-            co_await APIClient::request("/account");
+            APIClient::Request account{.path = "/account"};
+            co_await APIClient::request(std::move(account));
             accountAccepted.push_back(true);
         } catch (const std::exception&) {
             accountAccepted.push_back(false);

@@ -2,7 +2,7 @@
 
 // The identity side of the local service double, so the whole sign-in runs on loopback:
 //   - the hosted identity service's REST endpoints (the contract is written down in
-//     src/Integrations/IdentityAuth.hpp): sign in with a provider's credential, refresh the ID
+//     src/Services/AuthService/IdentityAuth.hpp): sign in with a provider's credential, refresh the ID
 //     token, change the display name;
 //   - Sign in with Apple's authorisation page, which answers at once, as response_mode=form_post
 //     does, with a page that posts state, code, ID token and user (or an error) to the callback;

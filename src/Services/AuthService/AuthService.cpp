@@ -12,7 +12,8 @@
 #include "Config/UserDefaults.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/GoogleSignIn.hpp"
-#include "Integrations/IdentityAuth.hpp"
+#include "Services/AuthService/HostedIdentityService.hpp"
+#include "Services/AuthService/IdentityAuth.hpp"
 #include "Integrations/SecretStore.hpp"
 #include "Integrations/SignInSettings.hpp"
 #include "Integrations/WebAuthSession.hpp"
@@ -48,10 +49,10 @@ QObject* focusedOrFirstWindow() {
 AuthServiceEnvironment AuthServiceEnvironment::standard() {
     AuthServiceEnvironment environment;
     if (Process::runtime() != Process::Runtime::previews) {
-        IdentityService& identity = Identity::shared();
-        if (!identity.auth()) identity.configure();  // the tracker's start-up normally did
-        environment.identity = identity.auth();
-        environment.appOptions = [] { return Identity::shared().defaultAppOptions(); };
+        const auto identity = HostedIdentityService::shared();
+        if (!identity->auth()) identity->configure();  // the tracker's start-up normally did
+        environment.identity = identity->auth();
+        environment.appOptions = [identity] { return identity->defaultAppOptions(); };
     }
     const auto& settings = Integrations::signInSettings();
     environment.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };

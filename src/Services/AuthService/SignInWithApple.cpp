@@ -13,7 +13,7 @@
 #include "Foundation/Console.hpp"
 #include "Foundation/Localization.hpp"
 #include "Integrations/CrashReporting.hpp"
-#include "Integrations/IdentityAuth.hpp"
+#include "Services/AuthService/IdentityAuth.hpp"
 #include "Integrations/WebAuthSession.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/TrackTemplate.hpp"

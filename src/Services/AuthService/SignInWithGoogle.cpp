@@ -3,7 +3,7 @@
 #include "Config/UserDefaults.hpp"
 #include "Integrations/CrashReporting.hpp"
 #include "Integrations/GoogleSignIn.hpp"
-#include "Integrations/IdentityAuth.hpp"
+#include "Services/AuthService/IdentityAuth.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/TrackTemplate.hpp"
 

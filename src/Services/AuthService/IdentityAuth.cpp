@@ -1,4 +1,4 @@
-#include "Integrations/IdentityAuth.hpp"
+#include "Services/AuthService/IdentityAuth.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -7,12 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QUrlQuery>
-#include <qcoro6/qcoro/qcoronetworkreply.h>
 #include <qcoro6/qcoro/qcorosignal.h>
 
+#include "API/Exchange.hpp"
 #include "Config/Network.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
@@ -195,23 +194,32 @@ QUrl IdentityAuth::endpoint(const QUrl& base, const QString& suffix) const {
 }
 
 QCoro::Task<IdentityAuth::Reply> IdentityAuth::post(QUrl url, QByteArray body, QByteArray contentType) {
-    QNetworkRequest request = Integrations::jsonRequest(url, contentType.constData());
-    if (!language_.isEmpty()) request.setRawHeader("Accept-Language", language_);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network_->post(request, body),
-                                                                    [](QNetworkReply* r) { r->deleteLater(); });
-    Network::guardRedirects(reply.get());
-    co_await qCoro(reply.get()).waitForFinished();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        // The reply's own text names the address, whose query holds the key: not repeated here.
+    APIClient::Outgoing outgoing;
+    outgoing.request = Integrations::jsonRequest(url, contentType.constData());
+    if (!language_.isEmpty()) outgoing.request.setRawHeader("Accept-Language", language_);
+    outgoing.method = "POST";
+    outgoing.payload = std::move(body);
+    // The service client's exchange: same-host redirects only, bounded answers and waits.
+    APIClient::Limits limits;
+    limits.maxResponseBytes = 1024 * 1024;
+    limits.inactivityTimeout = std::chrono::seconds(30);
+    limits.deadline = std::chrono::seconds(60);
+    std::optional<APIClient::Answer> answer;
+    std::optional<TransportError> failure;
+    try {
+        answer = co_await APIClient::exchange(*network_, std::move(outgoing), limits);
+    } catch (const TransportError& error) {
+        failure = error;
+    }
+    if (failure) {
         IdentityError error(IdentityErrorCode::networkError,
                             "Network error (such as timeout, interrupted connection or unreachable host) has occurred.");
         error.failingUrl = ClientError::withoutSecrets(url);
-        error.underlying = std::make_shared<Error>("QNetworkReply", static_cast<long>(reply->error()),
-                                                   "The network request failed.");
+        // The transfer's own text may name the address, whose query holds the key.
+        error.underlying = std::make_shared<Error>(failure->domain(), failure->code(), Console::redact(failure->description()));
         throw error;
     }
-    co_return Reply{status.toInt(), reply->readAll()};
+    co_return Reply{answer->status, std::move(answer->body)};
 }
 
 QCoro::Task<IdentityUser> IdentityAuth::signIn(IdentityCredential credential) {

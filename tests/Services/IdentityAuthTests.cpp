@@ -5,7 +5,7 @@
 
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
-#include "Integrations/IdentityAuth.hpp"
+#include "Services/AuthService/IdentityAuth.hpp"
 #include "Integrations/SecretStore.hpp"
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
@@ -193,6 +193,10 @@ TEST_F(IdentityAuthTest, ARefreshThatFailsOnTheWayKeepsTheUser) {
     };
     const std::vector<Case> cases{
         {"connection dropped", ServiceDouble::Response::dropped(), IdentityErrorCode::networkError},
+        {"answer beyond any token's size", ServiceDouble::Response::json(QByteArray(2 * 1024 * 1024, ' ') + "{}"),
+         IdentityErrorCode::networkError},
+        {"redirected to another host", ServiceDouble::Response::empty(307).withHeader("Location", "http://localhost:9/token"),
+         IdentityErrorCode::internalError},
         {"service unavailable", ServiceDouble::Response::json(R"({"error":{"code":503,"message":"UNAVAILABLE"}})", 503),
          IdentityErrorCode::internalError},
         {"answer not JSON", ServiceDouble::Response::bytes("<html>", "text/html"), IdentityErrorCode::internalError},
