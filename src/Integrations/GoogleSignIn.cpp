@@ -172,7 +172,8 @@ private:
 
 GoogleSignInClient::GoogleSignInClient(Endpoints endpoints, BrowserOpener openBrowser, QObject* parent)
     : QObject(parent), endpoints_(std::move(endpoints)), openBrowser_(std::move(openBrowser)),
-      network_(Network::makeSession(this, Network::Redirects::noLessSafe)) {
+      // The exchange carries the code and the verifier: no redirect may take them elsewhere.
+      network_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
     network_->setTransferTimeout(30000);
 }
 

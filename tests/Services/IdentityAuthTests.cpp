@@ -7,6 +7,7 @@
 #include "Foundation/Locale.hpp"
 #include "Services/AuthService/IdentityAuth.hpp"
 #include "Integrations/SecretStore.hpp"
+#include "Services/SignInWorld.hpp"
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/Await.hpp"
@@ -26,16 +27,7 @@ protected:
         ASSERT_TRUE(service.listen());
     }
 
-    IdentityAuth::Configuration configuration() {
-        IdentityAuth::Configuration c;
-        c.apiKey = identity.apiKey();
-        c.accountsUrl = identity.accountsUrl();
-        c.tokenUrl = identity.tokenUrl();
-        c.profileFile = folder.filePath("identity-user.json");
-        c.secrets = secrets;
-        c.refreshMargin = std::chrono::seconds(0);
-        return c;
-    }
+    IdentityAuth::Configuration configuration() { return identityConfiguration(identity, folder, secrets); }
 
     IdentityCredential appleCredential() {
         return {IdentityProviders::apple, identity.appleIdToken("raw-nonce-1").toStdString(), "raw-nonce-1", std::nullopt};

@@ -33,6 +33,20 @@
 #include "support/ConsoleCapture.hpp"
 #include "support/WaitUntil.hpp"
 
+// An identity client of the double, its profile in folder and its refresh token in secrets.
+inline IdentityAuth::Configuration identityConfiguration(const IdentityDouble& identity, const QTemporaryDir& folder,
+                                                         std::shared_ptr<SecretStore> secrets,
+                                                         std::chrono::seconds refreshMargin = std::chrono::seconds(0)) {
+    IdentityAuth::Configuration configuration;
+    configuration.apiKey = identity.apiKey();
+    configuration.accountsUrl = identity.accountsUrl();
+    configuration.tokenUrl = identity.tokenUrl();
+    configuration.profileFile = folder.filePath("identity-user.json");
+    configuration.secrets = std::move(secrets);
+    configuration.refreshMargin = refreshMargin;
+    return configuration;
+}
+
 // The session store as the sign-in sees it.
 class RecordingSession : public SignInSession {
 public:
@@ -84,16 +98,7 @@ struct SignInWorld {
         identityAuth.reset();
     }
 
-    void startIdentity(std::chrono::seconds refreshMargin = std::chrono::seconds(0)) {
-        IdentityAuth::Configuration configuration;
-        configuration.apiKey = identity.apiKey();
-        configuration.accountsUrl = identity.accountsUrl();
-        configuration.tokenUrl = identity.tokenUrl();
-        configuration.profileFile = folder.filePath("identity-user.json");
-        configuration.secrets = secrets;
-        configuration.refreshMargin = refreshMargin;
-        identityAuth = std::make_unique<IdentityAuth>(configuration);
-    }
+    void startIdentity() { identityAuth = std::make_unique<IdentityAuth>(identityConfiguration(identity, folder, secrets)); }
 
     AuthServiceEnvironment environment() {
         AuthServiceEnvironment e;

@@ -223,8 +223,8 @@ std::optional<std::string> AuthService::provider() const {
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getIdToken() {
-    if (!currentUser()) co_return std::nullopt;
-    const std::optional<QString> token = co_await identity_->idToken(false);
+    std::optional<QString> token;
+    if (currentUser()) token = co_await identity_->idToken(false);
     AgentDebugLogger::log("H2", "AuthService.cpp:getIdToken", "ID token fetched",
                           {{"hasToken", token.has_value()},
                            {"audience", orNil(token ? jwtAudience(token->toStdString()) : std::nullopt)}});
