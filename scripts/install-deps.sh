@@ -8,6 +8,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-multimedia-dev
   qt6-networkauth-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
   qtkeychain-qt6-dev qcoro-qt6-dev
+  # The Secret Service behind qtkeychain: libsecret is loaded at run time (the qtkeychain
+  # package does not depend on it); gnome-keyring and a D-Bus session serve the keychain test.
+  libsecret-1-0 gnome-keyring dbus-daemon
   libsimdjson-dev libboost1.81-dev libicu-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts

@@ -11,4 +11,10 @@ PORT=${TAVLIO_DEMO_PORT:-8080}
 SERVICE=$!
 trap 'kill $SERVICE 2>/dev/null || true' EXIT
 sleep 0.5
-"$BUILD_DIR/src/tavlio" --local-server "http://127.0.0.1:$PORT" "$@"
+# Sign-in goes to the double's identity side too (its key and Google client are the double's own).
+DOUBLE="http://127.0.0.1:$PORT"
+export TAVLIO_IDENTITY_API_KEY=identity-test-key TAVLIO_IDENTITY_URL="$DOUBLE/identity/v1" \
+  TAVLIO_IDENTITY_TOKEN_URL="$DOUBLE/identity/v1/token" TAVLIO_GOOGLE_CLIENT_ID=google-client.apps.example \
+  TAVLIO_GOOGLE_AUTHORIZE_URL="$DOUBLE/google/o/oauth2/auth" TAVLIO_GOOGLE_TOKEN_URL="$DOUBLE/google/token" \
+  TAVLIO_APPLE_AUTHORIZE_URL="$DOUBLE/apple/auth/authorize" TAVLIO_APPLE_CALLBACK_URL="$DOUBLE/auth/apple/callback"
+"$BUILD_DIR/src/tavlio" --local-server "$DOUBLE" "$@"

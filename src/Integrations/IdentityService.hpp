@@ -1,8 +1,9 @@
 #pragma once
 
 // The hosted identity service as the production tracker's start-up sees it: set the client's
-// log level, configure its default app, read the default app's options. The real client comes
-// with authentication; until one is installed a client that configures nothing serves.
+// log level, configure its default app, read the default app's options. The real client
+// (Services/AuthService/HostedIdentityService.hpp) is installed by the application before the
+// tracker starts; until then a client that configures nothing serves.
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,8 @@ struct IdentityAppOptions {
     std::optional<std::string> googleAppId;
     std::optional<std::string> bundleId;
     std::optional<std::string> gcmSenderId;
+    // The OAuth client id of the Google sign-in.
+    std::optional<std::string> clientId;
 };
 
 // The identity service's configuration file among the application's resources, as far as the

@@ -28,20 +28,18 @@
 
 namespace Integrations {
 
-namespace {
-std::optional<std::string> environment(const char* name) {
+std::optional<std::string> environmentValue(const char* name) {
     if (const char* value = std::getenv(name)) return std::string(value);
     return std::nullopt;
 }
-}  // namespace
 
 const EndpointSettings& endpointSettings() {
     static const EndpointSettings settings = [] {
         EndpointSettings s;
-        s.analyticsHost = environment("TAVLIO_ANALYTICS_HOST").value_or(TAVLIO_ANALYTICS_HOST);
-        s.remoteConfigUrl = environment("TAVLIO_REMOTE_CONFIG_URL").value_or(TAVLIO_REMOTE_CONFIG_URL);
+        s.analyticsHost = environmentValue("TAVLIO_ANALYTICS_HOST").value_or(TAVLIO_ANALYTICS_HOST);
+        s.remoteConfigUrl = environmentValue("TAVLIO_REMOTE_CONFIG_URL").value_or(TAVLIO_REMOTE_CONFIG_URL);
         s.sendCrashReports = TAVLIO_SEND_CRASH_REPORTS != 0;
-        s.crashReportingDsnOverride = environment("TAVLIO_CRASH_REPORTING_DSN");
+        s.crashReportingDsnOverride = environmentValue("TAVLIO_CRASH_REPORTING_DSN");
         return s;
     }();
     return settings;

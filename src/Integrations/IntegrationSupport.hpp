@@ -34,6 +34,9 @@ struct EndpointSettings {
 };
 const EndpointSettings& endpointSettings();
 
+// The value of an environment variable that overrides a build setting; nothing when unset.
+std::optional<std::string> environmentValue(const char* name);
+
 // The DSN the crash reporter starts with: the override when one is set, else the compiled-in
 // DSN when sending is switched on, else none.
 std::string effectiveCrashReportingDsn(const std::string& compiledIn);

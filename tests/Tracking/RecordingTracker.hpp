@@ -21,8 +21,10 @@ public:
                const std::optional<JSONValue::Object>& set, const std::optional<JSONValue::Object>& setOnce) override {
         events.push_back({object, action, properties, set, setOnce});
     }
-    void identify(const std::string&, const std::optional<std::string>&, const std::optional<std::string>&,
-                  const std::optional<JSONValue::Object>&) override {}
+    void identify(const std::string& id, const std::optional<std::string>& name, const std::optional<std::string>& email,
+                  const std::optional<JSONValue::Object>& properties) override {
+        identified.push_back({id, name, email, properties});
+    }
     void setUserProperties(const JSONValue::Object&) override {}
     std::optional<std::string> treatment(Track::Experiment) override { return std::nullopt; }
     bool isFeatureEnabled(Track::FeatureFlag) override { return false; }
@@ -34,7 +36,15 @@ public:
     void crash(Track::CrashDomain, Track::CrashCode, const std::string&, const TrackProperties&) override {}
     void setOptIn(bool) override {}
 
+    struct Identification {
+        std::string id;
+        std::optional<std::string> name;
+        std::optional<std::string> email;
+        std::optional<JSONValue::Object> properties;
+    };
+
     std::vector<Event> events;
+    std::vector<Identification> identified;
 };
 
 // Installs a recording tracker as Track::shared() for the lifetime of the object.
@@ -52,13 +62,4 @@ private:
     RecordingTracker* recorder_;
 };
 
-// Captures console lines for the lifetime of the object.
-#include "Foundation/Console.hpp"
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        Console::setSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~ConsoleCapture() { Console::setSink({}); }
-    std::vector<std::string> lines;
-};
+#include "support/ConsoleCapture.hpp"

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "Foundation/Console.hpp"
+#include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
 
 int main(int argc, char** argv) {
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
         Console::print("tavlio-service: " + error.toStdString());
         return 1;
     }
+    // The sign-in side: the identity service, the providers' pages and the Apple callback.
+    IdentityDouble identity(service);
     if (!service.listen(quint16(port))) {
         Console::print("tavlio-service: cannot listen on 127.0.0.1:" + std::to_string(port));
         return 1;

@@ -12,14 +12,19 @@
 
 #include "API/APIClient.hpp"
 #include "Config/Process.hpp"
+#include "Config/QtMessages.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
 #include "Foundation/Localization.hpp"
+#include "Integrations/SingleInstance.hpp"
+#include "Integrations/WebAuthSession.hpp"
 #include "Mac/App/Updater.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "Mac/Ui/Fonts.hpp"
 #include "Mac/Ui/ImageProviders.hpp"
+#include "Services/AuthService/AuthService.hpp"
+#include "Services/AuthService/HostedIdentityService.hpp"
 #include "Tracking/Track.hpp"
 
 // The QML modules of the shell are static plugins linked into the application.
@@ -66,6 +71,7 @@ void installLocale() {
 }  // namespace
 
 TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
+    QtMessages::routeThroughConsole();
     installLocale();
     QCommandLineParser parser;
     parser.setApplicationDescription("Tavlio Desktop");
@@ -82,15 +88,26 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(parser.value(localServer));
     }
-    // The updater first, started at once on its own schedule; then, before any window, the
-    // production tracker replaces the development one, except in a design-time preview.
+    // The updater first, started at once on its own schedule; then the real identity service,
+    // which the production tracker configures; then, before any window, the production tracker
+    // replaces the development one, except in a design-time preview.
     Updater::shared().start();
+    Identity::install(HostedIdentityService::shared());
     Track::installForLaunch();
+    // The way back from the browser: later launches with a "tavlio:" address hand it over here.
+    instanceServer_ = std::make_unique<SingleInstance::Server>();
+    if (!instanceServer_->listen()) Console::print("Another instance is running; sign-in callbacks go to it");
+    if (const auto callback = SingleInstance::callbackArgument(arguments)) WebAuthSession::deliver(*callback);
+    // Until the session store's start-up creates it, the authentication service starts here, so
+    // the service client has its ID token from the first request on.
+    AuthService::shared();
     smokeTest_ = parser.isSet(smoke);
     screenshotPath_ = parser.value(screenshot);
     Console::print("Tavlio " + Version::current() + " (runtime " + std::string(rawValue(Process::runtime())) + ", env " +
                    std::string(rawValue(Process::env())) + ")");
 }
+
+TavlioMacApp::~TavlioMacApp() = default;
 
 void TavlioMacApp::prepareInterface() {
     // Once per process, before the first window: the style cannot change after QML has used it.

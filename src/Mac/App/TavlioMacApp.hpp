@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
 class QQmlEngine;
+namespace SingleInstance {
+class Server;
+}
 
 // The application: what runs once per process before any window is shown.
 class TavlioMacApp {
@@ -11,6 +16,7 @@ public:
     // Reads the runtime, applies developer options from the command line, and, unless this is
     // a design-time preview, installs the production tracker.
     explicit TavlioMacApp(const QStringList& arguments);
+    ~TavlioMacApp();
 
     // Shows the window and runs the event loop; returns the exit code.
     int run();
@@ -21,6 +27,7 @@ public:
     static void prepareEngine(QQmlEngine& engine);
 
 private:
+    std::unique_ptr<SingleInstance::Server> instanceServer_;
     bool smokeTest_ = false;
     QString screenshotPath_;
 };
