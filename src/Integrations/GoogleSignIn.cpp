@@ -22,7 +22,7 @@ QByteArray base64Url(const QByteArray& bytes) {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-void registerSecret(const QString& secret) { Console::registerSecret(secret.toStdString()); }
+void registerSecret(std::string_view slot, const QString& secret) { Console::registerSecret(slot, secret.toStdString()); }
 
 std::optional<std::string> claim(const QJsonObject& claims, const char* name) {
     const QJsonValue value = claims.value(QLatin1String(name));
@@ -51,7 +51,7 @@ public:
     void start() {
         const QString verifier = makeCodeVerifier();
         const QString challenge = codeChallenge(verifier);
-        registerSecret(verifier);
+        registerSecret("google_code_verifier", verifier);
 
         // 127.0.0.1 only, on a port the system picks: nothing off this machine can answer.
         handler_ = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), 0, this);
@@ -83,7 +83,9 @@ public:
                     // The map holds the code percent-encoded twice; the body needs it once.
                     const QString twice = code.value().toString();
                     const QString once = QUrl::fromPercentEncoding(twice.toUtf8());
-                    for (const QString& form : {twice, once, QUrl::fromPercentEncoding(once.toUtf8())}) registerSecret(form);
+                    registerSecret("google_code_twice_encoded", twice);
+                    registerSecret("google_code_encoded", once);
+                    registerSecret("google_code", QUrl::fromPercentEncoding(once.toUtf8()));
                     parameters->replace(QStringLiteral("code"), once);
                 }
             }
@@ -146,10 +148,10 @@ private:
         if (finished) return;
         GoogleUser signedIn;
         signedIn.accessToken = flow_->token();
-        registerSecret(signedIn.accessToken);
+        registerSecret("google_access_token", signedIn.accessToken);
         const QString idToken = flow_->extraTokens().value(QStringLiteral("id_token")).toString();
         if (!idToken.isEmpty()) {
-            registerSecret(idToken);
+            registerSecret("google_id_token", idToken);
             signedIn.idToken = idToken;
             signedIn.profile = profileFromIdToken(idToken);
         }

@@ -13,14 +13,14 @@ QPointer<WebAuthSession>& waitingSession() {
 }
 
 void registerCallbackSecrets(const QUrl& url) {
-    Console::registerSecret(url.toString(QUrl::FullyEncoded).toStdString());
-    Console::registerSecret(url.toString(QUrl::PrettyDecoded).toStdString());
+    Console::registerSecret("web_callback_url", url.toString(QUrl::FullyEncoded).toStdString());
+    Console::registerSecret("web_callback_url_decoded", url.toString(QUrl::PrettyDecoded).toStdString());
     // The token-bearing items; an "error" or "state" item is no secret and may be printed.
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
         if (name == QLatin1String("id_token") || name == QLatin1String("code") || name == QLatin1String("user") ||
             name.endsWith(QLatin1String("token")))
-            Console::registerSecret(value.toStdString());
+            Console::registerSecret("web_callback_" + name.toStdString(), value.toStdString());
 }
 
 }  // namespace

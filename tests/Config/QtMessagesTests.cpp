@@ -11,7 +11,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcTest, "tavlio.test")
 
 TEST(QtMessagesTest, QtsOwnLinesPassThroughTheConsoleWithSecretsMasked) {
-    Console::registerSecret("callback-secret-0123456789");
+    Console::registerSecret("callback", "callback-secret-0123456789");
     ConsoleCapture console;
     QtMessages::routeThroughConsole();
     qWarning("Redirect to tavlio://auth?id_token=callback-secret-0123456789 refused");

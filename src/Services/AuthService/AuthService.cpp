@@ -268,8 +268,8 @@ QCoro::Task<void> AuthService::loadImpersonationMetadata() {
         const auto stored = co_await environment_.secrets->read(impersonationSecretKey);
         if (!stored) throw SecretStoreError(1, "No impersonation tokens are stored.");
         ImpersonationMetadata metadata = decodeImpersonationMetadata(stored->toStdString());
-        Console::registerSecret(metadata.accessTokenBeforeImpersonation);
-        Console::registerSecret(metadata.refreshTokenBeforeImpersonation);
+        Console::registerSecret("impersonation_access_token", metadata.accessTokenBeforeImpersonation);
+        Console::registerSecret("impersonation_refresh_token", metadata.refreshTokenBeforeImpersonation);
         if (self) setImpersonationMetadata(std::move(metadata));
     } catch (const std::exception& error) {
         Console::print("COULD NOT LOAD: " + describeError(error));

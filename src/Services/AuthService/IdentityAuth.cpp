@@ -12,6 +12,7 @@
 #include <qcoro6/qcoro/qcorosignal.h>
 
 #include "API/Exchange.hpp"
+#include "Codec/Diagnostics.hpp"
 #include "Config/Network.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
@@ -117,8 +118,10 @@ std::chrono::seconds lifetime(const QJsonObject& object, const char* key) {
     return std::chrono::seconds(seconds);
 }
 
-void registerSecrets(std::initializer_list<QString> secrets) {
-    for (const auto& secret : secrets) Console::registerSecret(secret.toStdString());
+// The identity service's live tokens, each in its own slot: a refreshed token replaces the old one.
+void registerIdToken(const QString& token) { Console::registerSecret("identity_id_token", token.toStdString()); }
+void registerRefreshToken(const QString& token) {
+    Console::registerSecret("identity_refresh_token", token.toStdString());
 }
 
 // An application/x-www-form-urlencoded text: every name and value encoded outside the
@@ -144,7 +147,7 @@ IdentityError identityErrorFromResponse(int status, const QByteArray& body) {
     // "NAME : detail" or "NAME"; the detail is the service's own explanation.
     const std::string name = message.substr(0, message.find(' '));
     Error::UserInfo info{{"http_status", std::to_string(status)}};
-    if (!message.empty()) info["server_message"] = Integrations::redactedText(message);
+    if (!message.empty()) info["server_message"] = codec::diagnostics::redactedText(message);
     for (const auto& known : kKnownErrors)
         if (name == known.name) return IdentityError(known.code, known.description, info);
     if (name == "invalid_grant") return IdentityError(IdentityErrorCode::invalidUserToken, kKnownErrors[8].description, info);
@@ -157,7 +160,7 @@ IdentityAuth::IdentityAuth(Configuration configuration, QObject* parent)
     : QObject(parent), configuration_(std::move(configuration)),
       network_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
     network_->setTransferTimeout(30000);
-    Console::registerSecret(configuration_.apiKey.toStdString());
+    Console::registerSecret("identity_api_key", configuration_.apiKey.toStdString());
     loadProfile();
 }
 
@@ -244,7 +247,8 @@ QCoro::Task<IdentityUser> IdentityAuth::signIn(IdentityCredential credential) {
     if (!answer) throw malformedAnswer("is not a JSON object");
     const QString idToken = requiredText(*answer, "idToken");
     const QString refreshToken = requiredText(*answer, "refreshToken");
-    registerSecrets({idToken, refreshToken});
+    registerIdToken(idToken);
+    registerRefreshToken(refreshToken);
     IdentityUser user;
     user.uid = requiredText(*answer, "localId").toStdString();
     user.email = optionalText(*answer, "email");
@@ -295,12 +299,12 @@ QCoro::Task<void> IdentityAuth::updateDisplayName(std::string displayName) {
     user_->displayName = optionalText(*answer, "displayName").value_or(displayName);
     if (auto newToken = optionalText(*answer, "idToken")) {
         idToken_ = QString::fromStdString(*newToken);
-        registerSecrets({*idToken_});
+        registerIdToken(*idToken_);
         if (answer->contains(QLatin1String("expiresIn"))) idTokenExpiry_ = Clock::now() + lifetime(*answer, "expiresIn");
     }
     if (auto newRefreshToken = optionalText(*answer, "refreshToken")) {
         const QString refreshToken = QString::fromStdString(*newRefreshToken);
-        registerSecrets({refreshToken});
+        registerRefreshToken(refreshToken);
         co_await keepRefreshToken(refreshToken);
     }
     saveProfile();
@@ -342,7 +346,7 @@ QCoro::Task<void> IdentityAuth::refresh(std::shared_ptr<RefreshFlight> flight) {
         if (!refreshToken || refreshToken->isEmpty())
             throw IdentityError(IdentityErrorCode::invalidUserToken,
                                 "This user's credential isn't valid for this project. The user must sign in again.");
-        registerSecrets({*refreshToken});
+        registerRefreshToken(*refreshToken);
         const QByteArray form = formEncoded({{"grant_type", "refresh_token"}, {"refresh_token", *refreshToken}});
         const QUrl url = endpoint(configuration_.tokenUrl, QString());
         const Reply reply = co_await post(url, form, QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -352,7 +356,8 @@ QCoro::Task<void> IdentityAuth::refresh(std::shared_ptr<RefreshFlight> flight) {
         if (!answer) throw malformedAnswer("is not a JSON object");
         const QString idToken = requiredText(*answer, "id_token");
         const QString newRefreshToken = requiredText(*answer, "refresh_token");
-        registerSecrets({idToken, newRefreshToken});
+        registerIdToken(idToken);
+    registerRefreshToken(newRefreshToken);
         const auto tokenLifetime = lifetime(*answer, "expires_in");
         idToken_ = idToken;
         idTokenExpiry_ = Clock::now() + tokenLifetime;

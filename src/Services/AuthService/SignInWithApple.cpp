@@ -203,7 +203,7 @@ void AuthService::signInWithAppleCredential(std::string idToken, std::string raw
         setIsAuthenticating(false);
         return;
     }
-    Console::registerSecret(idToken);
+    Console::registerSecret("apple_id_token", idToken);
     runAppleIdentityStep(std::move(idToken), std::move(rawNonce), std::move(fullName));
 }
 
