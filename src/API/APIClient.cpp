@@ -296,7 +296,7 @@ QCoro::Task<QByteArray> request(QString path, HTTPMethod method, std::optional<B
         }
     }
     if (token) {
-        Console::registerSecret(token->toStdString());
+        Console::registerSecret("id_token", token->toStdString());
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
     AgentDebugLogger::log("H2", "APIClient.cpp:request", "API request headers prepared",
