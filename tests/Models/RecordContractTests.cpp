@@ -12,8 +12,10 @@
 #include "Models/Vocabulary/Vocabulary.hpp"
 #include "Models/Vocabulary/WordGroupings.hpp"
 #include "Models/Users/AppPreferences.hpp"
+#include "Models/Users/CommunityActivity.hpp"
 #include "Models/Users/DailyActivity.hpp"
 #include "Models/Users/LanguageProfile.hpp"
+#include "Models/Users/MiniUser.hpp"
 #include "Models/Users/User.hpp"
 #include "support/RecordContract.hpp"
 
@@ -44,4 +46,7 @@ TEST(RecordContract, UserRecords) {
     testing_support::expectRecordContract<User>("users/user_full.json");
     testing_support::expectRecordContract<DailyUserActivity>("users/daily_user_activity_full.json");
     testing_support::expectRecordContract<LanguageProfile>("users/language_profile_full.json");
+    testing_support::expectRecordContract<MiniUser>("users/mini_user_full.json");
+    testing_support::expectRecordContract<CommunityActivity>("users/community_activity_full.json");
+    testing_support::expectRecordContract<FullUser>("users/full_user.json");
 }
