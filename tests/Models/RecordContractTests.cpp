@@ -14,6 +14,7 @@
 #include "Models/Users/AppPreferences.hpp"
 #include "Models/Users/CommunityActivity.hpp"
 #include "Models/Users/DailyActivity.hpp"
+#include "Models/Users/Journey.hpp"
 #include "Models/Users/LanguageProfile.hpp"
 #include "Models/Users/MiniUser.hpp"
 #include "Models/Users/User.hpp"
@@ -49,4 +50,6 @@ TEST(RecordContract, UserRecords) {
     testing_support::expectRecordContract<MiniUser>("users/mini_user_full.json");
     testing_support::expectRecordContract<CommunityActivity>("users/community_activity_full.json");
     testing_support::expectRecordContract<FullUser>("users/full_user.json");
+    testing_support::expectRecordContract<JourneyState>("users/journey_state_full.json");
+    testing_support::expectRecordContract<JourneyLevel>("users/journey_level_full.json");
 }
