@@ -11,6 +11,13 @@
 #include "Models/Vocabulary/VocabEncounters.hpp"
 #include "Models/Vocabulary/Vocabulary.hpp"
 #include "Models/Vocabulary/WordGroupings.hpp"
+#include "Models/Users/AppPreferences.hpp"
+#include "Models/Users/CommunityActivity.hpp"
+#include "Models/Users/DailyActivity.hpp"
+#include "Models/Users/Journey.hpp"
+#include "Models/Users/LanguageProfile.hpp"
+#include "Models/Users/MiniUser.hpp"
+#include "Models/Users/User.hpp"
 #include "support/RecordContract.hpp"
 
 // Every full fixture against the contract every record owes the wire.
@@ -32,4 +39,17 @@ TEST(RecordContract, VocabularyRecords) {
     testing_support::expectRecordContract<VocabUniqueEncounter>("vocab/vocab_unique_encounter.json");
     testing_support::expectRecordContract<VocabUse>("vocab/vocab_use_full.json");
     testing_support::expectRecordContract<WordGrouping>("vocab/word_grouping.json");
+}
+
+TEST(RecordContract, UserRecords) {
+    testing_support::expectRecordContract<AppPreferences>("users/app_preferences_full.json");
+    testing_support::expectRecordContract<PushTokens>("users/push_tokens_full.json");
+    testing_support::expectRecordContract<User>("users/user_full.json");
+    testing_support::expectRecordContract<DailyUserActivity>("users/daily_user_activity_full.json");
+    testing_support::expectRecordContract<LanguageProfile>("users/language_profile_full.json");
+    testing_support::expectRecordContract<MiniUser>("users/mini_user_full.json");
+    testing_support::expectRecordContract<CommunityActivity>("users/community_activity_full.json");
+    testing_support::expectRecordContract<FullUser>("users/full_user.json");
+    testing_support::expectRecordContract<JourneyState>("users/journey_state_full.json");
+    testing_support::expectRecordContract<JourneyLevel>("users/journey_level_full.json");
 }
