@@ -73,7 +73,7 @@ void BM_PipelineGet(benchmark::State& state) {
     APIClient::setLocalServerUrl(server->baseUrl().toString());
     APIClient::setIdTokenSource(&token);
     for (auto _ : state) {
-        auto bytes = testing_support::await(APIClient::request("/lessons/feed"));
+        auto bytes = testing_support::await(APIClient::request({.path = "/lessons/feed"}));
         benchmark::DoNotOptimize(bytes.data());
         server->clearRequests();
     }

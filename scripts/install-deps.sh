@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-multimedia-dev
   qt6-networkauth-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
   qtkeychain-qt6-dev qcoro-qt6-dev
-  libsimdjson-dev libboost1.81-dev libicu-dev
+  libsimdjson-dev libboost1.81-dev libicu-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript

@@ -5,11 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include <QElapsedTimer>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimeZone>
-#include <qcoro6/qcoro/qcoronetworkreply.h>
 
 #include "Codec/Diagnostics.hpp"
 #include "Config/AgentDebugLogger.hpp"
@@ -19,6 +16,7 @@
 #include "Config/UserDefaultsKey.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
+#include "Foundation/URL.hpp"
 #include "Integrations/CrashReporting.hpp"
 #include "Models/Users/Language.hpp"
 
@@ -43,6 +41,10 @@ Overrides& overrides() {
 
 IdTokenSource* tokenSource = nullptr;
 AuthFailureSignOut* authFailureSignOut = nullptr;
+// Main thread only, like the requests that read them.
+Limits currentLimits;
+static_assert(Limits{}.inactivityTimeout.count() == static_cast<long long>(requestTimeout * 1000),
+              "the inactivity time-out is the request time-out");
 
 std::string methodText(HTTPMethod method) { return std::string(codec::rawValue(method)); }
 
@@ -70,16 +72,16 @@ QByteArray encodePath(const QString& path) {
     return out;
 }
 
-QUrl buildUrl(const QUrl& base, const QString& path, const std::optional<Query>& query) {
+QUrl buildUrl(const QUrl& base, const QString& path, const Query& query) {
     QByteArray text = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
     while (text.endsWith('/')) text.chop(1);
     QByteArray encodedPath = encodePath(path);
     if (!encodedPath.startsWith('/')) text.append('/');
     text.append(encodedPath);
-    if (query) {
+    if (query.isPresent()) {
         text.append('?');
         bool first = true;
-        for (const auto& [name, value] : *query) {
+        for (const auto& [name, value] : query) {
             if (!first) text.append('&');
             first = false;
             text.append(QUrl::toPercentEncoding(name)).append('=').append(QUrl::toPercentEncoding(value));
@@ -163,10 +165,18 @@ QString appleAuthCallbackUrl() {
 bool hasParentProcess() { return getppid() != 1; }
 
 QString segment(const QString& id) {
-    if (id.isEmpty() || id == "." || id == "..")
-        throw BackendError("Invalid path segment \"" + id.toStdString() + "\"");
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    const QByteArray utf8 = id.toUtf8();
+    return detail::encodedSegment(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
+
+QString detail::encodedSegment(std::string_view id) {
+    auto encoded = PercentEncoding::encodedPathSegment(id);
+    if (!encoded) throw BackendError("Invalid path segment \"" + std::string(id) + "\"");
+    return QString::fromLatin1(encoded->data(), static_cast<qsizetype>(encoded->size()));
+}
+
+const Limits& limits() { return currentLimits; }
+void setLimits(const Limits& value) { currentLimits = value; }
 
 QString prettyPrintedBody(const QByteArray& bytes) {
     return QString::fromStdString(
@@ -181,11 +191,15 @@ void printRequestDiagnostics(const QString& title, HTTPMethod method, const QStr
     const std::string m = methodText(method);
     print("🔴 ===== " + title.toStdString() + " =====");
     print("🔴 " + m + " " + path.toStdString() + " → " + (status ? std::to_string(*status) : "(no response)"));
-    if (body) {
+    if (body && !body->json) {
+        // Bytes of another kind (a multipart form, a recording) are named, never printed.
+        print("🔴 Request body sent: <" + std::to_string(body->bytes.size()) + " bytes, " +
+              body->contentType.split(';').first().trimmed().toStdString() + ">");
+    } else if (body) {
         try {
             // Secrets in the body never reach the console.
             print("🔴 Request body sent:");
-            print(body->encode().redactingSecrets().prettySerialized());
+            print(body->json().redactingSecrets().prettySerialized());
         } catch (const std::exception& encodingError) {
             print("🔴 Failed to re-encode request body for diagnostics: " + describeError(encodingError));
             print("🔴 Request body type: " + body->typeName);
@@ -261,31 +275,30 @@ void printNonDecodingError(const std::exception& error) { print("🔴 Non-decodi
 
 // ---------------------------------------------------------------------------------------------
 
-QCoro::Task<QByteArray> request(QString path, HTTPMethod method, std::optional<Body> body, std::optional<Query> query) {
-    if (isPreviews()) co_return QByteArray();
+QCoro::Task<Prepared> prepare(Request request) {
+    Prepared prepared;
+    prepared.clock.start();  // monotonic: a wall-clock change never skews a measurement
+    const QString& path = request.path.text();
+    const QUrl url = buildUrl(serverUrl(), path, request.query);
+    prepared.url = url;
+    AgentDebugLogger::log("H5", "APIClient.cpp:prepare", "Preparing API request", [&] {
+        return AgentDebugLogger::Data{
+            {"path", path.toStdString()},
+            {"method", methodText(request.method)},
+            {"baseUrl", url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash).toString().toStdString()},
+            {"host", hostOf(url)},
+            {"env", std::string(rawValue(Process::env()))},
+            {"runtime", std::string(rawValue(Process::runtime()))},
+            {"shouldUseLocalServer", shouldUseLocalServer()}};
+    });
 
-    QElapsedTimer clock;  // monotonic: a wall-clock change never skews a measurement
-    clock.start();
-    const std::string m = methodText(method);
-    const std::string p = path.toStdString();
-
-    const QUrl url = buildUrl(serverUrl(), path, query);
-    AgentDebugLogger::log("H5", "APIClient.cpp:request", "Preparing API request",
-                          {{"path", p},
-                           {"method", m},
-                           {"baseUrl", url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash).toString().toStdString()},
-                           {"host", hostOf(url)},
-                           {"env", std::string(rawValue(Process::env()))},
-                           {"runtime", std::string(rawValue(Process::runtime()))},
-                           {"shouldUseLocalServer", shouldUseLocalServer()}});
-
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(requestTimeout * 1000));
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Platform", "macos");
-    request.setRawHeader("Version", QByteArray::fromStdString(Version::current()));
-    request.setRawHeader("App-Language", QByteArray::fromStdString(Language::appLanguage().rawValue()));
-    request.setRawHeader("Timezone", timeZoneIdentifier().toUtf8());
+    QNetworkRequest& network = prepared.outgoing.request;
+    network.setUrl(url);
+    network.setRawHeader("Content-Type", request.body ? request.body->contentType : QByteArray("application/json"));
+    network.setRawHeader("Platform", "macos");
+    network.setRawHeader("Version", QByteArray::fromStdString(Version::current()));
+    network.setRawHeader("App-Language", QByteArray::fromStdString(Language::appLanguage().rawValue()));
+    network.setRawHeader("Timezone", timeZoneIdentifier().toUtf8());
 
     std::optional<QString> token;
     if (tokenSource) {
@@ -297,60 +310,84 @@ QCoro::Task<QByteArray> request(QString path, HTTPMethod method, std::optional<B
     }
     if (token) {
         Console::registerSecret("id_token", token->toStdString());
-        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        network.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
-    AgentDebugLogger::log("H2", "APIClient.cpp:request", "API request headers prepared",
-                          {{"path", p}, {"host", hostOf(url)}, {"didAttachAuthHeader", token.has_value()}});
+    AgentDebugLogger::log("H2", "APIClient.cpp:prepare", "API request headers prepared", [&] {
+        return AgentDebugLogger::Data{{"path", path.toStdString()}, {"host", hostOf(url)}, {"didAttachAuthHeader", token.has_value()}};
+    });
     if (!token && !isPublicPath(path))
         throw BackendError("No auth token available", std::nullopt, ErrorStatusCode(401), std::nullopt, url);
 
-    QByteArray payload;
-    if (body) payload = QByteArray::fromStdString(body->encode().serialized());
-
-    print("➡️ " + m + " " + p);
-    auto& session = Network::sharedSession();
-    QNetworkReply* raw = nullptr;
-    switch (method) {
-        case HTTPMethod::GET: raw = body ? session.sendCustomRequest(request, "GET", payload) : session.get(request); break;
-        case HTTPMethod::POST: raw = session.post(request, payload); break;
-        case HTTPMethod::PATCH: raw = session.sendCustomRequest(request, "PATCH", payload); break;
-        case HTTPMethod::DELETE:
-            raw = body ? session.sendCustomRequest(request, "DELETE", payload) : session.deleteResource(request);
-            break;
+    for (const auto& [name, value] : request.headers) {
+        // A line break would end the header and start another the endpoint never meant.
+        const auto breaks = [](const QByteArray& text) { return text.contains('\r') || text.contains('\n'); };
+        if (name.isEmpty() || breaks(name) || breaks(value))
+            throw BackendError("Invalid header \"" + QString::fromUtf8(name).simplified().toStdString() + "\"");
+        network.setRawHeader(name, value);
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-    Network::guardRedirects(reply.get());
-    co_await qCoro(reply.get()).waitForFinished();
 
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid() && reply->error() != QNetworkReply::NoError) {
-        TransportError error(reply->error(), reply->errorString().toStdString());
-        AgentDebugLogger::log("H1", "APIClient.cpp:request", "URLSession request failed",
-                              {{"path", p},
-                               {"host", hostOf(url)},
-                               {"method", m},
-                               {"errorDomain", error.domain()},
-                               {"errorCode", static_cast<long long>(error.code())},
-                               {"error", error.description()},
-                               {"elapsedMs", static_cast<long long>(clock.elapsed())}});
-        if (body) printRequestDiagnostics("URLSESSION FAILED", method, path, std::nullopt, body, std::nullopt, &error);
-        throw error;
-    }
-    const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
-    print("⬅️ " + m + " " + p);
-    if (!statusAttribute.isValid()) throw BackendError("Invalid response");
-    const int status = statusAttribute.toInt();
-    AgentDebugLogger::log("H3", "APIClient.cpp:request", "API response received",
-                          {{"path", p},
-                           {"host", hostOf(url)},
-                           {"statusCode", status},
-                           {"elapsedMs", static_cast<long long>(clock.elapsed())}});
+    prepared.outgoing.method = QByteArray::fromStdString(methodText(request.method));
+    if (request.body)
+        prepared.outgoing.payload =
+            request.body->json ? QByteArray::fromStdString(request.body->json().serialized()) : request.body->bytes;
+    co_return prepared;
+}
 
-    if (status >= 200 && status <= 299) {
-        reportPerformance("api_request", 5000, clock.elapsed(),
-                          {{"path", JSONValue(p)}, {"method", JSONValue(m)}, {"status_code", JSONValue(status)}});
-        co_return data;
+QCoro::Task<QByteArray> request(Request request) {
+    if (isPreviews()) co_return QByteArray();
+
+    Prepared prepared = co_await prepare(request);
+    const std::string line = methodText(request.method) + " " + request.path.text().toStdString();
+    print("➡️ " + line);
+    Answer answer;
+    try {
+        answer = co_await exchange(Network::sharedSession(), prepared.outgoing, limits());
+    } catch (const TransportError& error) {
+        noteTransportFailure(request, prepared, error);
+        throw;
     }
+    print("⬅️ " + line);
+    if (answer.status == 0) throw BackendError("Invalid response");
+    AgentDebugLogger::log("H3", "APIClient.cpp:request", "API response received", [&] {
+        return AgentDebugLogger::Data{{"path", request.path.text().toStdString()},
+                                      {"host", hostOf(prepared.url)},
+                                      {"statusCode", answer.status},
+                                      {"elapsedMs", static_cast<long long>(prepared.clock.elapsed())}};
+    });
+
+    if (answer.status >= 200 && answer.status <= 299) {
+        reportPerformance("api_request", 5000, prepared.clock.elapsed(),
+                          {{"path", JSONValue(request.path.text().toStdString())},
+                           {"method", JSONValue(methodText(request.method))},
+                           {"status_code", JSONValue(answer.status)}});
+        co_return std::move(answer.body);
+    }
+    co_await throwRejection(std::move(request), std::move(prepared), std::move(answer));
+    co_return QByteArray();  // not reached: the rejection always throws
+}
+
+QCoro::Task<void> send(Request request) { co_await APIClient::request(std::move(request)); }
+
+void noteTransportFailure(const Request& request, const Prepared& prepared, const TransportError& error) {
+    AgentDebugLogger::log("H1", "APIClient.cpp:noteTransportFailure", "URLSession request failed", [&] {
+        return AgentDebugLogger::Data{{"path", request.path.text().toStdString()},
+                                      {"host", hostOf(prepared.url)},
+                                      {"method", methodText(request.method)},
+                                      {"errorDomain", error.domain()},
+                                      {"errorCode", static_cast<long long>(error.code())},
+                                      {"error", error.description()},
+                                      {"elapsedMs", static_cast<long long>(prepared.clock.elapsed())}};
+    });
+    if (request.body)
+        printRequestDiagnostics("URLSESSION FAILED", request.method, request.path.text(), std::nullopt, request.body,
+                                std::nullopt, &error);
+}
+
+QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answer) {
+    const QString& path = request.path.text();
+    const int status = answer.status;
+    const QByteArray& data = answer.body;
+    const QUrl& url = prepared.url;
 
     const ErrorStatusCode code(status);
     if (code.kind() == ErrorStatusCode::Case::notFound && path == "/users" && authFailureSignOut)
@@ -361,14 +398,15 @@ QCoro::Task<QByteArray> request(QString path, HTTPMethod method, std::optional<B
     const bool hasMessage = message && message->isString();
     const std::string backendMessage = hasMessage ? message->asString() : std::string();
 
-    if (status >= 400 && status <= 499 && body)
-        printRequestDiagnostics("BACKEND REJECTED REQUEST", method, path, status, body, data, nullptr);
-    AgentDebugLogger::log("H4", "APIClient.cpp:request", "Backend returned non-2xx",
-                          {{"path", p},
-                           {"statusCode", status},
-                           {"errorStatusCode", code.caseText()},
-                           {"backendMessage", backendMessage},
-                           {"elapsedMs", static_cast<long long>(clock.elapsed())}});
+    if (status >= 400 && status <= 499 && request.body)
+        printRequestDiagnostics("BACKEND REJECTED REQUEST", request.method, path, status, request.body, data, nullptr);
+    AgentDebugLogger::log("H4", "APIClient.cpp:throwRejection", "Backend returned non-2xx", [&] {
+        return AgentDebugLogger::Data{{"path", path.toStdString()},
+                                      {"statusCode", status},
+                                      {"errorStatusCode", code.caseText()},
+                                      {"backendMessage", backendMessage},
+                                      {"elapsedMs", static_cast<long long>(prepared.clock.elapsed())}};
+    });
 
     const std::string readable = prettyPrintedBody(data).toStdString();
     std::optional<BackendError> error;

@@ -1,47 +1,207 @@
 #pragma once
 
-// The one client of the service's HTTPS JSON API. Endpoint functions build a path, a body and
-// a query, call APIClient::request, and decode the bytes with APIClient::decode; every failure
-// reaches their caller unchanged.
+// The one client of the service's HTTPS JSON API. An endpoint function is one statement: a
+// plain Request value and the type of its answer, handed on as the pipeline's own task,
+//
+//     QCoro::Task<LessonCompletions> API::Lessons::completions(QString lessonId) {
+//         return APIClient::fetch<LessonCompletions>(
+//             {.path = APIClient::path("/lessons/", lessonId, "/completions"), .query = {{"limit", "20"}}});
+//     }
+//
+// and every failure reaches its caller unchanged. (Returned, not `co_return co_await`: GCC 12
+// destroys a braced temporary inside a co_await expression twice.) The steps of a request
+// (prepare, exchange, failure mapping) are separate, so uploads and downloads reuse them rather
+// than copy them.
 
+#include <concepts>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include "API/AuthHooks.hpp"
 #include "API/BackendError.hpp"
-#include "Codec/Codec.hpp"
+#include "API/Exchange.hpp"
 #include "API/HTTPMethod.hpp"
+#include "Codec/Codec.hpp"
 
 namespace APIClient {
 
-using Query = std::map<QString, QString>;
+// A short list an endpoint writes as a braced list in its one statement: {{"limit", "20"}}.
+// One constructor per count rather than std::initializer_list, whose array GCC 12 cannot
+// place inside a co_await expression.
+template <class Item>
+class ShortList {
+public:
+    ShortList() = default;
+    ShortList(Item a) { items_.push_back(std::move(a)); }  // NOLINT: converts, as a braced list does
+    ShortList(Item a, Item b) : ShortList(std::move(a)) { items_.push_back(std::move(b)); }
+    ShortList(Item a, Item b, Item c) : ShortList(std::move(a), std::move(b)) { items_.push_back(std::move(c)); }
+    ShortList(Item a, Item b, Item c, Item d) : ShortList(std::move(a), std::move(b), std::move(c)) {
+        items_.push_back(std::move(d));
+    }
+    ShortList(Item a, Item b, Item c, Item d, Item e)
+        : ShortList(std::move(a), std::move(b), std::move(c), std::move(d)) {
+        items_.push_back(std::move(e));
+    }
+    ShortList(Item a, Item b, Item c, Item d, Item e, Item f)
+        : ShortList(std::move(a), std::move(b), std::move(c), std::move(d), std::move(e)) {
+        items_.push_back(std::move(f));
+    }
 
-// A request body: any record, encoded when the request is about to be sent.
+    ShortList& add(Item item) {
+        items_.push_back(std::move(item));
+        return *this;
+    }
+    const std::vector<Item>& items() const { return items_; }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    bool empty() const { return items_.empty(); }
+
+private:
+    std::vector<Item> items_;
+};
+
+// The query of a request, its items in the endpoint's order: `.query = {{"limit", "20"}}`.
+// Absent (no items, the default) leaves the URL without a query; Query::empty() is a present,
+// empty query ("?" and nothing).
+class Query : public ShortList<std::pair<QString, QString>> {
+public:
+    using ShortList::ShortList;
+    static Query empty() {
+        Query query;
+        query.present_ = true;
+        return query;
+    }
+    bool isPresent() const { return present_ || !ShortList::empty(); }
+
+private:
+    bool present_ = false;
+};
+
+using Headers = ShortList<std::pair<QByteArray, QByteArray>>;
+
+// A request body, encoded when the request is prepared: a record as JSON (body(record)), or
+// bytes of another kind with their content type (rawBody, for multipart uploads).
 struct Body {
-    std::function<JSONValue()> encode;
+    std::function<JSONValue()> json;  // set for a record
+    QByteArray bytes;                 // otherwise sent as they are
+    QByteArray contentType = "application/json";
     std::string typeName;  // for diagnostics
 };
 
 template <class T>
 Body body(T value) {
-    return Body{[value = std::move(value)] { return codec::encodeToValue(value); }, codec::typeName<T>()};
+    return Body{[value = std::move(value)] { return codec::encodeToValue(value); }, {}, "application/json",
+                codec::typeName<T>()};
 }
 
-inline constexpr double requestTimeout = 60.0;  // seconds
+inline Body rawBody(QByteArray bytes, QByteArray contentType, std::string typeName) {
+    return Body{{}, std::move(bytes), std::move(contentType), std::move(typeName)};
+}
 
-QCoro::Task<QByteArray> request(QString path, HTTPMethod method = HTTPMethod::GET, std::optional<Body> body = std::nullopt,
-                                std::optional<Query> query = std::nullopt);
+// A request path. Only two things become one: a string literal, taken as written, and the
+// result of path(), whose every other argument is one percent-encoded segment. Text from
+// anywhere else (an id, a user's input) cannot be a path by itself, so no endpoint can forget
+// to encode it.
+class Path {
+public:
+    template <std::size_t N>
+    Path(const char (&literal)[N]) : text_(QString::fromUtf8(literal, static_cast<qsizetype>(N - 1))) {}  // NOLINT
 
-// One dynamic path segment (an id) percent-encoded as a single segment, "/" included. Fails
-// before anything is sent for an empty, "." or ".." id.
+    const QString& text() const { return text_; }
+    bool operator==(const Path&) const = default;
+
+private:
+    explicit Path(QString text) : text_(std::move(text)) {}
+    template <class... Parts>
+    friend Path path(const Parts&... parts);
+    QString text_;
+};
+
+// One dynamic path segment (an id) percent-encoded as a single segment, "/" included: the
+// Foundation rule. Fails with BackendError before anything is sent for "", "." and "..".
 QString segment(const QString& id);
+
+namespace detail {
+QString encodedSegment(std::string_view id);
+
+template <std::size_t N>
+void appendPathPart(QString& out, const char (&literal)[N]) {
+    out += QString::fromUtf8(literal, static_cast<qsizetype>(N - 1));
+}
+inline void appendPathPart(QString& out, const QString& id) { out += segment(id); }
+inline void appendPathPart(QString& out, std::string_view id) { out += encodedSegment(id); }
+template <std::integral I>
+    requires(!std::same_as<I, bool> && !std::same_as<I, char>)
+void appendPathPart(QString& out, I number) {
+    out += QString::number(number);
+}
+}  // namespace detail
+
+// path("/lessons/", lessonId, "/completions"): string literals as written, every other
+// argument (text or a number) one encoded segment.
+template <class... Parts>
+Path path(const Parts&... parts) {
+    QString text;
+    (detail::appendPathPart(text, parts), ...);
+    return Path(std::move(text));
+}
+
+// What an endpoint asks of the service. headers: added after the pipeline's own, replacing
+// any of the same name.
+struct Request {
+    HTTPMethod method = HTTPMethod::GET;
+    Path path;
+    Query query;
+    std::optional<Body> body;
+    Headers headers;
+};
+
+inline constexpr double requestTimeout = 60.0;  // seconds without data before a request times out
+
+// The pipeline's limits (body size, inactivity time-out, overall deadline, redirects); tests
+// make them small. Read on the main thread at the start of each request.
+const Limits& limits();
+void setLimits(const Limits& limits);
+
+// The request prepared for the exchange, and what the later steps need of it.
+struct Prepared {
+    Outgoing outgoing;
+    QUrl url;             // the request URL, with its query
+    QElapsedTimer clock;  // started with the request (monotonic)
+};
+
+// Prepare: the base URL, the URL with path and query, the fixed headers, the bearer token
+// (a private path without one fails here with "No auth token available") and the encoded body.
+QCoro::Task<Prepared> prepare(Request request);
+
+// The whole pipeline: prepare, exchange once through the shared session, and map a failure.
+// Returns the body of a 2xx answer (possibly empty); empty at design-time previews.
+QCoro::Task<QByteArray> request(Request request);
+
+// An endpoint with a typed answer: the request, then decode with diagnostics.
+template <class T>
+QCoro::Task<T> fetch(Request request);
+
+// An endpoint whose answer has no body worth reading.
+QCoro::Task<void> send(Request request);
+
+// Failure mapping of an answer outside 200 to 299: the sign-out after a 404 on "/users", the
+// diagnostics block, the report, then BackendError or UsernameError thrown. Never returns.
+QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answer);
+
+// Failure mapping of a failed exchange: for a request with a body, the diagnostics block; the
+// caller then rethrows the error unchanged.
+void noteTransportFailure(const Request& request, const Prepared& prepared, const TransportError& error);
 
 // The base URL: the developer's local server when the override is on (https, or http on a
 // loopback host only), else the environment's API host.
@@ -91,6 +251,12 @@ T decode(const QByteArray& bytes) {
         detail::printNonDecodingError(error);
         throw;
     }
+}
+
+template <class T>
+QCoro::Task<T> fetch(Request request) {
+    const QByteArray bytes = co_await APIClient::request(std::move(request));
+    co_return decode<T>(bytes);
 }
 
 }  // namespace APIClient

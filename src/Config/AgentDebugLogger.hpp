@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <concepts>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ const std::string& runId();
 
 // Does nothing.
 void log(std::string_view hypothesisId, std::string_view location, std::string_view message, const Data& data = {});
+
+// The same, with the data made by makeData only when the log records something: never in this
+// build, so a hot path pays nothing for its traces.
+template <std::invocable MakeData>
+void log(std::string_view /*hypothesisId*/, std::string_view /*location*/, std::string_view /*message*/,
+         MakeData&& /*makeData*/) {}
 
 // The same keys, each value as JSON when it has a JSON form, else as its description text.
 JSONValue::Object jsonSafe(const Data& data);

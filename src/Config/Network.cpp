@@ -1,10 +1,10 @@
 #include "Config/Network.hpp"
 
-#include <QHostAddress>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
-#include <QNetworkReply>
+
+#include "Foundation/SafeAddress.hpp"
 
 namespace {
 class NoCookies : public QNetworkCookieJar {
@@ -27,22 +27,18 @@ public:
 
 namespace Network {
 
-bool isLoopbackHost(const QString& host) {
-    if (host.compare("localhost", Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
+bool isLoopbackHost(const QString& host) { return SafeAddress::isLoopbackHost(host.toStdString()); }
 
 bool isSafeServiceUrl(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == "https" || (scheme == "http" && isLoopbackHost(url.host()));
+    // QUrl has already put the host in its canonical form ("127.1" reads "127.0.0.1", an
+    // IPv6 literal is compressed), which is the form the rule knows.
+    return url.isValid() && SafeAddress::isSafe(url.scheme().toStdString(), url.host().toStdString());
 }
 
 QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects) {
     auto* manager = new QNetworkAccessManager(parent);
     manager->setCookieJar(new NoCookies(manager));
-    manager->setRedirectPolicy(redirects == Redirects::sameHostOnly ? QNetworkRequest::UserVerifiedRedirectPolicy
+    manager->setRedirectPolicy(redirects == Redirects::sameHostOnly ? QNetworkRequest::ManualRedirectPolicy
                                                                     : QNetworkRequest::NoLessSafeRedirectPolicy);
     manager->setAutoDeleteReplies(false);
     manager->setProxyFactory(new LoopbackBypassingProxies());
@@ -52,20 +48,6 @@ QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects) {
 QNetworkAccessManager& sharedSession() {
     static QNetworkAccessManager* session = makeSession(nullptr, Redirects::sameHostOnly);
     return *session;
-}
-
-void guardRedirects(QNetworkReply* reply) {
-    const QUrl origin = reply->request().url();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& location) {
-        const QUrl target = origin.resolved(location);
-        const int defaultPort = origin.scheme() == "https" ? 443 : 80;
-        const bool sameHost = target.host().compare(origin.host(), Qt::CaseInsensitive) == 0 &&
-                              target.port(defaultPort) == origin.port(defaultPort);
-        const bool schemeOk = target.scheme() == origin.scheme() ||
-                              (origin.scheme() == "http" && target.scheme() == "https");
-        if (sameHost && schemeOk) emit reply->redirectAllowed();
-        else reply->abort();
-    });
 }
 
 }  // namespace Network

@@ -7,17 +7,17 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
-class QNetworkReply;
-
 namespace Network {
 
-// https, or http to a loopback host (127.0.0.0/8, ::1, localhost).
+// https, or http to a loopback host (127.0.0.0/8, ::1, localhost): SafeAddress's rule on a
+// QUrl.
 bool isSafeServiceUrl(const QUrl& url);
 bool isLoopbackHost(const QString& host);
 
 enum class Redirects {
-    // Followed only to the same host and port over the same or a safer scheme (each reply must
-    // pass through guardRedirects); the bearer token never travels to another host.
+    // Never followed by the session: the service client's exchange follows them itself, hop by
+    // hop, only to the same host and port over the same or a safer scheme, so the bearer token
+    // never travels to another host and no request is sent twice.
     sameHostOnly,
     // Followed when not to a less safe scheme: for clients whose requests carry no bearer token.
     noLessSafe,
@@ -27,11 +27,7 @@ enum class Redirects {
 QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects);
 
 // The one process-wide session of the service client, created on first use on the thread that
-// asks (the main thread), with same-host redirects.
+// asks (the main thread); it follows no redirect itself (Redirects::sameHostOnly).
 QNetworkAccessManager& sharedSession();
-
-// Allows a redirect of this reply only to the same host and port over the same or a safer scheme;
-// any other redirect is refused, and the 3xx answer reaches the caller as it came.
-void guardRedirects(QNetworkReply* reply);
 
 }  // namespace Network

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "Foundation/SafeAddress.hpp"
+
 namespace {
 
 constexpr std::string_view kSubDelims = "!$&'()*+,;=";
@@ -70,33 +72,6 @@ bool isValidIPLiteral(std::string_view literal) {
             return false;
     }
     return hasColon;
-}
-
-std::string lowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool isLoopbackIPv4(std::string_view host) {
-    int parts = 0;
-    std::size_t start = 0;
-    while (start <= host.size()) {
-        std::size_t dot = host.find('.', start);
-        std::string_view part =
-            host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part.empty() || part.size() > 3) return false;
-        int value = 0;
-        for (char c : part) {
-            if (!isDigit(c)) return false;
-            value = value * 10 + (c - '0');
-        }
-        if (value > 255 || (parts == 0 && value != 127)) return false;
-        ++parts;
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    return parts == 4;
 }
 
 }  // namespace
@@ -251,17 +226,13 @@ std::string URL::pathExtension() const {
 
 bool URL::hasLoopbackHost() const {
     auto host = this->host();
-    if (!host) return false;
-    std::string name = lowercased(*host);
-    return name == "localhost" || name == "::1" || isLoopbackIPv4(name);
+    return host && SafeAddress::isLoopbackHost(*host);
 }
 
 bool URL::isSafeToLoad() const {
     auto scheme = this->scheme();
     auto host = this->host();
-    if (!scheme || !host || host->empty()) return false;
-    std::string name = lowercased(*scheme);
-    return name == "https" || (name == "http" && hasLoopbackHost());
+    return scheme && host && SafeAddress::isSafe(*scheme, *host);
 }
 
 std::optional<URL> parseURL(const std::optional<std::string>& text) {
@@ -312,9 +283,14 @@ std::string PercentEncoding::encodeUnreserved(std::string_view text) {
     return out;
 }
 
-std::string PercentEncoding::pathSegment(std::string_view segment) {
-    if (segment.empty() || segment == "." || segment == "..") throw InvalidPathSegmentError(segment);
+std::optional<std::string> PercentEncoding::encodedPathSegment(std::string_view segment) {
+    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
     return encodeUnreserved(segment);
+}
+
+std::string PercentEncoding::pathSegment(std::string_view segment) {
+    if (auto encoded = encodedPathSegment(segment)) return std::move(*encoded);
+    throw InvalidPathSegmentError(segment);
 }
 
 std::optional<std::string> PercentEncoding::decode(std::string_view text) {

@@ -42,10 +42,10 @@ public:
     // component starts with its only "." (".profile").
     std::string pathExtension() const;
 
-    // "localhost", 127.0.0.0/8 or ::1.
+    // "localhost", 127.0.0.0/8 or ::1 (SafeAddress::isLoopbackHost).
     bool hasLoopbackHost() const;
     // Whether this address may be loaded from a value the service sent: https, or http to a
-    // loopback host. Never file: or another scheme.
+    // loopback host; never file: or another scheme (SafeAddress::isSafe).
     bool isSafeToLoad() const;
 
     // A copy with one more path segment, percent-encoded as a single segment ("/" included).
@@ -88,8 +88,11 @@ namespace PercentEncoding {
 // Every byte outside RFC 3986's unreserved set (ALPHA, DIGIT, "-", ".", "_", "~") as %XX.
 std::string encodeUnreserved(std::string_view text);
 
-// One path segment for a request path: encoded with encodeUnreserved ("/" included).
-// Throws InvalidPathSegmentError for "", "." and "..".
+// The one rule for a dynamic path segment (an id inside a request path, a share link or an
+// image address): encoded with encodeUnreserved, "/" included, so it stays one segment.
+// Nothing for "", "." and "..", which cannot name a resource.
+std::optional<std::string> encodedPathSegment(std::string_view segment);
+// The same, throwing InvalidPathSegmentError for "", "." and "..".
 std::string pathSegment(std::string_view segment);
 
 // %XX escapes decoded; nothing when an escape is malformed.

@@ -2,91 +2,16 @@
 
 #include <QTimeZone>
 
-#include "API/APIClient.hpp"
-#include "Config/Process.hpp"
+#include "API/APIClientFixture.hpp"
 #include "Foundation/Console.hpp"
-#include "Integrations/CrashReporting.hpp"
-#include "service/ServiceDouble.hpp"
-#include "support/Await.hpp"
-#include "support/ConsoleCapture.hpp"
 
-using testing_support::await;
+using namespace api_testing;
 
 namespace {
 
-struct Payload {
-    std::string name;
-    std::string accessToken;
-    std::optional<int> count;
-};
-BOOST_DESCRIBE_STRUCT(Payload, (), (name, accessToken, count))
-
-struct Feed {
-    std::string title;
-    Date updatedAt;
-};
-BOOST_DESCRIBE_STRUCT(Feed, (), (title, updatedAt))
-
-class FakeTokens : public IdTokenSource {
-public:
-    std::optional<QString> token = QString("id-token-abc123");
-    bool fail = false;
-    int calls = 0;
-    QCoro::Task<std::optional<QString>> getIdToken() override {
-        ++calls;
-        if (fail) throw std::runtime_error("identity service unavailable");
-        co_return token;
-    }
-};
-
-class FakeSignOut : public AuthFailureSignOut {
-public:
-    std::vector<QString> reasons;
-    QCoro::Task<void> signOutOnAuthFailure(QString reason) override {
-        reasons.push_back(reason);
-        co_return;
-    }
-};
-
-class APIClientTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        APIClient::setShouldUseLocalServer(true);
-        APIClient::setLocalServerUrl(server.baseUrl().toString());
-        APIClient::setIdTokenSource(&tokens);
-        APIClient::setAuthFailureSignOut(&signOut);
-    }
-    void TearDown() override {
-        APIClient::setIdTokenSource(nullptr);
-        APIClient::setAuthFailureSignOut(nullptr);
-        Process::setRuntime(Process::Runtime::local);
-    }
-
-    template <class E = std::exception>
-    E failure(QCoro::Task<QByteArray> task) {
-        try {
-            await(std::move(task));
-        } catch (const E& error) {
-            return error;
-        }
-        throw std::runtime_error("request did not fail as expected");
-    }
-
-    bool printed(const std::string& line) const { return capture.printed(line); }
-    bool printedStartingWith(const std::string& prefix) const { return capture.printedStartingWith(prefix); }
-
-    ServiceDouble server;
-    FakeTokens tokens;
-    FakeSignOut signOut;
-    ConsoleCapture capture;
-    std::vector<std::string>& console = capture.lines;
-    ScopedRecordingCrashReporter crash;
-};
-
 TEST_F(APIClientTest, SuccessfulGetSendsTheFixedHeadersInOrderAndReturnsTheBody) {
     server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(R"({"title":"x"})"));
-    auto body = await(APIClient::request("/lessons/feed"));
+    auto body = await(APIClient::request({.path = "/lessons/feed"}));
     EXPECT_EQ(body, R"({"title":"x"})");
 
     ASSERT_EQ(server.requests().size(), 1u);
@@ -124,7 +49,7 @@ TEST_F(APIClientTest, SuccessfulGetSendsTheFixedHeadersInOrderAndReturnsTheBody)
 
 TEST_F(APIClientTest, BodyIsEncodedWithSnakeCaseKeysAndAbsentOptionalsLeftOut) {
     server.setRoute("POST", "/things", ServiceDouble::Response::empty(204));
-    auto body = await(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "t", std::nullopt})));
+    auto body = await(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", std::nullopt})}));
     EXPECT_TRUE(body.isEmpty());
     ASSERT_EQ(server.requests().size(), 1u);
     auto sent = codec::parseJSON(server.requests()[0].body.toStdString());
@@ -133,20 +58,20 @@ TEST_F(APIClientTest, BodyIsEncodedWithSnakeCaseKeysAndAbsentOptionalsLeftOut) {
 
 TEST_F(APIClientTest, QueryAndPathEncoding) {
     server.setRoute("GET", "/search", ServiceDouble::Response::json("{}"));
-    await(APIClient::request("/search", HTTPMethod::GET, std::nullopt, APIClient::Query{{"q", "a b&c=d/é"}, {"page", "2"}}));
+    await(APIClient::request({.path = "/search", .query = {{"q", "a b&c=d/é"}, {"page", "2"}}}));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].queryItem("q"), "a b&c=d/é");
     EXPECT_EQ(server.requests()[0].queryItem("page"), "2");
 
     // Present but empty: an empty query; absent: none at all.
     server.clearRequests();
-    await(APIClient::request("/search", HTTPMethod::GET, std::nullopt, APIClient::Query{}));
+    await(APIClient::request({.path = "/search", .query = APIClient::Query::empty()}));
     EXPECT_TRUE(server.requests()[0].queryItems.isEmpty());
 
     // A "?" inside the path stays in the path: the service receives no query from it.
     server.setRoute("GET", "/content/a?b=1", ServiceDouble::Response::json("{}"));
     server.clearRequests();
-    await(APIClient::request("/content/a?b=1"));
+    await(APIClient::request({.path = "/content/a?b=1"}));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/content/a?b=1");
     EXPECT_TRUE(server.requests()[0].rawQuery.isEmpty());
@@ -155,8 +80,9 @@ TEST_F(APIClientTest, QueryAndPathEncoding) {
     server.setRoute("GET", "/content/a/b/lexicon", ServiceDouble::Response::json("{}"));
     server.setRoute("GET", "/content/evil/lexicon", ServiceDouble::Response::json("{}"));
     server.clearRequests();
-    await(APIClient::request("/content/" + APIClient::segment("a/b") + "/lexicon"));
+    await(APIClient::request({.path = APIClient::path("/content/", QString("a/b"), "/lexicon")}));
     EXPECT_EQ(server.requests()[0].path, "/content/a/b/lexicon");  // decoded by the server as one segment
+    EXPECT_EQ(server.requests()[0].rawPath, "/content/a%2Fb/lexicon");
     EXPECT_NE(server.requests()[0].path, "/content/evil/lexicon");
 }
 
@@ -167,6 +93,27 @@ TEST(APIClientSegments, RejectEmptyAndDotSegments) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(APIClient::segment(bad), BackendError);
     }
+}
+
+TEST(APIClientPaths, EveryArgumentButALiteralIsOneEncodedSegment) {
+    const QString lessonId = "a/b c";
+    const std::string userId = "../admin?x=1#top";
+    EXPECT_EQ(APIClient::path("/lessons/", lessonId, "/completions").text(), "/lessons/a%2Fb%20c/completions");
+    EXPECT_EQ(APIClient::path("/users/", userId).text(), "/users/..%2Fadmin%3Fx%3D1%23top");
+    EXPECT_EQ(APIClient::path("/content/", std::string_view("é"), "/lexicon").text(), "/content/%C3%A9/lexicon");
+    EXPECT_EQ(APIClient::path("/pages/", 42, "/items/", QString("x")).text(), "/pages/42/items/x");
+    EXPECT_EQ(APIClient::path("/users").text(), "/users");
+    EXPECT_EQ(APIClient::Path("/account/impersonate").text(), "/account/impersonate");
+    for (const QString& bad : {QString(""), QString("."), QString("..")}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_THROW(APIClient::path("/lessons/", bad, "/completions"), BackendError);
+        EXPECT_THROW(APIClient::path("/lessons/", bad.toStdString()), BackendError);
+    }
+    EXPECT_NO_THROW(APIClient::path("/lessons/", QString("...")));
+    // Text that is not a literal becomes a path only through path().
+    static_assert(!std::is_constructible_v<APIClient::Path, QString>);
+    static_assert(!std::is_constructible_v<APIClient::Path, std::string>);
+    static_assert(!std::is_constructible_v<APIClient::Path, const char*>);
 }
 
 TEST(APIClientPaths, PublicPaths) {
@@ -180,13 +127,108 @@ TEST(APIClientPaths, PublicPaths) {
     }
 }
 
+struct Completions {
+    std::string lessonId;
+    std::vector<std::string> names;
+    bool operator==(const Completions&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(Completions, (), (lessonId, names))
+
+// An endpoint function as every endpoint group writes them: one statement.
+QCoro::Task<Completions> lessonCompletions(QString lessonId) {
+    return APIClient::fetch<Completions>(
+        {.path = APIClient::path("/lessons/", lessonId, "/completions"), .query = {{"limit", "20"}}});
+}
+
+struct EndpointCase {
+    const char* name;
+    APIClient::Request request;
+    QByteArray method;
+    QByteArray rawPath;  // as it reached the service
+    QList<QPair<QString, QString>> query;
+    QByteArray body;
+    QByteArray contentType;
+    std::optional<Completions> answer;  // fetch<Completions>; nothing: send
+};
+
+TEST_F(APIClientTest, FetchAndSendCarryTheRequestAndDecodeTheAnswer) {
+    const QByteArray completions = R"({"lesson_id":"l/1","names":["Ana","Bo"]})";
+    const Completions decoded{"l/1", {"Ana", "Bo"}};
+    const QByteArray multipart = "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\n\x01\x02\r\n--b--\r\n";
+    const EndpointCase cases[] = {
+        {"get with an id and a query",
+         {.path = APIClient::path("/lessons/", QString("l/1"), "/completions"),
+          .query = {{"limit", "20"}, {"cursor", "a&b=c"}}},
+         "GET", "/lessons/l%2F1/completions", {{"limit", "20"}, {"cursor", "a&b=c"}}, "", "application/json", decoded},
+        {"post with a record and a header",
+         {.method = HTTPMethod::POST,
+          .path = APIClient::path("/lessons/", std::string("l1"), "/attempts"),
+          .body = APIClient::body(Payload{"n", "t", 2}),
+          .headers = {{"Idempotency-Key", "k-1"}}},
+         "POST", "/lessons/l1/attempts", {}, R"({"name":"n","access_token":"t","count":2})", "application/json", decoded},
+        {"patch without an answer",
+         {.method = HTTPMethod::PATCH, .path = "/users/username", .body = APIClient::body(Payload{"n", "t", {}})},
+         "PATCH", "/users/username", {}, R"({"name":"n","access_token":"t"})", "application/json", std::nullopt},
+        {"delete without an answer", {.method = HTTPMethod::DELETE, .path = APIClient::path("/vocab/", 7)}, "DELETE",
+         "/vocab/7", {}, "", "application/json", std::nullopt},
+        {"multipart upload",
+         {.method = HTTPMethod::POST,
+          .path = "/users/picture",
+          .body = APIClient::rawBody(multipart, "multipart/form-data; boundary=b", "ProfilePicture")},
+         "POST", "/users/picture", {}, multipart, "multipart/form-data; boundary=b", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        const QString path = QUrl::fromPercentEncoding(c.rawPath);
+        server.setRoute(c.method, path,
+                        c.answer ? ServiceDouble::Response::json(completions) : ServiceDouble::Response::empty(204));
+        if (c.answer)
+            EXPECT_EQ(await(APIClient::fetch<Completions>(c.request)), *c.answer);
+        else
+            await(APIClient::send(c.request));
+        ASSERT_EQ(server.requests().size(), 1u);
+        const auto& sent = server.requests()[0];
+        EXPECT_EQ(sent.method, c.method);
+        EXPECT_EQ(sent.rawPath, c.rawPath);
+        EXPECT_EQ(sent.queryItems, c.query);
+        EXPECT_EQ(sent.body, c.body);
+        EXPECT_EQ(sent.header("Content-Type"), c.contentType);
+        EXPECT_EQ(sent.header("Platform"), "macos");
+        EXPECT_EQ(sent.header("Authorization"), "Bearer id-token-abc123");
+        for (const auto& [name, value] : c.request.headers) EXPECT_EQ(sent.header(name), value);
+    }
+
+    // The endpoint function itself, and an id that cannot be a segment: nothing is sent.
+    server.clearRequests();
+    server.setRoute("GET", "/lessons/l/1/completions", ServiceDouble::Response::json(completions));
+    EXPECT_EQ(await(lessonCompletions("l/1")), decoded);
+    const auto caller = [](QString lessonId) -> QCoro::Task<Completions> {
+        co_return co_await lessonCompletions(std::move(lessonId));
+    };
+    for (const QString& bad : {QString(""), QString("."), QString("..")}) {
+        auto error = failure<BackendError>(caller(bad));
+        EXPECT_EQ(error.localizedDescription(), "Invalid path segment \"" + bad.toStdString() + "\"");
+    }
+    // A header value cannot smuggle in another header.
+    auto error = failure<BackendError>(
+        APIClient::send({.path = "/users", .headers = {{"X-Note", "a\r\nAuthorization: Bearer stolen"}}}));
+    EXPECT_EQ(error.localizedDescription(), "Invalid header \"X-Note\"");
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // A multipart body is named, never printed, when the service rejects it.
+    server.setRoute("POST", "/users/picture", ServiceDouble::Response::json(R"({"message":"too big"})", 413));
+    failure<BackendError>(APIClient::send(cases[4].request));
+    EXPECT_TRUE(printed("🔴 Request body sent: <" + std::to_string(multipart.size()) + " bytes, multipart/form-data>"));
+}
+
 TEST_F(APIClientTest, TokenRules) {
     server.setRoute("GET", "/users", ServiceDouble::Response::json("{}"));
     server.setRoute("GET", "/public/info", ServiceDouble::Response::json("{}"));
 
     // No token on a private path: nothing is sent.
     tokens.token.reset();
-    auto error = failure<BackendError>(APIClient::request("/users"));
+    auto error = failure<BackendError>(APIClient::request({.path = "/users"}));
     EXPECT_EQ(error.localizedDescription(), "No auth token available");
     EXPECT_EQ(error.statusCode, ErrorStatusCode(401));
     ASSERT_TRUE(error.url);
@@ -195,14 +237,14 @@ TEST_F(APIClientTest, TokenRules) {
 
     // A failing token call on a public path: sent without Authorization.
     tokens.fail = true;
-    await(APIClient::request("/public/info"));
+    await(APIClient::request({.path = "/public/info"}));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_FALSE(server.requests()[0].hasHeader("Authorization"));
 
     // A token on a public path is still sent; an empty token is "Bearer " and nothing.
     tokens.fail = false;
     tokens.token = QString("");
-    await(APIClient::request("/public/info"));
+    await(APIClient::request({.path = "/public/info"}));
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_TRUE(server.requests()[1].hasHeader("Authorization"));
     EXPECT_EQ(server.requests()[1].header("Authorization").trimmed(), "Bearer");
@@ -210,7 +252,7 @@ TEST_F(APIClientTest, TokenRules) {
 
 TEST_F(APIClientTest, TokensNeverReachTheConsole) {
     server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"bad","token":"srv-secret-1"})", 400));
-    failure(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "body-secret-9", 1})));
+    failure(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "body-secret-9", 1})}));
     for (const auto& line : console) {
         EXPECT_EQ(line.find("id-token-abc123"), std::string::npos) << line;
         EXPECT_EQ(line.find("body-secret-9"), std::string::npos) << line;
@@ -234,7 +276,7 @@ class APIClientRejections : public APIClientTest, public ::testing::WithParamInt
 TEST_P(APIClientRejections, MapEveryStatus) {
     const auto& c = GetParam();
     server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(c.body, c.status));
-    auto error = failure<BackendError>(APIClient::request("/lessons/feed"));
+    auto error = failure<BackendError>(APIClient::request({.path = "/lessons/feed"}));
     EXPECT_EQ(error.localizedDescription(), c.message);
     EXPECT_EQ(error.displayMessage, c.displayMessage);
     EXPECT_EQ(error.statusCode, c.code);
@@ -290,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(APIClientTest, UsernameTakenIsItsOwnErrorAndNotReported) {
     server.setRoute("PATCH", "/users/username",
                     ServiceDouble::Response::json(R"({"message":"taken","error_code":"username_taken"})", 409));
-    auto error = failure<UsernameError>(APIClient::request("/users/username", HTTPMethod::PATCH));
+    auto error = failure<UsernameError>(APIClient::request({.method = HTTPMethod::PATCH, .path = "/users/username"}));
     EXPECT_EQ(error.kind(), UsernameError::Case::taken);
     EXPECT_EQ(error.description(), "That username is already taken. Please choose a different one.");
     EXPECT_TRUE(crash->events.empty());
@@ -299,16 +341,16 @@ TEST_F(APIClientTest, UsernameTakenIsItsOwnErrorAndNotReported) {
 TEST_F(APIClientTest, NotFoundOnUsersSignsOutFirst) {
     server.setRoute("GET", "/users", ServiceDouble::Response::json(R"({"message":"no user"})", 404));
     server.setRoute("GET", "/users/journey", ServiceDouble::Response::json(R"({"message":"no journey"})", 404));
-    auto error = failure<BackendError>(APIClient::request("/users"));
+    auto error = failure<BackendError>(APIClient::request({.path = "/users"}));
     EXPECT_EQ(error.statusCode, ErrorStatusCode(404));
     EXPECT_EQ(signOut.reasons, (std::vector<QString>{"users_404"}));
-    failure<BackendError>(APIClient::request("/users/journey"));
+    failure<BackendError>(APIClient::request({.path = "/users/journey"}));
     EXPECT_EQ(signOut.reasons.size(), 1u);
 }
 
 TEST_F(APIClientTest, RejectedRequestWithABodyPrintsTheDiagnosticsBlock) {
     server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"nope"})", 422));
-    failure(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "t", 3})));
+    failure(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 3})}));
     EXPECT_TRUE(printed("🔴 ===== BACKEND REJECTED REQUEST ====="));
     EXPECT_TRUE(printed("🔴 POST /things → 422"));
     EXPECT_TRUE(printed("🔴 Backend response:"));
@@ -318,13 +360,13 @@ TEST_F(APIClientTest, RejectedRequestWithABodyPrintsTheDiagnosticsBlock) {
     // A 5xx never prints it.
     console.clear();
     server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"down"})", 500));
-    failure(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "t", 3})));
+    failure(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 3})}));
     EXPECT_FALSE(printedStartingWith("🔴 ====="));
 }
 
 TEST_F(APIClientTest, TransportFailurePassesTheNetworkErrorOn) {
     server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::dropped());
-    auto error = failure<TransportError>(APIClient::request("/lessons/feed"));
+    auto error = failure<TransportError>(APIClient::request({.path = "/lessons/feed"}));
     EXPECT_EQ(error.domain(), "QNetworkReply");
     EXPECT_EQ(console, (std::vector<std::string>{"➡️ GET /lessons/feed"}));
     EXPECT_TRUE(crash->events.empty());
@@ -333,7 +375,7 @@ TEST_F(APIClientTest, TransportFailurePassesTheNetworkErrorOn) {
     // With a body, the diagnostics block names the transport error.
     console.clear();
     server.setRoute("POST", "/things", ServiceDouble::Response::dropped());
-    failure<TransportError>(APIClient::request("/things", HTTPMethod::POST, APIClient::body(Payload{"n", "t", 1})));
+    failure<TransportError>(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 1})}));
     EXPECT_TRUE(printed("🔴 ===== URLSESSION FAILED ====="));
     EXPECT_TRUE(printed("🔴 POST /things → (no response)"));
     EXPECT_TRUE(printedStartingWith("🔴 Transport error: "));
@@ -343,7 +385,7 @@ TEST_F(APIClientTest, RedirectsStayOnTheSameHost) {
     const QByteArray port = QByteArray::number(server.port());
     server.setRoute("GET", "/old", ServiceDouble::Response::empty(302).withHeader("Location", "/new"));
     server.setRoute("GET", "/new", ServiceDouble::Response::json(R"({"ok":true})"));
-    EXPECT_EQ(await(APIClient::request("/old")), R"({"ok":true})");
+    EXPECT_EQ(await(APIClient::request({.path = "/old"})), R"({"ok":true})");
     // The network layer may retry a request on a reused connection, so look for the redirected
     // one rather than counting.
     auto followed = std::find_if(server.requests().begin(), server.requests().end(),
@@ -356,14 +398,14 @@ TEST_F(APIClientTest, RedirectsStayOnTheSameHost) {
     server.clearRequests();
     server.setRoute("GET", "/away",
                     ServiceDouble::Response::empty(302).withHeader("Location", "http://localhost:" + port + "/new"));
-    auto error = failure<BackendError>(APIClient::request("/away"));
+    auto error = failure<BackendError>(APIClient::request({.path = "/away"}));
     EXPECT_EQ(error.statusCode, ErrorStatusCode::other(302));
     for (const auto& request : server.requests()) EXPECT_NE(request.path, "/new");
 }
 
 TEST_F(APIClientTest, PreviewsNeverTouchTheNetwork) {
     Process::setRuntime(Process::Runtime::previews);
-    auto body = await(APIClient::request("/lessons/feed"));
+    auto body = await(APIClient::request({.path = "/lessons/feed"}));
     EXPECT_TRUE(body.isEmpty());
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(tokens.calls, 0);

@@ -121,6 +121,29 @@ TEST(URL, AppendsEncodedPathSegmentsAndQueryItems) {
               "https://x.com/p?k=%C3%BC%20~");
 }
 
+TEST(PercentEncoding, OnePathSegmentRule) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"abc-1_2.~", "abc-1_2.~"},
+        {"a/b c", "a%2Fb%20c"},
+        {"../admin?x=1#f", "..%2Fadmin%3Fx%3D1%23f"},
+        {"é", "%C3%A9"},
+        {"...", "..."},
+        {".x", ".x"},
+        {"%2F", "%252F"},  // an id that looks encoded is still encoded: it names itself
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"..", std::nullopt},
+    };
+    for (const auto& [segment, expected] : cases) {
+        SCOPED_TRACE(segment);
+        EXPECT_EQ(PercentEncoding::encodedPathSegment(segment), expected);
+        if (expected)
+            EXPECT_EQ(PercentEncoding::pathSegment(segment), *expected);
+        else
+            EXPECT_THROW(PercentEncoding::pathSegment(segment), InvalidPathSegmentError);
+    }
+}
+
 TEST(PercentEncoding, EncodesOutsideUnreservedAndDecodesStrictly) {
     EXPECT_EQ(PercentEncoding::encodeUnreserved("aZ0-._~ /?#%"), "aZ0-._~%20%2F%3F%23%25");
     EXPECT_EQ(PercentEncoding::decode("a%20b%2f"), "a b/");

@@ -17,6 +17,13 @@
 #include "Models/Vocabulary/VocabEncounters.hpp"
 #include "Models/Vocabulary/Vocabulary.hpp"
 #include "Models/Vocabulary/WordGroupings.hpp"
+#include "Models/Users/AppPreferences.hpp"
+#include "Models/Users/CommunityActivity.hpp"
+#include "Models/Users/DailyActivity.hpp"
+#include "Models/Users/Journey.hpp"
+#include "Models/Users/LanguageProfile.hpp"
+#include "Models/Users/MiniUser.hpp"
+#include "Models/Users/User.hpp"
 #include "support/RecordContract.hpp"
 
 // Every full fixture against the contract every record owes the wire.
@@ -53,4 +60,17 @@ TEST(RecordContract, TutorRecords) {
     testing_support::expectRecordContract<LiveSession>("lessons/live_session_full.json");
     testing_support::expectRecordContract<LiveClassroomReviewPrompt>("lessons/live_classroom_review_prompt.json");
     testing_support::expectRecordContract<ConversationVideo>("lessons/conversation_video_full.json");
+}
+
+TEST(RecordContract, UserRecords) {
+    testing_support::expectRecordContract<AppPreferences>("users/app_preferences_full.json");
+    testing_support::expectRecordContract<PushTokens>("users/push_tokens_full.json");
+    testing_support::expectRecordContract<User>("users/user_full.json");
+    testing_support::expectRecordContract<DailyUserActivity>("users/daily_user_activity_full.json");
+    testing_support::expectRecordContract<LanguageProfile>("users/language_profile_full.json");
+    testing_support::expectRecordContract<MiniUser>("users/mini_user_full.json");
+    testing_support::expectRecordContract<CommunityActivity>("users/community_activity_full.json");
+    testing_support::expectRecordContract<FullUser>("users/full_user.json");
+    testing_support::expectRecordContract<JourneyState>("users/journey_state_full.json");
+    testing_support::expectRecordContract<JourneyLevel>("users/journey_level_full.json");
 }

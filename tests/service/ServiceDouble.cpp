@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <zlib.h>
+
 namespace {
 
 const char* const connectionProperty = "serviceDoubleConnection";
@@ -150,6 +152,84 @@ ServiceDouble::Response ServiceDouble::Response::dropped(int delayMs) {
     Response response;
     response.drop = true;
     response.delayMs = delayMs;
+    return response;
+}
+
+ServiceDouble::Response ServiceDouble::Response::brokenOff(const QByteArray& body, qint64 afterBytes, int status) {
+    Response response = json(body, status);
+    response.sentBytes = afterBytes;
+    response.ending = Ending::drop;
+    return response;
+}
+
+ServiceDouble::Response ServiceDouble::Response::shortBody(const QByteArray& body, qint64 announcedLength, int status) {
+    Response response = json(body, status);
+    response.announcedLength = announcedLength;
+    response.ending = Ending::close;
+    return response;
+}
+
+ServiceDouble::Response ServiceDouble::Response::silentAfterHeaders(qint64 announcedLength, int status) {
+    Response response = json(QByteArray(), status);
+    response.announcedLength = announcedLength;
+    response.ending = Ending::stall;
+    return response;
+}
+
+ServiceDouble::Response ServiceDouble::Response::trickled(const QByteArray& body, int intervalMs, int status) {
+    Response response = json(body, status);
+    response.trickleMs = std::max(1, intervalMs);
+    return response;
+}
+
+namespace {
+
+// gzip of size bytes that piece(offset, count) hands over in turn, compressed as they come so
+// that a bomb's inflated size is never held.
+QByteArray gzip(qint64 size, const std::function<QByteArray(qint64, qint64)>& piece) {
+    z_stream stream{};
+    // 15 window bits plus 16: a gzip wrapper rather than zlib's own.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray compressed;
+    char buffer[16384];
+    qint64 offset = 0;
+    int flush = Z_NO_FLUSH;
+    do {
+        const QByteArray input = piece(offset, std::min<qint64>(size - offset, 1024 * 1024));
+        offset += input.size();
+        flush = offset >= size ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+        stream.avail_in = static_cast<uInt>(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            compressed.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return compressed;
+}
+
+}  // namespace
+
+ServiceDouble::Response ServiceDouble::Response::gzipped(const QByteArray& body, int status) {
+    Response response = json(gzip(body.size(), [&](qint64 offset, qint64 count) { return body.mid(offset, count); }), status);
+    response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    return response;
+}
+
+ServiceDouble::Response ServiceDouble::Response::gzipBomb(qint64 inflatedBytes, int status) {
+    Response response = json(gzip(inflatedBytes, [](qint64, qint64 count) { return QByteArray(count, '\0'); }), status);
+    response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    return response;
+}
+
+ServiceDouble::Response ServiceDouble::Response::huge(qint64 bytes, Framing framing, int status) {
+    Response response = json(QByteArray(), status);
+    response.fillerBytes = bytes;
+    response.framing = framing;
     return response;
 }
 
@@ -373,6 +453,7 @@ bool ServiceDouble::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     recorded.method = methodName(request.method());
     const QUrl url = request.url();
     recorded.path = url.path(QUrl::FullyDecoded);
+    recorded.rawPath = url.path(QUrl::FullyEncoded).toUtf8();
     recorded.rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     for (const auto& [key, value] : items)
@@ -429,11 +510,98 @@ void ServiceDouble::deliver(QTcpSocket* socket, const Request& request, const Re
     });
 }
 
+// Writes a misbehaving answer's body as its Response asks (in pieces as the socket drains, or
+// one byte at a time), then ends it the asked way. Lives as a child of its socket, so it stops
+// when the client goes away.
+class ServiceDouble::Transmission : public QObject {
+public:
+    Transmission(QTcpSocket* socket, QByteArray body, const Response& response, bool close)
+        : QObject(socket), socket_(socket), body_(std::move(body)), response_(response), close_(close) {
+        const qint64 whole = body_.size() + std::max<qint64>(0, response.fillerBytes);
+        total_ = response.sentBytes >= 0 ? std::min(response.sentBytes, whole) : whole;
+    }
+
+    void start() {
+        if (response_.trickleMs > 0 && total_ > 0) {
+            connect(&ticker_, &QTimer::timeout, this, [this] {
+                send(1);
+                if (position_ >= total_) {
+                    ticker_.stop();
+                    end();
+                }
+            });
+            ticker_.start(response_.trickleMs);
+            return;
+        }
+        connect(socket_, &QTcpSocket::bytesWritten, this, [this] { pump(); });
+        pump();
+    }
+
+private:
+    static constexpr qint64 kPiece = 64 * 1024;
+    static constexpr qint64 kHighWater = 256 * 1024;
+
+    void pump() {
+        while (position_ < total_ && socket_->bytesToWrite() < kHighWater) send(kPiece);
+        if (position_ >= total_) end();
+    }
+
+    void send(qint64 count) {
+        count = std::min(count, total_ - position_);
+        QByteArray piece;
+        piece.reserve(count);
+        if (position_ < body_.size()) piece.append(body_.mid(position_, std::min(count, body_.size() - position_)));
+        piece.append(count - piece.size(), 'x');
+        position_ += count;
+        if (response_.framing == Response::Framing::chunked)
+            socket_->write(QByteArray::number(count, 16) + "\r\n" + piece + "\r\n");
+        else
+            socket_->write(piece);
+    }
+
+    void end() {
+        if (ended_)
+            return;
+        ended_ = true;
+        switch (response_.ending) {
+        case Response::Ending::complete:
+            if (response_.framing == Response::Framing::chunked)
+                socket_->write("0\r\n\r\n");
+            if (close_ || response_.framing == Response::Framing::untilClose)
+                socket_->disconnectFromHost();
+            break;
+        case Response::Ending::close:
+            socket_->disconnectFromHost();
+            break;
+        case Response::Ending::drop:
+            // Reset once the client has had time to read what was sent, so it sees the answer
+            // begin and then break off; never from inside the socket's own signal.
+            QTimer::singleShot(50, this, [this] { socket_->abort(); });
+            break;
+        case Response::Ending::stall:
+            break;
+        }
+    }
+
+    QTcpSocket* socket_;
+    QByteArray body_;
+    Response response_;
+    bool close_;
+    qint64 total_ = 0;
+    qint64 position_ = 0;
+    bool ended_ = false;
+    QTimer ticker_;
+};
+
 void ServiceDouble::write(QTcpSocket* socket, const Response& response, bool head, bool close) {
     QByteArray body = response.body;
     if (response.expandBaseUrl)
         body.replace("{{baseUrl}}", baseUrl().toString().toUtf8());
     const bool bodiless = response.status / 100 == 1 || response.status == 204 || response.status == 304;
+    const bool misbehaves = response.framing != Response::Framing::contentLength || response.announcedLength >= 0
+                            || response.sentBytes >= 0 || response.ending != Response::Ending::complete
+                            || response.trickleMs > 0 || response.fillerBytes > 0;
+    const bool untilClose = response.framing == Response::Framing::untilClose;
 
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     const bool typeGiven = std::any_of(response.headers.begin(), response.headers.end(),
@@ -442,14 +610,27 @@ void ServiceDouble::write(QTcpSocket* socket, const Response& response, bool hea
         answer += "Content-Type: " + response.contentType + "\r\n";
     for (const auto& header : response.headers) {
         // The framing headers are the double's own: a wrong length would hang the client.
-        if (!isSafeHeader(header) || sameName(header.first, "Content-Length") || sameName(header.first, "Connection"))
+        if (!isSafeHeader(header) || sameName(header.first, "Content-Length") || sameName(header.first, "Connection")
+            || sameName(header.first, "Transfer-Encoding"))
             continue;
         answer += header.first + ": " + header.second + "\r\n";
     }
-    if (!bodiless)
-        answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    answer += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    if (!bodiless) {
+        if (response.framing == Response::Framing::chunked) {
+            answer += "Transfer-Encoding: chunked\r\n";
+        } else if (!untilClose) {
+            const qint64 length = response.announcedLength >= 0 ? response.announcedLength
+                                                                : body.size() + std::max<qint64>(0, response.fillerBytes);
+            answer += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        }
+    }
+    answer += close || untilClose ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     answer += "\r\n";
+    if (misbehaves && !bodiless && !head) {
+        socket->write(answer);
+        (new Transmission(socket, std::move(body), response, close))->start();
+        return;
+    }
     if (!bodiless && !head)
         answer += body;
     socket->write(answer);

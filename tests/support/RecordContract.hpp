@@ -92,11 +92,18 @@ void expectRecordContract(std::string_view fixturePath) {
     ASSERT_NO_THROW(decoded = codec::decode<T>(text));
     // Keys the record does not know are ignored when decoding, so they are not written back.
     const auto& table = codec::detail::recordKeys<T>();
+    // Members kept in memory only are neither read nor written back.
     JSONValue known = withoutNulls(json);
     for (const auto& [key, value] : json.asObject()) {
         bool isMember = false;
-        for (const auto& wire : table.wireKeys) isMember = isMember || wire == key;
+        for (std::size_t m = 0; m < table.wireKeys.size(); ++m)
+            isMember = isMember || (table.wireKeys[m] == key && !table.transient[m]);
         if (!isMember) known.asObject().erase(key);
+    }
+    // A member written as null when absent comes back as that null.
+    for (std::size_t m = 0; m < table.wireKeys.size(); ++m) {
+        const JSONValue* value = json.find(table.wireKeys[m]);
+        if (table.nullWhenAbsent[m] && value && value->isNull()) known[table.wireKeys[m]] = JSONValue();
     }
     std::string where;
     EXPECT_TRUE(sameJSON(codec::encodeToValue(decoded), known, where))
@@ -108,7 +115,9 @@ void expectRecordContract(std::string_view fixturePath) {
         const std::string key(table.keys[i]);
         const std::string wire = table.wireKeys[i];
         const bool defaulted = table.defaulted[i];
+        const bool transient = table.transient[i];
         ++i;
+        if (transient) return;
         SCOPED_TRACE("member " + key);
         ASSERT_TRUE(json.asObject().contains(wire)) << "the fixture lacks the key \"" << wire << "\"";
         const bool required = !codec::IsOptional<Member>::value && !defaulted;

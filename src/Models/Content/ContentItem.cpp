@@ -13,12 +13,13 @@ namespace {
 constexpr std::string_view kMuxImageBase = "https://image.mux.com/";
 
 std::optional<URL> siteURL(std::string_view websiteUrl, std::string_view directory, std::string_view segment) {
-    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+    auto encoded = PercentEncoding::encodedPathSegment(segment);
+    if (!encoded) return std::nullopt;
     std::string text(websiteUrl);
     text += '/';
     text += directory;
     text += '/';
-    text += PercentEncoding::encodeUnreserved(segment);
+    text += *encoded;
     return URL::parse(text);
 }
 
@@ -135,10 +136,11 @@ std::optional<URL> ContentItem::thumbnailURL() const {
 
 std::optional<URL> muxThumbnailURL(std::string_view playbackId, std::optional<std::int64_t> width, double time) {
     // The id is one path segment; one that cannot name a resource gives no image.
-    if (playbackId.empty() || playbackId == "." || playbackId == "..") return std::nullopt;
+    auto segment = PercentEncoding::encodedPathSegment(playbackId);
+    if (!segment) return std::nullopt;
     double t = std::max(0.0, time - 0.05);
     std::string text(kMuxImageBase);
-    text += PercentEncoding::encodeUnreserved(playbackId);
+    text += *segment;
     text += "/thumbnail.jpg?time=";
     text += Text::defaultDoubleText(t);
     if (width) text += "&width=" + std::to_string(*width);

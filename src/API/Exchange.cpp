@@ -1,0 +1,424 @@
+#include "API/Exchange.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <QDeadlineTimer>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QTimer>
+#include <qcoro6/qcoro/qcoronetworkreply.h>
+#include <zlib.h>
+
+namespace APIClient {
+
+namespace {
+
+// What Qt may hold of an answer before we take it: bounds its buffering whatever the server
+// sends, and is read into the body (itself bounded by the limit) as it arrives.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+std::string mebibytesText(std::int64_t bytes) {
+    if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// The errors Qt raises for a complete answer whose status is 400 or above: the status's own,
+// not a failure of the transfer.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ProtocolInvalidOperationError:
+        case QNetworkReply::AuthenticationRequiredError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+        case QNetworkReply::ContentAccessDenied:
+        case QNetworkReply::ContentOperationNotPermittedError:
+        case QNetworkReply::ContentNotFoundError:
+        case QNetworkReply::ContentConflictError:
+        case QNetworkReply::ContentGoneError:
+        case QNetworkReply::UnknownContentError:
+        case QNetworkReply::InternalServerError:
+        case QNetworkReply::OperationNotImplementedError:
+        case QNetworkReply::ServiceUnavailableError:
+        case QNetworkReply::UnknownServerError:
+        case QNetworkReply::ProtocolUnknownError: return true;
+        default: return false;
+    }
+}
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+int effectivePort(const QUrl& url) { return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
+
+// The same host and port, over the same or a safer scheme: where the bearer token may follow.
+bool mayFollow(const QUrl& from, const QUrl& to) {
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    const bool schemeOk = toScheme == fromScheme || (fromScheme == "http" && toScheme == "https");
+    return to.isValid() && schemeOk && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(to) == effectivePort(from);
+}
+
+// The request for the next hop, as HTTP says: 301 and 302 turn a POST into a GET, 303 turns
+// anything but GET (and HEAD) into one; the body goes with the method. 307 and 308 keep both.
+Outgoing redirected(const Outgoing& current, int status, const QUrl& target) {
+    Outgoing next = current;
+    next.request.setUrl(target);
+    const bool toGet = ((status == 301 || status == 302) && current.method == "POST") ||
+                       (status == 303 && current.method != "GET" && current.method != "HEAD");
+    if (toGet) {
+        next.method = "GET";
+        next.payload.reset();
+    }
+    return next;
+}
+
+// A request body the network layer can read only once. Qt sends a request again by itself when
+// its connection closes before the whole answer came; it first rewinds the body, and this one
+// refuses, so the reply fails instead (ContentReSendError) and nothing is delivered twice. Every
+// request but HEAD carries one, an empty one included.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 size() const override { return bytes_.size(); }
+    qint64 bytesAvailable() const override { return bytes_.size() - position_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return position_ >= bytes_.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 count = std::min<qint64>(maxSize, bytes_.size() - position_);
+        std::copy_n(bytes_.constData() + position_, count, data);
+        position_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 position_ = 0;
+};
+
+QNetworkReply* send(QNetworkAccessManager& session, const Outgoing& outgoing) {
+    if (outgoing.method == "HEAD") return session.head(outgoing.request);
+    QNetworkRequest request = outgoing.request;
+    auto* body = new OneShotBody(outgoing.payload.value_or(QByteArray()));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply* reply = session.sendCustomRequest(request, outgoing.method, body);
+    body->setParent(reply);
+    return reply;
+}
+
+struct Hop {
+    std::optional<int> status;
+    QByteArray body;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QByteArray location;
+};
+
+// Inflates a gzip or deflate body as it arrives, so that its size is bounded before it is held
+// and a body that breaks off inside its stream is seen to. (The network layer's own inflating
+// would hide both: it cannot be compared with Content-Length, and it ends a cut-off stream as
+// if it were whole.)
+class Inflater {
+public:
+    enum class Result { ok, overLimit, corrupt };
+
+    explicit Inflater(bool rawDeflateFallback) : rawDeflateFallback_(rawDeflateFallback) { init(15 + 32); }
+    ~Inflater() { inflateEnd(&stream_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // Appends what input inflates to onto out, never letting out grow past limit.
+    Result inflate(const QByteArray& input, QByteArray& out, std::int64_t limit) {
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+        stream_.avail_in = static_cast<uInt>(input.size());
+        char buffer[64 * 1024];
+        for (;;) {
+            if (ended_) {
+                if (stream_.avail_in == 0) return Result::ok;
+                // Another gzip member may follow the first; anything else is not a body.
+                if (inflateReset(&stream_) != Z_OK) return Result::corrupt;
+                ended_ = false;
+            }
+            stream_.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream_.avail_out = sizeof buffer;
+            const int status = ::inflate(&stream_, Z_NO_FLUSH);
+            const auto produced = static_cast<qsizetype>(sizeof buffer - stream_.avail_out);
+            if (status == Z_DATA_ERROR && rawDeflateFallback_ && stream_.total_out == 0 && out.isEmpty()) {
+                // "deflate" as some servers send it: without the zlib wrapper.
+                rawDeflateFallback_ = false;
+                inflateEnd(&stream_);
+                init(-15);
+                stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+                stream_.avail_in = static_cast<uInt>(input.size());
+                continue;
+            }
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return Result::corrupt;
+            if (out.size() + produced > limit) return Result::overLimit;
+            out.append(buffer, produced);
+            if (status == Z_STREAM_END) {
+                ended_ = true;
+                continue;
+            }
+            // All input taken and all its output out: wait for the next piece.
+            if (stream_.avail_in == 0 && stream_.avail_out != 0) return Result::ok;
+            if (status == Z_BUF_ERROR && produced == 0) return Result::ok;
+        }
+    }
+
+    bool ended() const { return ended_; }
+
+private:
+    void init(int windowBits) {
+        stream_ = z_stream{};
+        inflateInit2(&stream_, windowBits);
+    }
+
+    z_stream stream_{};
+    bool rawDeflateFallback_;
+    bool ended_ = false;
+};
+
+enum class Stop { none, tooLarge, inactive, deadline, corrupt, unsupportedEncoding };
+
+// Reads one reply as it arrives and stops it the moment a limit is passed: the body limit
+// (from Content-Length up front, then by the bytes held), the inactivity time-out (restarted
+// by every sign of life in either direction) and what is left of the overall deadline.
+class Receiver {
+public:
+    Receiver(QNetworkReply* reply, const Limits& limits, std::chrono::milliseconds remaining)
+        : reply_(reply), limits_(limits) {
+        reply_->setReadBufferSize(kReadBufferBytes);
+        inactivity_.setSingleShot(true);
+        inactivity_.setInterval(limits.inactivityTimeout);
+        deadline_.setSingleShot(true);
+        deadline_.setInterval(remaining);
+        QObject::connect(&inactivity_, &QTimer::timeout, [this] { stop(Stop::inactive); });
+        QObject::connect(&deadline_, &QTimer::timeout, [this] { stop(Stop::deadline); });
+        connections_ = {
+            QObject::connect(reply_, &QNetworkReply::metaDataChanged, [this] { headersArrived(); }),
+            QObject::connect(reply_, &QNetworkReply::readyRead, [this] { take(); }),
+            QObject::connect(reply_, &QNetworkReply::downloadProgress, [this] { alive(); }),
+            QObject::connect(reply_, &QNetworkReply::uploadProgress, [this] { alive(); }),
+        };
+        inactivity_.start();
+        deadline_.start();
+    }
+    ~Receiver() {
+        for (const auto& connection : connections_) QObject::disconnect(connection);
+    }
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+
+    // Once the reply has finished: its answer, or the failure that ended it.
+    Hop finish(bool head) {
+        take();
+        inactivity_.stop();
+        deadline_.stop();
+        switch (stopped_) {
+            case Stop::none: break;
+            case Stop::tooLarge: throw ResponseTooLargeError(limits_.maxResponseBytes, announcedLength_);
+            case Stop::inactive:
+                throw TransportError(QNetworkReply::TimeoutError, "The request timed out after " +
+                                                                      secondsText(limits_.inactivityTimeout) +
+                                                                      " without data");
+            case Stop::deadline:
+                throw TransportError(QNetworkReply::TimeoutError,
+                                     "The request did not finish within " + secondsText(limits_.deadline));
+            case Stop::corrupt: brokenOff(QNetworkReply::ProtocolFailure, "The compressed body is corrupt");
+            case Stop::unsupportedEncoding:
+                brokenOff(QNetworkReply::ProtocolFailure,
+                          "The answer came in an encoding that was not asked for (" + encoding_.toStdString() + ")");
+        }
+        const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
+        const QNetworkReply::NetworkError error = reply_->error();
+        // An answer that broke off after its status line is no answer, whatever its status.
+        // (Qt names a few statuses' errors "unknown content"; such an answer that also broke
+        // off is still caught by its framing below.)
+        if (error == QNetworkReply::ContentReSendError) {
+            // Qt also rewinds the body on a 307 or 308, to follow it itself; we follow it.
+            if (status_ && (*status_ == 307 || *status_ == 308))
+                return Hop{status_, {}, reply_->rawHeaderPairs(), reply_->rawHeader("Location")};
+            brokenOff(QNetworkReply::RemoteHostClosedError,
+                      "Connection closed before the whole answer came; the request is not sent again");
+        }
+        if (error != QNetworkReply::NoError && !(status_ && *status_ >= 400 && isStatusError(error))) {
+            QString reason = reply_->errorString().trimmed();
+            if (reason.endsWith(':')) reason.chop(1);
+            brokenOff(error, reason.toStdString());
+        }
+        // The network layer may end an answer whose connection broke as if it were whole: hold
+        // the answer to its own framing.
+        if (status_ && carriesBody(*status_, head)) {
+            if (contentLength_ && received_ != *contentLength_)
+                brokenOff(QNetworkReply::RemoteHostClosedError, "Connection closed");
+            if (inflater_ && !inflater_->ended())
+                brokenOff(QNetworkReply::RemoteHostClosedError, "Connection closed inside the compressed body");
+        }
+        return Hop{status_, std::move(body_), reply_->rawHeaderPairs(), reply_->rawHeader("Location")};
+    }
+
+private:
+    static bool carriesBody(int status, bool head) { return !head && status >= 200 && status != 204 && status != 304; }
+
+    [[noreturn]] void brokenOff(QNetworkReply::NetworkError code, std::string reason) {
+        if (status_) {
+            reason += " (the answer, status " + std::to_string(*status_) + ", broke off after " + std::to_string(received_);
+            if (contentLength_) reason += " of " + std::to_string(*contentLength_);
+            reason += " bytes of its body)";
+        }
+        throw TransportError(code, std::move(reason));
+    }
+
+    void alive() {
+        if (stopped_ == Stop::none) inactivity_.start();
+    }
+
+    void headersArrived() {
+        alive();
+        const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
+        bool ok = false;
+        const qint64 length = reply_->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+        if (ok && length >= 0) contentLength_ = length;
+        if (contentLength_ && *contentLength_ > limits_.maxResponseBytes) {
+            announcedLength_ = contentLength_;
+            stop(Stop::tooLarge);
+            return;
+        }
+        encoding_ = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+        if (encoding_ == "gzip" || encoding_ == "x-gzip" || encoding_ == "deflate")
+            inflater_.emplace(encoding_ == "deflate");
+        else if (!encoding_.isEmpty() && encoding_ != "identity")
+            stop(Stop::unsupportedEncoding);
+    }
+
+    void take() {
+        alive();
+        if (stopped_ != Stop::none) return;
+        const qint64 available = reply_->bytesAvailable();
+        if (available <= 0) return;
+        if (!inflater_ && body_.size() + available > limits_.maxResponseBytes) {
+            stop(Stop::tooLarge);
+            return;
+        }
+        const QByteArray piece = reply_->read(available);
+        received_ += piece.size();
+        if (!inflater_) {
+            body_.append(piece);
+            return;
+        }
+        switch (inflater_->inflate(piece, body_, limits_.maxResponseBytes)) {
+            case Inflater::Result::ok: break;
+            case Inflater::Result::overLimit: stop(Stop::tooLarge); break;
+            case Inflater::Result::corrupt: stop(Stop::corrupt); break;
+        }
+    }
+
+    // Aborts from the event loop rather than from inside the reply's own signal, so the
+    // coroutine that waits for it never resumes on a stack the reply is still using.
+    void stop(Stop reason) {
+        if (stopped_ != Stop::none) return;
+        stopped_ = reason;
+        inactivity_.stop();
+        deadline_.stop();
+        if (!reply_->isFinished()) QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    QNetworkReply* reply_;
+    const Limits& limits_;
+    QTimer inactivity_;
+    QTimer deadline_;
+    std::vector<QMetaObject::Connection> connections_;
+    QByteArray body_;
+    std::int64_t received_ = 0;  // bytes as they came over the wire
+    std::optional<int> status_;
+    std::optional<std::int64_t> contentLength_;
+    QByteArray encoding_;
+    std::optional<Inflater> inflater_;
+    Stop stopped_ = Stop::none;
+    std::optional<std::int64_t> announcedLength_;
+};
+
+struct DeleteLater {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoing, const Limits& limits,
+                          const QDeadlineTimer& deadline) {
+    const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
+    if (remaining.count() <= 0)
+        throw TransportError(QNetworkReply::TimeoutError, "The request did not finish within " + secondsText(limits.deadline));
+    Outgoing hop = outgoing;
+    // Redirects are ours to follow, hop by hop, whatever the session would do.
+    hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Asked for by name, compressed bodies reach the receiver as they came, to be inflated there.
+    if (!hop.request.hasRawHeader("Accept-Encoding")) hop.request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(send(session, hop));
+    Receiver receiver(reply.get(), limits, remaining);
+    co_await qCoro(reply.get()).waitForFinished();
+    co_return receiver.finish(hop.method == "HEAD");
+}
+
+std::string pathText(const QUrl& url) {
+    const QString path = url.path(QUrl::FullyEncoded);
+    return path.isEmpty() ? "/" : path.toStdString();
+}
+
+}  // namespace
+
+QByteArray Answer::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+ResponseTooLargeError::ResponseTooLargeError(std::int64_t limit, std::optional<std::int64_t> announcedLength)
+    : TransportError(QNetworkReply::UnknownContentError,
+                     "The response is larger than the limit of " + mebibytesText(limit) +
+                         (announcedLength ? " (Content-Length: " + std::to_string(*announcedLength) + ")" : "")),
+      limit(limit),
+      announcedLength(announcedLength) {}
+
+std::string secondsText(std::chrono::milliseconds duration) {
+    const auto ms = duration.count();
+    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+    std::string text = std::to_string(static_cast<double>(ms) / 1000.0);
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    return text + " s";
+}
+
+QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, Limits limits) {
+    const QDeadlineTimer deadline(limits.deadline);
+    // Every (method, URL) sent so far: a redirect back to one of them is a loop.
+    std::vector<std::pair<QByteArray, QUrl>> sent;
+    for (int redirects = 0;; ++redirects) {
+        sent.emplace_back(outgoing.method, outgoing.request.url());
+        Hop hop = co_await transfer(session, outgoing, limits, deadline);
+        const QUrl url = outgoing.request.url();
+        if (!hop.status) co_return Answer{0, std::move(hop.body), url, std::move(hop.headers)};
+        const int status = *hop.status;
+        const QUrl target = url.resolved(QUrl::fromEncoded(hop.location));
+        if (!isRedirect(status) || hop.location.isEmpty() || !mayFollow(url, target))
+            co_return Answer{status, std::move(hop.body), url, std::move(hop.headers)};
+
+        Outgoing next = redirected(outgoing, status, target);
+        const bool loop = std::any_of(sent.begin(), sent.end(), [&](const auto& earlier) {
+            return earlier.first == next.method && earlier.second == target;
+        });
+        if (loop)
+            throw TransportError(QNetworkReply::TooManyRedirectsError,
+                                 "The request was redirected in a loop (back to " + pathText(target) + ")");
+        if (redirects >= limits.maxRedirects)
+            throw TransportError(QNetworkReply::TooManyRedirectsError, "The request was redirected more than " +
+                                                                           std::to_string(limits.maxRedirects) + " times");
+        outgoing = std::move(next);
+    }
+}
+
+}  // namespace APIClient

@@ -1,0 +1,315 @@
+// The request pipeline against a deliberately broken server: every way an answer can go wrong
+// after it began, redirect chains and loops, bodies too large to hold and servers too slow to
+// wait for. Each case must end in a clear error of the right kind, with the request sent once
+// (the double counts what it received) and no secret on the console or in a report.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "API/APIClientFixture.hpp"
+#include "support/WaitUntil.hpp"
+
+using namespace api_testing;
+using namespace std::chrono_literals;
+using Response = ServiceDouble::Response;
+
+namespace {
+
+constexpr std::int64_t MiB = 1024 * 1024;
+
+enum class Outcome { answered, transportError, tooLarge, rejected };
+
+struct Received {
+    QByteArray method;
+    QString path;
+    int times;
+};
+
+struct HostileCase {
+    const char* name;
+    std::function<void(ServiceDouble&)> routes;  // what "/start" (and whatever it leads to) answers
+    HTTPMethod method;
+    bool withBody;
+    Outcome outcome;
+    // transportError: the network error and a text its description holds; rejected: the status
+    // in text; answered: the body.
+    QNetworkReply::NetworkError code;
+    std::string says;
+    std::vector<Received> received;  // everything the double received, each exactly so often
+    std::optional<std::int64_t> announcedLength = std::nullopt;  // tooLarge: from Content-Length
+    std::int64_t maxResponseBytes = MiB;
+    std::function<void(const std::vector<ServiceDouble::Request>&)> alsoCheck = nullptr;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+Response redirect(int status, const QByteArray& location) {
+    return Response::empty(status).withHeader("Location", location);
+}
+
+const QByteArray kFeed = R"({"title":"a","items":[1,2,3,4,5,6,7,8]})";
+const QByteArray kSentBody = R"({"name":"n","access_token":"body-secret-9","count":1})";
+
+class HostileServer : public APIClientTest, public ::testing::WithParamInterface<HostileCase> {
+protected:
+    // Nothing secret anywhere a person or a report could read it.
+    void expectNoSecretLeft() {
+        const auto clean = [](const std::string& text) {
+            return text.find("id-token-abc123") == std::string::npos && text.find("body-secret-9") == std::string::npos;
+        };
+        for (const auto& line : console) {
+            EXPECT_TRUE(clean(line)) << line;
+        }
+        for (const auto& event : crash->events) {
+            EXPECT_TRUE(clean(event.text)) << event.text;
+            for (const auto& [key, value] : event.scope.tags()) {
+                EXPECT_TRUE(clean(value)) << key;
+            }
+            for (const auto& [key, value] : event.scope.extras()) {
+                EXPECT_TRUE(clean(value.serialized())) << key;
+            }
+        }
+        for (const auto& crumb : crash->breadcrumbs) {
+            EXPECT_TRUE(clean(crumb.message));
+            EXPECT_TRUE(clean(JSONValue(crumb.data).serialized()));
+        }
+    }
+};
+
+TEST_P(HostileServer, EndsInAClearErrorAndSendsOnce) {
+    const HostileCase& c = GetParam();
+    APIClient::setLimits(
+        {.maxResponseBytes = c.maxResponseBytes, .inactivityTimeout = 300ms, .deadline = 1000ms, .maxRedirects = 3});
+    c.routes(server);
+    APIClient::Request request{.method = c.method, .path = "/start"};
+    if (c.withBody) request.body = APIClient::body(Payload{"n", "body-secret-9", 1});
+
+    switch (c.outcome) {
+        case Outcome::answered: EXPECT_EQ(await(APIClient::request(request)), QByteArray::fromStdString(c.says)); break;
+        case Outcome::transportError: {
+            auto error = failure<TransportError>(APIClient::request(request));
+            EXPECT_EQ(error.domain(), "QNetworkReply");
+            EXPECT_EQ(error.code(), c.code) << error.description();
+            EXPECT_NE(error.description().find(c.says), std::string::npos) << error.description();
+            EXPECT_EQ(console.size(), c.withBody ? 7u : 1u);  // "➡️", and the block for a body; never "⬅️"
+            if (c.withBody) {
+                EXPECT_TRUE(printed("🔴 Transport error: " + error.description()));
+            }
+            EXPECT_TRUE(crash->events.empty());
+            EXPECT_TRUE(crash->breadcrumbs.empty());
+            break;
+        }
+        case Outcome::tooLarge: {
+            auto error = failure<APIClient::ResponseTooLargeError>(APIClient::request(request));
+            EXPECT_EQ(error.limit, c.maxResponseBytes);
+            EXPECT_EQ(error.announcedLength, c.announcedLength);
+            EXPECT_NE(error.description().find("larger than the limit of 1 MiB"), std::string::npos) << error.description();
+            EXPECT_TRUE(crash->events.empty());
+            break;
+        }
+        case Outcome::rejected: {
+            auto error = failure<BackendError>(APIClient::request(request));
+            EXPECT_EQ(error.localizedDescription(), "Request failed with status " + c.says);
+            break;
+        }
+    }
+
+    // A late copy of the request would show up here.
+    testing_support::settle(100);
+    std::size_t expected = 0;
+    for (const auto& sent : c.received) {
+        const auto times = std::count_if(server.requests().begin(), server.requests().end(), [&](const auto& r) {
+            return r.method == sent.method && r.path == sent.path;
+        });
+        EXPECT_EQ(times, sent.times) << sent.method.toStdString() << " " << sent.path.toStdString();
+        expected += static_cast<std::size_t>(sent.times);
+    }
+    EXPECT_EQ(server.requests().size(), expected);
+    if (c.alsoCheck) c.alsoCheck(server.requests());
+    expectNoSecretLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileServer,
+    ::testing::Values(
+        // An answer that breaks off after its status line is no answer, whatever its status.
+        HostileCase{"droppedMidBody", [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::brokenOff(kFeed, 12)); },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                    "broke off after 12 of " + std::to_string(kFeed.size()) + " bytes", {{"GET", "/start", 1}}},
+        HostileCase{"droppedAfterAValidPrefix",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", Response::brokenOff(R"({"title":"x"})" + QByteArray(4096, ' '), 13));
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                    "status 200, broke off after 13 of 4109 bytes", {{"GET", "/start", 1}}},
+        HostileCase{"droppedRejection",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", Response::brokenOff(R"({"message":"Lesson not found"})", 5, 404));
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                    "status 404, broke off after 5 of 30 bytes", {{"GET", "/start", 1}}},
+        HostileCase{"droppedWithABody", [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::brokenOff(kFeed, 3)); },
+                    HTTPMethod::POST, true, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                    "broke off after 3 of " + std::to_string(kFeed.size()) + " bytes", {{"POST", "/start", 1}}},
+        HostileCase{"droppedBeforeAnyAnswer", [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::dropped()); },
+                    HTTPMethod::POST, true, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                    "the request is not sent again", {{"POST", "/start", 1}}},
+        HostileCase{"droppedBeforeAnyAnswerToAGet",
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::dropped()); }, HTTPMethod::GET, false,
+                    Outcome::transportError, QNetworkReply::RemoteHostClosedError, "the request is not sent again",
+                    {{"GET", "/start", 1}}},
+        HostileCase{"shorterThanItsContentLength",
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::shortBody(R"({"title":"x"})", 1000)); },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                    "broke off after 13 of 1000 bytes", {{"GET", "/start", 1}}},
+        // Silence ends in a time-out that says so, and after how long.
+        HostileCase{"headersThenSilence",
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::silentAfterHeaders(100)); },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TimeoutError,
+                    "The request timed out after 0.3 s without data", {{"GET", "/start", 1}}},
+        HostileCase{"silenceBeforeAnyAnswer",
+                    [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::json("{}").withDelay(3000)); },
+                    HTTPMethod::POST, true, Outcome::transportError, QNetworkReply::TimeoutError,
+                    "The request timed out after 0.3 s without data", {{"POST", "/start", 1}}},
+        HostileCase{"tricklingOneByteAtATime",
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::trickled(QByteArray(200, 'x'), 20)); },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TimeoutError,
+                    "The request did not finish within 1 s", {{"GET", "/start", 1}}},
+        // Bodies too large to hold are refused before they are held.
+        HostileCase{"contentLengthOverTheLimit",
+                    // Headers only: the only way to know the size is to believe Content-Length.
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::silentAfterHeaders(200 * MiB)); },
+                    HTTPMethod::GET, false, Outcome::tooLarge, QNetworkReply::NoError, "", {{"GET", "/start", 1}},
+                    200 * MiB},
+        HostileCase{"chunkedOverTheLimit",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", Response::huge(4 * MiB, Response::Framing::chunked));
+                    },
+                    HTTPMethod::GET, false, Outcome::tooLarge, QNetworkReply::NoError, "", {{"GET", "/start", 1}}},
+        HostileCase{"untilCloseOverTheLimit",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", Response::huge(4 * MiB, Response::Framing::untilClose));
+                    },
+                    HTTPMethod::GET, false, Outcome::tooLarge, QNetworkReply::NoError, "", {{"GET", "/start", 1}}},
+        HostileCase{"gzipBombOverTheLimit",
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::gzipBomb(64 * MiB)); }, HTTPMethod::GET,
+                    false, Outcome::tooLarge, QNetworkReply::NoError, "", {{"GET", "/start", 1}}},
+        // Compressed bodies are held to their own framing too.
+        HostileCase{"gzipAnswer", [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::gzipped(kFeed)); },
+                    HTTPMethod::GET, false, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
+                    {{"GET", "/start", 1}}},
+        HostileCase{"gzipDroppedMidStream",
+                    [](ServiceDouble& s) {
+                        Response response = Response::gzipped(QByteArray(64 * 1024, 'a') + kFeed);
+                        response.sentBytes = response.body.size() / 2;
+                        response.ending = Response::Ending::drop;
+                        s.setRoute("GET", "/start", response);
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                    "status 200, broke off after", {{"GET", "/start", 1}}},
+        HostileCase{"gzipCutShortOfItsStream",
+                    [](ServiceDouble& s) {
+                        // Framed honestly, the stream itself ends early.
+                        const QByteArray whole = Response::gzipped(kFeed).body;
+                        s.setRoute("GET", "/start",
+                                   Response::json(whole.left(whole.size() - 8)).withHeader("Content-Encoding", "gzip"));
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                    "Connection closed inside the compressed body", {{"GET", "/start", 1}}},
+        HostileCase{"gzipThatIsNot",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", Response::json(kFeed).withHeader("Content-Encoding", "gzip"));
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::ProtocolFailure,
+                    "The compressed body is corrupt", {{"GET", "/start", 1}}},
+        HostileCase{"encodingNotAskedFor",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", Response::json(kFeed).withHeader("Content-Encoding", "br"));
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::ProtocolFailure,
+                    "encoding that was not asked for (br)", {{"GET", "/start", 1}}},
+        HostileCase{"bodyAtTheLimit",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", Response::huge(MiB, Response::Framing::chunked));
+                    },
+                    HTTPMethod::GET, false, Outcome::answered, QNetworkReply::NoError, std::string(MiB, 'x'),
+                    {{"GET", "/start", 1}}},
+        // Same-host redirects: one request per hop, method and body as the status says.
+        HostileCase{"twoSameHostHops",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", redirect(302, "/b"));
+                        s.setRoute("GET", "/b", redirect(301, "/c"));
+                        s.setRoute("GET", "/c", Response::json(kFeed));
+                    },
+                    HTTPMethod::GET, false, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
+                    {{"GET", "/start", 1}, {"GET", "/b", 1}, {"GET", "/c", 1}},
+                    std::nullopt, MiB,
+                    [](const auto& requests) {
+                        for (const auto& r : requests) {
+                            EXPECT_EQ(r.header("Authorization"), "Bearer id-token-abc123");
+                        }
+                    }},
+        HostileCase{"postThrough307And308",
+                    [](ServiceDouble& s) {
+                        s.setRoute("POST", "/start", redirect(307, "/b"));
+                        s.setRoute("POST", "/b", redirect(308, "/c"));
+                        s.setRoute("POST", "/c", Response::json(kFeed, 201));
+                    },
+                    HTTPMethod::POST, true, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
+                    {{"POST", "/start", 1}, {"POST", "/b", 1}, {"POST", "/c", 1}}, std::nullopt, MiB,
+                    [](const auto& requests) {
+                        for (const auto& r : requests) {
+                            EXPECT_EQ(r.body, kSentBody) << r.path.toStdString();
+                        }
+                    }},
+        HostileCase{"postThrough303BecomesAGet",
+                    [](ServiceDouble& s) {
+                        s.setRoute("POST", "/start", redirect(303, "/b"));
+                        s.setRoute("GET", "/b", Response::json(kFeed));
+                    },
+                    HTTPMethod::POST, true, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
+                    {{"POST", "/start", 1}, {"GET", "/b", 1}}, std::nullopt, MiB,
+                    [](const auto& requests) { EXPECT_TRUE(requests.back().body.isEmpty()); }},
+        HostileCase{"postThrough302BecomesAGet",
+                    [](ServiceDouble& s) {
+                        s.setRoute("POST", "/start", redirect(302, "/b"));
+                        s.setRoute("GET", "/b", Response::json(kFeed));
+                    },
+                    HTTPMethod::POST, true, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
+                    {{"POST", "/start", 1}, {"GET", "/b", 1}}},
+        HostileCase{"patchThrough301StaysAPatch",
+                    [](ServiceDouble& s) {
+                        s.setRoute("PATCH", "/start", redirect(301, "/b"));
+                        s.setRoute("PATCH", "/b", Response::empty(204));
+                    },
+                    HTTPMethod::PATCH, true, Outcome::answered, QNetworkReply::NoError, "",
+                    {{"PATCH", "/start", 1}, {"PATCH", "/b", 1}}, std::nullopt, MiB,
+                    [](const auto& requests) { EXPECT_EQ(requests.back().body, kSentBody); }},
+        HostileCase{"redirectLoop",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", redirect(302, "/b"));
+                        s.setRoute("GET", "/b", redirect(302, "/start"));
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TooManyRedirectsError,
+                    "redirected in a loop (back to /start)", {{"GET", "/start", 1}, {"GET", "/b", 1}}},
+        HostileCase{"redirectChainTooLong",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start", redirect(307, "/r1"));
+                        for (int i = 1; i <= 4; ++i)
+                            s.setRoute("GET", "/r" + QString::number(i), redirect(307, "/r" + QByteArray::number(i + 1)));
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TooManyRedirectsError,
+                    "redirected more than 3 times", {{"GET", "/start", 1}, {"GET", "/r1", 1}, {"GET", "/r2", 1}, {"GET", "/r3", 1}}},
+        // Another host never gets the request, nor its token: the 3xx is the answer.
+        HostileCase{"redirectToAnotherHost",
+                    [](ServiceDouble& s) {
+                        s.setRoute("POST", "/start",
+                                   redirect(307, "http://localhost:" + QByteArray::number(s.port()) + "/b"));
+                        s.setRoute("POST", "/b", Response::json(kFeed));
+                    },
+                    HTTPMethod::POST, true, Outcome::rejected, QNetworkReply::NoError, "307", {{"POST", "/start", 1}}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
