@@ -1,8 +1,8 @@
 #include "Foundation/Text.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -104,15 +104,6 @@ icu::BreakIterator* characterBreakIterator() {
     return iterator.get();
 }
 
-std::string doubleDescription(double value) {
-    // A whole number keeps its ".0", as a floating-point value describes itself.
-    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e16) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.1f", value);
-        return buffer;
-    }
-    return formatJSONNumber(value);
-}
 
 }  // namespace
 
@@ -293,6 +284,45 @@ std::string asCommaAndString(const std::vector<std::string>& items) {
     return result;
 }
 
+std::string defaultDoubleText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t e = scientific.find('e');
+    std::string_view exponentText = scientific.substr(e + 1);
+    if (exponentText.front() == '+') exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    // Whole numbers are written out while a double holds every integer up to them (2^53).
+    if (exponent < -4 || std::fabs(value) > 9007199254740992.0) return std::string(scientific);
+    std::string text;
+    std::string_view mantissa = scientific.substr(0, e);
+    if (mantissa.front() == '-') {
+        text.push_back('-');
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    const int point = exponent + 1;  // digits before the decimal point
+    if (point <= 0) {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-point), '0');
+        text += digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        text += digits;
+        text.append(static_cast<std::size_t>(point) - digits.size(), '0');
+        text += ".0";
+    } else {
+        text.append(digits, 0, static_cast<std::size_t>(point));
+        text += '.';
+        text.append(digits, static_cast<std::size_t>(point));
+    }
+    return text;
+}
+
 StringDictionary compactStringValues(const JSONValue::Object& values) {
     StringDictionary result;
     for (const auto& [key, value] : values) {
@@ -305,7 +335,7 @@ StringDictionary compactStringValues(const JSONValue::Object& values) {
             case Kind::unsignedInteger:
                 result.emplace(key, std::to_string(std::get<std::uint64_t>(value.storage())));
                 break;
-            case Kind::number: result.emplace(key, doubleDescription(*value.asDouble())); break;
+            case Kind::number: result.emplace(key, defaultDoubleText(*value.asDouble())); break;
             case Kind::array:
             case Kind::object: result.emplace(key, value.serialized()); break;
         }
