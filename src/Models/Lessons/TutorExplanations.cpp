@@ -28,26 +28,34 @@ using Content = ExplanationContent;
 
 constexpr const char* kBackground = "https://images.tavlio.app/previews/explanation-background.jpg";
 
-TutorExplanation timedSample() {
+// What every sample shares: the lesson, the sample tutor, the background and two drill lines.
+TutorExplanation sample(std::string id, std::string captionSegmentId) {
     TutorExplanation explanation;
-    explanation.id = "te-preview-1";
+    explanation.id = std::move(id);
     explanation.lessonId = "l-preview-1";
-    explanation.captionSegmentId = "seg-preview-1";
+    explanation.captionSegmentId = std::move(captionSegmentId);
     explanation.tutor = Tutor::previewKorean();
     explanation.backgroundThumbnailUrl = kBackground;
+    explanation.drillLines = {SpeakingDrillPreviews::blurredLine(), SpeakingDrillPreviews::plainLine()};
+    return explanation;
+}
+
+TutorExplanation timedSample() {
+    TutorExplanation explanation = sample("te-preview-1", "seg-preview-1");
     explanation.audioSourceUrl = "https://media.tavlio.app/previews/explanation.m4a";
     explanation.content = Content{
         {"주말에 어디 가요?", 0.5},
         {{2, 1.5}},
         {"Where are you going this weekend?", 1.0},
         {
-            Content::Card{Content::WordCard{"card-preview-word", {"주말", 2.5}, {"weekend", 3.0}, Content::TimedText{"주 (week) + 말 (end)", 3.5}}},
+            Content::Card{Content::WordCard{"card-preview-word", {"주말", 2.5}, {"weekend", 3.0},
+                                            Content::TimedText{"주 (week) + 말 (end)", 3.5}}},
             Content::Card{Content::TransformCard{"card-preview-transform", {"가다", 5.0}, {"가요", 5.8}, {}}},
-            Content::Card{Content::CorrectionCard{"card-preview-correction", {"어디 가?", 7.0, 7.6}, {"어디 가요?", 8.0, 8.4},
+            Content::Card{Content::CorrectionCard{"card-preview-correction", {"어디 가?", 7.0, 7.6},
+                                                  {"어디 가요?", 8.0, 8.4},
                                                   Content::TimedText{"Polite with someone you have just met.", 8.8}}},
         },
     };
-    explanation.drillLines = {SpeakingDrillPreviews::blurredLine(), SpeakingDrillPreviews::plainLine()};
     return explanation;
 }
 
@@ -58,7 +66,6 @@ void clearTime(std::optional<Content::TimedText>& text) {
 
 TutorExplanation untimedSample() {
     TutorExplanation explanation = timedSample();
-    explanation.id = "te-preview-untimed";
     Content& content = explanation.content;
     clearTime(content.original);
     clearTime(content.translation);
@@ -87,14 +94,8 @@ TutorExplanation untimedSample() {
 }
 
 TutorExplanation drillsOnlySample() {
-    TutorExplanation explanation;
-    explanation.id = "te-preview-drills";
-    explanation.lessonId = "l-preview-1";
-    explanation.captionSegmentId = "seg-preview-2";
-    explanation.tutor = Tutor::previewKorean();
-    explanation.backgroundThumbnailUrl = kBackground;
+    TutorExplanation explanation = sample("te-preview-drills", "seg-preview-2");
     explanation.content = Content{{"", {}}, {}, {"", {}}, {}};
-    explanation.drillLines = {SpeakingDrillPreviews::blurredLine(), SpeakingDrillPreviews::plainLine()};
     explanation.isDrillsOnly = true;
     return explanation;
 }
