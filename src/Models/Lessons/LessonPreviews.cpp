@@ -43,4 +43,50 @@ ExploreRegion exploreRegion() {
     return region;
 }
 
+TutorLesson lesson() {
+    static const TutorLesson sample = [] {
+        TutorLesson lesson;
+        lesson.content = ContentItem::sampleKoreanFoodShort();
+        lesson.id = "preview-lesson";
+        lesson.tutorId = "preview-tutor";
+        lesson.contentId = lesson.content.id;
+        lesson.displayTitleWithNewlines = "Spicy Rice Cakes\nat Home";
+        return lesson;
+    }();
+    return sample;
+}
+
+TutorLesson lessonFull() {
+    static const TutorLesson sample = [] {
+        TutorLesson lesson;
+        lesson.content = ContentItem::sampleOrvekWeek1Day1();
+        lesson.id = "preview-lesson-full";
+        lesson.tutorId = "preview-tutor-english";
+        lesson.tutor = tutorEnglish();
+        lesson.contentId = lesson.content.id;
+        lesson.displayTitleWithNewlines = "A Morning at\nthe Bakery";
+        lesson.dayNumber = 1;
+        lesson.introVideoUrl = "https://media.tavlio.app/lessons/orvek/week-1/day-1-intro.mp4";
+        lesson.sections = std::vector<LessonSection>{{.type = "guided_input"}, {.type = "shadowing"}, {.type = "conversation"}};
+        return lesson;
+    }();
+    return sample;
+}
+
+TutorWeek week() {
+    static const TutorWeek sample{.id = "preview-week",
+                                  .tutorId = "preview-tutor",
+                                  .weekNumber = 1,
+                                  .title = "Everyday Korean",
+                                  .startsOn = LocalDay::today(),
+                                  .lessons = {lesson()}};
+    return sample;
+}
+
+RewindWeek rewindWeek() {
+    static const RewindWeek sample{
+        .id = "preview-rewind-week", .weekNumber = 2, .startsOn = {2026, 4, 13}, .title = "Last Week's Theme"};
+    return sample;
+}
+
 }  // namespace LessonPreviews

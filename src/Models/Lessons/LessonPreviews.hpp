@@ -7,6 +7,8 @@
 #include "Models/Lessons/Explore.hpp"
 #include "Models/Lessons/Place.hpp"
 #include "Models/Lessons/Tutor.hpp"
+#include "Models/Lessons/TutorLesson.hpp"
+#include "Models/Lessons/TutorWeeks.hpp"
 
 namespace LessonPreviews {
 
@@ -17,5 +19,14 @@ Place place();
 MapLesson mapLesson();
 // Holds mapLesson() as its one lesson.
 ExploreRegion exploreRegion();
+
+// A minimal lesson on the short Korean food video, and a fuller one on the first day of the
+// first week with an intro video and three sections without media.
+TutorLesson lesson();
+TutorLesson lessonFull();
+
+// "Everyday Korean", starting on the day it is first read, holding lesson().
+TutorWeek week();
+RewindWeek rewindWeek();
 
 }  // namespace LessonPreviews

@@ -135,6 +135,19 @@ TEST(Tutor, IntroVideoSourceNeedsAUsableAddress) {
     EXPECT_EQ(tutor.introVideoSource(), PlaybackSource::url(*URL::parse("https://cdn.tavlio.app/intro.mp4")));
 }
 
+TEST(Tutor, AsALearnerSummary) {
+    const MiniUser user = fullTutor().miniUser();
+    EXPECT_EQ(user.id, "tutor-1");
+    EXPECT_EQ(user.name, "\xEC\xA7\x80\xEC\x9A\xB0");
+    EXPECT_EQ(user.profilePictureUrl, URL::parse("https://cdn.tavlio.app/tutors/jiwoo/profile.jpg"));
+    EXPECT_FALSE(user.username || user.secondsImmersedToday || user.didCompleteTodaysAssignment || user.lastActiveAt ||
+                 user.todaysContent || user.localImageName || user.lessonProgressStatus || user.lastLessonActivityAt ||
+                 user.completedToday || user.freeResponseText || user.freeResponseAudioUrl || user.rowId);
+    Tutor unpictured = bareTutor();
+    unpictured.profilePictureUrl = "";
+    EXPECT_FALSE(unpictured.miniUser().profilePictureUrl);
+}
+
 TEST(Tutor, EqualityComparesEveryMember) {
     const Tutor base = fullTutor();
     EXPECT_EQ(base, fullTutor());
