@@ -15,3 +15,9 @@ target_compile_definitions(tavlio_integrations PRIVATE
   TAVLIO_ANALYTICS_HOST="${TAVLIO_ANALYTICS_HOST}"
   TAVLIO_REMOTE_CONFIG_URL="${TAVLIO_REMOTE_CONFIG_URL}"
   TAVLIO_SEND_CRASH_REPORTS=${_tavlio_send_crash_reports})
+
+# The updater's feed (https://..., or http to this machine): a JSON object naming the newest
+# version and its download page. Empty by default: the application never checks. The
+# environment variable TAVLIO_UPDATE_FEED_URL overrides it at run time.
+set(TAVLIO_UPDATE_FEED_URL "" CACHE STRING "Update feed address (https://...); empty: no update checks")
+target_compile_definitions(tavlio_app PRIVATE TAVLIO_UPDATE_FEED_URL="${TAVLIO_UPDATE_FEED_URL}")

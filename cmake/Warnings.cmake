@@ -1,8 +1,9 @@
 # One place for compiler flags so every target of the project is built the same way.
 add_library(tavlio_flags INTERFACE)
 target_compile_options(tavlio_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
-  # GCC 12 reports false "maybe uninitialized" warnings inside simdjson once inlined at -O2.
-  $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
+  # GCC 12 reports false "maybe uninitialized" warnings inside simdjson once inlined at -O2, and
+  # false -Wrestrict warnings on std::string concatenation ("/" + text) at -O2 (GCC bug 105329).
+  "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict>")
 if(TAVLIO_WERROR)
   target_compile_options(tavlio_flags INTERFACE -Werror)
 endif()

@@ -14,7 +14,10 @@ PACKAGES=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtmultimedia qt6-qpa-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good tzdata
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev fonts-noto-cjk
 )
+# Node.js with its npm is expected on the machine (the build fetches pinned icon and font
+# packages with it); Debian's npm is not installed, as it conflicts with the Node.js there.
 
 missing=()
 for p in "${PACKAGES[@]}"; do

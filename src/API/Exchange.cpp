@@ -1,7 +1,6 @@
 #include "API/Exchange.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -51,13 +50,16 @@ bool isRedirect(int status) { return status == 301 || status == 302 || status ==
 
 int effectivePort(const QUrl& url) { return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
 
-// The same host and port, over the same or a safer scheme: where the bearer token may follow.
+// The same host and port over the same scheme, or the same host from http to https (on its
+// default ports, or the same one): where the bearer token may follow.
 bool mayFollow(const QUrl& from, const QUrl& to) {
+    if (!to.isValid() || to.host().compare(from.host(), Qt::CaseInsensitive) != 0) return false;
     const QString fromScheme = from.scheme().toLower();
     const QString toScheme = to.scheme().toLower();
-    const bool schemeOk = toScheme == fromScheme || (fromScheme == "http" && toScheme == "https");
-    return to.isValid() && schemeOk && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
-           effectivePort(to) == effectivePort(from);
+    const bool samePort = effectivePort(to) == effectivePort(from);
+    if (toScheme == fromScheme) return samePort;
+    const bool defaultPorts = effectivePort(from) == 80 && effectivePort(to) == 443;
+    return fromScheme == "http" && toScheme == "https" && (samePort || defaultPorts);
 }
 
 // The request for the next hop, as HTTP says: 301 and 302 turn a POST into a GET, 303 turns
@@ -291,6 +293,8 @@ private:
             stop(Stop::tooLarge);
             return;
         }
+        // Room for the whole announced body at once, rather than growing (and copying) it.
+        if (contentLength_ && body_.isEmpty()) body_.reserve(static_cast<qsizetype>(*contentLength_));
         encoding_ = reply_->rawHeader("Content-Encoding").trimmed().toLower();
         if (encoding_ == "gzip" || encoding_ == "x-gzip" || encoding_ == "deflate")
             inflater_.emplace(encoding_ == "deflate");

@@ -34,6 +34,7 @@ private:
 namespace detail {
 // Whatever else goes wrong while decoding (memory running out on a huge body, a library
 // exception) reaches the caller as the codec's own dataCorrupted error, never as another type.
+// A record's own error (any Error, such as a hand-written decoder's refusal) passes unchanged.
 [[noreturn]] void rethrowAsDecodingError(std::size_t byteCount);
 }  // namespace detail
 
@@ -46,7 +47,7 @@ T decode(std::string_view bytes) {
         T value{};
         decodeValue(decoder, document.root(), value);
         return value;
-    } catch (const DecodingError&) {
+    } catch (const Error&) {
         throw;
     } catch (...) {
         detail::rethrowAsDecodingError(bytes.size());

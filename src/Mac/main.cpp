@@ -1,6 +1,6 @@
 #include <QGuiApplication>
 
-#include "Mac/TavlioMacApp.hpp"
+#include "Mac/App/TavlioMacApp.hpp"
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);

@@ -386,12 +386,11 @@ TEST_F(APIClientTest, RedirectsStayOnTheSameHost) {
     server.setRoute("GET", "/old", ServiceDouble::Response::empty(302).withHeader("Location", "/new"));
     server.setRoute("GET", "/new", ServiceDouble::Response::json(R"({"ok":true})"));
     EXPECT_EQ(await(APIClient::request({.path = "/old"})), R"({"ok":true})");
-    // The network layer may retry a request on a reused connection, so look for the redirected
-    // one rather than counting.
-    auto followed = std::find_if(server.requests().begin(), server.requests().end(),
-                                 [](const auto& request) { return request.path == "/new"; });
-    ASSERT_NE(followed, server.requests().end());
-    EXPECT_EQ(followed->header("Authorization"), "Bearer id-token-abc123");
+    // One request per hop, the token on each.
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].path, "/old");
+    EXPECT_EQ(server.requests()[1].path, "/new");
+    EXPECT_EQ(server.requests()[1].header("Authorization"), "Bearer id-token-abc123");
 
     // "localhost" is another host than "127.0.0.1": the token must not follow, and the refused
     // redirect reaches the caller as the 3xx it was.
@@ -400,7 +399,8 @@ TEST_F(APIClientTest, RedirectsStayOnTheSameHost) {
                     ServiceDouble::Response::empty(302).withHeader("Location", "http://localhost:" + port + "/new"));
     auto error = failure<BackendError>(APIClient::request({.path = "/away"}));
     EXPECT_EQ(error.statusCode, ErrorStatusCode::other(302));
-    for (const auto& request : server.requests()) EXPECT_NE(request.path, "/new");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path, "/away");
 }
 
 TEST_F(APIClientTest, PreviewsNeverTouchTheNetwork) {

@@ -302,6 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TooManyRedirectsError,
                     "redirected more than 3 times", {{"GET", "/start", 1}, {"GET", "/r1", 1}, {"GET", "/r2", 1}, {"GET", "/r3", 1}}},
+        // To https on the same host and port is followed (here, into a TLS handshake the plain
+        // double cannot answer); the request is not sent again in the clear.
+        HostileCase{"redirectUpgradingToHttps",
+                    [](ServiceDouble& s) {
+                        s.setRoute("GET", "/start",
+                                   redirect(302, "https://127.0.0.1:" + QByteArray::number(s.port()) + "/b"));
+                    },
+                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError, "",
+                    {{"GET", "/start", 1}}},
         // Another host never gets the request, nor its token: the 3xx is the answer.
         HostileCase{"redirectToAnotherHost",
                     [](ServiceDouble& s) {

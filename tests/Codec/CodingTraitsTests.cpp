@@ -214,7 +214,7 @@ TEST(CodingTraits, RawValuesComeFromTheDescriptionOrTheTable) {
     EXPECT_EQ(codec::allCases<Shade>(), (std::vector<Shade>{Shade::light, Shade::dark}));
 }
 
-TEST(CodingTraits, NothingButTheCodecsErrorsLeavesDecode) {
+TEST(CodingTraits, NothingButTheHousesErrorsLeavesDecode) {
     for (const char* json : {R"("memory")", R"("range")"}) {
         SCOPED_TRACE(json);
         try {

@@ -13,8 +13,11 @@
 // not know are ignored at its top level.
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,56 @@ inline JSONValue withoutNulls(const JSONValue& value) {
     return value;
 }
 
+// What the contract needs to know of one member, gathered without instantiating any test code
+// per member: the checks below run over this table.
+template <class T>
+struct ContractMember {
+    std::string key;   // coding key
+    std::string wire;  // snake_case key
+    bool required = false;
+    bool nullIsOwnError = false;                 // the member's coding reads null itself
+    bool transient = false;                      // kept in memory only: neither read nor written
+    bool nullWhenAbsent = false;                 // written as null when absent
+    bool (*presentIn)(const T&) = nullptr;       // for optionals: does the decoded record hold it?
+};
+
+template <class T>
+std::vector<ContractMember<T>> contractMembers() {
+    std::vector<ContractMember<T>> members;
+    const auto& table = codec::detail::recordKeys<T>();
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<codec::detail::Members<T>>([&](auto D) {
+        using Member = std::remove_cvref_t<decltype(std::declval<T&>().*D.pointer)>;
+        ContractMember<T> member;
+        member.key = std::string(table.keys[i]);
+        member.wire = table.wireKeys[i];
+        member.required = !codec::IsOptional<Member>::value && !table.defaulted[i];
+        member.nullIsOwnError = codec::acceptsNull<Member>();
+        member.transient = table.transient[i];
+        member.nullWhenAbsent = table.nullWhenAbsent[i];
+        if constexpr (codec::IsOptional<Member>::value)
+            member.presentIn = [](const T& record) { return (record.*decltype(D)::pointer).has_value(); };
+        members.push_back(std::move(member));
+        ++i;
+    });
+    return members;
+}
+
+// Decodes text as T: nothing when it decodes, else the error's kind name and coding-path text
+// (the missing key appended for keyNotFound), as DecodeFailure spells them.
+template <class T>
+std::optional<std::pair<std::string, std::string>> decodeOutcome(const std::string& text, T* out = nullptr) {
+    try {
+        T value = codec::decode<T>(text);
+        if (out) *out = std::move(value);
+        return std::nullopt;
+    } catch (const DecodingError& error) {
+        CodingPath path = error.context().codingPath;
+        if (error.kind() == DecodingError::Kind::keyNotFound) path.push_back(error.key());
+        return std::pair<std::string, std::string>{std::string(error.kindName()), codingPathText(path)};
+    }
+}
+
 template <class T>
 void expectRecordContract(std::string_view fixturePath) {
     SCOPED_TRACE(std::string("record contract of ") + codec::typeName<T>() + " on " + std::string(fixturePath));
@@ -89,53 +142,45 @@ void expectRecordContract(std::string_view fixturePath) {
     ASSERT_TRUE(json.isObject()) << "a record's fixture is a JSON object";
 
     T decoded{};
-    ASSERT_NO_THROW(decoded = codec::decode<T>(text));
+    ASSERT_EQ(decodeOutcome<T>(text, &decoded), std::nullopt);
     // Keys the record does not know are ignored when decoding, so they are not written back.
-    const auto& table = codec::detail::recordKeys<T>();
-    // Members kept in memory only are neither read nor written back.
+    const auto members = contractMembers<T>();
     JSONValue known = withoutNulls(json);
     for (const auto& [key, value] : json.asObject()) {
         bool isMember = false;
-        for (std::size_t m = 0; m < table.wireKeys.size(); ++m)
-            isMember = isMember || (table.wireKeys[m] == key && !table.transient[m]);
+        for (const auto& member : members) isMember = isMember || (member.wire == key && !member.transient);
         if (!isMember) known.asObject().erase(key);
     }
     // A member written as null when absent comes back as that null.
-    for (std::size_t m = 0; m < table.wireKeys.size(); ++m) {
-        const JSONValue* value = json.find(table.wireKeys[m]);
-        if (table.nullWhenAbsent[m] && value && value->isNull()) known[table.wireKeys[m]] = JSONValue();
+    for (const auto& member : members) {
+        const JSONValue* value = json.find(member.wire);
+        if (member.nullWhenAbsent && value && value->isNull()) known[member.wire] = JSONValue();
     }
     std::string where;
     EXPECT_TRUE(sameJSON(codec::encodeToValue(decoded), known, where))
         << "encoding does not give the fixture back at " << where;
 
-    std::size_t i = 0;
-    boost::mp11::mp_for_each<codec::detail::Members<T>>([&](auto D) {
-        using Member = std::remove_cvref_t<decltype(std::declval<T&>().*D.pointer)>;
-        const std::string key(table.keys[i]);
-        const std::string wire = table.wireKeys[i];
-        const bool defaulted = table.defaulted[i];
-        const bool transient = table.transient[i];
-        ++i;
-        if (transient) return;
-        SCOPED_TRACE("member " + key);
-        ASSERT_TRUE(json.asObject().contains(wire)) << "the fixture lacks the key \"" << wire << "\"";
-        const bool required = !codec::IsOptional<Member>::value && !defaulted;
-        const std::string dropped = edited(json, {wire}, std::nullopt);
-        const std::string nulled = edited(json, {wire}, nullptr);
-        if (required) {
-            expectDecodeFailure<T>({"without " + wire, dropped, "keyNotFound", key});
-            if constexpr (!codec::acceptsNull<Member>())
-                expectDecodeFailure<T>({"null " + wire, nulled, "valueNotFound", key});
+    for (const auto& member : members) {
+        if (member.transient) continue;
+        SCOPED_TRACE("member " + member.key);
+        ASSERT_TRUE(json.asObject().contains(member.wire)) << "the fixture lacks the key \"" << member.wire << "\"";
+        const std::string dropped = edited(json, {member.wire}, std::nullopt);
+        const std::string nulled = edited(json, {member.wire}, nullptr);
+        using Outcome = std::optional<std::pair<std::string, std::string>>;
+        if (member.required) {
+            EXPECT_EQ(decodeOutcome<T>(dropped), (Outcome{{"keyNotFound", member.key}})) << "without " << member.wire;
+            if (!member.nullIsOwnError) {
+                EXPECT_EQ(decodeOutcome<T>(nulled), (Outcome{{"valueNotFound", member.key}})) << "null " << member.wire;
+            }
         } else {
-            EXPECT_NO_THROW((void)codec::decode<T>(dropped)) << "without " << wire;
-            EXPECT_NO_THROW((void)codec::decode<T>(nulled)) << "null " << wire;
-            if constexpr (codec::IsOptional<Member>::value) {
-                const T withoutIt = codec::decode<T>(nulled);
-                EXPECT_FALSE((withoutIt.*D.pointer).has_value()) << "a null optional is absent";
+            EXPECT_EQ(decodeOutcome<T>(dropped), std::nullopt) << "without " << member.wire;
+            T withoutIt{};
+            EXPECT_EQ(decodeOutcome<T>(nulled, &withoutIt), std::nullopt) << "null " << member.wire;
+            if (member.presentIn) {
+                EXPECT_FALSE(member.presentIn(withoutIt)) << "a null optional is absent";
             }
         }
-    });
+    }
 }
 
 }  // namespace testing_support

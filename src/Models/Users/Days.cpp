@@ -163,6 +163,13 @@ std::string TimeOfDay::displayText() const {
     return out;
 }
 
+std::optional<std::pair<int, int>> nextScheduledDay(const std::vector<int>& weekdays, std::optional<TimeOfDay> time,
+                                                    const DateHelpers::Calendar& calendar, Date current) {
+    std::optional<std::pair<std::int64_t, std::int64_t>> hourAndMinute;
+    if (time) hourAndMinute = std::pair{time->hour, time->minute};
+    return DateHelpers::nextScheduledDay(weekdays, hourAndMinute, calendar, current);
+}
+
 std::size_t std::hash<LocalDay>::operator()(const LocalDay& d) const noexcept {
     std::size_t seed = std::hash<std::int64_t>{}(d.year);
     for (auto part : {d.month, d.day}) Records::hashCombine(seed, std::hash<std::int64_t>{}(part));

@@ -11,9 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include <utility>
+#include <vector>
+
 #include "Codec/CodingTraits.hpp"
 #include "Foundation/JSONValue.hpp"
 #include "Foundation/Date.hpp"
+#include "Foundation/DateHelpers.hpp"
 
 struct LocalDay {
     std::int64_t year = 0;
@@ -59,6 +63,12 @@ struct TimeOfDay {
     bool operator==(const TimeOfDay&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(TimeOfDay, (), (hour, minute))
+
+// The next day, within the coming week, of a weekly plan on the given Monday-based weekdays at
+// time (04:00 when absent): (days from today, weekday).
+std::optional<std::pair<int, int>> nextScheduledDay(const std::vector<int>& weekdays, std::optional<TimeOfDay> time,
+                                                    const DateHelpers::Calendar& calendar = DateHelpers::Calendar::current(),
+                                                    Date current = DateHelpers::now());
 
 template <>
 struct std::hash<LocalDay> {

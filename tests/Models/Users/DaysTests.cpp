@@ -217,3 +217,15 @@ TEST(UserDailyAssignment, DecodesInFieldOrderAndLeavesAbsentMembersOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NextScheduledDay, TakesATimeOfDay) {
+    const Date wednesdayTen = DateFormat::makeDate(2025, 3, 5, 10);
+    const DateHelpers::Calendar utc{"UTC"};
+    EXPECT_EQ(nextScheduledDay({3}, TimeOfDay{11, 0}, utc, wednesdayTen), (std::optional<std::pair<int, int>>{{0, 3}}));
+    EXPECT_EQ(nextScheduledDay({3}, TimeOfDay{9, 30}, utc, wednesdayTen), std::nullopt);
+    EXPECT_EQ(nextScheduledDay({3}, std::optional<TimeOfDay>(), utc, wednesdayTen), std::nullopt) << "04:00 has passed";
+}
+
+}  // namespace

@@ -291,6 +291,70 @@ TEST_F(ServiceDoubleTest, DroppedConnectionIsATransportFailure) {
     EXPECT_TRUE(raw.isEmpty()) << raw.constData();
 }
 
+// What a misbehaving answer puts on the wire, byte for byte: the head it announces, how much of
+// the body follows, and whether the connection then closes or is held open in silence.
+TEST_F(ServiceDoubleTest, MisbehavesOnTheWireAsAsked) {
+    struct Case {
+        const char* name;
+        Response response;
+        QByteArray framing;  // a header line the head must hold
+        QByteArray body;     // what follows the head
+        bool closes;
+    };
+    const QByteArray hundred(100, 'h');
+    const Case cases[] = {
+        {"broken off", Response::brokenOff(hundred, 10), "Content-Length: 100", hundred.left(10), true},
+        {"short of its length", Response::shortBody("abc", 10), "Content-Length: 10", "abc", true},
+        {"silent after its headers", Response::silentAfterHeaders(500), "Content-Length: 500", "", false},
+        {"trickled", Response::trickled("abcd", 20), "Content-Length: 4", "abcd", false},
+        {"chunked", Response::huge(3, Response::Framing::chunked), "Transfer-Encoding: chunked", "3\r\nxxx\r\n0\r\n\r\n",
+         false},
+        {"until close", Response::huge(5, Response::Framing::untilClose), "Connection: close", "xxxxx", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        service.setRoute("GET", QStringLiteral("/wire"), test.response);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, service.port());
+        ASSERT_TRUE(socket.waitForConnected(3000));
+        socket.write("GET /wire HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray received;
+        bool closed = false;
+        QEventLoop loop;
+        QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
+            closed = true;
+            loop.quit();
+        });
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+        received += socket.readAll();
+        const qsizetype split = received.indexOf("\r\n\r\n");
+        ASSERT_GE(split, 0) << received.constData();
+        EXPECT_TRUE(received.left(split).contains(test.framing)) << received.left(split).constData();
+        EXPECT_EQ(received.mid(split + 4), test.body);
+        EXPECT_EQ(closed, test.closes);
+    }
+}
+
+// Compressed answers inflate to what they stand for; a bomb stays small on the wire.
+TEST_F(ServiceDoubleTest, GzipBodiesInflateToWhatTheyStandFor) {
+    const QByteArray text = QByteArray("{\"title\":\"a\"}").repeated(1000);
+    service.setRoute("GET", QStringLiteral("/text"), Response::gzipped(text));
+    service.setRoute("GET", QStringLiteral("/bomb"), Response::gzipBomb(4 * 1024 * 1024));
+    service.setRoute("GET", QStringLiteral("/huge"), Response::huge(3 * 1024 * 1024));
+    const Fetched gzipped = fetch("GET", QStringLiteral("/text"));
+    EXPECT_EQ(gzipped.header("Content-Encoding"), "gzip");
+    EXPECT_LT(gzipped.header("Content-Length").toLongLong(), text.size() / 10);
+    EXPECT_EQ(gzipped.body, text);
+    const Fetched bomb = fetch("GET", QStringLiteral("/bomb"));
+    EXPECT_LT(bomb.header("Content-Length").toLongLong(), 64 * 1024);
+    EXPECT_EQ(bomb.body, QByteArray(4 * 1024 * 1024, '\0'));
+    const Fetched huge = fetch("GET", QStringLiteral("/huge"));
+    EXPECT_EQ(huge.header("Content-Length"), "3145728");
+    EXPECT_EQ(huge.body, QByteArray(3 * 1024 * 1024, 'x'));
+}
+
 TEST_F(ServiceDoubleTest, ConcurrentRequestsAreAllAnswered) {
     service.setHandler("GET", QStringLiteral("/echo"), [](const ServiceDouble::Request& request) {
         return Response::json(request.queryItem(QStringLiteral("n")).toUtf8()).withDelay(30);

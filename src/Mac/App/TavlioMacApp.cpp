@@ -1,10 +1,12 @@
-#include "Mac/TavlioMacApp.hpp"
+#include "Mac/App/TavlioMacApp.hpp"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QLocale>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -14,7 +16,15 @@
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
 #include "Foundation/Localization.hpp"
+#include "Mac/App/Updater.hpp"
+#include "Mac/Ui/Colors.hpp"
+#include "Mac/Ui/Fonts.hpp"
+#include "Mac/Ui/ImageProviders.hpp"
 #include "Tracking/Track.hpp"
+
+// The QML modules of the shell are static plugins linked into the application.
+Q_IMPORT_QML_PLUGIN(Tavlio_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tavlio_UiPlugin)
 
 namespace {
 
@@ -72,8 +82,9 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(parser.value(localServer));
     }
-    // Before any window: the production tracker replaces the development one, except in a
-    // design-time preview.
+    // The updater first, started at once on its own schedule; then, before any window, the
+    // production tracker replaces the development one, except in a design-time preview.
+    Updater::shared().start();
     Track::installForLaunch();
     smokeTest_ = parser.isSet(smoke);
     screenshotPath_ = parser.value(screenshot);
@@ -81,9 +92,28 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
                    std::string(rawValue(Process::env())) + ")");
 }
 
+void TavlioMacApp::prepareInterface() {
+    // Once per process, before the first window: the style cannot change after QML has used it.
+    static const bool prepared = [] {
+        // Always dark, whatever the desktop's theme: the plain control style drawn with our palette.
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QGuiApplication::setPalette(Palette::darkPalette());
+        Fonts::registerApplicationFonts();
+        return true;
+    }();
+    (void)prepared;
+}
+
+void TavlioMacApp::prepareEngine(QQmlEngine& engine) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installImageProviders(engine);
+}
+
 int TavlioMacApp::run() {
+    prepareInterface();
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Tavlio/Mac/qml/Main.qml")));
+    prepareEngine(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
     if (smokeTest_) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     if (!screenshotPath_.isEmpty()) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QQmlEngine;
+
 // The application: what runs once per process before any window is shown.
 class TavlioMacApp {
 public:
@@ -12,6 +14,11 @@ public:
 
     // Shows the window and runs the event loop; returns the exit code.
     int run();
+
+    // The look every window shares (style, dark palette, fonts); call before any window.
+    static void prepareInterface();
+    // What every engine of the application needs: the shell's modules and image providers.
+    static void prepareEngine(QQmlEngine& engine);
 
 private:
     bool smokeTest_ = false;

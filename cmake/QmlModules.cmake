@@ -1,0 +1,24 @@
+# One QML module per feature of the app shell: the folder's .qml files and the C++ view models
+# beside them, as a static library with its static plugin (imported by the application with
+# Q_IMPORT_QML_PLUGIN). URI Tavlio.App lives at qrc:/qt/qml/Tavlio/App.
+function(tavlio_qml_module name dir)
+  cmake_parse_arguments(ARG "" "URI" "PUBLIC_LINKS" ${ARGN})
+  file(GLOB _cpp CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
+  file(GLOB _qml CONFIGURE_DEPENDS ${dir}/*.qml)
+  foreach(_file IN LISTS _qml)
+    get_filename_component(_alias ${_file} NAME)
+    set_source_files_properties(${_file} PROPERTIES QT_RESOURCE_ALIAS ${_alias})
+  endforeach()
+  string(REPLACE "." "/" _path ${ARG_URI})
+  qt_add_library(${name} STATIC)
+  qt_add_qml_module(${name}
+    URI ${ARG_URI}
+    VERSION 1.0
+    OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${_path}
+    RESOURCE_PREFIX /qt/qml
+    QML_FILES ${_qml}
+    SOURCES ${_cpp})
+  # The type registrations name the headers by file name alone.
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated PRIVATE ${dir})
+  target_link_libraries(${name} PUBLIC tavlio_flags ${ARG_PUBLIC_LINKS})
+endfunction()

@@ -1,0 +1,38 @@
+#include "Mac/App/AppCommands.hpp"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include "Config/Version.hpp"
+#include "Foundation/Console.hpp"
+#include "Mac/App/Updater.hpp"
+#include "Tracking/TrackTemplate.hpp"
+
+AppCommands* AppCommands::create(QQmlEngine* engine, QJSEngine*) { return new AppCommands(engine); }
+
+AppCommands::AppCommands(QQmlEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {}
+
+QString AppCommands::version() const { return QString::fromStdString(Version::current()); }
+
+void AppCommands::checkForUpdates() {
+    Track::shared().track(Track::TrackObject::application, "mac_check_for_updates_tapped");
+    Updater::shared().checkForUpdates();
+}
+
+void AppCommands::openNewWindow() {
+    if (!engine_) return;
+    QQmlComponent component(engine_, QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+    QObject* created = component.create();
+    auto* window = qobject_cast<QQuickWindow*>(created);
+    if (!window) {
+        Console::print("Could not open a window: " + component.errorString().toStdString());
+        delete created;
+        return;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    // A closed (hidden) window goes away; the last one closed ends the application.
+    connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible) window->deleteLater();
+    });
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import Tavlio.Ui
+import Tavlio.App
+
+// One window of the application. Every window shows the root view over the same process-wide
+// services, so all of them show the same session.
+ApplicationWindow {
+    id: window
+
+    title: qsTr("Tavlio")
+    width: 1100
+    height: 800
+    minimumWidth: 900
+    minimumHeight: 640
+    visible: true
+    color: Colors.macBackground
+
+    // Always dark, whatever the desktop's theme; dialogs and menus take these from the window.
+    palette.window: Colors.macBackground
+    palette.windowText: Colors.text
+    palette.base: Colors.macInk
+    palette.alternateBase: Colors.macCharcoal
+    palette.text: Colors.text
+    palette.placeholderText: Colors.secondaryText
+    palette.button: Colors.macSurface
+    palette.buttonText: Colors.text
+    palette.brightText: Colors.text
+    palette.highlight: Colors.macAmber
+    palette.highlightedText: Colors.macBackground
+    palette.light: Colors.hex("4A4744")
+    palette.midlight: Colors.hex("3A3735")
+    palette.mid: Colors.macSurface
+    palette.dark: Colors.hex("8A8580")
+    palette.shadow: "black"
+    palette.toolTipBase: Colors.macSurface
+    palette.toolTipText: Colors.text
+    palette.link: Colors.macAmber
+
+    menuBar: MenuBar {
+        Menu {
+            objectName: "applicationMenu"
+            title: qsTr("Tavlio")
+            MenuItem {
+                objectName: "aboutItem"
+                text: qsTr("About Tavlio")
+                onTriggered: aboutDialog.open()
+            }
+            MenuItem {
+                objectName: "checkForUpdatesItem"
+                text: qsTr("Check for Updates…")
+                onTriggered: AppCommands.checkForUpdates()
+            }
+            MenuSeparator {}
+            Action {
+                text: qsTr("Quit Tavlio")
+                shortcut: StandardKey.Quit
+                onTriggered: Qt.quit()
+            }
+        }
+        Menu {
+            title: qsTr("File")
+            Action {
+                text: qsTr("New Window")
+                shortcut: StandardKey.New
+                onTriggered: AppCommands.openNewWindow()
+            }
+            Action {
+                text: qsTr("Close Window")
+                shortcut: StandardKey.Close
+                onTriggered: window.close()
+            }
+        }
+    }
+
+    RootView {
+        anchors.fill: parent
+    }
+
+    AboutDialog {
+        id: aboutDialog
+        anchors.centerIn: parent
+    }
+
+    UpdateDialog {
+        anchors.centerIn: parent
+    }
+}

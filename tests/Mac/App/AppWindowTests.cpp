@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "Mac/App/TavlioMacApp.hpp"
+#include "Mac/App/Updater.hpp"
+#include "Mac/Ui/Colors.hpp"
+#include "support/WaitUntil.hpp"
+
+namespace {
+
+class AppWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TavlioMacApp::prepareInterface();
+        TavlioMacApp::prepareEngine(engine);
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+        ASSERT_FALSE(engine.rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return window->isExposed(); }));
+    }
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+};
+
+TEST_F(AppWindowTest, OpensAtItsDefaultSizeWithItsLimitsAndTitle) {
+    EXPECT_EQ(window->title(), "Tavlio");
+    EXPECT_EQ(window->width(), 1100);
+    EXPECT_EQ(window->height(), 800);
+    EXPECT_EQ(window->minimumWidth(), 900);
+    EXPECT_EQ(window->minimumHeight(), 640);
+    // The window manager keeps the window at least this large.
+    EXPECT_EQ(window->minimumSize(), QSize(900, 640));
+}
+
+TEST_F(AppWindowTest, CheckForUpdatesFollowsAboutInTheApplicationMenu) {
+    QObject* about = window->findChild<QObject*>("aboutItem");
+    QObject* check = window->findChild<QObject*>("checkForUpdatesItem");
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(about->property("text").toString(), "About Tavlio");
+    EXPECT_EQ(check->property("text").toString(), QString::fromUtf8("Check for Updates\u2026"));
+    EXPECT_TRUE(check->property("enabled").toBool());
+    QObject* menu = window->findChild<QObject*>("applicationMenu");
+    ASSERT_NE(menu, nullptr);
+    QStringList order;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        order << (item ? item->property("text").toString() : QString());
+    }
+    EXPECT_EQ(order.value(0), "About Tavlio");
+    EXPECT_EQ(order.value(1), QString::fromUtf8("Check for Updates\u2026"));
+    EXPECT_EQ(order.size(), 4) << "About, Check for Updates, a separator and Quit";
+}
+
+TEST_F(AppWindowTest, IsDarkWhateverTheDesktopTheme) {
+    testing_support::settle(300);
+    const QImage picture = window->grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    QDir().mkpath(TAVLIO_ARTIFACTS_DIR);
+    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/app-window.png")));
+    // The window's background, the menu bar's, and the wordmark drawn light in the middle.
+    EXPECT_EQ(picture.pixelColor(picture.width() - 5, picture.height() - 5).rgb(), Palette::macBackground().rgb());
+    EXPECT_LT(picture.pixelColor(picture.width() - 5, 5).lightness(), 80);
+    int light = 0;
+    for (int x = picture.width() / 2 - 80; x < picture.width() / 2 + 80; ++x)
+        for (int y = picture.height() / 2 - 60; y < picture.height() / 2; ++y) light += picture.pixelColor(x, y).lightness() > 200;
+    EXPECT_GT(light, 200) << "the wordmark shows";
+}
+
+TEST_F(AppWindowTest, TheApplicationMenuOpensOverTheWindow) {
+    QObject* menu = window->findChild<QObject*>("applicationMenu");
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return menu->property("opened").toBool(); }));
+    testing_support::settle(200);
+    const QImage picture = window->grabWindow();
+    QDir().mkpath(TAVLIO_ARTIFACTS_DIR);
+    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/app-menu.png")));
+    EXPECT_LT(picture.pixelColor(180, 110).lightness(), 90) << "the open menu is dark too";
+    QMetaObject::invokeMethod(menu, "close");
+}
+
+TEST_F(AppWindowTest, TheUpdaterTellsItsOutcomeInADialog) {
+    // A test build has no feed: the person is told so rather than left waiting.
+    Updater::shared().checkForUpdates();
+    QObject* dialog = window->findChild<QObject*>("updateDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Updates Unavailable");
+    testing_support::settle(300);
+    const QImage picture = window->grabWindow();
+    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/update-dialog.png")));
+    Updater::shared().setPresenting(false);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+}
+
+}  // namespace
