@@ -10,6 +10,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Content/ContentItem.hpp"
+#include "Models/Lessons/LessonsFeed.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -171,6 +172,26 @@ BENCHMARK(BM_ContentItemsParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ContentItemsTypedDecode(benchmark::State& state) { typedDecode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
+
+// The lessons feed fixture: 2,500 lessons as the generator writes them at build time (about
+// 43 MB of captions, completions, explanations and drills), the body the shelves load.
+const std::string& feedBody() {
+    static const std::string bytes = [] {
+        std::ifstream file(TAVLIO_GENERATED_FIXTURES_DIR "/lessons_feed.json", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }();
+    return bytes;
+}
+
+void BM_FeedParseOnly(benchmark::State& state) { parseOnly(state, feedBody()); }
+BENCHMARK(BM_FeedParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FeedTypedDecode(benchmark::State& state) {
+    typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody());
+}
+BENCHMARK(BM_FeedTypedDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
