@@ -102,6 +102,9 @@ const std::string& body() {
 // simdjson's DOM parse of the bytes and nothing else: the ceiling of any typed decode over it.
 void parseOnly(benchmark::State& state, const std::string& bytes) {
     simdjson::dom::parser parser;
+    // One parse before timing: the parser's buffers are allocated and touched once, as they are
+    // for any body after the first, so a large body measures parsing, not page faults.
+    (void)parser.parse(bytes.data(), bytes.size(), true);
     for (auto _ : state) {
         auto result = parser.parse(bytes.data(), bytes.size(), true);
         benchmark::DoNotOptimize(result.error());
@@ -187,6 +190,19 @@ const std::string& feedBody() {
 
 void BM_FeedParseOnly(benchmark::State& state) { parseOnly(state, feedBody()); }
 BENCHMARK(BM_FeedParseOnly)->Unit(benchmark::kMillisecond);
+
+// The same parse with a new parser each time, as the codec parses a body larger than the
+// parsers it keeps: the allocation and first touch of the parser's buffers included.
+void BM_FeedParseOnlyFreshParser(benchmark::State& state) {
+    const std::string& bytes = feedBody();
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        auto result = parser.parse(bytes.data(), bytes.size(), true);
+        benchmark::DoNotOptimize(result.error());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_FeedParseOnlyFreshParser)->Unit(benchmark::kMillisecond);
 
 void BM_FeedTypedDecode(benchmark::State& state) {
     typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody());
