@@ -10,6 +10,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Content/ContentItem.hpp"
+#include "Models/Lessons/LessonsFeed.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,9 @@ const std::string& body() {
 // simdjson's DOM parse of the bytes and nothing else: the ceiling of any typed decode over it.
 void parseOnly(benchmark::State& state, const std::string& bytes) {
     simdjson::dom::parser parser;
+    // One parse before timing: the parser's buffers are allocated and touched once, as they are
+    // for any body after the first, so a large body measures parsing, not page faults.
+    (void)parser.parse(bytes.data(), bytes.size(), true);
     for (auto _ : state) {
         auto result = parser.parse(bytes.data(), bytes.size(), true);
         benchmark::DoNotOptimize(result.error());
@@ -171,6 +175,39 @@ BENCHMARK(BM_ContentItemsParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ContentItemsTypedDecode(benchmark::State& state) { typedDecode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
+
+// The lessons feed fixture: 2,500 lessons as the generator writes them at build time (about
+// 43 MB of captions, completions, explanations and drills), the body the shelves load.
+const std::string& feedBody() {
+    static const std::string bytes = [] {
+        std::ifstream file(TAVLIO_GENERATED_FIXTURES_DIR "/lessons_feed.json", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }();
+    return bytes;
+}
+
+void BM_FeedParseOnly(benchmark::State& state) { parseOnly(state, feedBody()); }
+BENCHMARK(BM_FeedParseOnly)->Unit(benchmark::kMillisecond);
+
+// The same parse with a new parser each time, as the codec parses a body larger than the
+// parsers it keeps: the allocation and first touch of the parser's buffers included.
+void BM_FeedParseOnlyFreshParser(benchmark::State& state) {
+    const std::string& bytes = feedBody();
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        auto result = parser.parse(bytes.data(), bytes.size(), true);
+        benchmark::DoNotOptimize(result.error());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_FeedParseOnlyFreshParser)->Unit(benchmark::kMillisecond);
+
+void BM_FeedTypedDecode(benchmark::State& state) {
+    typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody());
+}
+BENCHMARK(BM_FeedTypedDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

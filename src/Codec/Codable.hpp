@@ -354,6 +354,8 @@ template <class T>
 struct RecordKeys {
     std::array<std::string_view, memberCount<T>> keys{};
     std::array<bool, memberCount<T>> defaulted{};
+    std::array<bool, memberCount<T>> transient{};       // never read, never written
+    std::array<bool, memberCount<T>> nullWhenAbsent{};  // an absent optional is written as null
     std::array<std::string, memberCount<T>> wireKeys{};  // encoding direction
     // A wire key equal to wireKeys[i] names member i without conversion when the key rule
     // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
@@ -374,6 +376,12 @@ const RecordKeys<T>& recordKeys() {
             }
             if constexpr (requires { CodingTraits<T>::defaulted; }) {
                 t.defaulted[i] = holdsMember(CodingTraits<T>::defaulted, D.pointer);
+            }
+            if constexpr (requires { CodingTraits<T>::transient; }) {
+                t.transient[i] = holdsMember(CodingTraits<T>::transient, D.pointer);
+            }
+            if constexpr (requires { CodingTraits<T>::nullWhenAbsent; }) {
+                t.nullWhenAbsent[i] = holdsMember(CodingTraits<T>::nullWhenAbsent, D.pointer);
             }
             t.keys[i] = key;
             t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
@@ -452,8 +460,9 @@ void decodeRecord(Decoder& d, Element e, T& out) {
     }
     std::size_t i = 0;
     boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
-        detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i],
-                             out.*D.pointer);
+        if (!table.transient[i])
+            detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i],
+                                 out.*D.pointer);
         ++i;
     });
 }
@@ -467,10 +476,14 @@ JSONValue encodeRecord(Encoder& e, const T& value) {
         const auto& member = value.*D.pointer;
         bool absent = false;
         if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
-        if (!absent) {
+        if (table.transient[i]) {
+            // lives in memory only
+        } else if (!absent) {
             e.push(std::string(table.keys[i]));
             object.emplace(table.wireKeys[i], encodeValue(e, member));
             e.pop();
+        } else if (table.nullWhenAbsent[i]) {
+            object.emplace(table.wireKeys[i], JSONValue());
         }
         ++i;
     });

@@ -13,6 +13,10 @@
 //           static constexpr std::string_view name = "Item";          // optional
 //       };
 //
+//   Two rarer members of CodingTraits<T>: `transient` names members that live in memory only
+//   (never read, never written: a value under their key is ignored), `nullWhenAbsent` names
+//   optionals that a body writes as null when absent, where the service reads null as "clear".
+//
 //   An enumeration whose raw values are its case names is BOOST_DESCRIBE_ENUM and nothing more.
 //   One with other raw values has one table, which serves decode, encode and rawValue():
 //

@@ -10,4 +10,8 @@ namespace AtomicFile {
 // folder when needed. On failure returns false and, when asked, says why.
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Moves an unusable file out of the way as "<path>.corrupted" (replacing an older one), so it
+// stays for inspection and the next write starts afresh. Returns whether it was kept.
+bool setAside(const QString& path);
+
 }  // namespace AtomicFile

@@ -133,11 +133,9 @@ void UserDefaults::load() {
 void UserDefaults::setAside(const std::string& reason) {
     // Keep the unreadable file for inspection instead of overwriting it with the next save.
     const QString path = toQString(file_);
-    const QString backup = path + ".corrupted";
-    QFile::remove(backup);
-    const bool kept = QFile::rename(path, backup);
+    const bool kept = AtomicFile::setAside(path);
     Console::print("⚠️ UserDefaults: " + file_.string() + " is not usable (" + reason + "); starting empty" +
-                   (kept ? ", the old file is kept as " + backup.toStdString() : std::string()));
+                   (kept ? ", the old file is kept as " + file_.string() + ".corrupted" : std::string()));
 }
 
 std::optional<UserDefaults::Value> UserDefaults::valueFromJSON(const JSONValue& json) {

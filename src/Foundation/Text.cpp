@@ -1,5 +1,6 @@
 #include "Foundation/Text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -223,6 +224,40 @@ std::vector<std::string> words(std::string_view text) {
         pieces.emplace_back(text.substr(start, space - start));
         start = space + 1;
     }
+}
+
+std::string capitalizedWords(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t wordStart = std::string_view::npos;
+    const auto flushWord = [&](std::size_t end) {
+        if (wordStart == std::string_view::npos) return;
+        const std::string_view word = text.substr(wordStart, end - wordStart);
+        icu::UnicodeString unicode =
+            icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+        // The whole word is one unit and its first character is the one title-cased, even when it
+        // is not a letter ("1st" stays "1st").
+        unicode.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+        unicode.toUTF8String(result);
+        wordStart = std::string_view::npos;
+    };
+    forEachScalar(text, [&](char32_t c, std::size_t offset, std::size_t length) {
+        if (isWhitespaceOrNewline(c)) {
+            flushWord(offset);
+            result.append(text.substr(offset, length));
+        } else if (wordStart == std::string_view::npos) {
+            wordStart = offset;
+        }
+        return true;
+    });
+    flushWord(text.size());
+    return result;
+}
+
+std::string capitalizedWordsOfSnakeCase(std::string_view text) {
+    std::string words(text);
+    std::replace(words.begin(), words.end(), '_', ' ');
+    return capitalizedWords(words);
 }
 
 bool containsLetterOrDigit(std::string_view text) {

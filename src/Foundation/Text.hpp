@@ -43,6 +43,15 @@ std::string trimmingPunctuationNormalized(std::string_view text);
 // The pieces between single spaces (U+0020 only). "a  b" gives "a", "", "b"; "" gives one "".
 std::vector<std::string> words(std::string_view text);
 
+// Each word with its first character in title case and every other one in lower case, a word
+// being a run of characters between whitespace or line breaks, which stay as they are:
+// "natural input" gives "Natural Input", "SHADOWING" gives "Shadowing". Locale-independent.
+std::string capitalizedWords(std::string_view text);
+
+// A snake_case word made readable: every "_" a blank, then capitalizedWords ("natural_input"
+// gives "Natural Input").
+std::string capitalizedWordsOfSnakeCase(std::string_view text);
+
 // Whether any scalar is a letter or mark (general categories L, M) or a decimal digit (Nd).
 bool containsLetterOrDigit(std::string_view text);
 

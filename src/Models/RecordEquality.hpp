@@ -42,6 +42,10 @@ template <class T>
 bool equal(const T& a, const T& b);
 template <class T>
 void hashInto(std::size_t& seed, const T& value);
+template <class T>
+bool memberEqual(const T& a, const T& b);
+template <class T>
+void memberHashInto(std::size_t& seed, const T& value);
 
 namespace detail {
 
@@ -86,11 +90,11 @@ bool equal(const T& a, const T& b) {
         return textEqual(a, b);
     } else if constexpr (detail::IsOptional<T>::value) {
         if (a.has_value() != b.has_value()) return false;
-        return !a.has_value() || equal(*a, *b);
+        return !a.has_value() || memberEqual(*a, *b);
     } else if constexpr (detail::IsVector<T>::value) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (!equal(a[i], b[i])) return false;
+            if (!memberEqual(a[i], b[i])) return false;
         return true;
     } else if constexpr (detail::IsStringMap<T>::value) {
         // Entry order does not count; keys match by canonical equivalence like any text.
@@ -98,25 +102,34 @@ bool equal(const T& a, const T& b) {
         const auto right = detail::canonicalEntries(b);
         if (left.size() != right.size()) return false;
         for (auto l = left.begin(), r = right.begin(); l != left.end(); ++l, ++r)
-            if (l->first != r->first || !equal(*l->second, *r->second)) return false;
+            if (l->first != r->first || !memberEqual(*l->second, *r->second)) return false;
         return true;
     } else if constexpr (detail::IsVariant<T>::value) {
         if (a.index() != b.index()) return false;
         return std::visit(
             [&](const auto& left) {
                 using V = std::decay_t<decltype(left)>;
-                return equal(left, std::get<V>(b));
+                return memberEqual(left, std::get<V>(b));
             },
             a);
     } else if constexpr (detail::Described<T>) {
         bool same = true;
         boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
-            if (same) same = equal(a.*D.pointer, b.*D.pointer);
+            if (same) same = memberEqual(a.*D.pointer, b.*D.pointer);
         });
         return same;
     } else {
         return a == b;
     }
+}
+
+// A value held by a record or a container: a record with an equality of its own (one equal by
+// its id, like a content item) compares by it, as its owner's equality relies on; any other
+// value by the rules above.
+template <class T>
+bool memberEqual(const T& a, const T& b) {
+    if constexpr (detail::Described<T> && std::equality_comparable<T>) return a == b;
+    else return equal(a, b);
 }
 
 template <class T>
@@ -125,31 +138,42 @@ void hashInto(std::size_t& seed, const T& value) {
         hashCombine(seed, textHash(value));
     } else if constexpr (detail::IsOptional<T>::value) {
         hashCombine(seed, value.has_value() ? 1 : 0);
-        if (value) hashInto(seed, *value);
+        if (value) memberHashInto(seed, *value);
     } else if constexpr (detail::IsVector<T>::value) {
         hashCombine(seed, value.size());
-        for (const auto& element : value) hashInto(seed, element);
+        for (const auto& element : value) memberHashInto(seed, element);
     } else if constexpr (detail::IsStringMap<T>::value) {
         // Over the same composed keys as equality, in their sorted order.
         const auto entries = detail::canonicalEntries(value);
         hashCombine(seed, entries.size());
         for (const auto& [key, element] : entries) {
             hashCombine(seed, std::hash<std::string>{}(key));
-            hashInto(seed, *element);
+            memberHashInto(seed, *element);
         }
     } else if constexpr (detail::IsVariant<T>::value) {
         hashCombine(seed, value.index());
-        std::visit([&](const auto& alternative) { hashInto(seed, alternative); }, value);
+        std::visit([&](const auto& alternative) { memberHashInto(seed, alternative); }, value);
     } else if constexpr (detail::Described<T>) {
-        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) { hashInto(seed, value.*D.pointer); });
+        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) { memberHashInto(seed, value.*D.pointer); });
     } else if constexpr (std::is_floating_point_v<T>) {
         // 0.0 and -0.0 are equal, so they must hash alike.
         hashCombine(seed, std::hash<T>{}(value == 0 ? T(0) : value));
     } else if constexpr (std::is_enum_v<T>) {
         hashCombine(seed, std::hash<std::underlying_type_t<T>>{}(static_cast<std::underlying_type_t<T>>(value)));
+    } else if constexpr (requires { value.time_since_epoch().count(); }) {
+        // Dates: the instant.
+        hashCombine(seed, std::hash<decltype(value.time_since_epoch().count())>{}(value.time_since_epoch().count()));
     } else {
         hashCombine(seed, std::hash<T>{}(value));
     }
+}
+
+// Hashing follows memberEqual: a record with a hash of its own (one that hashes its id) hashes by
+// it, so values equal by their own equality hash alike.
+template <class T>
+void memberHashInto(std::size_t& seed, const T& value) {
+    if constexpr (detail::Described<T> && requires { std::hash<T>{}(value); }) hashCombine(seed, std::hash<T>{}(value));
+    else hashInto(seed, value);
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -168,6 +169,41 @@ TEST(CodingTraits, HandWrittenCodingsSeeNullOnlyWhenTheySaySo) {
 
     // An optional is absent on null, whatever its coding says.
     EXPECT_FALSE(codec::decode<Holder>(edited(base, {"maybe_mark"}, nullptr)).maybeMark);
+}
+
+namespace {
+
+// A member kept in memory only, and an optional that a body clears with null.
+struct Sparse {
+    std::string name;
+    std::map<std::string, JSONValue> scratch;
+    std::optional<std::string> startTime;
+    std::optional<std::string> note;
+};
+BOOST_DESCRIBE_STRUCT(Sparse, (), (name, scratch, startTime, note))
+
+}  // namespace
+
+template <>
+struct codec::CodingTraits<Sparse> {
+    static constexpr auto transient = codec::members(&Sparse::scratch);
+    static constexpr auto nullWhenAbsent = codec::members(&Sparse::startTime);
+};
+
+TEST(CodingTraits, TransientMembersAreNeverCodedAndNullWhenAbsentWritesNull) {
+    // Whatever stands under a transient key is ignored, a wrong type included.
+    for (const char* json : {R"({"name":"n"})", R"({"name":"n","scratch":{"a":1}})", R"({"name":"n","scratch":"x"})",
+                             R"({"name":"n","scratch":null})"}) {
+        SCOPED_TRACE(json);
+        EXPECT_TRUE(codec::decode<Sparse>(json).scratch.empty());
+    }
+    Sparse value{.name = "n", .scratch = {{"a", JSONValue(1)}}};
+    EXPECT_EQ(codec::encodeToValue(value), codec::parseJSON(R"({"name":"n","start_time":null})"));
+    value.startTime = "07:30";
+    value.note = "x";
+    EXPECT_EQ(codec::encodeToValue(value), codec::parseJSON(R"({"name":"n","start_time":"07:30","note":"x"})"));
+    // Decoding reads the null as absent, like any optional.
+    EXPECT_FALSE(codec::decode<Sparse>(R"({"name":"n","start_time":null})").startTime);
 }
 
 TEST(CodingTraits, RawValuesComeFromTheDescriptionOrTheTable) {

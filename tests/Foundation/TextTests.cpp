@@ -260,3 +260,28 @@ TEST(TextNotifications, AuthorizationStatusNames) {
     }
     EXPECT_EQ(Text::authorizationStatusName(Text::NotificationAuthorizationStatus::provisional), "provisional");
 }
+
+TEST(TextCapitalizedWords, FirstCharacterOfEachBlankSeparatedWord) {
+    const StringCase cases[] = {
+        {"two words", "natural input", "Natural Input"},
+        {"upper case is lowered", "SHADOWING", "Shadowing"},
+        {"mixed case", "mULTIPLE cHOICE", "Multiple Choice"},
+        {"hyphen does not start a word", "fill-in blank", "Fill-in Blank"},
+        {"a leading digit is the first character", "1st place", "1st Place"},
+        {"tabs and line breaks separate and stay", "a\tb\nc", "A\tB\nC"},
+        {"runs of blanks stay", "  two  blanks ", "  Two  Blanks "},
+        {"non-ASCII letters", "\u00E9t\u00E9 \u00C9T\u00C9", "\u00C9t\u00E9 \u00C9t\u00E9"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text::capitalizedWords(c.text), c.expected);
+    }
+}
+
+TEST(TextCapitalizedWords, SnakeCaseBecomesBlankSeparatedWords) {
+    EXPECT_EQ(Text::capitalizedWordsOfSnakeCase("natural_input"), "Natural Input");
+    EXPECT_EQ(Text::capitalizedWordsOfSnakeCase("TRUE_FALSE"), "True False");
+    EXPECT_EQ(Text::capitalizedWordsOfSnakeCase("_lead"), " Lead");
+    EXPECT_EQ(Text::capitalizedWordsOfSnakeCase(""), "");
+}

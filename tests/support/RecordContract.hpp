@@ -92,6 +92,8 @@ struct ContractMember {
     std::string wire;  // snake_case key
     bool required = false;
     bool nullIsOwnError = false;                 // the member's coding reads null itself
+    bool transient = false;                      // kept in memory only: neither read nor written
+    bool nullWhenAbsent = false;                 // written as null when absent
     bool (*presentIn)(const T&) = nullptr;       // for optionals: does the decoded record hold it?
 };
 
@@ -107,6 +109,8 @@ std::vector<ContractMember<T>> contractMembers() {
         member.wire = table.wireKeys[i];
         member.required = !codec::IsOptional<Member>::value && !table.defaulted[i];
         member.nullIsOwnError = codec::acceptsNull<Member>();
+        member.transient = table.transient[i];
+        member.nullWhenAbsent = table.nullWhenAbsent[i];
         if constexpr (codec::IsOptional<Member>::value)
             member.presentIn = [](const T& record) { return (record.*decltype(D)::pointer).has_value(); };
         members.push_back(std::move(member));
@@ -144,14 +148,20 @@ void expectRecordContract(std::string_view fixturePath) {
     JSONValue known = withoutNulls(json);
     for (const auto& [key, value] : json.asObject()) {
         bool isMember = false;
-        for (const auto& member : members) isMember = isMember || member.wire == key;
+        for (const auto& member : members) isMember = isMember || (member.wire == key && !member.transient);
         if (!isMember) known.asObject().erase(key);
+    }
+    // A member written as null when absent comes back as that null.
+    for (const auto& member : members) {
+        const JSONValue* value = json.find(member.wire);
+        if (member.nullWhenAbsent && value && value->isNull()) known[member.wire] = JSONValue();
     }
     std::string where;
     EXPECT_TRUE(sameJSON(codec::encodeToValue(decoded), known, where))
         << "encoding does not give the fixture back at " << where;
 
     for (const auto& member : members) {
+        if (member.transient) continue;
         SCOPED_TRACE("member " + member.key);
         ASSERT_TRUE(json.asObject().contains(member.wire)) << "the fixture lacks the key \"" << member.wire << "\"";
         const std::string dropped = edited(json, {member.wire}, std::nullopt);

@@ -4,6 +4,10 @@
 
 bool MiniContentItem::operator==(const MiniContentItem& other) const { return Records::textEqual(id, other.id); }
 
+std::size_t std::hash<MiniContentItem>::operator()(const MiniContentItem& item) const noexcept {
+    return Records::textHash(item.id);
+}
+
 namespace {
 
 MiniContentItem youtubeShort(std::string id, std::string title, std::string videoId) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -50,6 +52,12 @@ BOOST_DESCRIBE_STRUCT(MiniContentItem, (),
 TAVLIO_CODABLE(MiniContentItem)
 
 static_assert(ContentItemProtocol<MiniContentItem>);
+
+// Hashes the id alone, as equality compares it, so records holding an item hash consistently.
+template <>
+struct std::hash<MiniContentItem> {
+    std::size_t operator()(const MiniContentItem& item) const noexcept;
+};
 
 template <ContentItemProtocol T>
 MiniContentItem MiniContentItem::from(const T& content, std::string title) {

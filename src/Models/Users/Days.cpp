@@ -2,6 +2,7 @@
 #include "Codec/Codable.hpp"
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -85,6 +86,28 @@ Date LocalDay::startDate() const {
     parts.tm_mday = static_cast<int>(day);
     parts.tm_isdst = -1;
     std::time_t seconds = std::mktime(&parts);
+    return Date{std::chrono::seconds{seconds}};
+}
+
+std::optional<Date> LocalDay::date() const {
+    // Months beyond twelve roll into the year, as the calendar does; checked in 64 bits first
+    // so the calendar only ever sees numbers it can hold.
+    constexpr std::int64_t kYearLimit = 200'000'000;
+    constexpr std::int64_t kOffsetLimit = 1'000'000'000;
+    if (month < -kOffsetLimit || month > kOffsetLimit || day < -kOffsetLimit || day > kOffsetLimit) return std::nullopt;
+    if (year < -kYearLimit || year > kYearLimit) return std::nullopt;
+    std::int64_t monthIndex = month - 1;
+    std::int64_t carry = monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12);
+    std::int64_t normalizedYear = year + carry;
+    if (normalizedYear < -kYearLimit || normalizedYear > kYearLimit) return std::nullopt;
+    std::tm parts{};
+    parts.tm_year = static_cast<int>(normalizedYear - 1900);
+    parts.tm_mon = static_cast<int>(monthIndex - carry * 12);
+    parts.tm_mday = static_cast<int>(day);
+    parts.tm_isdst = -1;
+    errno = 0;
+    std::time_t seconds = std::mktime(&parts);
+    if (seconds == static_cast<std::time_t>(-1) && errno == EOVERFLOW) return std::nullopt;
     return Date{std::chrono::seconds{seconds}};
 }
 

@@ -35,6 +35,9 @@ struct LocalDay {
     // The instant this day begins in the current time zone; the numbers are not checked, so
     // month 13 rolls into the next year as the calendar does.
     Date startDate() const;
+    // The same instant, or nothing for numbers no calendar can form (a year beyond some 200
+    // million either way, a month or day offset beyond a billion).
+    std::optional<Date> date() const;
 
     // The lenient reading of the wire text: the first ten characters split at "-" (empty pieces
     // dropped), exactly three base-10 integers. Nothing otherwise.

@@ -2,6 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/ContentInteraction.hpp"
+#include "Models/Lessons/DailyAssignment.hpp"
+#include "support/RecordContract.hpp"
 #include "support/Decoding.hpp"
 #include "Models/Lessons/PlaybackSource.hpp"
 
@@ -9,6 +11,11 @@ using testing_support::DecodeFailure;
 using testing_support::expectDecodeFailure;
 
 namespace {
+
+TEST(ContentInteraction, RecordContracts) {
+    testing_support::expectRecordContract<UserContentInteraction>("lessons/content_interaction_full.json");
+    testing_support::expectRecordContract<UserDailyAssignment>("lessons/daily_assignment_full.json");
+}
 
 TEST(UserContentInteraction, DecodesAndEncodesWithOptionalsLeftOut) {
     auto full = codec::decode<UserContentInteraction>(

@@ -10,6 +10,7 @@
 #include "Models/Lessons/DailyAssignment.hpp"
 #include "Models/Users/Days.hpp"
 #include "support/Decoding.hpp"
+#include "support/TimeZoneScope.hpp"
 
 namespace {
 
@@ -20,23 +21,7 @@ struct Holder {
 };
 BOOST_DESCRIBE_STRUCT(Holder, (), (day, time, times))
 
-// Runs a body under a given TZ and restores the previous one.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZoneScope() {
-        if (previous_) setenv("TZ", previous_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
+using testing_support::TimeZoneScope;
 
 struct DayCase {
     const char* json;  // the wire value
@@ -112,6 +97,25 @@ TEST(LocalDay, StartOfDayInTheCurrentTimeZone) {
     EXPECT_EQ(LocalDay::fromDate(DateFormat::makeDate(2025, 3, 6, 15, 0, 0)), (LocalDay{2025, 3, 7}));
     EXPECT_EQ(LocalDay::fromDateUTC(DateFormat::makeDate(2025, 3, 6, 15, 0, 0)), (LocalDay{2025, 3, 6}));
     EXPECT_TRUE(LocalDay::today().isToday());
+}
+
+TEST(LocalDay, StartOfADayNoCalendarCanFormIsNothing) {
+    TimeZoneScope utc("UTC");
+    const std::pair<LocalDay, std::optional<Date>> cases[] = {
+        {{2025, 3, 7}, DateFormat::makeDate(2025, 3, 7)},
+        {{2025, 13, 1}, DateFormat::makeDate(2026, 1, 1)},  // month 13 rolls into the next year
+        {{2025, 0, 1}, DateFormat::makeDate(2024, 12, 1)},
+        {{2025, 2, 30}, DateFormat::makeDate(2025, 3, 2)},
+        {{12, 1, 5}, DateFormat::makeDate(12, 1, 5)},
+        {{std::numeric_limits<std::int64_t>::max(), 1, 1}, std::nullopt},
+        {{2025, std::numeric_limits<std::int64_t>::min(), 1}, std::nullopt},
+        {{2025, 1, std::numeric_limits<std::int64_t>::max()}, std::nullopt},
+        {{200'000'000, 13, 1}, std::nullopt},  // the month's carry takes the year out of range
+    };
+    for (const auto& [day, expected] : cases) {
+        SCOPED_TRACE(day.description());
+        EXPECT_EQ(day.date(), expected);
+    }
 }
 
 struct TimeCase {

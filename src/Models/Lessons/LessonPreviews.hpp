@@ -1,0 +1,32 @@
+#pragma once
+
+// The design-time preview samples of tutors, lessons and their records. They are JSON in
+// previews/, written as the service would send them and compiled into the library, decoded by
+// the same rules as real answers, each file once, on first use (safe from any thread).
+
+#include "Models/Lessons/Explore.hpp"
+#include "Models/Lessons/Place.hpp"
+#include "Models/Lessons/Tutor.hpp"
+#include "Models/Lessons/TutorLesson.hpp"
+#include "Models/Lessons/TutorWeeks.hpp"
+
+namespace LessonPreviews {
+
+Tutor tutorEnglish();
+Tutor tutorKorean();
+
+Place place();
+MapLesson mapLesson();
+// Holds mapLesson() as its one lesson.
+ExploreRegion exploreRegion();
+
+// A minimal lesson on the short Korean food video, and a fuller one on the first day of the
+// first week with an intro video and three sections without media.
+TutorLesson lesson();
+TutorLesson lessonFull();
+
+// "Everyday Korean", starting on the day it is first read, holding lesson().
+TutorWeek week();
+RewindWeek rewindWeek();
+
+}  // namespace LessonPreviews
