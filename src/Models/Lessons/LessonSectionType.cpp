@@ -1,6 +1,7 @@
 #include "Models/Lessons/LessonSectionType.hpp"
 
 #include "Foundation/Localization.hpp"
+#include "Models/Lessons/TutorLesson.hpp"
 
 namespace {
 
@@ -38,6 +39,22 @@ std::string title(LessonSectionType section) {
 }
 
 std::string label(LessonSectionType section) { return title(section); }
+
+namespace {
+
+bool namedLearn(LessonSectionType section, const TutorLesson* lesson) {
+    return section == LessonSectionType::guidedInput && lesson && lesson->showsGuidedInputAsLearn();
+}
+
+}  // namespace
+
+std::string title(LessonSectionType section, const TutorLesson* lesson) {
+    return namedLearn(section, lesson) ? title(LessonSectionType::learn) : title(section);
+}
+
+std::string label(LessonSectionType section, const TutorLesson* lesson) {
+    return namedLearn(section, lesson) ? label(LessonSectionType::learn) : label(section);
+}
 
 std::string_view continueTitle(LessonSectionType section) {
     switch (section) {

@@ -12,6 +12,8 @@
 #include "Codec/CodingTraits.hpp"
 #include "Models/Resources/PhosphorIcon.hpp"
 
+struct TutorLesson;
+
 enum class LessonSectionType { guidedInput, shadowing, speaking, conversation, learn, listen };
 
 // Decoding accepts exactly the six wire values; "ai_conversation" is not one of them.
@@ -42,6 +44,11 @@ const std::vector<LessonSectionType>& allLessonSectionTypes();
 // title and label give the same texts; the player uses one for headings and one for buttons.
 std::string title(LessonSectionType section);
 std::string label(LessonSectionType section);
+// The names within a lesson: where the guided input stands in for a learn section the lesson
+// does not have (TutorLesson::showsGuidedInputAsLearn), the guided-input section is "Learn".
+// Without a lesson (nullptr), or for any other section, the names above.
+std::string title(LessonSectionType section, const TutorLesson* lesson);
+std::string label(LessonSectionType section, const TutorLesson* lesson);
 
 // The localization key of the text that offers to move on to the section ("Continue to Watch");
 // the interface resolves it when it shows it.

@@ -35,6 +35,10 @@ TAVLIO_CODABLE(LessonSection)
 // "Natural Input", and so does the legacy "ai_conversation": "Ai Conversation").
 std::string title(const LessonSection& section);
 std::string label(const LessonSection& section);
+// The same within a lesson (nullptr for none): a known type is named as LessonSectionType
+// names it in that lesson.
+std::string title(const LessonSection& section, const TutorLesson* lesson);
+std::string label(const LessonSection& section, const TutorLesson* lesson);
 
 // A tutor's note on a caption or a definition; the service may leave out any part of it.
 struct TutorAnnotation {

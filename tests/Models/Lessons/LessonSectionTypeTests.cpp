@@ -4,6 +4,7 @@
 
 #include "Foundation/Localization.hpp"
 #include "Models/Lessons/LessonSectionType.hpp"
+#include "Models/Lessons/TutorLesson.hpp"
 #include "support/Decoding.hpp"
 
 using testing_support::expectDecodeFailure;
@@ -106,6 +107,47 @@ TEST(LessonSectionType, DisplayNamesFollowTheStringTable) {
     // The continue texts are keys the interface resolves, never looked up here.
     EXPECT_EQ(continueTitle(LessonSectionType::guidedInput), "Continue to Watch");
     Localization::setProvider({});
+}
+
+// A lesson with sections of these types and explanations with these drills-only marks.
+TutorLesson lessonWith(std::vector<std::string> sectionTypes, std::optional<std::vector<bool>> drillsOnly) {
+    TutorLesson lesson;
+    lesson.sections.emplace();
+    for (auto& type : sectionTypes) lesson.sections->push_back(LessonSection{.type = std::move(type)});
+    if (drillsOnly) {
+        lesson.tutorLessonExplanations.emplace();
+        for (bool mark : *drillsOnly) lesson.tutorLessonExplanations->push_back(TutorExplanation{.isDrillsOnly = mark});
+    }
+    return lesson;
+}
+
+TEST(LessonSectionType, GuidedInputIsNamedLearnWhereItStandsInForLearning) {
+    struct Case {
+        std::string name;
+        std::optional<TutorLesson> lesson;
+        std::string guidedInputName;
+    };
+    const std::vector<Case> cases = {
+        {"no lesson", std::nullopt, "Watch"},
+        {"the lesson has its own learn section", lessonWith({"guided_input", "learn"}, std::vector<bool>{false}),
+         "Watch"},
+        {"only drills-only explanations", lessonWith({"guided_input", "shadowing"}, std::vector<bool>{true}), "Watch"},
+        {"one spoken explanation", lessonWith({"guided_input", "shadowing"}, std::vector<bool>{true, false}), "Learn"},
+        {"no explanations", lessonWith({"guided_input"}, std::nullopt), "Watch"},
+        {"no guided input listed", lessonWith({"shadowing"}, std::vector<bool>{false}), "Watch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TutorLesson* lesson = c.lesson ? &*c.lesson : nullptr;
+        EXPECT_EQ(title(LessonSectionType::guidedInput, lesson), c.guidedInputName);
+        EXPECT_EQ(label(LessonSectionType::guidedInput, lesson), c.guidedInputName);
+        // Every other section keeps its own name whatever the lesson.
+        for (const Row& row : rows()) {
+            if (row.section == LessonSectionType::guidedInput) continue;
+            EXPECT_EQ(title(row.section, lesson), row.title);
+            EXPECT_EQ(label(row.section, lesson), row.title);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Models/Lessons/LessonSections.hpp"
+#include "Models/Lessons/TutorLesson.hpp"
 #include "support/RecordContract.hpp"
 
 using testing_support::DecodeFailure;
@@ -65,6 +66,18 @@ TEST(LessonSection, DisplayNamesUseTheStrictParseAndFallBackToTheWireText) {
         EXPECT_EQ(title(section(c.type)), c.name);
         EXPECT_EQ(label(section(c.type)), c.name);
     }
+}
+
+TEST(LessonSection, NamesWithinALesson) {
+    TutorLesson lesson;
+    lesson.sections = std::vector<LessonSection>{section("guided_input"), section("natural_input")};
+    lesson.tutorLessonExplanations = std::vector<TutorExplanation>{TutorExplanation{.isDrillsOnly = false}};
+    EXPECT_EQ(title(section("guided_input"), &lesson), "Learn");
+    EXPECT_EQ(label(section("guided_input"), &lesson), "Learn");
+    EXPECT_EQ(title(section("guided_input")), "Watch");
+    EXPECT_EQ(title(section("guided_input"), nullptr), "Watch");
+    EXPECT_EQ(title(section("natural_input"), &lesson), "Natural Input");
+    EXPECT_EQ(label(section("ai_conversation"), &lesson), "Ai Conversation");
 }
 
 TEST(TutorAnnotation, DecodesTheFullFixtureInOrder) {
