@@ -309,7 +309,7 @@ QCoro::Task<Prepared> prepare(Request request) {
         }
     }
     if (token) {
-        Console::registerSecret(token->toStdString());
+        Console::registerSecret("id_token", token->toStdString());
         network.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
     AgentDebugLogger::log("H2", "APIClient.cpp:prepare", "API request headers prepared", [&] {

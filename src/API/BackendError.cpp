@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "Codec/Diagnostics.hpp"
+
 ErrorStatusCode::ErrorStatusCode(int statusCode) : kind_(Case::other), payload_(statusCode) {
     switch (statusCode) {
         case 400: kind_ = Case::badRequest; break;
@@ -39,8 +41,12 @@ std::string ErrorStatusCode::caseText() const {
     return "other";
 }
 
+RedactedBody::RedactedBody(std::optional<std::string> text) {
+    if (text) text_ = codec::diagnostics::redactedPrettyBody(*text);
+}
+
 BackendError::BackendError(std::string localizedDescription, std::optional<std::string> displayMessage_,
-                           std::optional<ErrorStatusCode> statusCode_, std::optional<std::string> additionalData_,
+                           std::optional<ErrorStatusCode> statusCode_, RedactedBody additionalData_,
                            std::optional<QUrl> url_)
     : Error("BackendError", statusCode_ ? (statusCode_->otherStatusCode().value_or(0)) : 0,
             std::move(localizedDescription)),

@@ -35,17 +35,42 @@ private:
     int payload_ = 0;  // only meaningful for `other`
 };
 
+// A response body kept in an error: redacted the moment it is stored (secret members
+// "<redacted>", registered secrets masked, at most an excerpt of a large body), so no later
+// reader (a debug description, a console line, a crash report) can print it raw. Reads like
+// an optional text; assigning any text stores its redacted form.
+class RedactedBody {
+public:
+    RedactedBody() = default;
+    RedactedBody(std::nullopt_t) {}
+    RedactedBody(std::optional<std::string> text);
+    RedactedBody(std::string text) : RedactedBody(std::optional<std::string>(std::move(text))) {}
+    RedactedBody(const char* text) : RedactedBody(std::string(text)) {}
+
+    bool has_value() const { return text_.has_value(); }
+    explicit operator bool() const { return text_.has_value(); }
+    const std::string& operator*() const { return *text_; }
+    const std::string* operator->() const { return &*text_; }
+    std::string value_or(std::string fallback) const { return text_.value_or(std::move(fallback)); }
+    const std::optional<std::string>& optional() const { return text_; }
+
+    bool operator==(const RedactedBody&) const = default;
+
+private:
+    std::optional<std::string> text_;
+};
+
 class BackendError : public Error {
 public:
     explicit BackendError(std::string localizedDescription, std::optional<std::string> displayMessage = std::nullopt,
                           std::optional<ErrorStatusCode> statusCode = std::nullopt,
-                          std::optional<std::string> additionalData = std::nullopt,
-                          std::optional<QUrl> url = std::nullopt);
+                          RedactedBody additionalData = std::nullopt, std::optional<QUrl> url = std::nullopt);
 
     const std::string& localizedDescription() const { return description(); }
     std::optional<std::string> displayMessage;
     std::optional<ErrorStatusCode> statusCode;
-    std::optional<std::string> additionalData;
+    // The response body as readable text, never raw (see RedactedBody).
+    RedactedBody additionalData;
     std::optional<QUrl> url;
 
     // BackendError(localizedDescription: "...", statusCode: nil[, url: "..."][, additionalData: ...])

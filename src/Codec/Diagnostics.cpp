@@ -1,9 +1,321 @@
 #include "Codec/Diagnostics.hpp"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "Codec/Codec.hpp"
 #include "Codec/CodingKeys.hpp"
+#include "Foundation/Console.hpp"
 
 namespace codec::diagnostics {
+
+namespace {
+
+constexpr std::string_view kRedacted = "<redacted>";
+
+std::string cutMarker(std::size_t kept, std::size_t total) {
+    return "\n\u2026 (first " + std::to_string(kept) + " of " + std::to_string(total) + " bytes)";
+}
+
+// The start of text (whose full length is total) and the marker, together at most limit bytes.
+// The cut backs off to the start of a UTF-8 sequence, so no character is split.
+std::string cut(std::string_view text, std::size_t total, std::size_t limit) {
+    const std::size_t reserve = cutMarker(limit, total).size();  // no shorter kept count has more digits
+    std::size_t keep = std::min(limit > reserve ? limit - reserve : 0, text.size());
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(text.substr(0, keep)) + cutMarker(keep, total);
+}
+
+// A text that keeps its first `limit` bytes and counts the rest, so a serialisation never
+// holds more than an excerpt of a large value while still knowing the full size.
+class BoundedText {
+public:
+    explicit BoundedText(std::size_t limit) : limit_(limit) {}
+
+    void append(std::string_view piece) {
+        total_ += piece.size();
+        if (text_.size() < limit_) text_.append(piece.substr(0, limit_ - text_.size()));
+    }
+    void append(std::size_t count, char c) {
+        total_ += count;
+        if (text_.size() < limit_) text_.append(std::min(count, limit_ - text_.size()), c);
+    }
+
+    // The whole text when it fit, else an excerpt that names the full size.
+    std::string finish() && { return total_ <= limit_ ? std::move(text_) : cut(text_, total_, limit_); }
+
+private:
+    std::size_t limit_;
+    std::size_t total_ = 0;
+    std::string text_;
+};
+
+struct Member {
+    std::string_view key;
+    Element value;
+};
+
+// An object's members without repeated keys (the first one counts, as when a body is read into
+// a record or a value), in their order or sorted by key.
+std::vector<Member> membersOf(Element object, bool sorted) {
+    std::vector<Member> members;
+    const simdjson::dom::object fields = object.get_object().value_unsafe();
+    for (auto field : fields) members.push_back({field.key, field.value});
+    if (sorted) {
+        std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+        members.erase(std::unique(members.begin(), members.end(),
+                                  [](const Member& a, const Member& b) { return a.key == b.key; }),
+                      members.end());
+    } else if (members.size() > 1) {
+        std::unordered_set<std::string_view> seen;
+        std::erase_if(members, [&](const Member& member) { return !seen.insert(member.key).second; });
+    }
+    return members;
+}
+
+// Writes a parsed value as JSON text, as JSONValue writes it (pretty: sorted keys, two-space
+// indent, " : "; compact: members in order), with secret-named members redacted and registered
+// secrets masked in every string.
+class JSONWriter {
+public:
+    JSONWriter(BoundedText& out, bool pretty) : out_(out), pretty_(pretty) {}
+
+    void write(Element e, int level) {
+        using T = simdjson::dom::element_type;
+        switch (e.type()) {
+            case T::NULL_VALUE: out_.append("null"); break;
+            case T::BOOL: out_.append(e.get_bool().value_unsafe() ? "true" : "false"); break;
+            case T::INT64: out_.append(std::to_string(e.get_int64().value_unsafe())); break;
+            case T::UINT64: out_.append(std::to_string(e.get_uint64().value_unsafe())); break;
+            case T::DOUBLE: out_.append(formatJSONNumber(e.get_double().value_unsafe())); break;
+            case T::STRING: string(e.get_string().value_unsafe()); break;
+            case T::ARRAY: {
+                const auto array = e.get_array().value_unsafe();
+                if (array.begin() == array.end()) {
+                    out_.append("[]");
+                    break;
+                }
+                out_.append("[");
+                bool first = true;
+                for (Element element : array) {
+                    if (!first) out_.append(",");
+                    first = false;
+                    newline(level + 1);
+                    write(element, level + 1);
+                }
+                newline(level);
+                out_.append("]");
+                break;
+            }
+            case T::OBJECT: {
+                const auto members = membersOf(e, pretty_);
+                if (members.empty()) {
+                    out_.append("{}");
+                    break;
+                }
+                out_.append("{");
+                bool first = true;
+                for (const auto& [key, value] : members) {
+                    if (!first) out_.append(",");
+                    first = false;
+                    newline(level + 1);
+                    string(key);
+                    out_.append(pretty_ ? " : " : ":");
+                    if (JSONValue::keyNamesSecret(key)) {
+                        ++redactions_;
+                        string(kRedacted);
+                    } else {
+                        write(value, level + 1);
+                    }
+                }
+                newline(level);
+                out_.append("}");
+                break;
+            }
+        }
+    }
+
+    std::size_t redactions() const { return redactions_; }
+
+private:
+    void newline(int level) {
+        if (!pretty_) return;
+        out_.append("\n");
+        out_.append(static_cast<std::size_t>(level) * 2, ' ');
+    }
+    void string(std::string_view text) {
+        scratch_.clear();
+        appendJSONString(scratch_, Console::redact(text));
+        out_.append(scratch_);
+    }
+
+    BoundedText& out_;
+    bool pretty_;
+    std::size_t redactions_ = 0;
+    std::string scratch_;
+};
+
+// The JSON text of a parsed value, redacted and bounded.
+std::string jsonText(Element value, bool pretty) {
+    BoundedText out(kExcerptBytes);
+    JSONWriter(out, pretty).write(value, 0);
+    return std::move(out).finish();
+}
+
+// A parsed body, or nothing when it is not JSON (or the parser cannot take it). Never throws:
+// nothing inside the diagnostics may replace the error they describe.
+class ParsedBody {
+public:
+    explicit ParsedBody(std::string_view body) {
+        if (body.size() > kMaxInspectedBytes) return;
+        try {
+            document_.emplace(body);
+        } catch (const std::exception&) {
+            document_.reset();
+        }
+    }
+    std::optional<Element> root() const { return document_ ? std::optional(document_->root()) : std::nullopt; }
+    std::optional<Element> container() const {
+        auto top = root();
+        return top && (top->is_object() || top->is_array()) ? top : std::nullopt;
+    }
+    std::optional<Element> object() const {
+        auto top = root();
+        return top && top->is_object() ? top : std::nullopt;
+    }
+
+private:
+    std::optional<Document> document_;
+};
+
+bool looksLikeContainer(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
+}
+
+// Where a coding path leads from the top object: members by key, then by the key's snake_case
+// form; array positions by index; a scalar keeps the walk where it is. `underSecret` tells
+// that a member on the way has a secret-named key, so what was reached is itself secret.
+struct Reached {
+    std::optional<Element> value;
+    bool underSecret = false;
+};
+
+Reached walk(Element top, const CodingPath& path) {
+    Element current = top;
+    bool underSecret = false;
+    for (const auto& key : path) {
+        if (current.is_object()) {
+            const auto object = current.get_object().value_unsafe();
+            std::string_view matched = key.stringValue;
+            auto found = object.at_key(matched);
+            std::string snake;
+            if (found.error()) {
+                snake = CodingKeys::convertToSnakeCase(key.stringValue);
+                matched = snake;
+                found = object.at_key(matched);
+            }
+            if (found.error()) return {std::nullopt, underSecret};
+            underSecret = underSecret || JSONValue::keyNamesSecret(matched);
+            current = found.value_unsafe();
+        } else if (current.is_array() && key.intValue) {
+            if (*key.intValue < 0) return {std::nullopt, underSecret};
+            auto found = current.get_array().value_unsafe().at(static_cast<std::size_t>(*key.intValue));
+            if (found.error()) return {std::nullopt, underSecret};
+            current = found.value_unsafe();
+        }
+    }
+    return {current, underSecret};
+}
+
+bool looksLikeDate(std::string_view key) {
+    std::string lower(key);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (std::string_view word : {"date", "created", "updated", "_at"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// A value as the listing quotes it: a string as itself, anything else as compact JSON.
+std::string plainDescription(Element value) {
+    if (value.is_string()) return excerpt(Console::redact(value.get_string().value_unsafe()));
+    return jsonText(value, false);
+}
+
+// The lines of the date listing, bounded: once about an excerpt's worth is listed, the rest
+// is only counted.
+class DateListing {
+public:
+    bool full() const { return bytes_ >= kExcerptBytes; }
+    void add(std::string line) {
+        bytes_ += line.size();
+        lines_.push_back(excerpt(line));
+    }
+    void skip() { ++skipped_; }
+    std::vector<std::string> finish() && {
+        if (skipped_) lines_.push_back("🔴   \u2026 " + std::to_string(skipped_) + " more date fields not shown");
+        return std::move(lines_);
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t bytes_ = 0;
+    std::size_t skipped_ = 0;
+};
+
+// path is one buffer extended and shortened on the way down, so deep bodies are not copied
+// once per level.
+void listDateFields(Element object, std::string& path, DateListing& listing) {
+    const std::size_t base = path.size();
+    for (const auto& [key, value] : membersOf(object, true)) {
+        if (base > 0) path += '.';
+        path += key;
+        const bool secret = JSONValue::keyNamesSecret(key);
+        if (looksLikeDate(key)) {
+            if (listing.full())
+                listing.skip();
+            else
+                listing.add("🔴   " + path + " = \"" + (secret ? std::string(kRedacted) : plainDescription(value)) + "\"");
+        }
+        // A secret member is "<redacted>" as a whole: nothing inside it is listed.
+        if (!secret && value.is_object()) listDateFields(value, path, listing);
+        if (!secret && value.is_array()) {
+            const auto array = value.get_array().value_unsafe();
+            bool allObjects = array.begin() != array.end();
+            for (Element element : array) allObjects = allObjects && element.is_object();
+            if (allObjects) {
+                std::size_t index = 0;
+                for (Element element : array) {
+                    const std::size_t here = path.size();
+                    path += "[" + std::to_string(index++) + "]";
+                    listDateFields(element, path, listing);
+                    path.resize(here);
+                }
+            }
+        }
+        path.resize(base);
+    }
+}
+
+std::vector<std::string> listDates(Element object) {
+    DateListing listing;
+    std::string path;
+    listDateFields(object, path, listing);
+    return std::move(listing).finish();
+}
+
+std::string replacingAll(std::string text, std::string_view what, std::string_view with) {
+    for (std::size_t pos = 0; (pos = text.find(what, pos)) != std::string::npos; pos += with.size())
+        text.replace(pos, what.size(), with);
+    return text;
+}
+
+std::string pathOrRoot(const CodingPath& path) { return path.empty() ? "(root)" : ::codingPathText(path); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
 
 std::optional<JSONValue> jsonObject(std::string_view body) {
     auto value = jsonContainer(body);
@@ -56,16 +368,37 @@ std::string lossyUTF8(std::string_view bytes) {
     return out;
 }
 
-std::string prettyPrintedBody(std::string_view body) {
-    if (body.empty()) return {};
-    if (auto value = jsonContainer(body)) return value->prettySerialized();
-    return lossyUTF8(body);
+std::string excerpt(std::string_view text, std::size_t limit) {
+    return text.size() <= limit ? std::string(text) : cut(text, text.size(), limit);
+}
+
+std::string tooLargeText(std::size_t bytes) {
+    std::string text(1, '(');
+    text += std::to_string(bytes);
+    text += " bytes, too large to show)";
+    return text;
 }
 
 std::string redactedPrettyBody(std::string_view body) {
     if (body.empty()) return {};
-    if (auto value = jsonContainer(body)) return value->redactingSecrets().prettySerialized();
-    return lossyUTF8(body);
+    if (body.size() > kMaxInspectedBytes) return tooLargeText(body.size());
+    const ParsedBody parsed(body);
+    if (auto container = parsed.container()) return jsonText(*container, true);
+    return excerpt(Console::redact(lossyUTF8(body)));
+}
+
+std::string redactedText(std::string_view text) {
+    if (text.size() > kMaxInspectedBytes) return tooLargeText(text.size());
+    if (looksLikeContainer(text)) {
+        const ParsedBody parsed(text);
+        if (auto container = parsed.container()) {
+            BoundedText out(kExcerptBytes);
+            JSONWriter writer(out, text.find('\n') != std::string_view::npos);
+            writer.write(*container, 0);
+            if (writer.redactions() > 0) return std::move(out).finish();
+        }
+    }
+    return excerpt(Console::redact(text));
 }
 
 std::string_view decodingErrorKind(const std::exception& error) {
@@ -79,63 +412,23 @@ std::string codingPathText(const std::exception& error) {
     return {};
 }
 
-std::optional<JSONValue> walk(const JSONValue& top, const CodingPath& path) {
-    const JSONValue* current = &top;
-    for (const auto& key : path) {
-        if (!current) break;
-        if (current->isObject()) {
-            const JSONValue* next = current->find(key.stringValue);
-            if (!next) next = current->find(CodingKeys::convertToSnakeCase(key.stringValue));
-            current = next;
-        } else if (current->isArray() && key.intValue) {
-            const auto& array = current->asArray();
-            current = *key.intValue >= 0 && static_cast<std::size_t>(*key.intValue) < array.size()
-                          ? &array[static_cast<std::size_t>(*key.intValue)]
-                          : nullptr;
-        }
-    }
-    if (!current) return std::nullopt;
-    return *current;
+bool keyNamesSecret(std::string_view key) {
+    return JSONValue::keyNamesSecret(key) || JSONValue::keyNamesSecret(CodingKeys::convertToSnakeCase(key));
 }
 
-namespace {
-bool looksLikeDate(std::string_view key) {
-    std::string lower(key);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    for (std::string_view word : {"date", "created", "updated", "_at"})
-        if (lower.find(word) != std::string::npos) return true;
-    return false;
+bool pathNamesSecret(const CodingPath& path) {
+    return std::any_of(path.begin(), path.end(),
+                       [](const CodingKey& key) { return !key.intValue && keyNamesSecret(key.stringValue); });
 }
 
-void listDateFields(const JSONValue& object, const std::string& prefix, std::vector<std::string>& lines) {
-    for (const auto* member : object.asObject().sortedMembers()) {
-        const auto& [key, value] = *member;
-        std::string path = prefix.empty() ? key : prefix + "." + key;
-        if (looksLikeDate(key)) lines.push_back("🔴   " + path + " = \"" + value.plainDescription() + "\"");
-        if (value.isObject()) listDateFields(value, path, lines);
-        if (value.isArray()) {
-            const auto& array = value.asArray();
-            bool allObjects = !array.empty();
-            for (const auto& element : array) allObjects = allObjects && element.isObject();
-            if (allObjects)
-                for (std::size_t i = 0; i < array.size(); ++i)
-                    listDateFields(array[i], path + "[" + std::to_string(i) + "]", lines);
-        }
-    }
+bool quotesSecretValue(const DecodingError& error) {
+    return error.kind() == DecodingError::Kind::dataCorrupted && pathNamesSecret(error.context().codingPath);
 }
 
-std::string pathOrRoot(const CodingPath& path) { return path.empty() ? "(root)" : ::codingPathText(path); }
-
-std::string optionalDescription(const std::optional<JSONValue>& value) {
-    return value ? "Optional(" + value->serialized() + ")" : "nil";
-}
-}  // namespace
-
-std::vector<std::string> dateFieldLines(const JSONValue& object, const std::string& prefix) {
-    std::vector<std::string> lines;
-    if (object.isObject()) listDateFields(object, prefix, lines);
-    return lines;
+std::vector<std::string> dateFieldLines(std::string_view json) {
+    const ParsedBody parsed(json);
+    if (auto object = parsed.object()) return listDates(*object);
+    return {};
 }
 
 std::vector<std::string> decodingErrorLines(const DecodingError& error, std::string_view typeName,
@@ -144,38 +437,58 @@ std::vector<std::string> decodingErrorLines(const DecodingError& error, std::str
     lines.push_back("🔴 ===== DECODING ERROR DETAILS =====");
     lines.push_back("🔴 Type being decoded: " + std::string(typeName));
     const auto& context = error.context();
-    auto top = jsonObject(body);
+    // One parse serves the path walk and the date listing.
+    const ParsedBody parsed(body);
+    const auto top = parsed.object();
+    const Reached reached = top ? walk(*top, context.codingPath) : Reached{};
+
+    // A corrupt value under a secret-named member is quoted in the error's own words: the
+    // value is masked there too, or the whole text when the value cannot be found.
+    std::string description = context.debugDescription;
+    std::optional<std::string> underlying = context.underlyingError;
+    if (quotesSecretValue(error)) {
+        const auto raw = reached.value && reached.value->is_string() ? reached.value->get_string().value_unsafe()
+                                                                     : std::string_view();
+        description = raw.empty() ? std::string(kRedacted) : replacingAll(description, raw, kRedacted);
+        if (underlying) *underlying = raw.empty() ? std::string(kRedacted) : replacingAll(*underlying, raw, kRedacted);
+    }
+    // What the walk reached, as the dump quotes it.
+    const auto reachedText = [&](bool pretty) {
+        if (reached.underSecret) return std::string("\"<redacted>\"");
+        return jsonText(*reached.value, pretty);
+    };
+
     switch (error.kind()) {
         case DecodingError::Kind::typeMismatch:
         case DecodingError::Kind::valueNotFound:
             lines.push_back("🔴 Error Type: " + std::string(error.kindName()));
             lines.push_back("🔴 Expected Type: " + error.expectedType());
             lines.push_back("🔴 Full Path: " + pathOrRoot(context.codingPath));
-            lines.push_back("🔴 Description: " + context.debugDescription);
+            lines.push_back("🔴 Description: " + description);
             break;
         case DecodingError::Kind::keyNotFound:
             lines.push_back("🔴 Error Type: keyNotFound");
             lines.push_back("🔴 Missing Key: " + error.key().stringValue);
             lines.push_back("🔴 Parent Path: " + pathOrRoot(context.codingPath));
-            lines.push_back("🔴 Description: " + context.debugDescription);
-            if (top) {
-                auto parent = walk(*top, context.codingPath);
-                lines.push_back("🔴 Parent JSON at path:\n" + (parent ? parent->prettySerialized() : "null"));
-            }
+            lines.push_back("🔴 Description: " + description);
+            if (top) lines.push_back("🔴 Parent JSON at path:\n" + (reached.value ? reachedText(true) : "null"));
             break;
         case DecodingError::Kind::dataCorrupted:
             lines.push_back("🔴 Error Type: dataCorrupted");
             lines.push_back("🔴 Full Path: " + pathOrRoot(context.codingPath));
-            lines.push_back("🔴 Description: " + context.debugDescription);
-            if (context.underlyingError) lines.push_back("🔴 Underlying Error: " + *context.underlyingError);
+            lines.push_back("🔴 Description: " + description);
+            if (underlying) lines.push_back("🔴 Underlying Error: " + *underlying);
             if (top)
-                lines.push_back("🔴 Actual value at path: " + optionalDescription(walk(*top, context.codingPath)) +
+                lines.push_back("🔴 Actual value at path: " +
+                                (reached.value ? "Optional(" + reachedText(false) + ")" : std::string("nil")) +
                                 " (type: Optional<Any>)");
             break;
     }
+    if (body.size() > kMaxInspectedBytes)
+        lines.push_back("🔴 Response body: " + std::to_string(body.size()) + " bytes, too large to inspect");
     lines.push_back("🔴 ===== ALL DATE FIELDS IN JSON =====");
     if (top)
-        for (auto& line : dateFieldLines(*top)) lines.push_back(std::move(line));
+        for (auto& line : listDates(*top)) lines.push_back(std::move(line));
     lines.push_back("🔴 =====================================");
     return lines;
 }

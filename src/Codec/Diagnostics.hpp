@@ -3,7 +3,15 @@
 // The texts the service client prints and reports when a body does not fit its record. Pure
 // functions of the error and the bytes, so the console dump and the crash report can never
 // disagree and both can be tested without a network.
+//
+// Two rules hold for every text made here. Secrets never leave: the value of every member whose
+// key names a secret ("token", "secret", "password", "authorization", "api_key", any case) is
+// "<redacted>", fragments included, and registered console secrets are masked. Size is bounded:
+// a body is walked in its parsed document without building a second tree of it, at most an
+// excerpt of any text is kept (cut from the redacted text, never from the raw bytes, so a cut
+// cannot expose part of a secret), and a body too large to parse is shown by its size alone.
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -15,17 +23,38 @@
 
 namespace codec::diagnostics {
 
+// At most this much of any one text is printed or reported.
+inline constexpr std::size_t kExcerptBytes = 16 * 1024;
+// A body larger than this is not parsed for diagnostics: it is shown by its size only.
+inline constexpr std::size_t kMaxInspectedBytes = 4 * 1024 * 1024;
+
 // The body as JSON when its top level is an object; nothing otherwise (a bare scalar or an
 // array at the top, or bytes that do not parse).
 std::optional<JSONValue> jsonObject(std::string_view body);
 
-// Pretty JSON with sorted keys when the body is a JSON object or array; otherwise the bytes as
-// UTF-8 with invalid sequences replaced by U+FFFD. Empty bytes give the empty text.
-std::string prettyPrintedBody(std::string_view body);
-
-// The same text with the value of every secret-named member replaced by "<redacted>": the form
-// a body takes on the console and in crash reports.
+// The readable text of a body as it goes to the console and into reports: pretty JSON with
+// sorted keys and secrets redacted when the body is a JSON object or array; otherwise the bytes
+// as UTF-8 with invalid sequences replaced by U+FFFD and registered secrets masked. Empty bytes
+// give the empty text; a text longer than kExcerptBytes is cut to an excerpt that names the
+// full size; a body above kMaxInspectedBytes gives its size only. Applying it to its own
+// result changes nothing, so a text can pass it again wherever it is stored.
 std::string redactedPrettyBody(std::string_view body);
+
+// The service client's readable body text is the redacted one: there is no other form.
+inline std::string prettyPrintedBody(std::string_view body) { return redactedPrettyBody(body); }
+
+// A secret-free, bounded copy of any text bound for a report: a JSON object or array keeps its
+// shape (pretty when the text spans lines, compact otherwise; unchanged when nothing in it is
+// secret) with secret members redacted; registered secrets are masked; the result is at most an
+// excerpt, and a text above kMaxInspectedBytes is shown by its size only.
+std::string redactedText(std::string_view text);
+
+// text itself when it fits in limit bytes; otherwise its start, cut at a character boundary,
+// and "… (first N of M bytes)", together at most limit bytes.
+std::string excerpt(std::string_view text, std::size_t limit = kExcerptBytes);
+
+// "(N bytes, too large to show)": what stands for a text too large to inspect.
+std::string tooLargeText(std::size_t bytes);
 
 // Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string lossyUTF8(std::string_view bytes);
@@ -36,12 +65,22 @@ std::string_view decodingErrorKind(const std::exception& error);
 // The error's coding path joined by " → "; empty for an empty path and for other errors.
 std::string codingPathText(const std::exception& error);
 
-// Follows a coding path from the top object: members by key, then by the key's snake_case
-// form; array positions by index. Returns nothing when a step finds nothing.
-std::optional<JSONValue> walk(const JSONValue& top, const CodingPath& path);
+// Whether a key names a secret as it is or in its snake_case form: a coding key or a
+// configuration key ("refreshToken", "openAIAPIKey") as well as a wire key.
+bool keyNamesSecret(std::string_view key);
 
-// The listing of date-like members ("🔴   path = "value""), sorted by key at each level.
-std::vector<std::string> dateFieldLines(const JSONValue& object, const std::string& prefix = {});
+// Whether a step of the path is a member whose key names a secret.
+bool pathNamesSecret(const CodingPath& path);
+
+// Whether the error's description may quote the value of a secret-named member: a corrupt
+// value (an unreadable date, an unknown case) under such a member.
+bool quotesSecretValue(const DecodingError& error);
+
+// The listing of date-like members ("🔴   path = "value""), sorted by key at each level, of a
+// JSON text whose top level is an object; nothing for any other text. Members under a
+// secret-named key show "<redacted>" and are not searched. At most about kExcerptBytes of
+// lines, then one line that counts the rest.
+std::vector<std::string> dateFieldLines(std::string_view json);
 
 // The whole console dump of a decoding failure, one entry per console line.
 std::vector<std::string> decodingErrorLines(const DecodingError& error, std::string_view typeName,

@@ -6,9 +6,15 @@
 #include <vector>
 
 namespace {
+struct Secret {
+    std::string slot;
+    std::string value;
+};
+
 struct State {
     std::mutex mutex;
-    std::vector<std::string> secrets;
+    // Longest value first, so a secret that contains another is masked whole.
+    std::vector<Secret> secrets;
     Console::Sink sink;
 };
 State& state() {
@@ -16,17 +22,22 @@ State& state() {
     return s;
 }
 constexpr std::size_t kMinimumSecretLength = 4;
+constexpr std::string_view kMask = "<redacted>";
 
-std::string redactLocked(const std::vector<std::string>& secrets, std::string_view text) {
+std::string redactLocked(const std::vector<Secret>& secrets, std::string_view text) {
     std::string out(text);
     for (const auto& secret : secrets) {
         std::size_t pos = 0;
-        while ((pos = out.find(secret, pos)) != std::string::npos) {
-            out.replace(pos, secret.size(), "<redacted>");
-            pos += 10;
+        while ((pos = out.find(secret.value, pos)) != std::string::npos) {
+            out.replace(pos, secret.value.size(), kMask);
+            pos += kMask.size();
         }
     }
     return out;
+}
+
+void eraseSlotLocked(std::vector<Secret>& secrets, std::string_view slot) {
+    std::erase_if(secrets, [&](const Secret& s) { return s.slot == slot; });
 }
 }  // namespace
 
@@ -47,22 +58,20 @@ void print(std::string_view line) {
     std::fflush(stdout);
 }
 
-void registerSecret(std::string_view secret) {
-    if (secret.size() < kMinimumSecretLength) return;
+void registerSecret(std::string_view slot, std::string_view secret) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (std::find(s.secrets.begin(), s.secrets.end(), secret) == s.secrets.end()) {
-        s.secrets.emplace_back(secret);
-        // Longest first, so a secret that contains another is masked whole.
-        std::sort(s.secrets.begin(), s.secrets.end(),
-                  [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    }
+    eraseSlotLocked(s.secrets, slot);
+    if (secret.size() < kMinimumSecretLength) return;
+    const auto at = std::find_if(s.secrets.begin(), s.secrets.end(),
+                                 [&](const Secret& other) { return other.value.size() < secret.size(); });
+    s.secrets.insert(at, Secret{std::string(slot), std::string(secret)});
 }
 
-void forgetSecret(std::string_view secret) {
+void forgetSecret(std::string_view slot) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    std::erase(s.secrets, std::string(secret));
+    eraseSlotLocked(s.secrets, slot);
 }
 
 std::string redact(std::string_view text) {

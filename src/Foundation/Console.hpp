@@ -11,10 +11,14 @@ namespace Console {
 // Prints one line (a newline is added). Registered secrets are masked.
 void print(std::string_view line);
 
-// Registers a secret (a token, a callback URL); from now on it is masked in every line.
-// Empty and very short strings are ignored: masking them would garble ordinary text.
-void registerSecret(std::string_view secret);
-void forgetSecret(std::string_view secret);
+// Registers the live secret of a slot ("id_token", "refresh_token", a callback URL's slot):
+// from now on it is masked in every line. A slot holds one secret, so a token that rotates
+// replaces its predecessor instead of piling up, and the masking work stays as small as the
+// number of slots. Empty and very short secrets are ignored (masking them would garble
+// ordinary text) and leave the slot empty.
+void registerSecret(std::string_view slot, std::string_view secret);
+// Empties a slot (at sign-out, say).
+void forgetSecret(std::string_view slot);
 
 // Replaces every registered secret in text with "<redacted>".
 std::string redact(std::string_view text);

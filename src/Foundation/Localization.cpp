@@ -1,5 +1,6 @@
 #include "Foundation/Localization.hpp"
 
+#include <charconv>
 #include <memory>
 #include <mutex>
 
@@ -57,7 +58,11 @@ std::string Localization::format(std::string_view formatText, const std::vector<
         std::optional<std::size_t> position;
         std::string_view spec = rest;
         if (digits > 0 && digits < rest.size() && rest[digits] == '$') {
-            position = std::stoul(std::string(rest.substr(0, digits)));
+            // A position too large to read (a translator's typo of many digits) names no
+            // argument, like position 0: the placeholder stays as written.
+            std::size_t value = 0;
+            const auto [end, error] = std::from_chars(rest.data(), rest.data() + digits, value);
+            position = error == std::errc() && end == rest.data() + digits ? value : 0;
             spec = rest.substr(digits + 1);
         }
         std::size_t specLength = spec.starts_with('@')     ? 1

@@ -1,7 +1,8 @@
 #include "Foundation/Text.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -103,15 +104,6 @@ icu::BreakIterator* characterBreakIterator() {
     return iterator.get();
 }
 
-std::string doubleDescription(double value) {
-    // A whole number keeps its ".0", as a floating-point value describes itself.
-    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e16) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.1f", value);
-        return buffer;
-    }
-    return formatJSONNumber(value);
-}
 
 }  // namespace
 
@@ -234,6 +226,40 @@ std::vector<std::string> words(std::string_view text) {
     }
 }
 
+std::string capitalizedWords(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t wordStart = std::string_view::npos;
+    const auto flushWord = [&](std::size_t end) {
+        if (wordStart == std::string_view::npos) return;
+        const std::string_view word = text.substr(wordStart, end - wordStart);
+        icu::UnicodeString unicode =
+            icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+        // The whole word is one unit and its first character is the one title-cased, even when it
+        // is not a letter ("1st" stays "1st").
+        unicode.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+        unicode.toUTF8String(result);
+        wordStart = std::string_view::npos;
+    };
+    forEachScalar(text, [&](char32_t c, std::size_t offset, std::size_t length) {
+        if (isWhitespaceOrNewline(c)) {
+            flushWord(offset);
+            result.append(text.substr(offset, length));
+        } else if (wordStart == std::string_view::npos) {
+            wordStart = offset;
+        }
+        return true;
+    });
+    flushWord(text.size());
+    return result;
+}
+
+std::string capitalizedWordsOfSnakeCase(std::string_view text) {
+    std::string words(text);
+    std::replace(words.begin(), words.end(), '_', ' ');
+    return capitalizedWords(words);
+}
+
 bool containsLetterOrDigit(std::string_view text) {
     bool found = false;
     forEachScalar(text, [&](char32_t c, std::size_t, std::size_t) {
@@ -258,6 +284,45 @@ std::string asCommaAndString(const std::vector<std::string>& items) {
     return result;
 }
 
+std::string defaultDoubleText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t e = scientific.find('e');
+    std::string_view exponentText = scientific.substr(e + 1);
+    if (exponentText.front() == '+') exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    // Whole numbers are written out while a double holds every integer up to them (2^53).
+    if (exponent < -4 || std::fabs(value) > 9007199254740992.0) return std::string(scientific);
+    std::string text;
+    std::string_view mantissa = scientific.substr(0, e);
+    if (mantissa.front() == '-') {
+        text.push_back('-');
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    const int point = exponent + 1;  // digits before the decimal point
+    if (point <= 0) {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-point), '0');
+        text += digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        text += digits;
+        text.append(static_cast<std::size_t>(point) - digits.size(), '0');
+        text += ".0";
+    } else {
+        text.append(digits, 0, static_cast<std::size_t>(point));
+        text += '.';
+        text.append(digits, static_cast<std::size_t>(point));
+    }
+    return text;
+}
+
 StringDictionary compactStringValues(const JSONValue::Object& values) {
     StringDictionary result;
     for (const auto& [key, value] : values) {
@@ -270,7 +335,7 @@ StringDictionary compactStringValues(const JSONValue::Object& values) {
             case Kind::unsignedInteger:
                 result.emplace(key, std::to_string(std::get<std::uint64_t>(value.storage())));
                 break;
-            case Kind::number: result.emplace(key, doubleDescription(*value.asDouble())); break;
+            case Kind::number: result.emplace(key, defaultDoubleText(*value.asDouble())); break;
             case Kind::array:
             case Kind::object: result.emplace(key, value.serialized()); break;
         }

@@ -43,6 +43,15 @@ std::string trimmingPunctuationNormalized(std::string_view text);
 // The pieces between single spaces (U+0020 only). "a  b" gives "a", "", "b"; "" gives one "".
 std::vector<std::string> words(std::string_view text);
 
+// Each word with its first character in title case and every other one in lower case, a word
+// being a run of characters between whitespace or line breaks, which stay as they are:
+// "natural input" gives "Natural Input", "SHADOWING" gives "Shadowing". Locale-independent.
+std::string capitalizedWords(std::string_view text);
+
+// A snake_case word made readable: every "_" a blank, then capitalizedWords ("natural_input"
+// gives "Natural Input").
+std::string capitalizedWordsOfSnakeCase(std::string_view text);
+
 // Whether any scalar is a letter or mark (general categories L, M) or a decimal digit (Nd).
 bool containsLetterOrDigit(std::string_view text);
 
@@ -58,8 +67,17 @@ std::string asCommaAndString(const std::vector<std::string>& items);
 
 using StringDictionary = std::map<std::string, std::string, std::less<>>;
 
-// Every value as text: strings unchanged, numbers and Booleans as their description ("3",
-// "2.5", "true"), arrays and objects as compact JSON. Null (an absent value) drops its key.
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+// The platform's default text of a double: the shortest digits that read back as the same
+// value, whole numbers with ".0", the exponent form below 1e-4 and past 2^53, where a double
+// stops holding every whole number ("1e-05", "9.5e+15", "1e+16"); "nan", "inf", "-inf".
+std::string defaultDoubleText(double value);
+
+// Every value as text: strings unchanged, Booleans and numbers as their description ("true",
+// "3", "2.5", "3.0", "9.5e+15": doubles by defaultDoubleText), arrays and objects as compact
+// JSON. Null (an absent value) drops its key.
 StringDictionary compactStringValues(const JSONValue::Object& values);
 
 // ---------------------------------------------------------------------------------------------

@@ -235,6 +235,11 @@ bool URL::isSafeToLoad() const {
     return scheme && host && SafeAddress::isSafe(*scheme, *host);
 }
 
+std::optional<URL> parseURL(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return URL::parse(*text);
+}
+
 URL URL::appendingPathSegment(std::string_view segment) const {
     std::string encoded = PercentEncoding::pathSegment(segment);
     std::string text = text_.substr(0, path_.end);

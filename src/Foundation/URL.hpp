@@ -73,6 +73,10 @@ struct std::hash<URL> {
     std::size_t operator()(const URL& url) const noexcept { return std::hash<std::string>{}(url.absoluteString()); }
 };
 
+// The URL of an address the service sends as optional text: nothing when the text is absent,
+// empty or does not parse. Nothing is trimmed or completed.
+std::optional<URL> parseURL(const std::optional<std::string>& text);
+
 // A dynamic path segment that cannot name a resource: empty, "." or "..".
 class InvalidPathSegmentError : public Error {
 public:

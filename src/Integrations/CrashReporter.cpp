@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include "Codec/Codable.hpp"
+#include "Codec/Diagnostics.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/IntegrationSupport.hpp"
 #include "Integrations/ReportedError.hpp"
@@ -25,10 +26,10 @@ namespace {
 constexpr const char* kClientName = "tavlio.desktop";
 constexpr const char* kClientVersion = "1.0";
 
-// Strings are checked for registered secrets and for JSON bodies with secret members; members
-// whose key names a secret are replaced whole.
+// Strings are checked for registered secrets and for JSON bodies with secret members, and cut
+// to an excerpt; members whose key names a secret are replaced whole.
 JSONValue scrub(const JSONValue& value) {
-    if (value.isString()) return JSONValue(Integrations::redactedText(value.asString()));
+    if (value.isString()) return JSONValue(codec::diagnostics::redactedText(value.asString()));
     if (value.isArray()) {
         JSONValue::Array copy;
         for (const auto& element : value.asArray()) copy.push_back(scrub(element));
@@ -49,12 +50,24 @@ JSONValue breadcrumbJSON(const Breadcrumb& crumb, const std::string& timestamp) 
     JSONValue::Object out{{"timestamp", timestamp},
                           {"level", std::string(crashLevelName(crumb.level))},
                           {"category", crumb.category}};
-    if (!crumb.message.empty()) out.emplace("message", Console::redact(crumb.message));
+    if (!crumb.message.empty()) out.emplace("message", codec::diagnostics::redactedText(crumb.message));
     if (!crumb.data.empty()) out.emplace("data", scrub(crumb.data));
     return JSONValue(std::move(out));
 }
 
 std::string newEventId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+
+// The text an error is reported with. A decoding error that quotes a corrupt value under a
+// secret-named member (an unreadable date, an unknown case) is reported without its words.
+std::string reportedDescription(const std::exception& error) {
+    if (const auto* decoding = dynamic_cast<const DecodingError*>(&error);
+        decoding && codec::diagnostics::quotesSecretValue(*decoding))
+        return std::string(decoding->kindName()) + " at " + codec::diagnostics::codingPathText(error) + ": <redacted>";
+    return codec::diagnostics::redactedText(describeError(error));
+}
+
+// The smallest size an event may be given: room for its excerpts and its frame.
+constexpr std::size_t kMinimumEventBytes = 64 * 1024;
 
 }  // namespace
 
@@ -87,6 +100,7 @@ CrashReporter::CrashReporter(CrashReporterOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), dsn_(CrashReportingDsn::parse(options_.dsn)) {
     if (options_.maxBreadcrumbs < 0) options_.maxBreadcrumbs = 0;
     if (options_.maxSpooledEvents < 1) options_.maxSpooledEvents = 1;
+    options_.maxEventBytes = std::max(options_.maxEventBytes, kMinimumEventBytes);
     spoolDirectory_ = options_.spoolDirectory.isEmpty()
                           ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                 QStringLiteral("/crash-reports")
@@ -138,7 +152,7 @@ std::size_t CrashReporter::breadcrumbCount() const {
 
 std::string CrashReporter::captureError(const std::exception& error, const ScopeCallback& scope) {
     std::string type = codec::demangledUnqualifiedName(typeid(error).name());
-    JSONValue::Object exception{{"value", Integrations::redactedText(describeError(error))}};
+    JSONValue::Object exception{{"value", reportedDescription(error)}};
     JSONValue::Object event;
     if (const auto* own = dynamic_cast<const Error*>(&error)) {
         JSONValue::Object userInfo;
@@ -160,7 +174,7 @@ std::string CrashReporter::captureError(const std::exception& error, const Scope
 }
 
 std::string CrashReporter::captureMessage(const std::string& message, const ScopeCallback& scope) {
-    JSONValue::Object event{{"message", JSONValue::object({{"formatted", Integrations::redactedText(message)}})}};
+    JSONValue::Object event{{"message", JSONValue::object({{"formatted", codec::diagnostics::redactedText(message)}})}};
     return capture(JSONValue(std::move(event)), scope, CrashLevel::info);
 }
 
@@ -185,7 +199,8 @@ std::string CrashReporter::capture(JSONValue event, const ScopeCallback& callbac
 
     JSONValue::Object tags;
     for (const auto& [key, value] : scope.tags())
-        tags.insert_or_assign(key, JSONValue::keyNamesSecret(key) ? std::string("<redacted>") : Console::redact(value));
+        tags.insert_or_assign(key, JSONValue::keyNamesSecret(key) ? std::string("<redacted>")
+                                                                  : codec::diagnostics::redactedText(value));
     if (!tags.empty()) body.insert_or_assign("tags", JSONValue(std::move(tags)));
     JSONValue::Object extra;
     for (const auto& [key, value] : scope.extras())
@@ -211,7 +226,20 @@ std::string CrashReporter::capture(JSONValue event, const ScopeCallback& callbac
         }
     }
 
-    const std::string payload = event.serialized();
+    std::string payload = event.serialized();
+    if (payload.size() > options_.maxEventBytes) {
+        // Each text is an excerpt already; an event still too large (many extras, long
+        // breadcrumbs) sheds whole parts, those that matter least for telling what happened first.
+        const std::size_t fullSize = payload.size();
+        std::string dropped;
+        for (const char* part : {"breadcrumbs", "extra", "user", "tags", "contexts"}) {
+            if (!body.erase(part)) continue;
+            dropped += dropped.empty() ? part : std::string(", ") + part;
+            if (event.serialized().size() + 256 <= options_.maxEventBytes) break;
+        }
+        body["extra"]["report_truncated"] = "the event was " + std::to_string(fullSize) + " bytes; dropped " + dropped;
+        payload = event.serialized();
+    }
     JSONValue header = JSONValue::object({{"event_id", eventId}, {"sent_at", now}});
     if (dsn_) header["dsn"] = options_.dsn;
     const JSONValue item = JSONValue::object(

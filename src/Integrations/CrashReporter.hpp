@@ -9,7 +9,8 @@
 // Every event is written to a spool directory before it is sent and removed once the service
 // has taken it; a send that fails leaves it there for the next attempt (on a timer, and at the
 // next start). Secrets never leave: secret-named members are redacted in extras, tags,
-// breadcrumbs and user data, and registered console secrets are masked in every text.
+// breadcrumbs and user data, and registered console secrets are masked in every text. Size is
+// bounded: every text is at most an excerpt, and every event at most maxEventBytes.
 
 #include <deque>
 #include <memory>
@@ -40,6 +41,10 @@ struct CrashReporterOptions {
     QString spoolDirectory;
     int maxBreadcrumbs = 100;
     int maxSpooledEvents = 50;
+    // An event is spooled and sent with at most this many bytes (at least 64 KiB): every text
+    // in it is an excerpt, and an event still larger drops its breadcrumbs, extras, user, tags
+    // and contexts, in that order, until it fits.
+    std::size_t maxEventBytes = 256 * 1024;
     // Spooled events are tried again this often; 0 turns the timer off.
     int retryIntervalMs = 60000;
 };

@@ -96,16 +96,6 @@ bool writeJSONFile(const QString& path, const JSONValue& value) {
     return AtomicFile::write(path, QByteArray::fromStdString(value.serialized()));
 }
 
-std::string redactedText(std::string_view text) {
-    std::string result(text);
-    if (auto body = codec::jsonContainer(text)) {
-        JSONValue redacted = body->redactingSecrets();
-        if (!(redacted == *body))
-            result = text.find('\n') != std::string_view::npos ? redacted.prettySerialized() : redacted.serialized();
-    }
-    return Console::redact(result);
-}
-
 std::string isoTimestampNow() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
 }

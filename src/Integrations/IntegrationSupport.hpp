@@ -56,10 +56,6 @@ std::optional<JSONValue> readJSONFile(const QString& path);
 // Writes atomically (a temporary file renamed over the old one); false when that fails.
 bool writeJSONFile(const QString& path, const JSONValue& value);
 
-// A secret-free copy of a text for the console or a report: a JSON body keeps its shape with
-// the values of secret-named members redacted, and every registered secret is masked.
-std::string redactedText(std::string_view text);
-
 // Current time as ISO 8601 UTC with milliseconds ("2024-05-01T10:00:00.123Z").
 std::string isoTimestampNow();
 

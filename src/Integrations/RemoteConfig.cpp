@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "Codec/Codec.hpp"
+#include "Codec/Diagnostics.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/IntegrationSupport.hpp"
 
@@ -65,6 +66,22 @@ std::optional<JSONValue> RemoteConfigValue::jsonValue() const {
 // The client.
 
 namespace {
+// A value whose key names a secret (a provider's API key, "openAIAPIKey") is not exposed by the
+// desktop build: it is dropped the moment it arrives, so it never reaches the values file or a
+// read. Removes such entries; true when there were any.
+bool dropSecrets(JSONValue::Object& values) {
+    bool dropped = false;
+    for (auto it = values.begin(); it != values.end();) {
+        if (codec::diagnostics::keyNamesSecret(it->first)) {
+            it = values.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 std::shared_ptr<RemoteConfig>& sharedClient() {
     static std::shared_ptr<RemoteConfig> client;
     return client;
@@ -95,6 +112,9 @@ RemoteConfig::RemoteConfig(RemoteConfigOptions options, QObject* parent)
         }
         if (const JSONValue* v = state->find("fetchedIsNew"); v && v->isBool()) fetchedIsNew_ = v->asBool();
         if (const JSONValue* v = state->find("lastFetchMs")) lastFetchMs_ = v->asInt64().value_or(0);
+        // A file written before secrets were dropped is rewritten without them.
+        const bool droppedActive = dropSecrets(active_);
+        if (dropSecrets(fetched_) || droppedActive) save();
     }
 }
 
@@ -184,6 +204,7 @@ void RemoteConfig::finishFetch(QNetworkReply* reply, Completion completion) {
                  "Remote configuration: the answer was not a configuration");
         return;
     }
+    dropSecrets(values);
     fetched_ = std::move(values);
     hasFetched_ = true;
     fetchedIsNew_ = true;

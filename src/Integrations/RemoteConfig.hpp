@@ -6,7 +6,8 @@
 // value. Fetched values wait until activated; the activated ones are what reads see, and both
 // are kept on disk, so a launch that cannot fetch still reads the last activated values.
 // A fetch is made at most once per minimum fetch interval; within it, fetchAndActivate
-// activates what was fetched before. Completions always run on the main thread.
+// activates what was fetched before. Completions always run on the main thread. A value whose
+// key names a secret (a provider API key) is dropped on arrival: it is never stored or read.
 
 #include <functional>
 #include <memory>

@@ -293,7 +293,11 @@ TEST_P(APIClientRejections, MapEveryStatus) {
         EXPECT_EQ(scope.tags()[2], (std::pair<std::string, std::string>{"url_path", "/lessons/feed"}));
         ASSERT_EQ(scope.extras().size(), 2u);
         EXPECT_EQ(scope.extras()[0].first, "response_body");
+        EXPECT_EQ(scope.extras()[0].second, JSONValue(*error.additionalData));
         EXPECT_EQ(scope.extras()[1].first, "backend_message");
+        // The body's "message" text, or empty text when there is none.
+        const bool ownMessage = c.message.rfind("Request failed with status ", 0) != 0;
+        EXPECT_EQ(scope.extras()[1].second, JSONValue(ownMessage ? c.message : std::string()));
     }
     EXPECT_TRUE(crash->breadcrumbs.empty());  // rejected requests are not measured
     // No request body: no diagnostics block, whatever the status.

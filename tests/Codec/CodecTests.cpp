@@ -396,7 +396,7 @@ TEST(DecodingDump, DateFieldsAreListedBySubstringSortedAndNested) {
         "mixed": [{"end_date": "no"}, 1],
         "arrays": [["created_at"]]
     })");
-    auto lines = codec::diagnostics::dateFieldLines(top);
+    auto lines = codec::diagnostics::dateFieldLines(top.serialized());
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "🔴   UpdatedBy = \"3\"",
                          "🔴   list[0].end_date = \"d0\"",

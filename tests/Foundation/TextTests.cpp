@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Foundation/Text.hpp"
 
 namespace {
@@ -197,6 +200,27 @@ TEST(TextLists, AsCommaAndString) {
     }
 }
 
+TEST(TextNumbers, DefaultDoubleText) {
+    struct Case {
+        double value;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{{0, "0.0"},          {9.95, "9.95"},   {100, "100.0"},
+                                           {0.1, "0.1"},         {1e-4, "0.0001"}, {1e-5, "1e-05"},
+                                           {1.5e-7, "1.5e-07"},  {1e15, "1000000000000000.0"},
+                                           {1e16, "1e+16"},      {123.456, "123.456"}, {-2.5, "-2.5"},
+                                           {1.0 / 3, "0.3333333333333333"},
+                                           // Whole numbers are written out up to 2^53; past it the
+                                           // exponent form takes over, below 1e16 as well.
+                                           {9007199254740992.0, "9007199254740992.0"},
+                                           {9007199254740994.0, "9.007199254740994e+15"},
+                                           {9.5e15, "9.5e+15"},     {-9.5e15, "-9.5e+15"},
+                                           {std::nan(""), "nan"},   {-std::numeric_limits<double>::infinity(), "-inf"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Text::defaultDoubleText(c.value), c.text);
+    }
+}
+
 TEST(TextLists, CompactStringValues) {
     const JSONValue::Object values{
         {"name", "Mina"},
@@ -207,10 +231,16 @@ TEST(TextLists, CompactStringValues) {
         {"missing", nullptr},
         {"list", JSONValue::array({1, "a"})},
         {"big", 18446744073709551615ULL},
+        // Doubles read as the platform writes them, the same text a thumbnail URL carries.
+        {"huge", 9.5e15},
+        {"tiny", 1e-4},
+        {"tinier", 1e-5},
+        {"exact", 9007199254740992.0},
     };
     const Text::StringDictionary expected{
         {"name", "Mina"}, {"count", "3"}, {"ratio", "2.5"}, {"whole", "3.0"},
         {"flag", "true"}, {"list", "[1,\"a\"]"}, {"big", "18446744073709551615"},
+        {"huge", "9.5e+15"}, {"tiny", "0.0001"}, {"tinier", "1e-05"}, {"exact", "9007199254740992.0"},
     };
     EXPECT_EQ(Text::compactStringValues(values), expected);
     EXPECT_TRUE(Text::compactStringValues({}).empty());
@@ -229,4 +259,29 @@ TEST(TextNotifications, AuthorizationStatusNames) {
         EXPECT_EQ(Text::authorizationStatusName(c.raw), c.name);
     }
     EXPECT_EQ(Text::authorizationStatusName(Text::NotificationAuthorizationStatus::provisional), "provisional");
+}
+
+TEST(TextCapitalizedWords, FirstCharacterOfEachBlankSeparatedWord) {
+    const StringCase cases[] = {
+        {"two words", "natural input", "Natural Input"},
+        {"upper case is lowered", "SHADOWING", "Shadowing"},
+        {"mixed case", "mULTIPLE cHOICE", "Multiple Choice"},
+        {"hyphen does not start a word", "fill-in blank", "Fill-in Blank"},
+        {"a leading digit is the first character", "1st place", "1st Place"},
+        {"tabs and line breaks separate and stay", "a\tb\nc", "A\tB\nC"},
+        {"runs of blanks stay", "  two  blanks ", "  Two  Blanks "},
+        {"non-ASCII letters", "\u00E9t\u00E9 \u00C9T\u00C9", "\u00C9t\u00E9 \u00C9t\u00E9"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text::capitalizedWords(c.text), c.expected);
+    }
+}
+
+TEST(TextCapitalizedWords, SnakeCaseBecomesBlankSeparatedWords) {
+    EXPECT_EQ(Text::capitalizedWordsOfSnakeCase("natural_input"), "Natural Input");
+    EXPECT_EQ(Text::capitalizedWordsOfSnakeCase("TRUE_FALSE"), "True False");
+    EXPECT_EQ(Text::capitalizedWordsOfSnakeCase("_lead"), " Lead");
+    EXPECT_EQ(Text::capitalizedWordsOfSnakeCase(""), "");
 }

@@ -153,3 +153,12 @@ TEST(PercentEncoding, EncodesOutsideUnreservedAndDecodesStrictly) {
 }
 
 }  // namespace
+
+TEST(URL, AnAddressSentAsOptionalText) {
+    EXPECT_FALSE(parseURL(std::nullopt));
+    EXPECT_FALSE(parseURL(std::string()));
+    EXPECT_FALSE(parseURL(std::string("http://[::1")));
+    // Nothing is trimmed: a leading blank makes a relative reference whose first segment holds ":".
+    EXPECT_FALSE(parseURL(std::string(" https://a.example/b")));
+    EXPECT_EQ(parseURL(std::string("https://a.example/b"))->absoluteString(), "https://a.example/b");
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "Codec/Diagnostics.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/CrashReporter.hpp"
 #include "Integrations/ReportedError.hpp"
@@ -53,6 +57,17 @@ protected:
     }
 
     Envelope lastEnvelope() const { return parseEnvelope(service.requests().back().body); }
+
+    // The events spooled on this device, oldest first.
+    std::vector<JSONValue> spooledEvents() const {
+        std::vector<JSONValue> events;
+        QDir dir(spool.path());
+        for (const auto& name : dir.entryList({"*.envelope"}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly)) events.push_back(parseEnvelope(file.readAll()).event);
+        }
+        return events;
+    }
 
     QTemporaryDir spool;
     ServiceDouble service;
@@ -163,7 +178,7 @@ TEST_F(CrashReporterTest, AnyExceptionIsReportedByItsType) {
 }
 
 TEST_F(CrashReporterTest, SecretsNeverLeave) {
-    Console::registerSecret("registered-secret-value");
+    Console::registerSecret("test", "registered-secret-value");
     CrashReporter reporter(options());
     reporter.addBreadcrumb({CrashLevel::info, "auth", "token registered-secret-value", {{"refresh_token", "rt"}}});
     reporter.setUser(CrashUser{"u", std::nullopt, std::nullopt, {{"password", "hunter2"}}});
@@ -173,7 +188,7 @@ TEST_F(CrashReporterTest, SecretsNeverLeave) {
         scope.setExtra(JSONValue::object({{"api_key", "k"}, {"kept", "v"}}), "request");
         scope.setExtra(JSONValue("x"), "client_secret");
     });
-    Console::forgetSecret("registered-secret-value");
+    Console::forgetSecret("test");
     ASSERT_TRUE(service.waitForRequests(1));
     const std::string raw = service.requests().back().body.toStdString();
     for (const char* leaked : {"registered-secret-value", "\"rt\"", "hunter2", "\"at\"", "\"k\"", "zzq-tag-value"})
@@ -184,6 +199,67 @@ TEST_F(CrashReporterTest, SecretsNeverLeave) {
     EXPECT_NE(body.find("\"message\" : \"denied\""), std::string::npos) << body;
     EXPECT_EQ(*event.find("extra")->find("client_secret"), JSONValue("<redacted>"));
     EXPECT_EQ(*event.find("tags")->find("Authorization"), JSONValue("<redacted>"));
+}
+
+TEST_F(CrashReporterTest, ADecodingErrorThatQuotesASecretValueIsReportedWithoutIt) {
+    CrashReporter reporter(options(false));
+    reporter.captureError(DecodingError::dataCorrupted({{CodingKey::member("refreshTokenExpiresAt")},
+                                                        "Unable to parse date string: rt-quoted-31337",
+                                                        std::nullopt}),
+                          {});
+    reporter.captureError(DecodingError::dataCorrupted({{CodingKey::member("createdAt")},
+                                                        "Unable to parse date string: soon", std::nullopt}),
+                          {});
+    const auto events = spooledEvents();
+    ASSERT_EQ(events.size(), 2u);
+    auto valueOf = [](const JSONValue& event) {
+        return event.find("exception")->find("values")->asArray().at(0).find("value")->asString();
+    };
+    EXPECT_EQ(valueOf(events[0]), "dataCorrupted at refreshTokenExpiresAt: <redacted>");
+    EXPECT_EQ(valueOf(events[1]), "dataCorrupted at createdAt: Unable to parse date string: soon");
+}
+
+TEST_F(CrashReporterTest, EveryTextIsAnExcerptAndEveryEventIsBounded) {
+    auto o = options(false);
+    o.maxEventBytes = 128 * 1024;
+    CrashReporter reporter(o);
+    const std::string huge = "{\"access_token\":\"at-31337\",\"pad\":\"" + std::string(1 << 20, 'p') + "\"}";
+    reporter.addBreadcrumb({CrashLevel::info, "c", std::string(100000, 'b'), {}});
+    reporter.captureMessage(std::string(100000, 'm'), [&](CrashScope& scope) {
+        scope.setTag(std::string(100000, 't'), "long_tag");
+        scope.setExtra(JSONValue(huge), "response_body");
+    });
+    // Many extras, each within bounds, still make an event too large: they give way first.
+    reporter.captureMessage("many extras", [](CrashScope& scope) {
+        for (int i = 0; i < 40; ++i) scope.setExtra(JSONValue(std::string(4000, 'e')), "extra_" + std::to_string(i));
+        scope.setTag("kept", "kind");
+    });
+
+    QDir dir(spool.path());
+    for (const auto& name : dir.entryList({"*.envelope"}, QDir::Files)) {
+        const auto size = QFileInfo(dir.filePath(name)).size();
+        EXPECT_LE(size, static_cast<qint64>(o.maxEventBytes + 1024)) << name.toStdString();
+    }
+    const auto events = spooledEvents();
+    ASSERT_EQ(events.size(), 2u);
+    const JSONValue& bounded = events[0];
+    ASSERT_TRUE(bounded.find("extra") && bounded.find("extra")->find("response_body"));
+    EXPECT_EQ(bounded.find("extra")->find("report_truncated"), nullptr);  // every text cut, nothing dropped
+    const std::string body = bounded.find("extra")->find("response_body")->asString();
+    EXPECT_LE(body.size(), codec::diagnostics::kExcerptBytes);
+    EXPECT_EQ(body.find("at-31337"), std::string::npos);
+    EXPECT_LE(bounded.find("message")->find("formatted")->asString().size(), codec::diagnostics::kExcerptBytes);
+    EXPECT_LE(bounded.find("tags")->find("long_tag")->asString().size(), codec::diagnostics::kExcerptBytes);
+    const auto& crumb = bounded.find("breadcrumbs")->find("values")->asArray().at(0);
+    EXPECT_LE(crumb.find("message")->asString().size(), codec::diagnostics::kExcerptBytes);
+
+    const JSONValue& shed = events[1];
+    EXPECT_EQ(*shed.find("message")->find("formatted"), JSONValue("many extras"));
+    EXPECT_EQ(*shed.find("tags")->find("kind"), JSONValue("kept"));
+    ASSERT_TRUE(shed.find("extra") && shed.find("extra")->find("report_truncated"));
+    const std::string note = shed.find("extra")->find("report_truncated")->asString();
+    EXPECT_NE(note.find("dropped breadcrumbs, extra"), std::string::npos) << note;
+    EXPECT_EQ(shed.find("extra")->find("extra_0"), nullptr);
 }
 
 TEST_F(CrashReporterTest, BreadcrumbsAreABoundedRing) {

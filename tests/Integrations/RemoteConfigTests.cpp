@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "Config/AtomicFile.hpp"
 #include "Integrations/RemoteConfig.hpp"
 #include "support/WaitUntil.hpp"
 #include "service/ServiceDouble.hpp"
@@ -96,6 +98,39 @@ TEST_F(RemoteConfigTest, FetchAndActivateMakesValuesReadableAndKeepsThemOnDisk) 
     // The next launch reads the last activated values before (or without) fetching.
     RemoteConfig restarted(options(false));
     EXPECT_EQ(restarted.configValue("minimumAge").stringValue(), "16");
+}
+
+std::string fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+TEST_F(RemoteConfigTest, AProviderKeyIsDroppedBeforeAnythingIsStored) {
+    service.setRoute("GET", "/config", ServiceDouble::Response::json(
+        R"({"entries":{"openAIAPIKey":"sk-provider-secret-1","clientSecret":"cs-provider-secret-2",)"
+        R"("minimumAge":"16"},"state":"UPDATE"})"));
+    const QString valuesFile = storage.filePath("values.json");
+    {
+        RemoteConfig config(options());
+        config.setSettings({0});
+        ASSERT_EQ(fetch(config).status, RemoteConfigFetchStatus::successFetchedFromRemote);
+        EXPECT_FALSE(config.configValue("openAIAPIKey").isPresent());
+        EXPECT_FALSE(config.configValue("clientSecret").isPresent());
+        EXPECT_EQ(config.configValue("minimumAge").stringValue(), "16");
+    }
+    const std::string stored = fileText(valuesFile);
+    ASSERT_NE(stored.find("minimumAge"), std::string::npos);
+    EXPECT_EQ(stored.find("sk-provider-secret-1"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("cs-provider-secret-2"), std::string::npos) << stored;
+
+    // A values file that an earlier build wrote with the key in it loses the key at the next
+    // start, on disk as well as in memory.
+    ASSERT_TRUE(AtomicFile::write(valuesFile, R"({"active":{"openAIAPIKey":"sk-old-secret","minimumAge":"15"},)"
+                                              R"("fetched":{"openAIAPIKey":"sk-old-secret"},"fetchedIsNew":false})"));
+    RemoteConfig restarted(options(false));
+    EXPECT_FALSE(restarted.configValue("openAIAPIKey").isPresent());
+    EXPECT_EQ(restarted.configValue("minimumAge").stringValue(), "15");
+    EXPECT_EQ(fileText(valuesFile).find("sk-old-secret"), std::string::npos);
 }
 
 TEST_F(RemoteConfigTest, MinimumFetchIntervalThrottlesTheNetwork) {

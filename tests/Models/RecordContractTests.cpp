@@ -4,6 +4,12 @@
 #include "Models/Content/ContentItem.hpp"
 #include "Models/Content/ContentSource.hpp"
 #include "Models/Content/MiniContentItem.hpp"
+#include "Models/Lessons/ConversationVideo.hpp"
+#include "Models/Lessons/Course.hpp"
+#include "Models/Lessons/LiveSession.hpp"
+#include "Models/Lessons/Place.hpp"
+#include "Models/Lessons/Tutor.hpp"
+#include "Models/Lessons/TutorProfile.hpp"
 #include "Models/Vocabulary/EnrichedVocab.hpp"
 #include "Models/Vocabulary/Grammar.hpp"
 #include "Models/Vocabulary/Lexicon.hpp"
@@ -39,6 +45,21 @@ TEST(RecordContract, VocabularyRecords) {
     testing_support::expectRecordContract<VocabUniqueEncounter>("vocab/vocab_unique_encounter.json");
     testing_support::expectRecordContract<VocabUse>("vocab/vocab_use_full.json");
     testing_support::expectRecordContract<WordGrouping>("vocab/word_grouping.json");
+}
+
+TEST(RecordContract, TutorRecords) {
+    testing_support::expectRecordContract<TutorLanguageProficiency>("lessons/tutor_language_proficiency.json");
+    testing_support::expectRecordContract<TutorFeaturedSong>("lessons/tutor_featured_song.json");
+    testing_support::expectRecordContract<TutorSocialHandles>("lessons/tutor_social_handles.json");
+    testing_support::expectRecordContract<TutorLayout>("lessons/tutor_layout.json");
+    testing_support::expectRecordContract<TutorMetadata>("lessons/tutor_metadata.json");
+    testing_support::expectRecordContract<Course>("lessons/course_full.json");
+    testing_support::expectRecordContract<Tutor>("lessons/tutor_full.json");
+    testing_support::expectRecordContract<PlaceRegion>("lessons/place_region.json");
+    testing_support::expectRecordContract<Place>("lessons/place_full.json");
+    testing_support::expectRecordContract<LiveSession>("lessons/live_session_full.json");
+    testing_support::expectRecordContract<LiveClassroomReviewPrompt>("lessons/live_classroom_review_prompt.json");
+    testing_support::expectRecordContract<ConversationVideo>("lessons/conversation_video_full.json");
 }
 
 TEST(RecordContract, UserRecords) {

@@ -1,7 +1,6 @@
 #include "Models/Content/ContentItem.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "Foundation/Localization.hpp"
@@ -143,38 +142,7 @@ std::optional<URL> muxThumbnailURL(std::string_view playbackId, std::optional<st
     std::string text(kMuxImageBase);
     text += *segment;
     text += "/thumbnail.jpg?time=";
-    text += defaultDoubleText(t);
+    text += Text::defaultDoubleText(t);
     if (width) text += "&width=" + std::to_string(*width);
     return URL::parse(text);
-}
-
-std::string defaultDoubleText(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string scientific(buffer, result.ptr);
-    std::size_t e = scientific.find('e');
-    int exponent = std::stoi(scientific.substr(e + 1));
-    // Whole numbers are written out while a double holds every integer up to them (2^53).
-    if (exponent < -4 || std::fabs(value) > 9007199254740992.0) return scientific;
-    std::string sign;
-    std::string mantissa = scientific.substr(0, e);
-    if (mantissa.front() == '-') {
-        sign = "-";
-        mantissa.erase(0, 1);
-    }
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.') digits += c;
-    int point = exponent + 1;  // digits before the decimal point
-    std::string text;
-    if (point <= 0) {
-        text = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-    } else if (static_cast<std::size_t>(point) >= digits.size()) {
-        text = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
-    } else {
-        text = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-    }
-    return sign + text;
 }

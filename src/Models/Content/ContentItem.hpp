@@ -118,7 +118,3 @@ static_assert(ContentItemProtocol<ContentItem>);
 // The still image of a stream on the video streaming host, taken 0.05 s before the asked time
 // (never before 0), optionally scaled to a width.
 std::optional<URL> muxThumbnailURL(std::string_view playbackId, std::optional<std::int64_t> width, double time);
-
-// The platform's default text of a double: the shortest digits that read back as the same
-// value, whole numbers with ".0", exponents below 1e-4 and above 2^53 ("1e-05", "1e+16").
-std::string defaultDoubleText(double value);

@@ -5,6 +5,13 @@ PlaybackSource PlaybackSource::make(const std::optional<std::string>& muxPlaybac
     return PlaybackSource::url(url);
 }
 
+std::optional<PlaybackSource> PlaybackSource::ofVideo(const std::optional<std::string>& urlText,
+                                                     const std::optional<std::string>& muxPlaybackId) {
+    auto url = parseURL(urlText);
+    if (!url) return std::nullopt;
+    return make(muxPlaybackId, *url);
+}
+
 PlaybackSource PlaybackSource::make(std::string_view, const std::optional<std::string>& muxPlaybackId,
                                     const URL& url) {
     return make(muxPlaybackId, url);

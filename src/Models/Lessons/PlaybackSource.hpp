@@ -25,6 +25,10 @@ public:
     // The stream when the playback id is present and not empty (blanks count as an id),
     // otherwise the URL.
     static PlaybackSource make(const std::optional<std::string>& muxPlaybackId, const URL& url);
+    // The source of a video given as a URL text and a playback id: nothing unless the text is
+    // present and parses as a URL (a playback id alone is not enough), then the choice above.
+    static std::optional<PlaybackSource> ofVideo(const std::optional<std::string>& urlText,
+                                                 const std::optional<std::string>& muxPlaybackId);
     // The same choice; the content id plays no part in it.
     static PlaybackSource make(std::string_view id, const std::optional<std::string>& muxPlaybackId, const URL& url);
 

@@ -338,26 +338,6 @@ TEST(ContentItem, MuxThumbnails) {
     EXPECT_TRUE((ContentItem{.muxPlaybackId = "abc"}.muxThumbnailURL(320, 1)));
 }
 
-TEST(ContentItem, DefaultDoubleText) {
-    struct Case {
-        double value;
-        std::string text;
-    };
-    for (const Case& c : std::vector<Case>{{0, "0.0"},          {9.95, "9.95"},   {100, "100.0"},
-                                           {0.1, "0.1"},         {1e-4, "0.0001"}, {1e-5, "1e-05"},
-                                           {1.5e-7, "1.5e-07"},  {1e15, "1000000000000000.0"},
-                                           {1e16, "1e+16"},      {123.456, "123.456"}, {-2.5, "-2.5"},
-                                           {1.0 / 3, "0.3333333333333333"},
-                                           // Whole numbers are written out up to 2^53; past it the
-                                           // exponent form takes over, below 1e16 as well.
-                                           {9007199254740992.0, "9007199254740992.0"},
-                                           {9007199254740994.0, "9.007199254740994e+15"},
-                                           {9.5e15, "9.5e+15"},     {-9.5e15, "-9.5e+15"}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(defaultDoubleText(c.value), c.text);
-    }
-}
-
 TEST(ContentItem, CropsAndOrientation) {
     using Crop = std::optional<std::pair<double, double>>;
     struct Case {

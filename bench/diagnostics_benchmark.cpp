@@ -1,0 +1,133 @@
+// What a body that fails to decode costs the diagnostics: the console dump and the report's body
+// text, beside the value-tree form they replaced (the body rebuilt as a JSONValue, redacted and
+// pretty-printed whole). Counters: printed bytes and the peak heap the work took.
+//
+//   build/bench/bench_diagnostics --benchmark_counters_tabular=true
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "Codec/Codec.hpp"
+#include "Codec/Diagnostics.hpp"
+
+// ---------------------------------------------------------------------------------------------
+// Heap accounting: every allocation of the process passes here, so a benchmark can read the
+// peak it caused.
+
+namespace {
+std::atomic<long long> heapNow{0};
+std::atomic<long long> heapPeak{0};
+
+void* counted(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) return nullptr;
+    const long long now = heapNow += static_cast<long long>(malloc_usable_size(p));
+    long long peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void released(void* p) {
+    if (!p) return;
+    heapNow -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void operator delete(void* p) noexcept { released(p); }
+void operator delete[](void* p) noexcept { released(p); }
+void operator delete(void* p, std::size_t) noexcept { released(p); }
+void operator delete[](void* p, std::size_t) noexcept { released(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { released(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { released(p); }
+
+namespace {
+
+struct Account {
+    std::string userId;
+    Date createdAt;
+};
+BOOST_DESCRIBE_STRUCT(Account, (), (userId, createdAt))
+
+// A body of about `bytes` bytes that lacks "user_id" at the top, so the dump prints the whole
+// body as the parent JSON and lists every date: the dump's worst case.
+std::string failingBody(std::size_t bytes) {
+    std::string body = R"({"created_at":"2024-01-01T00:00:00Z","access_token":"secret","items":[)";
+    for (std::size_t i = 0; body.size() < bytes; ++i) {
+        if (i) body += ',';
+        body += R"({"id":")" + std::to_string(i) + R"(","title":"An item of the feed","updated_at":"2024-01-01",)"
+                R"("views":)" + std::to_string(i * 7) + R"(,"score":0.5,"tags":["a","b"]})";
+    }
+    return body + "]}";
+}
+
+DecodingError failureOf(const std::string& body) {
+    try {
+        codec::decode<Account>(body);
+    } catch (const DecodingError& error) {
+        return error;
+    }
+    std::abort();
+}
+
+void reportPeak(benchmark::State& state, long long base, std::size_t printed, std::size_t body) {
+    state.counters["body_MB"] = static_cast<double>(body) / (1 << 20);
+    state.counters["printed_KB"] = static_cast<double>(printed) / 1024;
+    state.counters["peak_heap_MB"] = static_cast<double>(heapPeak.load() - base) / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body));
+}
+
+// The dump and the report's body text, as a failed decode makes them.
+void BM_DecodeFailureDiagnostics(benchmark::State& state) {
+    const std::string body = failingBody(static_cast<std::size_t>(state.range(0)));
+    const DecodingError error = failureOf(body);
+    const long long base = heapNow.load();
+    heapPeak = base;
+    std::size_t printed = 0;
+    for (auto _ : state) {
+        printed = 0;
+        for (const auto& line : codec::diagnostics::decodingErrorLines(error, "Account", body)) printed += line.size();
+        printed += codec::diagnostics::redactedPrettyBody(body).size();
+        benchmark::DoNotOptimize(printed);
+    }
+    reportPeak(state, base, printed, body.size());
+}
+
+// The value-tree form: the body rebuilt whole, redacted and pretty-printed whole.
+void BM_ValueTreeBodyText(benchmark::State& state) {
+    const std::string body = failingBody(static_cast<std::size_t>(state.range(0)));
+    const long long base = heapNow.load();
+    heapPeak = base;
+    std::size_t printed = 0;
+    for (auto _ : state) {
+        printed = codec::jsonContainer(body)->redactingSecrets().prettySerialized().size();
+        benchmark::DoNotOptimize(printed);
+    }
+    reportPeak(state, base, printed, body.size());
+}
+
+constexpr long long kKiB = 1024;
+BENCHMARK(BM_DecodeFailureDiagnostics)->Arg(64 * kKiB)->Arg(1024 * kKiB)->Arg(4000 * kKiB)->Arg(64 * 1024 * kKiB)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueTreeBodyText)->Arg(64 * kKiB)->Arg(1024 * kKiB)->Arg(4000 * kKiB)->Arg(64 * 1024 * kKiB)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+#include "Models/Resources/PhosphorIcon.hpp"
+
+namespace PhosphorIcons {
+
+std::optional<PhosphorIcon> fromRawValue(std::string_view text) { return codec::enumFromRawValue<PhosphorIcon>(text); }
+
+std::string_view rawValue(PhosphorIcon icon) { return codec::rawValue(icon); }
+
+std::string assetName(PhosphorIcon icon, Weight weight) {
+    std::string name(rawValue(icon));
+    switch (weight) {
+        case Weight::regular: break;
+        case Weight::fill: name += "-fill"; break;
+        case Weight::bold: name += "-bold"; break;
+        case Weight::duotone: name += "-duotone"; break;
+    }
+    return name;
+}
+
+}  // namespace PhosphorIcons
+
+AssetImage AssetImage::glyph(PhosphorIcon icon, PhosphorIcons::Weight weight) {
+    return {PhosphorIcons::assetName(icon, weight), Interpolation::medium};
+}
+
+AssetImage AssetImage::named(std::string name) { return {std::move(name), Interpolation::standard}; }

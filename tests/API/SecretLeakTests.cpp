@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "API/APIClient.hpp"
+#include "Codec/Diagnostics.hpp"
+#include "Foundation/Console.hpp"
+#include "Integrations/CrashReporter.hpp"
+#include "service/ServiceDouble.hpp"
+#include "support/Await.hpp"
+#include "support/ConsoleCapture.hpp"
+
+// Every way a service failure reaches the console or a crash report, fed with bodies and errors
+// that hold secrets: no secret value may show up in any console line or any spooled report.
+
+using testing_support::await;
+
+namespace {
+
+const std::vector<std::string> kSecrets{"at-leak-4711", "rt-leak-4711", "it-leak-4711",
+                                        "pw-leak-4711", "ak-leak-4711", "bearer-leak-4711"};
+
+const std::string kSecretMembers =
+    R"("access_token":"at-leak-4711","refresh_token":"rt-leak-4711","id_token":"it-leak-4711",)"
+    R"("password":"pw-leak-4711","api_key":"ak-leak-4711")";
+
+const QByteArray kRejection = QByteArray::fromStdString(
+    "{" + kSecretMembers +
+    R"(,"message":"bad credentials","created_at":"2024-01-01","profile":{"password_updated_at":"pw-leak-4711"}})");
+
+// What the rejection reads as wherever it is kept, printed or reported.
+const std::string kRedactedRejection = R"({
+  "access_token" : "<redacted>",
+  "api_key" : "<redacted>",
+  "created_at" : "2024-01-01",
+  "id_token" : "<redacted>",
+  "message" : "bad credentials",
+  "password" : "<redacted>",
+  "profile" : {
+    "password_updated_at" : "<redacted>"
+  },
+  "refresh_token" : "<redacted>"
+})";
+
+// A request body with a secret in every member but the e-mail address.
+struct Credentials {
+    std::string email;
+    std::string password;
+    std::string apiKey;
+    std::string refreshToken;
+    std::string idToken;
+    std::string accessToken;
+};
+BOOST_DESCRIBE_STRUCT(Credentials, (), (email, password, apiKey, refreshToken, idToken, accessToken))
+
+const Credentials kCredentials{"ann@example.com", "pw-leak-4711", "ak-leak-4711",
+                               "rt-leak-4711",    "it-leak-4711", "at-leak-4711"};
+
+struct Account {
+    std::string userId;
+    Date createdAt;
+    std::optional<Date> tokenExpiresAt;
+};
+BOOST_DESCRIBE_STRUCT(Account, (), (userId, createdAt, tokenExpiresAt))
+
+// A record whose own decoding code refuses every body with an error of its own kind.
+struct Refusing {
+    std::string name;
+};
+
+class Tokens : public IdTokenSource {
+public:
+    QCoro::Task<std::optional<QString>> getIdToken() override { co_return QString("bearer-leak-4711"); }
+};
+
+class SecretLeakTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(spool.isValid());
+        ASSERT_TRUE(server.listen());
+        APIClient::setShouldUseLocalServer(true);
+        APIClient::setLocalServerUrl(server.baseUrl().toString());
+        APIClient::setIdTokenSource(&tokens);
+        // The real client, keeping its reports on this device.
+        CrashReporterOptions options;
+        options.spoolDirectory = spool.path();
+        options.retryIntervalMs = 0;
+        reporter = CrashReporter::start(options);
+    }
+    void TearDown() override {
+        APIClient::setIdTokenSource(nullptr);
+        CrashReporting::install(nullptr);
+    }
+
+    // Every spooled report, oldest first, as the bytes on disk.
+    std::vector<std::string> spooled() const {
+        std::vector<std::string> reports;
+        QDir dir(spool.path());
+        for (const auto& name : dir.entryList({"*.envelope"}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly)) reports.push_back(file.readAll().toStdString());
+        }
+        return reports;
+    }
+    // The event of a spooled report: the third line of its envelope.
+    static JSONValue eventOf(const std::string& report) {
+        const auto lines = QByteArray::fromStdString(report).split('\n');
+        return codec::parseJSON(lines.value(2).toStdString());
+    }
+
+    void expectNoSecretAnywhere() const {
+        for (const auto& secret : kSecrets) {
+            for (const auto& line : console.lines) EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
+            for (const auto& report : spooled()) EXPECT_EQ(report.find(secret), std::string::npos) << secret << " in " << report;
+        }
+    }
+
+    QTemporaryDir spool;
+    ServiceDouble server;
+    Tokens tokens;
+    ConsoleCapture console;
+    std::shared_ptr<CrashReporter> reporter;
+};
+
+}  // namespace
+
+template <>
+struct codec::Coding<Refusing> {
+    static void decode(Decoder&, Element, Refusing&) {
+        throw BackendError("the record refused its body", std::nullopt, std::nullopt, kRejection.toStdString());
+    }
+    static JSONValue encode(Encoder&, const Refusing& value) { return JSONValue::object({{"name", value.name}}); }
+};
+
+namespace {
+
+TEST_F(SecretLeakTest, AFailingDecodeDumpsAndReportsNoSecret) {
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* decodeErrorType;
+    };
+    const std::vector<Case> cases{
+        {"missing key: the dump prints the whole body", "{" + kSecretMembers + R"(,"created_at":"2024-01-01"})",
+         "keyNotFound"},
+        {"corrupt date beside the secrets", R"({"user_id":"u","created_at":"soon",)" + kSecretMembers + "}",
+         "dataCorrupted"},
+        {"corrupt date under a secret-named member",
+         R"({"user_id":"u","created_at":"2024-01-01","token_expires_at":"rt-leak-4711",)" + kSecretMembers + "}",
+         "dataCorrupted"},
+        {"wrong type, secrets in the date listing",
+         R"({"user_id":7,"created_at":"2024-01-01","password_updated_at":"pw-leak-4711",)" + kSecretMembers + "}",
+         "typeMismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = spooled().size();
+        EXPECT_THROW(APIClient::decode<Account>(QByteArray::fromStdString(c.body)), DecodingError);
+        EXPECT_TRUE(console.printed("🔴 ===== DECODING ERROR DETAILS ====="));
+        const auto reports = spooled();
+        ASSERT_EQ(reports.size(), before + 1);
+        const JSONValue event = eventOf(reports.back());
+        EXPECT_EQ(*event.find("tags")->find("decode_error_type"), JSONValue(c.decodeErrorType));
+        const std::string body = event.find("extra")->find("response_body")->asString();
+        EXPECT_EQ(body, codec::diagnostics::redactedPrettyBody(c.body));
+        EXPECT_NE(body.find("\"access_token\" : \"<redacted>\""), std::string::npos) << body;
+        expectNoSecretAnywhere();
+        console.lines.clear();
+    }
+}
+
+TEST_F(SecretLeakTest, ARejectedResponseKeepsPrintsAndReportsItsBodyRedacted) {
+    server.setRoute("POST", "/session", ServiceDouble::Response::json(kRejection, 400));
+    BackendError error("unset");
+    try {
+        await(APIClient::request("/session", HTTPMethod::POST, APIClient::body(kCredentials)));
+        FAIL() << "the request did not fail";
+    } catch (const BackendError& thrown) {
+        error = thrown;
+    }
+    // The error itself holds the redacted body: no later reader can print it raw.
+    EXPECT_EQ(error.localizedDescription(), "bad credentials");
+    ASSERT_TRUE(error.additionalData);
+    EXPECT_EQ(*error.additionalData, kRedactedRejection);
+    for (const auto& secret : kSecrets) EXPECT_EQ(error.debugDescription().find(secret), std::string::npos) << secret;
+
+    EXPECT_TRUE(console.printed("🔴 ===== BACKEND REJECTED REQUEST ====="));
+    EXPECT_TRUE(console.printed(kRedactedRejection));
+    const auto reports = spooled();
+    ASSERT_EQ(reports.size(), 1u);
+    const JSONValue event = eventOf(reports[0]);
+    EXPECT_EQ(*event.find("extra")->find("response_body"), JSONValue(kRedactedRejection));
+    EXPECT_EQ(*event.find("extra")->find("backend_message"), JSONValue("bad credentials"));
+    const std::string value = event.find("exception")->find("values")->asArray().at(0).find("value")->asString();
+    EXPECT_NE(value.find("\"refresh_token\" : \"<redacted>\""), std::string::npos) << value;
+    expectNoSecretAnywhere();
+}
+
+TEST_F(SecretLeakTest, ATransportErrorPrintsTheRequestBodyRedacted) {
+    server.setRoute("POST", "/session", ServiceDouble::Response::dropped());
+    EXPECT_THROW(await(APIClient::request("/session", HTTPMethod::POST, APIClient::body(kCredentials))),
+                 TransportError);
+    EXPECT_TRUE(console.printed("🔴 ===== URLSESSION FAILED ====="));
+    EXPECT_TRUE(console.printed("🔴 Request body sent:"));
+    EXPECT_TRUE(console.printedStartingWith("{\n  \"access_token\" : \"<redacted>\",\n  \"api_key\" : \"<redacted>\","));
+    EXPECT_TRUE(spooled().empty());  // a transfer that failed is not reported
+    expectNoSecretAnywhere();
+}
+
+TEST_F(SecretLeakTest, ARecordsOwnErrorIsPrintedOnceAndNeitherDumpedNorReported) {
+    try {
+        APIClient::decode<Refusing>(R"({"name":"x"})");
+        FAIL() << "decoded";
+    } catch (const BackendError& error) {
+        EXPECT_EQ(error.localizedDescription(), "the record refused its body");
+    }
+    std::vector<std::string> printed;
+    for (const auto& line : console.lines)
+        if (line.rfind("🔴", 0) == 0) printed.push_back(line);
+    EXPECT_EQ(printed, std::vector<std::string>{"🔴 Non-decoding error: BackendError(localizedDescription: \"the record "
+                                                "refused its body\", statusCode: nil, additionalData: " +
+                                                kRedactedRejection + ")"});
+    EXPECT_TRUE(spooled().empty());
+    expectNoSecretAnywhere();
+}
+
+TEST(BackendErrorBodies, WhateverIsStoredIsKeptRedacted) {
+    BackendError error("m", std::nullopt, ErrorStatusCode(400), kRejection.toStdString());
+    EXPECT_EQ(*error.additionalData, kRedactedRejection);
+    error.additionalData = std::string(R"({"nested":{"api_key":"ak-leak-4711"}})");
+    EXPECT_EQ(*error.additionalData, "{\n  \"nested\" : {\n    \"api_key\" : \"<redacted>\"\n  }\n}");
+    error.additionalData = "plain text stays";
+    EXPECT_EQ(*error.additionalData, "plain text stays");
+    error.additionalData = std::nullopt;
+    EXPECT_FALSE(error.additionalData);
+    EXPECT_EQ(error.debugDescription(), "BackendError(localizedDescription: \"m\", statusCode: Optional(badRequest))");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Codec/Codec.hpp"
+#include "Codec/Diagnostics.hpp"
+
+// What the decode-failure diagnostics may print or report: never a secret, never more than an
+// excerpt. (The dump's lines and texts for ordinary bodies are in CodecTests.)
+
+namespace {
+
+struct Session {
+    std::string userId;
+    Date createdAt;
+    std::optional<Date> tokenExpiresAt;
+};
+BOOST_DESCRIBE_STRUCT(Session, (), (userId, createdAt, tokenExpiresAt))
+
+namespace diagnostics = codec::diagnostics;
+
+// The secret values every body below carries, one per kind of secret-named member.
+const std::vector<std::string> kSecrets{"at-value-31337", "rt-value-31337", "it-value-31337", "pw-value-31337",
+                                        "ak-value-31337", "nested-at-31337"};
+
+const std::string kSecretMembers =
+    R"("access_token":"at-value-31337","refresh_token":"rt-value-31337","id_token":"it-value-31337",)"
+    R"("password":"pw-value-31337","api_key":"ak-value-31337")";
+
+std::vector<std::string> dumpOf(const std::string& body) {
+    try {
+        codec::decode<Session>(body);
+    } catch (const DecodingError& error) {
+        return diagnostics::decodingErrorLines(error, "Session", body);
+    }
+    ADD_FAILURE() << "decoded: " << body;
+    return {};
+}
+
+void expectNoSecret(const std::string& text) {
+    for (const auto& secret : kSecrets) EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in:\n" << text;
+}
+
+TEST(DiagnosticsSecrets, NoLineOfTheDumpQuotesASecret) {
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* shows;  // a line that proves the dump reached the secrets' neighbourhood
+    };
+    const std::vector<Case> cases{
+        {"missing key: the parent is the whole body", "{" + kSecretMembers + R"(,"created_at":"2024-01-01"})",
+         "🔴 Parent JSON at path:\n{\n  \"access_token\" : \"<redacted>\",\n"},
+        {"corrupt date: the actual value sits beside the secrets",
+         R"({"user_id":"u","created_at":"soon",)" + kSecretMembers + "}",
+         "🔴 Actual value at path: Optional(\"soon\") (type: Optional<Any>)"},
+        {"corrupt date under a secret-named member: its value is the secret",
+         R"({"user_id":"u","created_at":"2024-01-01","token_expires_at":"at-value-31337"})",
+         "🔴 Actual value at path: Optional(\"<redacted>\") (type: Optional<Any>)"},
+        {"date-like members that name a secret, and dates inside a secret member",
+         R"({"user_id":5,"created_at":"2024-01-01","token_updated_at":"rt-value-31337",)"
+         R"("auth_token":{"created_at":"nested-at-31337"},"sessions":[{"password_updated_at":"pw-value-31337"}]})",
+         "🔴   token_updated_at = \"<redacted>\""},
+        {"a date-like member holding an object with secrets",
+         R"({"user_id":5,"created_at":"2024-01-01","updated":{"id_token":"it-value-31337","n":1}})",
+         R"(🔴   updated = "{"id_token":"<redacted>","n":1}")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = dumpOf(c.body);
+        bool shown = false;
+        for (const auto& line : lines) {
+            expectNoSecret(line);
+            shown = shown || line.rfind(c.shows, 0) == 0;
+        }
+        EXPECT_TRUE(shown) << "no line starts with " << c.shows;
+        expectNoSecret(diagnostics::redactedPrettyBody(c.body));
+    }
+}
+
+TEST(DiagnosticsSecrets, ACorruptValueUnderASecretMemberIsMaskedInTheErrorsOwnWords) {
+    const auto lines = dumpOf(R"({"user_id":"u","created_at":"2024-01-01","token_expires_at":"at-value-31337"})");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Description: Unable to parse date string: <redacted>"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Full Path: tokenExpiresAt"), lines.end());
+}
+
+TEST(DiagnosticsSecrets, ReportTextsKeepTheirShapeWithSecretsRedacted) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {R"({"password":"pw-value-31337","b":[1,{"api_key":"ak-value-31337"}]})",
+         R"({"password":"<redacted>","b":[1,{"api_key":"<redacted>"}]})"},
+        {"{\n  \"id_token\" : \"it-value-31337\"\n}", "{\n  \"id_token\" : \"<redacted>\"\n}"},
+        {R"({"nothing":"secret", "spaced" : 1})", R"({"nothing":"secret", "spaced" : 1})"},  // unchanged
+        {"plain words", "plain words"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(diagnostics::redactedText(c.text), c.expected);
+    }
+}
+
+// The bodies are read from the parsed document without building a value tree; what is printed
+// must still be exactly what the value tree prints.
+TEST(DiagnosticsSecrets, RedactedBodyIsTheValueTreesRedactedPrettyText) {
+    const std::vector<std::string> bodies{
+        R"({"b":1,"a":[true,null,-2,18446744073709551615,2.5,1e300,-0.0,"x\"\\\n\u0001é"],"c":{},"d":[],"e":[[]]})",
+        R"({"dup":1,"dup":2,"z":{"y":{"x":[{"token":"t1","keep":"k"}]}}})",
+        R"([{"Authorization":"Bearer x"},{"secretAnswer":{"deep":1}},"tail"])",
+        R"({"":"empty key","émoji 🙂":"ü"})",
+        R"([])",
+        R"({})",
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(diagnostics::redactedPrettyBody(body), codec::parseJSON(body).redactingSecrets().prettySerialized());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounds
+
+std::string bigObject(std::size_t members) {
+    std::string body = "{";
+    for (std::size_t i = 0; i < members; ++i) {
+        if (i) body += ',';
+        body += "\"member_" + std::to_string(i) + "\":\"" + std::string(40, 'v') + "\"";
+    }
+    return body + "}";
+}
+
+bool validUTF8(const std::string& text) { return diagnostics::lossyUTF8(text) == text; }
+
+TEST(DiagnosticsBounds, APrintedOrReportedTextIsAnExcerptThatNamesTheFullSize) {
+    const std::string body = bigObject(20000);  // about 1.1 MB
+    const std::string full = codec::parseJSON(body).prettySerialized();
+    const std::string text = diagnostics::redactedPrettyBody(body);
+    EXPECT_LE(text.size(), diagnostics::kExcerptBytes);
+    const std::string marker = " of " + std::to_string(full.size()) + " bytes)";
+    ASSERT_GE(text.size(), marker.size());
+    EXPECT_EQ(text.substr(text.size() - marker.size()), marker);
+    EXPECT_EQ(full.rfind(text.substr(0, text.find("\n\u2026 (first ")), 0), 0u);  // the start of the whole text
+
+    // The dump: a parent excerpt, and a date listing that counts what it leaves out.
+    std::string dated = "{";
+    for (int i = 0; i < 3000; ++i) dated += "\"created_at_" + std::to_string(i) + "\":\"2024-01-01T00:00:00Z\",";
+    dated += R"("user_id":"u",)" + body.substr(1);
+    const auto lines = dumpOf(dated);  // created_at is missing: the parent is the whole body
+    std::size_t printed = 0;
+    for (const auto& line : lines) printed += line.size();
+    EXPECT_LT(printed, 3 * diagnostics::kExcerptBytes);
+    EXPECT_EQ(lines.back(), "🔴 =====================================");
+    const auto& more = lines[lines.size() - 2];
+    EXPECT_EQ(more.rfind("🔴   \u2026 ", 0), 0u) << more;
+    EXPECT_NE(more.find(" more date fields not shown"), std::string::npos) << more;
+}
+
+TEST(DiagnosticsBounds, TheCutIsMadeInTheRedactedTextSoNoPartOfASecretShows) {
+    // Raw, the secret would straddle the excerpt's edge.
+    for (std::size_t pad = diagnostics::kExcerptBytes - 80; pad < diagnostics::kExcerptBytes + 20; pad += 7) {
+        const std::string body =
+            R"({"a":")" + std::string(pad, 'x') + R"(","password":"pw-value-31337-pw-value-31337","z":")" +
+            std::string(diagnostics::kExcerptBytes, 'z') + "\"}";
+        const std::string text = diagnostics::redactedPrettyBody(body);
+        EXPECT_EQ(text.find("pw-value"), std::string::npos) << pad;
+        EXPECT_EQ(text.find("pw-v"), std::string::npos) << pad;
+    }
+}
+
+TEST(DiagnosticsBounds, AnExcerptNeverSplitsACharacter) {
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+        const std::string text = std::string(offset, 'a') + [] {
+            std::string s;
+            for (int i = 0; i < 10000; ++i) s += "가🙂";
+            return s;
+        }();
+        const std::string cut = diagnostics::excerpt(text, 1000);
+        EXPECT_LE(cut.size(), 1000u);
+        EXPECT_TRUE(validUTF8(cut)) << offset;
+        EXPECT_NE(cut.find(" of " + std::to_string(text.size()) + " bytes)"), std::string::npos);
+    }
+    EXPECT_EQ(diagnostics::excerpt("short", 1000), "short");
+}
+
+TEST(DiagnosticsBounds, ABodyTooLargeToParseIsShownByItsSizeOnly) {
+    const std::string body = bigObject(90000) + std::string(200, ' ');  // past 4 MiB
+    ASSERT_GT(body.size(), diagnostics::kMaxInspectedBytes);
+    const std::string size = std::to_string(body.size());
+    EXPECT_EQ(diagnostics::redactedPrettyBody(body), "(" + size + " bytes, too large to show)");
+    EXPECT_EQ(diagnostics::redactedText(body), "(" + size + " bytes, too large to show)");
+    const auto lines = dumpOf(body);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "🔴 ===== DECODING ERROR DETAILS =====", "🔴 Type being decoded: Session",
+                         "🔴 Error Type: keyNotFound", "🔴 Missing Key: userId", "🔴 Parent Path: (root)",
+                         lines.size() > 5 ? lines[5] : std::string(),  // the decoder's own words
+                         "🔴 Response body: " + size + " bytes, too large to inspect",
+                         "🔴 ===== ALL DATE FIELDS IN JSON =====", "🔴 ====================================="}));
+}
+
+// Whatever stores a readable body may pass it through the redaction again (an error that keeps
+// it, a report that receives it): nothing changes the second time.
+TEST(DiagnosticsBounds, TheReadableBodyIsAFixedPoint) {
+    const std::vector<std::string> bodies{
+        "",
+        R"({"access_token":"at-value-31337","n":[1,2.5]})",
+        "Service Unavailable",
+        std::string("bad \xff byte"),
+        bigObject(20000),
+        bigObject(90000) + std::string(200, ' '),
+        std::string(100000, 'x'),
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 40));
+        const std::string once = diagnostics::redactedPrettyBody(body);
+        EXPECT_EQ(diagnostics::redactedPrettyBody(once), once);
+        EXPECT_EQ(diagnostics::redactedText(once), once);
+    }
+}
+
+}  // namespace

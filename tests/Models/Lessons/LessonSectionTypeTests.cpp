@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+#include "Foundation/Localization.hpp"
+#include "Models/Lessons/LessonSectionType.hpp"
+#include "support/Decoding.hpp"
+
+using testing_support::expectDecodeFailure;
+
+namespace {
+
+struct Row {
+    LessonSectionType section;
+    std::string wire;
+    std::string title;
+    std::string continueTitle;
+    AssetImage icon;
+};
+
+const std::vector<Row>& rows() {
+    using PhosphorIcons::Weight;
+    static const std::vector<Row> table = {
+        {LessonSectionType::guidedInput, "guided_input", "Watch", "Continue to Watch",
+         AssetImage::glyph(PhosphorIcon::play, Weight::fill)},
+        {LessonSectionType::shadowing, "shadowing", "Speak", "Continue to Speak",
+         AssetImage::glyph(PhosphorIcon::microphone, Weight::fill)},
+        {LessonSectionType::speaking, "speaking", "Practice", "Continue to Practice",
+         AssetImage::glyph(PhosphorIcon::chatCircleText, Weight::fill)},
+        {LessonSectionType::conversation, "conversation", "Talk", "Continue to Talk", AssetImage::named("talk")},
+        {LessonSectionType::learn, "learn", "Learn", "Continue to Learn",
+         AssetImage::glyph(PhosphorIcon::star, Weight::fill)},
+        {LessonSectionType::listen, "listen", "Listen", "Continue to Listen",
+         AssetImage::glyph(PhosphorIcon::headphones, Weight::fill)},
+    };
+    return table;
+}
+
+TEST(LessonSectionType, TableOfWireValuesNamesAndIcons) {
+    ASSERT_EQ(allLessonSectionTypes().size(), rows().size());
+    for (std::size_t i = 0; i < rows().size(); ++i) {
+        const Row& row = rows()[i];
+        SCOPED_TRACE(row.wire);
+        EXPECT_EQ(allLessonSectionTypes()[i], row.section);
+        EXPECT_EQ(rawValue(row.section), row.wire);
+        EXPECT_EQ(lessonSectionTypeFromRawValue(row.wire), row.section);
+        EXPECT_EQ(lessonSectionTypeFromServerValue(row.wire), row.section);
+        EXPECT_EQ(title(row.section), row.title);
+        EXPECT_EQ(label(row.section), row.title);
+        EXPECT_EQ(continueTitle(row.section), row.continueTitle);
+        EXPECT_EQ(icon(row.section), row.icon);
+        EXPECT_EQ(codec::encode(row.section), "\"" + row.wire + "\"");
+        EXPECT_EQ(codec::decode<LessonSectionType>("\"" + row.wire + "\""), row.section);
+    }
+    // Only the conversation section shows a picture that is not an icon-set glyph.
+    EXPECT_EQ(icon(LessonSectionType::conversation).interpolation, AssetImage::Interpolation::standard);
+    EXPECT_EQ(icon(LessonSectionType::guidedInput).name, "play-fill");
+}
+
+TEST(LessonSectionType, StrictAndLenientParses) {
+    struct Case {
+        std::string text;
+        std::optional<LessonSectionType> strict;
+        std::optional<LessonSectionType> lenient;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"ai_conversation", std::nullopt, LessonSectionType::conversation},
+             {"learn", LessonSectionType::learn, LessonSectionType::learn},
+             {"Shadowing", std::nullopt, std::nullopt},
+             {"GUIDED_INPUT", std::nullopt, std::nullopt},
+             {"speaking ", std::nullopt, std::nullopt},
+             {"guidedInput", std::nullopt, std::nullopt},
+             {"AI_CONVERSATION", std::nullopt, std::nullopt},
+             {"", std::nullopt, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lessonSectionTypeFromRawValue(c.text), c.strict);
+        EXPECT_EQ(lessonSectionTypeFromServerValue(c.text), c.lenient);
+    }
+}
+
+TEST(LessonSectionType, DecodingIsStrict) {
+    expectDecodeFailure<LessonSectionType>({"legacy conversation", "\"ai_conversation\"", "dataCorrupted", ""});
+    expectDecodeFailure<LessonSectionType>({"case name", "\"guidedInput\"", "dataCorrupted", ""});
+    expectDecodeFailure<LessonSectionType>({"a number", "3", "typeMismatch", ""});
+    EXPECT_EQ(codec::encode(LessonSectionType::conversation), "\"conversation\"");
+}
+
+TEST(LessonSectionType, HashesByCase) {
+    std::unordered_set<LessonSectionType> sections{LessonSectionType::shadowing, LessonSectionType::shadowing,
+                                                   LessonSectionType::listen};
+    EXPECT_EQ(sections.size(), 2u);
+}
+
+TEST(LessonSectionType, DisplayNamesFollowTheStringTable) {
+    Localization::setProvider([](std::string_view key, std::string_view table) -> std::optional<std::string> {
+        if (table != "Localizable") return std::nullopt;
+        if (key == "lesson.section.shadowing.label") return "따라 말하기";
+        if (key == "Watch") return "보기";
+        if (key == "Speak") return "wrong key";
+        return std::nullopt;
+    });
+    EXPECT_EQ(title(LessonSectionType::shadowing), "따라 말하기");
+    EXPECT_EQ(label(LessonSectionType::guidedInput), "보기");
+    EXPECT_EQ(title(LessonSectionType::listen), "Listen");
+    // The continue texts are keys the interface resolves, never looked up here.
+    EXPECT_EQ(continueTitle(LessonSectionType::guidedInput), "Continue to Watch");
+    Localization::setProvider({});
+}
+
+}  // namespace
