@@ -175,7 +175,7 @@ TEST_F(SecretLeakTest, ARejectedResponseKeepsPrintsAndReportsItsBodyRedacted) {
     server.setRoute("POST", "/session", ServiceDouble::Response::json(kRejection, 400));
     BackendError error("unset");
     try {
-        await(APIClient::request("/session", HTTPMethod::POST, APIClient::body(kCredentials)));
+        await(APIClient::request({.method = HTTPMethod::POST, .path = "/session", .body = APIClient::body(kCredentials)}));
         FAIL() << "the request did not fail";
     } catch (const BackendError& thrown) {
         error = thrown;
@@ -200,7 +200,7 @@ TEST_F(SecretLeakTest, ARejectedResponseKeepsPrintsAndReportsItsBodyRedacted) {
 
 TEST_F(SecretLeakTest, ATransportErrorPrintsTheRequestBodyRedacted) {
     server.setRoute("POST", "/session", ServiceDouble::Response::dropped());
-    EXPECT_THROW(await(APIClient::request("/session", HTTPMethod::POST, APIClient::body(kCredentials))),
+    EXPECT_THROW(await(APIClient::request({.method = HTTPMethod::POST, .path = "/session", .body = APIClient::body(kCredentials)})),
                  TransportError);
     EXPECT_TRUE(console.printed("🔴 ===== URLSESSION FAILED ====="));
     EXPECT_TRUE(console.printed("🔴 Request body sent:"));
