@@ -16,8 +16,13 @@ QString API::Account::accessToken(const QByteArray& answer) {
         token = text.trimmed();
     if (token.contains('\r') || token.contains('\n'))
         throw BackendError("Invalid token format: the token holds a line break");
-    Console::registerSecret(token.toStdString());
+    Console::registerSecret("impersonation_access_token", token.toStdString());
     return token;
+}
+
+QCoro::Task<Onboarding> API::Account::onboarding(Language language) {
+    return APIClient::fetch<Onboarding>(
+        {.path = "/public/onboarding", .query = {{"locale", QString::fromStdString(language.code())}}});
 }
 
 QCoro::Task<QString> API::Account::impersonate(QString userId) {

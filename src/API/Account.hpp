@@ -1,15 +1,21 @@
 #pragma once
 
-// Account-level endpoints: an administrator's impersonation of another account and the
-// account-level profile-picture upload URL.
+// Account-level endpoints: the public onboarding catalogue, an administrator's impersonation of
+// another account and the account-level profile-picture upload URL.
 
 #include <QByteArray>
 #include <QString>
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include "Models/Onboarding/Onboarding.hpp"
+#include "Models/Users/Language.hpp"
 #include "Models/Users/UserRequests.hpp"
 
 namespace API::Account {
+
+// The catalogue for a language ("locale" = its short code); public, so it is sent without a
+// token when nobody is signed in.
+QCoro::Task<Onboarding> onboarding(Language language);
 
 // The access token of the impersonated account. Sent with the signed-in user's token when there
 // is one, and without otherwise. The token is a secret: it is registered with the console, so

@@ -59,6 +59,7 @@ TEST_F(UserEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
     const std::string user = fixture("users/user_full.json");
     const std::string profile = profileAnswer();
     const std::string day = fixture("users/daily_user_activity_full.json");
+    const std::string onboarding = fixture("onboarding/onboarding_full.json");
     const std::string urls = R"({"upload_url":"https://uploads.tavlio.app/u/1","download_url":"https://cdn.tavlio.app/p/1.jpg"})";
     const std::string updateBody = codec::encode(UpdateUserPayload::from(sampleUser()));
     const std::string profileUpdateBody = R"({"level":"upper_intermediate","name_in_target_language":"박미나",
@@ -81,6 +82,12 @@ TEST_F(UserEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
          "/users/profile-picture/request-upload-url", {}, std::nullopt, urls},
         {"user: picture", [] { return encoded(API::User::updateProfilePicture("https://cdn.tavlio.app/p/1.jpg")); },
          "PATCH", "/users/profile-picture", {}, R"({"profile_picture_url":"https://cdn.tavlio.app/p/1.jpg"})", user},
+        {"account: onboarding", [] { return encoded(API::Account::onboarding(Language::korean())); }, "GET",
+         "/public/onboarding", {{"locale", "ko"}}, std::nullopt, onboarding},
+        // The query value is one encoded item: "&" and "=" cannot add items.
+        {"account: onboarding, unsupported language",
+         [] { return encoded(API::Account::onboarding(Language::unsupported("es&x=1"))); }, "GET",
+         "/public/onboarding", {{"locale", "es&x=1"}}, std::nullopt, onboarding},
         {"account: upload URL", [] { return encoded(API::Account::requestProfilePictureUploadUrl()); }, "POST",
          "/account/profile-picture/request-upload-url", {}, std::nullopt, urls},
         {"profile: fetch", [] { return encoded(API::LanguageProfile::fetch()); }, "GET", "/language-profiles", {},
@@ -115,7 +122,9 @@ TEST_F(UserEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
         EXPECT_EQ(sent.method, c.method);
         EXPECT_EQ(sent.rawPath, c.rawPath);
         EXPECT_EQ(sent.queryItems, c.query);
-        EXPECT_TRUE(sent.rawQuery.isEmpty());
+        if (c.query.isEmpty()) {
+            EXPECT_TRUE(sent.rawQuery.isEmpty());
+        }
         if (c.body) {
             EXPECT_EQ(codec::parseJSON(sent.body.toStdString()), codec::parseJSON(*c.body)) << sent.body.toStdString();
             EXPECT_EQ(sent.header("Content-Type"), "application/json");
@@ -203,8 +212,14 @@ TEST_F(UserEndpoints, ImpersonationTokenIsASecret) {
     server.setRoute("POST", "/account/impersonate", ServiceDouble::Response::json(R"({"token_type":"bearer"})"));
     EXPECT_EQ(failure<DecodingError>(API::Account::impersonate("u")).kind(), DecodingError::Kind::keyNotFound);
 
-    // Sent without a token when nobody is signed in.
+    // Sent without a token when nobody is signed in, as is the public catalogue.
     tokens.token.reset();
+    server.clearRequests();
+    server.setRoute("GET", "/public/onboarding",
+                    ServiceDouble::Response::json(QByteArray::fromStdString(fixture("onboarding/onboarding_full.json"))));
+    EXPECT_EQ(await(API::Account::onboarding(Language::english())).supportedNativeLanguages.size(), 2u);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_FALSE(server.requests()[0].hasHeader("Authorization"));
     server.clearRequests();
     server.setRoute("POST", "/account/impersonate", ServiceDouble::Response::bytes("imp-token-0004", "text/plain"));
     EXPECT_EQ(await(API::Account::impersonate("u")), "imp-token-0004");

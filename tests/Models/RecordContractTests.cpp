@@ -17,6 +17,7 @@
 #include "Models/Vocabulary/VocabEncounters.hpp"
 #include "Models/Vocabulary/Vocabulary.hpp"
 #include "Models/Vocabulary/WordGroupings.hpp"
+#include "Models/Onboarding/Onboarding.hpp"
 #include "Models/Onboarding/Questionnaire.hpp"
 #include "Models/Users/AppPreferences.hpp"
 #include "Models/Users/CommunityActivity.hpp"
@@ -77,6 +78,8 @@ TEST(RecordContract, UserRecords) {
 }
 
 TEST(RecordContract, OnboardingRecords) {
+    testing_support::expectRecordContract<Onboarding>("onboarding/onboarding_full.json");
+    testing_support::expectRecordContract<OnboardingSubmitData>("onboarding/onboarding_submit_data_full.json");
     testing_support::expectRecordContract<MultipleChoiceQuestion>("onboarding/multiple_choice_question_full.json");
     testing_support::expectRecordContract<TextQuestion>("onboarding/text_question_full.json");
 }
