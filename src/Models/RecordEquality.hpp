@@ -158,9 +158,6 @@ void hashInto(std::size_t& seed, const T& value) {
     } else if constexpr (std::is_floating_point_v<T>) {
         // 0.0 and -0.0 are equal, so they must hash alike.
         hashCombine(seed, std::hash<T>{}(value == 0 ? T(0) : value));
-    } else if constexpr (requires { value.time_since_epoch().count(); }) {
-        // Instants hash by their count since the epoch, as they compare.
-        hashCombine(seed, std::hash<decltype(value.time_since_epoch().count())>{}(value.time_since_epoch().count()));
     } else if constexpr (std::is_enum_v<T>) {
         hashCombine(seed, std::hash<std::underlying_type_t<T>>{}(static_cast<std::underlying_type_t<T>>(value)));
     } else {

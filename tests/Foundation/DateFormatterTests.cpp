@@ -21,7 +21,7 @@ TEST(DateFormatter, PatternsTemplatesAndTimeStylesInALocaleAndZone) {
 }
 
 TEST(DateFormatter, ParsingReadsTheWholeTextStrictly) {
-    const auto reader = DateFormatter::withPattern("HH:mm:ss", "en_US_POSIX", "UTC");
+    const auto reader = DateFormatter::withPattern("HH:mm:ss", "en-US-u-va-posix", "UTC");
     EXPECT_EQ(reader.date("18:05:09"), DateFormat::makeDate(1970, 1, 1, 18, 5, 9));
     for (const char* text : {"18:05", "6:05 PM", "18:05:09 ", "25:00:00", "", "18-05-09"})
         EXPECT_FALSE(reader.date(text)) << text;

@@ -6,6 +6,9 @@
 #include "Models/Content/MiniContentItem.hpp"
 #include "Models/Lessons/ConversationVideo.hpp"
 #include "Models/Lessons/Course.hpp"
+#include "Models/Lessons/Explore.hpp"
+#include "Models/Lessons/LessonCompletions.hpp"
+#include "Models/Lessons/ReviewSources.hpp"
 #include "Models/Lessons/LiveSession.hpp"
 #include "Models/Lessons/Place.hpp"
 #include "Models/Lessons/Tutor.hpp"
@@ -62,6 +65,12 @@ TEST(RecordContract, TutorRecords) {
     testing_support::expectRecordContract<LiveSession>("lessons/live_session_full.json");
     testing_support::expectRecordContract<LiveClassroomReviewPrompt>("lessons/live_classroom_review_prompt.json");
     testing_support::expectRecordContract<ConversationVideo>("lessons/conversation_video_full.json");
+    testing_support::expectRecordContract<MiniCompletionUser>("lessons/completion_user_full.json");
+    testing_support::expectRecordContract<LessonCompletions>("lessons/completions_full.json");
+    testing_support::expectRecordContract<ConversationStarterIdea>("lessons/conversation_starter_idea.json");
+    testing_support::expectRecordContract<ReviewSourceLesson>("lessons/review_source_lesson_full.json");
+    testing_support::expectRecordContract<MapLesson>("lessons/map_lesson_full.json");
+    testing_support::expectRecordContract<ExploreRegion>("lessons/explore_region_full.json");
 }
 
 TEST(RecordContract, UserRecords) {

@@ -96,6 +96,17 @@ struct ContentItem {
     // The image that represents the video: the service's thumbnail, a YouTube still, or the
     // source page itself.
     std::optional<URL> thumbnailURL() const;
+
+    // Sample videos with timed captions for design-time previews, each built on first read
+    // and copied on every read. Their caption sentences get fresh ids once per launch.
+    static ContentItem sampleOrvekEnglish();
+    static ContentItem sampleOrvekWeek1Day1();
+    static ContentItem sampleHorizontalKorean();
+    static ContentItem sampleKoreanFoodShort();
+    static ContentItem sampleSlowEnglishPodcast();
+    static ContentItem sampleVerticalSlowKorean();
+    // The 23 English sentences the horizontal Korean sample copies, ids included.
+    static const std::vector<CaptionSegment>& sampleSentences();
 };
 
 // Members listed in the service's coding-key order, which decoding follows.

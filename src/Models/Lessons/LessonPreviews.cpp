@@ -13,8 +13,10 @@ BOOST_DESCRIBE_STRUCT(TutorSamples, (), (tutorEnglish, tutorKorean))
 
 struct PlaceSamples {
     Place place;
+    MapLesson mapLesson;
+    ExploreRegion exploreRegion;
 };
-BOOST_DESCRIBE_STRUCT(PlaceSamples, (), (place))
+BOOST_DESCRIBE_STRUCT(PlaceSamples, (), (place, mapLesson, exploreRegion))
 
 template <class Samples>
 const Samples& decoded(std::string_view (*json)()) {
@@ -33,5 +35,12 @@ Tutor tutorEnglish() { return tutors().tutorEnglish; }
 Tutor tutorKorean() { return tutors().tutorKorean; }
 
 Place place() { return places().place; }
+MapLesson mapLesson() { return places().mapLesson; }
+
+ExploreRegion exploreRegion() {
+    ExploreRegion region = places().exploreRegion;
+    region.lessons = {mapLesson()};
+    return region;
+}
 
 }  // namespace LessonPreviews

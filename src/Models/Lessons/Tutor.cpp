@@ -52,6 +52,14 @@ std::optional<PlaybackSource> Tutor::introVideoSource() const {
     return PlaybackSource::ofVideo(introVideoUrl, introVideoMuxPlaybackId);
 }
 
+MiniUser Tutor::miniUser() const {
+    MiniUser user;
+    user.id = id;
+    user.name = name;
+    user.profilePictureUrl = profilePictureURL();
+    return user;
+}
+
 Tutor Tutor::previewEnglish() { return LessonPreviews::tutorEnglish(); }
 
 Tutor Tutor::previewKorean() { return LessonPreviews::tutorKorean(); }

@@ -18,6 +18,7 @@
 #include "Models/Lessons/TutorProfile.hpp"
 #include "Models/RecordEquality.hpp"
 #include "Models/Users/Language.hpp"
+#include "Models/Users/MiniUser.hpp"
 
 struct Tutor {
     // The style of a tutor's home screen; not part of the wire form.
@@ -76,6 +77,8 @@ struct Tutor {
     // Every tutor's home is the feed; the layout's variant is not consulted.
     HomeStyle homeStyle() const { return HomeStyle::feed; }
     std::optional<PlaybackSource> introVideoSource() const;
+    // The tutor as a learner summary: id, name and picture, nothing else.
+    MiniUser miniUser() const;
 
     // Sample tutors for design-time previews, built once.
     static Tutor previewEnglish();

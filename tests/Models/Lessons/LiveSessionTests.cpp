@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <unordered_set>
 
 #include "Codec/Codec.hpp"
@@ -9,6 +7,7 @@
 #include "Models/Lessons/LiveSession.hpp"
 #include "Models/Users/Days.hpp"
 #include "support/Decoding.hpp"
+#include "support/TimeZoneScope.hpp"
 
 using testing_support::DecodeFailure;
 using testing_support::edited;
@@ -52,25 +51,15 @@ TEST(LiveSession, CountdownLabel) {
 // Runs the test under a fixed time zone and locale, restoring them after.
 class LiveSessionDayLabel : public testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", "Asia/Seoul", 1);
-        tzset();
-        Locale::setPreferredLanguages({"en-US"});
-    }
-    void TearDown() override {
-        if (previous_) setenv("TZ", previous_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-        Locale::setPreferredLanguages({"en"});
-    }
+    void SetUp() override { Locale::setPreferredLanguages({"en-US"}); }
+    void TearDown() override { Locale::setPreferredLanguages({"en"}); }
     // Noon of the day `days` after today, local time.
     static Date localNoonIn(int days, int hour = 12) {
         LocalDay day = LocalDay::today();
         day.day += days;
         return day.startDate() + std::chrono::hours(hour);
     }
-    std::optional<std::string> previous_;
+    testing_support::TimeZoneScope seoul_{"Asia/Seoul"};
 };
 
 TEST_F(LiveSessionDayLabel, FollowsTheCalendarDays) {
