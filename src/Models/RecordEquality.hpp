@@ -161,7 +161,7 @@ void hashInto(std::size_t& seed, const T& value) {
     } else if constexpr (std::is_enum_v<T>) {
         hashCombine(seed, std::hash<std::underlying_type_t<T>>{}(static_cast<std::underlying_type_t<T>>(value)));
     } else if constexpr (requires { value.time_since_epoch().count(); }) {
-        // Dates: the instant.
+        // Instants hash by their count since the epoch, as they compare.
         hashCombine(seed, std::hash<decltype(value.time_since_epoch().count())>{}(value.time_since_epoch().count()));
     } else {
         hashCombine(seed, std::hash<T>{}(value));

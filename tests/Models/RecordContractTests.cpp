@@ -20,6 +20,8 @@
 #include "Models/Vocabulary/VocabEncounters.hpp"
 #include "Models/Vocabulary/Vocabulary.hpp"
 #include "Models/Vocabulary/WordGroupings.hpp"
+#include "Models/Onboarding/Onboarding.hpp"
+#include "Models/Onboarding/Questionnaire.hpp"
 #include "Models/Users/AppPreferences.hpp"
 #include "Models/Users/CommunityActivity.hpp"
 #include "Models/Users/DailyActivity.hpp"
@@ -82,4 +84,11 @@ TEST(RecordContract, UserRecords) {
     testing_support::expectRecordContract<FullUser>("users/full_user.json");
     testing_support::expectRecordContract<JourneyState>("users/journey_state_full.json");
     testing_support::expectRecordContract<JourneyLevel>("users/journey_level_full.json");
+}
+
+TEST(RecordContract, OnboardingRecords) {
+    testing_support::expectRecordContract<Onboarding>("onboarding/onboarding_full.json");
+    testing_support::expectRecordContract<OnboardingSubmitData>("onboarding/onboarding_submit_data_full.json");
+    testing_support::expectRecordContract<MultipleChoiceQuestion>("onboarding/multiple_choice_question_full.json");
+    testing_support::expectRecordContract<TextQuestion>("onboarding/text_question_full.json");
 }

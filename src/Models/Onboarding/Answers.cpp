@@ -146,3 +146,21 @@ bool isMainLevel(LanguageLevel level) { return facts(level).main; }
 bool isBeginnerLevel(LanguageLevel level) { return facts(level).beginner; }
 bool isBelowUpperIntermediate(LanguageLevel level) { return facts(level).belowUpperIntermediate; }
 std::pair<double, double> fractionRange(LanguageLevel level) { return {facts(level).lower, facts(level).upper}; }
+
+namespace {
+
+template <class E>
+MultipleChoiceOption optionOf(E value) {
+    return {std::string(codec::rawValue(value)), title(value), emoji(value), std::nullopt};
+}
+
+}  // namespace
+
+MultipleChoiceOption option(FluencyLevel value) { return optionOf(value); }
+MultipleChoiceOption option(HobbyDuration value) { return optionOf(value); }
+MultipleChoiceOption option(LanguageLevel value) { return optionOf(value); }
+MultipleChoiceOption option(LearningReason value) { return optionOf(value); }
+MultipleChoiceOption option(OtherMethod value) { return optionOf(value); }
+MultipleChoiceOption option(UTMSource value) {
+    return {std::string(codec::rawValue(value)), title(value), emoji(value), localImageName(value)};
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Codec/CodingTraits.hpp"
+#include "Models/Onboarding/Questionnaire.hpp"
 
 // The answers a new learner gives during onboarding, kept by the service on the learner's
 // records. Each travels as its raw value, which is also the case name; an unknown value fails
@@ -83,3 +84,12 @@ bool isBeginnerLevel(LanguageLevel level);
 bool isBelowUpperIntermediate(LanguageLevel level);
 // The (lower, upper) fractions of the level scale the level covers.
 std::pair<double, double> fractionRange(LanguageLevel level);
+
+// A case as one answer option of a multiple-choice question: its raw value, its title in the
+// current locale when built, its emoji, and for a source its icon name. Built anew every time.
+MultipleChoiceOption option(FluencyLevel value);
+MultipleChoiceOption option(HobbyDuration value);
+MultipleChoiceOption option(LanguageLevel value);
+MultipleChoiceOption option(LearningReason value);
+MultipleChoiceOption option(OtherMethod value);
+MultipleChoiceOption option(UTMSource value);

@@ -2,6 +2,18 @@
 
 #include <array>
 
+#include "Models/Lessons/LessonCompletions.hpp"
+
+MiniUser MiniUser::from(const MiniCompletionUser& completionUser) {
+    MiniUser user;
+    user.id = completionUser.id;
+    user.name = completionUser.name;
+    user.profilePictureUrl = completionUser.profilePictureUrl;
+    user.freeResponseText = completionUser.freeResponseText;
+    user.freeResponseAudioUrl = completionUser.freeResponseAudioUrl;
+    return user;
+}
+
 bool MiniUser::isRecentlyActive(Date at) const {
     if (!lastActiveAt) return false;
     const auto elapsed = std::chrono::duration<double>(at - *lastActiveAt).count();

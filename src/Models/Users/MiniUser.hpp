@@ -12,6 +12,8 @@
 #include "Models/Content/MiniContentItem.hpp"
 #include "Models/RecordEquality.hpp"
 
+struct MiniCompletionUser;
+
 // The stage a learner has reached in today's lesson. Its own enumeration: the other section
 // names of a lesson are not stages.
 enum class LessonProgressStatus { guidedInput, shadowing, speaking, completed };
@@ -44,6 +46,10 @@ struct MiniUser {
     std::optional<std::string> freeResponseText;
     std::optional<URL> freeResponseAudioUrl;
     std::optional<std::string> rowId;
+
+    // The summary of a learner in a lesson's completions: who, and the written and recorded
+    // answers; nothing else is known of them.
+    static MiniUser from(const MiniCompletionUser& completionUser);
 
     static Date now() { return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()); }
 

@@ -92,4 +92,32 @@ TEST(Answers, SourceEmojiAndImages) {
     EXPECT_EQ(emoji(LearningReason::family), "\U0001F9D1\u200D\U0001F9D1\u200D\U0001F9D2\u200D\U0001F9D2");
 }
 
+TEST(Answers, OptionsOfEveryCase) {
+    struct Case {
+        MultipleChoiceOption option;
+        MultipleChoiceOption expected;
+    };
+    const Case cases[] = {
+        {option(UTMSource::its_orvek_dremmel), {"its_orvek_dremmel", "@its_orvek_dremmel", std::nullopt, "instagram-icon"}},
+        {option(UTMSource::word_of_mouth), {"word_of_mouth", "Word of mouth (friends, etc)", "👥", std::nullopt}},
+        {option(UTMSource::google), {"google", "Google", std::nullopt, "google-icon"}},
+        {option(FluencyLevel::native), {"native", "Near-native", "⭐️", std::nullopt}},
+        {option(LanguageLevel::beginner), {"beginner", "Beginner", "🐣", std::nullopt}},
+        {option(LanguageLevel::upper_beginner), {"upper_beginner", "Upper Beginner", "🐣", std::nullopt}},
+        {option(HobbyDuration::long_time_ago), {"long_time_ago", "1+ years", "🌳", std::nullopt}},
+        {option(LearningReason::living_abroad), {"living_abroad", "Living abroad", "🏠", std::nullopt}},
+        {option(OtherMethod::course), {"course", "Course / Textbook", "📚", std::nullopt}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.option, c.expected) << c.expected.id;
+
+    // Options are never cached: a locale change shows in the next one built.
+    Localization::setProvider([](std::string_view key, std::string_view table) -> std::optional<std::string> {
+        if (table == "Answers" && key == "native") return "원어민 수준";
+        return std::nullopt;
+    });
+    EXPECT_EQ(option(FluencyLevel::native).localizedTitle, "원어민 수준");
+    Localization::setProvider({});
+    EXPECT_EQ(option(FluencyLevel::native).localizedTitle, "Near-native");
+}
+
 }  // namespace

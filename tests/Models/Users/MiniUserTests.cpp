@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Codec/Codec.hpp"
+#include "Models/Lessons/LessonCompletions.hpp"
 #include "Models/Users/MiniUser.hpp"
 #include "support/Decoding.hpp"
 
@@ -106,6 +107,22 @@ TEST(MiniUser, EqualityTakesEveryMemberAndContentById) {
     b = a;
     b.todaysContent->id = "mc-2";
     EXPECT_NE(a, b);
+}
+
+TEST(MiniUser, FromALearnerOfALessonsCompletions) {
+    MiniCompletionUser completion{.id = "c1",
+                                  .name = "Ana",
+                                  .profilePictureUrl = URL::parse("https://images.tavlio.app/a.jpg"),
+                                  .freeResponseText = "My answer",
+                                  .freeResponseAudioUrl = URL::parse("https://media.tavlio.app/a.m4a"),
+                                  .isHiddenFromOthers = true};
+    const MiniUser user = MiniUser::from(completion);
+    EXPECT_EQ(user, (MiniUser{.id = "c1",
+                              .name = "Ana",
+                              .profilePictureUrl = completion.profilePictureUrl,
+                              .freeResponseText = "My answer",
+                              .freeResponseAudioUrl = completion.freeResponseAudioUrl}));
+    EXPECT_FALSE(user.username || user.lastActiveAt || user.lessonProgressStatus);
 }
 
 TEST(MiniUser, PreviewSamples) {

@@ -1,0 +1,42 @@
+#include "API/LanguageProfile.hpp"
+
+#include "API/APIClient.hpp"
+
+namespace {
+
+// Every change but the activation patches the one profile resource.
+QCoro::Task<LanguageProfile> patchProfile(APIClient::Body body) {
+    return APIClient::fetch<LanguageProfile>(
+        {.method = HTTPMethod::PATCH, .path = "/language-profiles", .body = std::move(body)});
+}
+
+}  // namespace
+
+QCoro::Task<LanguageProfile> API::LanguageProfile::fetch() {
+    return APIClient::fetch<::LanguageProfile>({.path = "/language-profiles"});
+}
+
+QCoro::Task<LanguageProfile> API::LanguageProfile::update(::LanguageProfile profile) {
+    return patchProfile(APIClient::body(UpdateLanguageProfilePayload::from(profile)));
+}
+
+QCoro::Task<LanguageProfile> API::LanguageProfile::updateFollowedTutors(std::vector<QString> tutorIds) {
+    FavoritesPayload payload;
+    for (const QString& id : tutorIds) payload.followedTutorIds.push_back(id.toStdString());
+    return patchProfile(APIClient::body(std::move(payload)));
+}
+
+QCoro::Task<LanguageProfile> API::LanguageProfile::setActiveCourse(std::optional<QString> courseId) {
+    return patchProfile(APIClient::body(
+        ActiveCoursePayload{courseId ? std::optional<std::string>(courseId->toStdString()) : std::nullopt}));
+}
+
+QCoro::Task<LanguageProfile> API::LanguageProfile::setLevel(QString level) {
+    return patchProfile(APIClient::body(LevelPayload{level.toStdString()}));
+}
+
+QCoro::Task<LanguageProfile> API::LanguageProfile::activate(Language language) {
+    return APIClient::fetch<::LanguageProfile>({.method = HTTPMethod::POST,
+                                                .path = "/language-profiles/activate",
+                                                .body = APIClient::body(ActivateLanguagePayload{std::move(language)})});
+}
