@@ -2,8 +2,9 @@
 add_library(tavlio_flags INTERFACE)
 target_compile_options(tavlio_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
   # GCC 12 reports false "maybe uninitialized" warnings inside simdjson once inlined at -O2, and
-  # false -Wrestrict warnings on std::string concatenation ("/" + text) at -O2 (GCC bug 105329).
-  "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict>")
+  # false -Wrestrict and -Warray-bounds warnings on std::string concatenation ("/" + text) at -O2
+  # (GCC bugs 105329 and 105651). The Debug build, which CI runs, keeps all three.
+  "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-array-bounds>")
 if(TAVLIO_WERROR)
   target_compile_options(tavlio_flags INTERFACE -Werror)
 endif()
