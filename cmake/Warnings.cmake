@@ -16,7 +16,7 @@ endif()
 # Each source folder is one static library; files are picked up by glob so that adding a
 # record family never means touching a shared list.
 function(tavlio_library name dir)
-  cmake_parse_arguments(ARG "CODABLE" "" "LINKS;PUBLIC_LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "CODABLE" "" "LINKS;PUBLIC_LINKS;EXCLUDE;PCH" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
   foreach(_excluded IN LISTS ARG_EXCLUDE)
     list(FILTER _sources EXCLUDE REGEX "/${_excluded}/")
@@ -47,4 +47,15 @@ function(tavlio_library name dir)
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC tavlio_flags ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
+  if(ARG_PCH)
+    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+  endif()
 endfunction()
+
+# Headers nearly every source of a layer parses: the codec with its JSON parser (about 6 s a
+# source in a sanitizer build) and, from the configuration layer up, Qt's core and network
+# headers and the coroutine wrappers (about 5 s). Each library compiles them once.
+set(TAVLIO_PCH_CODEC ${PROJECT_SOURCE_DIR}/src/Codec/Codable.hpp)
+set(TAVLIO_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QUrl> <QtCore/QJsonDocument>
+                  <QtCore/QJsonObject> <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply>)
+set(TAVLIO_PCH_QCORO <QCoroTask> <QCoroNetworkReply>)
