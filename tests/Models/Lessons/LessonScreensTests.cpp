@@ -53,3 +53,23 @@ TEST(LessonScreenType, PreparationScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stages of a speaking segment, in the order a segment goes through them.
+TEST(SegmentStage, FourDistinctStagesInOrderThatHashByCase) {
+    const SegmentStage stages[] = {SegmentStage::listening, SegmentStage::speaking, SegmentStage::speakingFailed,
+                                   SegmentStage::speakingFinished};
+    for (std::size_t i = 0; i < std::size(stages); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<std::size_t>(stages[i]), i);
+        SegmentStage copy = stages[i];
+        EXPECT_EQ(copy, stages[i]);
+        EXPECT_EQ(std::hash<SegmentStage>{}(copy), std::hash<SegmentStage>{}(stages[i]));
+    }
+    const std::unordered_set<SegmentStage> set(std::begin(stages), std::end(stages));
+    EXPECT_EQ(set.size(), 4u);
+    EXPECT_NE(SegmentStage::speakingFailed, SegmentStage::speakingFinished);
+}
+
+}  // namespace

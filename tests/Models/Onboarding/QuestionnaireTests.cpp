@@ -136,6 +136,26 @@ TEST(OnboardingQuestions, TheFixedQuestions) {
     EXPECT_TRUE(OnboardingQuestions::languageLearningJourney().isOpenEnded);
 }
 
+// A language as an option: its wire value, its name in the interface language, its flag, no image.
+TEST(OnboardingQuestions, LanguageOptions) {
+    struct Case {
+        Language language;
+        std::string id;
+    };
+    for (const Case& c : std::vector<Case>{{Language::english(), "english"},
+                                           {Language::korean(), "korean"},
+                                           {Language::japanese(), "japanese"},
+                                           {Language::unsupported("es"), "es"}}) {
+        SCOPED_TRACE(c.id);
+        const MultipleChoiceOption option = OnboardingQuestions::languageOption(c.language);
+        EXPECT_EQ(option.id, c.id);
+        EXPECT_EQ(option.localizedTitle, c.language.localizedName());
+        EXPECT_EQ(option.emoji, c.language.flagEmoji());
+        EXPECT_FALSE(option.localImageName);
+    }
+    EXPECT_EQ(OnboardingQuestions::languageOption(Language::korean()).emoji, "\U0001F1F0\U0001F1F7");
+}
+
 TEST(OnboardingQuestions, TranslationsAreLookedUpByTheirKeys) {
     Localization::setProvider([](std::string_view key, std::string_view table) -> std::optional<std::string> {
         if (table != "Questions") return std::nullopt;

@@ -172,6 +172,8 @@ TEST(Language, NamesComeFromLocaleDataWithACapitalisedFallback) {
         EXPECT_EQ(Language::unsupported("slow english").localizedName(), "Slow English");
         EXPECT_EQ(Language::unsupported("").localizedName(), "");
         EXPECT_EQ(Language::english().immersionModeTitle(), "English Immersion Mode");
+        EXPECT_EQ(Language::korean().immersionModeActiveTitle(), "Korean Immersion Mode Active");
+        EXPECT_EQ(Language::unsupported("es").immersionModeActiveTitle(), "Spanish Immersion Mode Active");
     }
     {
         LocaleScope scope({"ko"});
