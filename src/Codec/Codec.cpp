@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <cstdlib>
@@ -154,7 +155,42 @@ void Decoder::throwDataCorrupted(std::string description) const {
     throw DecodingError::dataCorrupted({codingPath(), std::move(description), std::nullopt});
 }
 
-void Encoder::throwInvalidValue(std::string description) const { throw EncodingError(path_, std::move(description)); }
+CodingPath Encoder::codingPath() const {
+    CodingPath path;
+    path.reserve(path_.size());
+    for (const auto& step : path_) {
+        if (step.index >= 0) path.push_back(CodingKey::index(step.index));
+        else path.push_back(CodingKey::member(step.owned ? step.ownedKey : std::string(step.key)));
+    }
+    return path;
+}
+
+void Encoder::throwInvalidValue(std::string description) const { throw EncodingError(codingPath(), std::move(description)); }
+
+void writeJSONString(std::string& out, std::string_view text) {
+    // Most text needs no escape: it goes over in one piece.
+    for (char c : text) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+            appendJSONString(out, text);
+            return;
+        }
+    }
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+}
+
+void writeJSONInteger(std::string& out, std::int64_t value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void writeJSONUnsigned(std::string& out, std::uint64_t value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
 
 void throwInvalidEnumValue(Decoder& d, std::string_view typeName, std::string_view raw) {
     d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid String value " + std::string(raw));
@@ -199,9 +235,22 @@ void Coding<double>::decode(Decoder& d, Element e, double& out) {
     }
 }
 
-JSONValue Coding<double>::encode(Encoder& e, double value) {
+namespace {
+void refuseNonFinite(Encoder& e, double value) {
     if (!std::isfinite(value)) e.throwInvalidValue("Unable to encode Double." + std::string(std::isnan(value) ? "nan" : "infinity") + " directly in JSON.");
+}
+}  // namespace
+
+JSONValue Coding<double>::encode(Encoder& e, double value) {
+    refuseNonFinite(e, value);
     return JSONValue(value);
+}
+
+void Coding<double>::write(Encoder& e, double value, std::string& out) {
+    refuseNonFinite(e, value);
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
 void Coding<float>::decode(Decoder& d, Element e, float& out) {
@@ -268,6 +317,10 @@ void Coding<Date>::decode(Decoder& d, Element e, Date& out) {
         return;
     }
     d.throwDataCorrupted("Unable to parse date string: " + std::string(text));
+}
+
+void Coding<Date>::write(Encoder&, const Date& value, std::string& out) {
+    writeJSONString(out, DateFormat::formatInternetDateTime(value));
 }
 
 namespace {
