@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace codec {
@@ -167,13 +168,36 @@ CodingPath Encoder::codingPath() const {
 
 void Encoder::throwInvalidValue(std::string description) const { throw EncodingError(codingPath(), std::move(description)); }
 
+namespace {
+// Does text hold a quote, a backslash or a control character? Eight bytes at a time: a byte
+// below 0x20, or one that the XOR with '"' or '\\' turns to zero, sets its high bit in the mask.
+bool needsEscape(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t quote = word ^ (ones * '"');
+        const std::uint64_t backslash = word ^ (ones * '\\');
+        const std::uint64_t found = (((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) |
+                                     ((backslash - ones) & ~backslash)) &
+                                    highs;
+        if (found) return true;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void writeJSONString(std::string& out, std::string_view text) {
     // Most text needs no escape: it goes over in one piece.
-    for (char c : text) {
-        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
-            appendJSONString(out, text);
-            return;
-        }
+    if (needsEscape(text)) {
+        appendJSONString(out, text);
+        return;
     }
     out.push_back('"');
     out.append(text);

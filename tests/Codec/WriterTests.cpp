@@ -140,6 +140,26 @@ TEST(Writer, SpotChecksOfTheWrittenText) {
     EXPECT_NE(sparse.find(R"("shared":{})"), std::string::npos) << sparse;
 }
 
+// Text is scanned eight bytes at a time: every character that needs an escape is found at every
+// position of a word and of the tail, and bytes of multi-byte characters are not mistaken for one.
+TEST(Writer, EscapesAsTheValueFormDoes) {
+    const std::string plain = "abcdefgh\xc3\xa9\xed\x95\x9c\x7f~ ijklm";
+    for (char special : {'"', '\\', '\n', '\0', '\x1f', '\x01'}) {
+        for (std::size_t at = 0; at < plain.size(); ++at) {
+            std::string text = plain;
+            text[at] = special;
+            std::string written;
+            codec::writeJSONString(written, text);
+            std::string expected;
+            appendJSONString(expected, text);
+            EXPECT_EQ(written, expected) << "character " << int(special) << " at " << at;
+        }
+    }
+    std::string written;
+    codec::writeJSONString(written, plain);
+    EXPECT_EQ(written, "\"" + plain + "\"");
+}
+
 TEST(Writer, RefusesNonFiniteNumbersAtTheirPath) {
     struct Case {
         const char* name;
