@@ -1,12 +1,18 @@
 // Decode throughput of large service bodies beside simdjson's parse-only throughput of the same
 // bytes, which is the ceiling any typed decode over its DOM can reach.
 //
-//   build/bench/bench_decode --benchmark_counters_tabular=true
+//   build-rel/bench/bench_decode --benchmark_repetitions=5
+//
+// After the runs a table gives, per body, the median throughput of parse-only and typed decode
+// measured in this run and their ratio, and encoding beside typed decoding where both ran.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Codec/Codec.hpp"
 #include "Models/Content/ContentItem.hpp"
@@ -176,6 +182,20 @@ BENCHMARK(BM_ContentItemsParseOnly)->Unit(benchmark::kMillisecond);
 void BM_ContentItemsTypedDecode(benchmark::State& state) { typedDecode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
 
+// Encoding the decoded items back to compact text; throughput counts the text written.
+void BM_ContentItemsEncode(benchmark::State& state) {
+    const auto page = codec::decode<ContentPage>(contentBody());
+    std::size_t written = 0;
+    for (auto _ : state) {
+        auto text = codec::encode(page);
+        written = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+    state.counters["text_MB"] = static_cast<double>(written) / 1e6;
+}
+BENCHMARK(BM_ContentItemsEncode)->Unit(benchmark::kMillisecond);
+
 // The lessons feed fixture: 2,500 lessons as the generator writes them at build time (about
 // 43 MB of captions, completions, explanations and drills), the body the shelves load.
 const std::string& feedBody() {
@@ -209,6 +229,72 @@ void BM_FeedTypedDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_FeedTypedDecode)->Unit(benchmark::kMillisecond);
 
+// The console output, then per body the median throughputs of this run side by side: the typed
+// decode as a share of parse-only on the same bytes, and encoding beside typed decoding.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.error_occurred) continue;
+            auto rate = run.counters.find("bytes_per_second");
+            if (rate == run.counters.end()) continue;
+            // With --benchmark_report_aggregates_only only the aggregates arrive: their median.
+            if (run.run_type == Run::RT_Iteration) rates_[run.run_name.function_name].push_back(rate->second.value);
+            else if (run.aggregate_name == "median") medians_[run.run_name.function_name] = rate->second.value;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        char line[160];
+        std::snprintf(line, sizeof line, "\n%-14s %14s %14s %7s %14s\n", "body", "parse GB/s", "typed GB/s", "ratio",
+                      "encode MB/s");
+        out << line;
+        std::vector<std::string> names;
+        for (const auto& entry : rates_) names.push_back(entry.first);
+        for (const auto& entry : medians_) names.push_back(entry.first);
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (const auto& name : names) {
+            constexpr std::string_view suffix = "ParseOnly";
+            if (!name.ends_with(suffix)) continue;
+            const std::string body = name.substr(0, name.size() - suffix.size());
+            const double parse = median(name);
+            const double typed = median(body + "TypedDecode");
+            const double encode = median(body + "Encode");
+            std::snprintf(line, sizeof line, "%-14s %14.2f %14.2f %6.0f%% %14.0f\n",
+                          body == "BM_" ? "Synthetic" : body.substr(3).c_str(), parse / 1e9, typed / 1e9,
+                          typed > 0 ? 100 * typed / parse : 0.0, encode / 1e6);
+            out << line;
+        }
+    }
+
+private:
+    // Zero for a benchmark that did not run (filtered out).
+    double median(const std::string& name) const {
+        auto found = rates_.find(name);
+        if (found == rates_.end() || found->second.empty()) {
+            auto aggregated = medians_.find(name);
+            return aggregated == medians_.end() ? 0 : aggregated->second;
+        }
+        auto values = found->second;
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    }
+
+    std::map<std::string, std::vector<double>> rates_;
+    std::map<std::string, double> medians_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,6 +6,10 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#ifdef TAVLIO_MIMALLOC
+#include <mimalloc.h>
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -18,7 +22,18 @@ namespace {
 
 double megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
 
-std::size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+// With mimalloc in place of glibc's malloc, glibc's counters stay at zero: the memory mimalloc
+// has committed, after it has returned what it can, stands for the heap in use.
+std::size_t heapInUse() {
+#ifdef TAVLIO_MIMALLOC
+    mi_collect(true);
+    std::size_t committed = 0;
+    mi_process_info(nullptr, nullptr, nullptr, nullptr, nullptr, &committed, nullptr, nullptr);
+    return committed;
+#else
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+#endif
+}
 
 long peakResidentKilobytes() {
     rusage usage{};

@@ -11,7 +11,7 @@ PACKAGES=(
   # The Secret Service behind qtkeychain: libsecret is loaded at run time (the qtkeychain
   # package does not depend on it); gnome-keyring and a D-Bus session serve the keychain test.
   libsecret-1-0 gnome-keyring dbus-daemon
-  libsimdjson-dev libboost1.81-dev libicu-dev zlib1g-dev
+  libsimdjson-dev libmimalloc-dev libboost1.81-dev libicu-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript

@@ -95,13 +95,23 @@ std::string_view jsonKindDescription(Element element);
 
 class Encoder {
 public:
-    void push(std::string key) { path_.push_back(CodingKey::member(std::move(key))); }
-    void push(int index) { path_.push_back(CodingKey::index(index)); }
+    void push(std::string key) { path_.push_back({{}, std::move(key), -1, true}); }
+    void push(int index) { path_.push_back({{}, {}, index, false}); }
+    // A key that outlives its step (a record's key table, a map's own key): nothing is copied,
+    // as the path is only read when encoding fails.
+    void pushKey(std::string_view key) { path_.push_back({key, {}, -1, false}); }
     void pop() { path_.pop_back(); }
+    CodingPath codingPath() const;
     [[noreturn]] void throwInvalidValue(std::string description) const;
 
 private:
-    CodingPath path_;
+    struct Step {
+        std::string_view key;
+        std::string ownedKey;
+        int index = -1;
+        bool owned = false;
+    };
+    std::vector<Step> path_;
 };
 
 template <class T>
@@ -113,6 +123,20 @@ template <class T>
 JSONValue encodeValue(Encoder& e, const T& value) {
     return Coding<T>::encode(e, value);
 }
+
+// Compact JSON text appended to out straight from the value: the text of
+// encodeValue(e, value).serialized() without building the JSONValue tree first. A hand-written
+// coding without a writer of its own is encoded to a JSONValue and serialized in place.
+template <class T>
+void writeValue(Encoder& e, const T& value, std::string& out) {
+    if constexpr (requires { Coding<T>::write(e, value, out); }) Coding<T>::write(e, value, out);
+    else out += Coding<T>::encode(e, value).serialized();
+}
+
+// The pieces of JSON text the writers share; the same text JSONValue::serialized() gives.
+void writeJSONString(std::string& out, std::string_view text);
+void writeJSONInteger(std::string& out, std::int64_t value);
+void writeJSONUnsigned(std::string& out, std::uint64_t value);
 
 // ---------------------------------------------------------------------------------------------
 // Keyed access for hand-written decoders.
@@ -171,24 +195,28 @@ template <>
 struct Coding<bool> {
     static void decode(Decoder& d, Element e, bool& out);
     static JSONValue encode(Encoder&, bool value) { return JSONValue(value); }
+    static void write(Encoder&, bool value, std::string& out) { out += value ? "true" : "false"; }
 };
 
 template <>
 struct Coding<std::string> {
     static void decode(Decoder& d, Element e, std::string& out);
     static JSONValue encode(Encoder&, const std::string& value) { return JSONValue(value); }
+    static void write(Encoder&, const std::string& value, std::string& out) { writeJSONString(out, value); }
 };
 
 template <>
 struct Coding<double> {
     static void decode(Decoder& d, Element e, double& out);
     static JSONValue encode(Encoder& e, double value);
+    static void write(Encoder& e, double value, std::string& out);
 };
 
 template <>
 struct Coding<float> {
     static void decode(Decoder& d, Element e, float& out);
     static JSONValue encode(Encoder& e, float value);
+    static void write(Encoder& e, float value, std::string& out) { Coding<double>::write(e, value, out); }
 };
 
 // Integers take only JSON numbers whose value is a whole number that fits the type.
@@ -210,6 +238,10 @@ struct Coding<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bo
         if constexpr (std::is_signed_v<I>) return JSONValue(static_cast<long long>(value));
         else return JSONValue(static_cast<unsigned long long>(value));
     }
+    static void write(Encoder&, I value, std::string& out) {
+        if constexpr (std::is_signed_v<I>) writeJSONInteger(out, value);
+        else writeJSONUnsigned(out, value);
+    }
 };
 
 // Dates: RFC 3339 without fractional seconds, then "yyyy-MM-dd" at midnight UTC.
@@ -217,6 +249,7 @@ template <>
 struct Coding<Date> {
     static void decode(Decoder& d, Element e, Date& out);
     static JSONValue encode(Encoder&, const Date& value) { return JSONValue(DateFormat::formatInternetDateTime(value)); }
+    static void write(Encoder&, const Date& value, std::string& out);
 };
 
 // Any JSON value, kept as it came.
@@ -224,6 +257,7 @@ template <>
 struct Coding<JSONValue> {
     static void decode(Decoder& d, Element e, JSONValue& out);
     static JSONValue encode(Encoder&, const JSONValue& value) { return value; }
+    static void write(Encoder&, const JSONValue& value, std::string& out) { out += value.serialized(); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -236,12 +270,14 @@ struct Coding<std::optional<T>> {
             out.reset();
             return;
         }
-        T value{};
-        decodeValue(d, e, value);
-        out = std::move(value);
+        decodeValue(d, e, out.emplace());
     }
     static JSONValue encode(Encoder& e, const std::optional<T>& value) {
         return value ? encodeValue(e, *value) : JSONValue();
+    }
+    static void write(Encoder& e, const std::optional<T>& value, std::string& out) {
+        if (value) writeValue(e, *value, out);
+        else out += "null";
     }
 };
 
@@ -273,6 +309,17 @@ struct Coding<std::vector<T>> {
         }
         return JSONValue(std::move(array));
     }
+    static void write(Encoder& e, const std::vector<T>& values, std::string& out) {
+        out.push_back('[');
+        int index = 0;
+        for (const auto& value : values) {
+            if (index) out.push_back(',');
+            e.push(index++);
+            writeValue(e, value, out);
+            e.pop();
+        }
+        out.push_back(']');
+    }
 };
 
 // String-keyed maps. Their keys are data (locales, feature names), not coding keys: they pass
@@ -298,11 +345,25 @@ struct Coding<std::map<std::string, T>> {
     static JSONValue encode(Encoder& e, const std::map<std::string, T>& values) {
         JSONValue::Object object;
         for (const auto& [key, value] : values) {
-            e.push(key);
+            e.pushKey(key);
             object.emplace(key, encodeValue(e, value));
             e.pop();
         }
         return JSONValue(std::move(object));
+    }
+    static void write(Encoder& e, const std::map<std::string, T>& values, std::string& out) {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, value] : values) {
+            if (!first) out.push_back(',');
+            first = false;
+            writeJSONString(out, key);
+            out.push_back(':');
+            e.pushKey(key);
+            writeValue(e, value, out);
+            e.pop();
+        }
+        out.push_back('}');
     }
 };
 
@@ -327,6 +388,7 @@ struct Coding<E, std::enable_if_t<StringEnum<E> || DescribedEnum<E>>> {
         throwInvalidEnumValue(d, typeName<E>(), raw);
     }
     static JSONValue encode(Encoder&, E value) { return JSONValue(rawValue(value)); }
+    static void write(Encoder&, E value, std::string& out) { writeJSONString(out, rawValue(value)); }
 };
 
 [[noreturn]] void throwInvalidEnumInteger(Decoder& d, std::string_view typeName, std::int64_t raw);
@@ -343,6 +405,7 @@ struct Coding<E, std::enable_if_t<IntegerEnum<E>>> {
         throwInvalidEnumInteger(d, typeName<E>(), raw);
     }
     static JSONValue encode(Encoder&, E value) { return JSONValue(static_cast<long long>(rawValue(value))); }
+    static void write(Encoder&, E value, std::string& out) { writeJSONInteger(out, rawValue(value)); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -360,6 +423,10 @@ struct RecordKeys {
     // A wire key equal to wireKeys[i] names member i without conversion when the key rule
     // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
     std::array<bool, memberCount<T>> wireKeyRoundTrips{};
+    std::array<std::string, memberCount<T>> quotedWireKeys{};  // "\"wire_key\":", as written
+    // The nearest earlier written member under the same wire key (memberCount<T> for none): of
+    // members that share a key only the first one present is written, as an object keeps it.
+    std::array<std::size_t, memberCount<T>> sameKeyBefore{};
 };
 
 template <class T>
@@ -386,8 +453,18 @@ const RecordKeys<T>& recordKeys() {
             t.keys[i] = key;
             t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
             t.wireKeyRoundTrips[i] = CodingKeys::convertFromSnakeCase(t.wireKeys[i]) == key;
+            writeJSONString(t.quotedWireKeys[i], t.wireKeys[i]);
+            t.quotedWireKeys[i].push_back(':');
             ++i;
         });
+        for (std::size_t m = 0; m < memberCount<T>; ++m) {
+            t.sameKeyBefore[m] = memberCount<T>;
+            for (std::size_t j = m; j-- > 0;)
+                if (!t.transient[j] && t.wireKeys[j] == t.wireKeys[m]) {
+                    t.sameKeyBefore[m] = j;
+                    break;
+                }
+        }
         return t;
     }();
     return table;
@@ -401,9 +478,7 @@ void decodeMember(Decoder& d, std::string_view key, const Element* found, bool d
             return;
         }
         PathScope scope(d, key);
-        typename M::value_type value{};
-        decodeValue(d, *found, value);
-        out = std::move(value);
+        decodeValue(d, *found, out.emplace());
     } else {
         if (!found) {
             if (defaulted) return;
@@ -479,7 +554,7 @@ JSONValue encodeRecord(Encoder& e, const T& value) {
         if (table.transient[i]) {
             // lives in memory only
         } else if (!absent) {
-            e.push(std::string(table.keys[i]));
+            e.pushKey(table.keys[i]);
             object.emplace(table.wireKeys[i], encodeValue(e, member));
             e.pop();
         } else if (table.nullWhenAbsent[i]) {
@@ -491,9 +566,43 @@ JSONValue encodeRecord(Encoder& e, const T& value) {
 }
 
 template <class T>
+void writeRecord(Encoder& e, const T& value, std::string& out) {
+    constexpr std::size_t N = detail::memberCount<T>;
+    const auto& table = detail::recordKeys<T>();
+    std::array<bool, N> written{};
+    out.push_back('{');
+    bool first = true;
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+        const auto& member = value.*D.pointer;
+        bool absent = false;
+        if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
+        bool shadowed = false;
+        for (std::size_t j = table.sameKeyBefore[i]; j < N && !shadowed; j = table.sameKeyBefore[j])
+            shadowed = written[j];
+        if (!table.transient[i] && !shadowed && (!absent || table.nullWhenAbsent[i])) {
+            written[i] = true;
+            if (!first) out.push_back(',');
+            first = false;
+            out += table.quotedWireKeys[i];
+            if (absent) {
+                out += "null";
+            } else {
+                e.pushKey(table.keys[i]);
+                writeValue(e, member, out);
+                e.pop();
+            }
+        }
+        ++i;
+    });
+    out.push_back('}');
+}
+
+template <class T>
 struct Coding<T, std::enable_if_t<DescribedRecord<T>>> {
     static void decode(Decoder& d, Element e, T& out) { decodeRecord(d, e, out); }
     static JSONValue encode(Encoder& e, const T& value) { return encodeRecord(e, value); }
+    static void write(Encoder& e, const T& value, std::string& out) { writeRecord(e, value, out); }
 };
 
 // ---------------------------------------------------------------------------------------------

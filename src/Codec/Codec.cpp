@@ -2,9 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace codec {
@@ -154,7 +156,65 @@ void Decoder::throwDataCorrupted(std::string description) const {
     throw DecodingError::dataCorrupted({codingPath(), std::move(description), std::nullopt});
 }
 
-void Encoder::throwInvalidValue(std::string description) const { throw EncodingError(path_, std::move(description)); }
+CodingPath Encoder::codingPath() const {
+    CodingPath path;
+    path.reserve(path_.size());
+    for (const auto& step : path_) {
+        if (step.index >= 0) path.push_back(CodingKey::index(step.index));
+        else path.push_back(CodingKey::member(step.owned ? step.ownedKey : std::string(step.key)));
+    }
+    return path;
+}
+
+void Encoder::throwInvalidValue(std::string description) const { throw EncodingError(codingPath(), std::move(description)); }
+
+namespace {
+// Does text hold a quote, a backslash or a control character? Eight bytes at a time: a byte
+// below 0x20, or one that the XOR with '"' or '\\' turns to zero, sets its high bit in the mask.
+bool needsEscape(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t quote = word ^ (ones * '"');
+        const std::uint64_t backslash = word ^ (ones * '\\');
+        const std::uint64_t found = (((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) |
+                                     ((backslash - ones) & ~backslash)) &
+                                    highs;
+        if (found) return true;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void writeJSONString(std::string& out, std::string_view text) {
+    // Most text needs no escape: it goes over in one piece.
+    if (needsEscape(text)) {
+        appendJSONString(out, text);
+        return;
+    }
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+}
+
+void writeJSONInteger(std::string& out, std::int64_t value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void writeJSONUnsigned(std::string& out, std::uint64_t value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
 
 void throwInvalidEnumValue(Decoder& d, std::string_view typeName, std::string_view raw) {
     d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid String value " + std::string(raw));
@@ -199,9 +259,22 @@ void Coding<double>::decode(Decoder& d, Element e, double& out) {
     }
 }
 
-JSONValue Coding<double>::encode(Encoder& e, double value) {
+namespace {
+void refuseNonFinite(Encoder& e, double value) {
     if (!std::isfinite(value)) e.throwInvalidValue("Unable to encode Double." + std::string(std::isnan(value) ? "nan" : "infinity") + " directly in JSON.");
+}
+}  // namespace
+
+JSONValue Coding<double>::encode(Encoder& e, double value) {
+    refuseNonFinite(e, value);
     return JSONValue(value);
+}
+
+void Coding<double>::write(Encoder& e, double value, std::string& out) {
+    refuseNonFinite(e, value);
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
 void Coding<float>::decode(Decoder& d, Element e, float& out) {
@@ -268,6 +341,10 @@ void Coding<Date>::decode(Decoder& d, Element e, Date& out) {
         return;
     }
     d.throwDataCorrupted("Unable to parse date string: " + std::string(text));
+}
+
+void Coding<Date>::write(Encoder&, const Date& value, std::string& out) {
+    writeJSONString(out, DateFormat::formatInternetDateTime(value));
 }
 
 namespace {

@@ -70,7 +70,10 @@ JSONValue encodeToValue(const T& value) {
 // Compact JSON text of a record: what a request body carries.
 template <class T>
 std::string encode(const T& value) {
-    return encodeToValue(value).serialized();
+    Encoder encoder;
+    std::string text;
+    writeValue(encoder, value, text);
+    return text;
 }
 
 // Pretty JSON with sorted keys: what diagnostics print.

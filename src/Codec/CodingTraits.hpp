@@ -79,6 +79,8 @@ template <class T>
 void decodeRecord(Decoder& d, Element e, T& out);
 template <class T>
 JSONValue encodeRecord(Encoder& e, const T& value);
+template <class T>
+void writeRecord(Encoder& e, const T& value, std::string& out);
 
 }  // namespace codec
 
@@ -88,11 +90,13 @@ JSONValue encodeRecord(Encoder& e, const T& value);
 // instantiation from the marker (cmake/GenerateCodable.cmake), so nothing else is written by hand.
 #define TAVLIO_CODABLE(T)                                                               \
     extern template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&); \
-    extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);
+    extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&); \
+    extern template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&);
 
 #define TAVLIO_CODABLE_INSTANTIATION(T)                                          \
     template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&); \
-    template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);
+    template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&); \
+    template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&);
 
 namespace codec {
 

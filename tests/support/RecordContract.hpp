@@ -159,6 +159,8 @@ void expectRecordContract(std::string_view fixturePath) {
     std::string where;
     EXPECT_TRUE(sameJSON(codec::encodeToValue(decoded), known, where))
         << "encoding does not give the fixture back at " << where;
+    // The compact text is written straight from the record; it must be that value's text.
+    EXPECT_EQ(codec::encode(decoded), codec::encodeToValue(decoded).serialized());
 
     for (const auto& member : members) {
         if (member.transient) continue;

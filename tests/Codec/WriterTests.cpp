@@ -1,0 +1,202 @@
+// The compact text codec::encode writes straight from a record is the text of the record's
+// JSONValue form, serialized: the two encoders must never drift apart.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <string>
+
+#include "Codec/Codec.hpp"
+
+namespace {
+
+enum class Tone { calm, loud };
+enum class Level { low, high };
+
+struct Leaf {
+    std::string text;
+    double at = 0;
+    float weight = 0;
+};
+BOOST_DESCRIBE_STRUCT(Leaf, (), (text, at, weight))
+
+// A member whose key ends in "Raw" shares its wire key with the member before it: an object
+// keeps the first one present.
+struct Shared {
+    std::optional<std::string> label;
+    std::optional<std::string> labelRaw;
+};
+BOOST_DESCRIBE_STRUCT(Shared, (), (label, labelRaw))
+
+struct Spelled {
+    std::string value;
+};
+
+struct Mixed {
+    std::string id;
+    std::int8_t smallest = 0;
+    std::uint64_t largest = 0;
+    std::int64_t negative = 0;
+    bool flag = false;
+    Tone tone = Tone::calm;
+    Level level = Level::low;
+    std::optional<Date> seenAt;
+    std::optional<std::string> cleared;
+    std::string scratch;
+    std::vector<Leaf> leaves;
+    std::vector<std::vector<int>> groups;
+    std::map<std::string, std::optional<int>> scores;
+    std::optional<JSONValue> extra;
+    Shared shared;
+    Spelled spelled;
+    std::string thumbnailURL;
+};
+BOOST_DESCRIBE_STRUCT(Mixed, (), (id, smallest, largest, negative, flag, tone, level, seenAt, cleared, scratch, leaves,
+                                  groups, scores, extra, shared, spelled, thumbnailURL))
+
+}  // namespace
+
+template <>
+struct codec::EnumStrings<Tone> {
+    static constexpr auto table = codec::stringTable<Tone>({{Tone::calm, "CALM"}, {Tone::loud, "a \"loud\" one"}});
+};
+
+template <>
+struct codec::EnumIntegers<Level> {
+    static constexpr auto table = codec::integerTable<Level>({{Level::low, -1}, {Level::high, 7}});
+};
+
+template <>
+struct codec::CodingTraits<Mixed> {
+    static constexpr auto transient = codec::members(&Mixed::scratch);
+    static constexpr auto nullWhenAbsent = codec::members(&Mixed::cleared);
+    static constexpr auto renamed = codec::members(codec::rename(&Mixed::id, "ID \"quoted\""));
+};
+
+// A hand-written coding without a writer of its own: the writer falls back to its JSONValue.
+template <>
+struct codec::Coding<Spelled> {
+    static void decode(Decoder& d, Element e, Spelled& out) { decodeValue(d, e, out.value); }
+    static JSONValue encode(Encoder&, const Spelled& value) { return JSONValue("spelled:" + value.value); }
+};
+
+namespace {
+
+Mixed fullMixed() {
+    Mixed m;
+    m.id = "tab\there, quote \" backslash \\ bell \x07 and 한국어";
+    m.smallest = std::numeric_limits<std::int8_t>::min();
+    m.largest = std::numeric_limits<std::uint64_t>::max();
+    m.negative = std::numeric_limits<std::int64_t>::min();
+    m.flag = true;
+    m.tone = Tone::loud;
+    m.level = Level::high;
+    m.seenAt = DateFormat::makeDate(2024, 2, 29, 23, 59, 58);
+    m.cleared = "kept";
+    m.scratch = "never written";
+    m.leaves = {{"a", 0.1, 0.1f}, {"", -2.5e-300, 3e38f}, {"\n", 1e21, -0.0f}};
+    m.groups = {{}, {1, 2}, {-3}};
+    m.scores = {{"with_underscore", 1}, {"camelCase", std::nullopt}, {"", 0}};
+    m.extra = JSONValue::object({{"z", 1}, {"a", JSONValue::array({true, nullptr, "s"})}});
+    m.shared.label = "first";
+    m.shared.labelRaw = "second";
+    m.spelled.value = "x";
+    m.thumbnailURL = "https://cdn/x.jpg";
+    return m;
+}
+
+TEST(Writer, WritesTheTextOfTheValueForm) {
+    const Mixed full = fullMixed();
+    Mixed onlySecond = full;
+    onlySecond.shared.label.reset();
+    Mixed sparse;
+    struct Case {
+        const char* name;
+        Mixed value;
+    };
+    const Case cases[] = {{"every member present", full}, {"first of a shared key absent", onlySecond},
+                          {"defaults, optionals absent", sparse}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(codec::encode(c.value), codec::encodeToValue(c.value).serialized());
+    }
+}
+
+TEST(Writer, SpotChecksOfTheWrittenText) {
+    const std::string full = codec::encode(fullMixed());
+    for (const char* piece : {R"("i_d _\"quoted\"":"tab\there, quote \" backslash \\ bell \u0007 and 한국어")",
+                              R"("smallest":-128,"largest":18446744073709551615,"negative":-9223372036854775808)",
+                              R"("tone":"a \"loud\" one","level":7,"seen_at":"2024-02-29T23:59:58Z","cleared":"kept",)",
+                              R"("groups":[[],[1,2],[-3]])", R"("scores":{"":0,"camelCase":null,"with_underscore":1})",
+                              R"("shared":{"label":"first"})", R"("spelled":"spelled:x")"}) {
+        EXPECT_NE(full.find(piece), std::string::npos) << piece << "\nin " << full;
+    }
+    EXPECT_EQ(full.find("never written"), std::string::npos);
+
+    const std::string sparse = codec::encode(Mixed{});
+    EXPECT_NE(sparse.find(R"("cleared":null)"), std::string::npos) << sparse;
+    EXPECT_EQ(sparse.find("seen_at"), std::string::npos) << sparse;
+    EXPECT_NE(sparse.find(R"("shared":{})"), std::string::npos) << sparse;
+}
+
+// Text is scanned eight bytes at a time: every character that needs an escape is found at every
+// position of a word and of the tail, and bytes of multi-byte characters are not mistaken for one.
+TEST(Writer, EscapesAsTheValueFormDoes) {
+    const std::string plain = "abcdefgh\xc3\xa9\xed\x95\x9c\x7f~ ijklm";
+    for (char special : {'"', '\\', '\n', '\0', '\x1f', '\x01'}) {
+        for (std::size_t at = 0; at < plain.size(); ++at) {
+            std::string text = plain;
+            text[at] = special;
+            std::string written;
+            codec::writeJSONString(written, text);
+            std::string expected;
+            appendJSONString(expected, text);
+            EXPECT_EQ(written, expected) << "character " << int(special) << " at " << at;
+        }
+    }
+    std::string written;
+    codec::writeJSONString(written, plain);
+    EXPECT_EQ(written, "\"" + plain + "\"");
+}
+
+TEST(Writer, RefusesNonFiniteNumbersAtTheirPath) {
+    struct Case {
+        const char* name;
+        double at;
+        float weight;
+        std::string description;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"nan", std::numeric_limits<double>::quiet_NaN(), 0, "Unable to encode Double.nan directly in JSON.",
+         "leaves → Index 1 → at"},
+        {"infinity in a float", 0, -std::numeric_limits<float>::infinity(),
+         "Unable to encode Double.infinity directly in JSON.", "leaves → Index 1 → weight"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mixed m = fullMixed();
+        m.leaves[1].at = c.at;
+        m.leaves[1].weight = c.weight;
+        std::string writerPath;
+        std::string valuePath;
+        try {
+            codec::encode(m);
+            ADD_FAILURE() << "encoded";
+        } catch (const EncodingError& error) {
+            EXPECT_EQ(error.description(), c.description);
+            writerPath = codingPathText(error.codingPath());
+        }
+        try {
+            codec::encodeToValue(m);
+            ADD_FAILURE() << "encoded";
+        } catch (const EncodingError& error) {
+            valuePath = codingPathText(error.codingPath());
+        }
+        EXPECT_EQ(writerPath, c.path);
+        EXPECT_EQ(valuePath, c.path);
+    }
+}
+
+}  // namespace
