@@ -7,6 +7,15 @@ namespace {
 
 QString degrees(double value) { return QString::fromStdString(Text::defaultDoubleText(value)); }
 
+// What a learner has seen in a lesson (shadowed captions, viewed drill lines): the ids and the
+// lesson, answered with how many records the service created.
+template <class Response, class Payload>
+QCoro::Task<Response> registerSeen(APIClient::Path path, const std::vector<QString>& ids, const QString& lessonId) {
+    return APIClient::fetch<Response>({.method = HTTPMethod::POST,
+                                       .path = std::move(path),
+                                       .body = APIClient::body(Payload{API::stdStrings(ids), lessonId.toStdString()})});
+}
+
 }  // namespace
 
 APIClient::Query API::Lessons::exploreQuery(std::optional<std::int64_t> limit, const std::optional<QString>& regionId,
@@ -57,20 +66,14 @@ QCoro::Task<void> API::Lessons::markCurrent(QString lessonId) {
 
 QCoro::Task<RegisterCaptionShadowsResponse> API::Lessons::registerCaptionShadows(
     std::vector<QString> captionSegmentIds, QString lessonId) {
-    return APIClient::fetch<RegisterCaptionShadowsResponse>(
-        {.method = HTTPMethod::POST,
-         .path = "/shadowing/caption-shadows",
-         .body = APIClient::body(
-             RegisterCaptionShadowsPayload{stdStrings(captionSegmentIds), lessonId.toStdString()})});
+    return registerSeen<RegisterCaptionShadowsResponse, RegisterCaptionShadowsPayload>(
+        "/shadowing/caption-shadows", captionSegmentIds, lessonId);
 }
 
 QCoro::Task<RegisterDrillLineViewsResponse> API::Lessons::registerDrillLineViews(
     std::vector<QString> speakingDrillLineIds, QString lessonId) {
-    return APIClient::fetch<RegisterDrillLineViewsResponse>(
-        {.method = HTTPMethod::POST,
-         .path = "/lessons/speaking-drill-line-views",
-         .body = APIClient::body(
-             RegisterDrillLineViewsPayload{stdStrings(speakingDrillLineIds), lessonId.toStdString()})});
+    return registerSeen<RegisterDrillLineViewsResponse, RegisterDrillLineViewsPayload>(
+        "/lessons/speaking-drill-line-views", speakingDrillLineIds, lessonId);
 }
 
 QCoro::Task<QByteArray> API::Lessons::setFavorite(QString lessonId, bool isFavorited) {
