@@ -1,6 +1,7 @@
 #include "API/LanguageProfile.hpp"
 
 #include "API/APIClient.hpp"
+#include "API/RequestValues.hpp"
 
 namespace {
 
@@ -21,14 +22,11 @@ QCoro::Task<LanguageProfile> API::LanguageProfile::update(::LanguageProfile prof
 }
 
 QCoro::Task<LanguageProfile> API::LanguageProfile::updateFollowedTutors(std::vector<QString> tutorIds) {
-    FavoritesPayload payload;
-    for (const QString& id : tutorIds) payload.followedTutorIds.push_back(id.toStdString());
-    return patchProfile(APIClient::body(std::move(payload)));
+    return patchProfile(APIClient::body(FavoritesPayload{stdStrings(tutorIds)}));
 }
 
 QCoro::Task<LanguageProfile> API::LanguageProfile::setActiveCourse(std::optional<QString> courseId) {
-    return patchProfile(APIClient::body(
-        ActiveCoursePayload{courseId ? std::optional<std::string>(courseId->toStdString()) : std::nullopt}));
+    return patchProfile(APIClient::body(ActiveCoursePayload{stdString(courseId)}));
 }
 
 QCoro::Task<LanguageProfile> API::LanguageProfile::setLevel(QString level) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "API/APIClientFixture.hpp"
+#include "API/EndpointCases.hpp"
 #include "API/Account.hpp"
 #include "API/LanguageProfile.hpp"
 #include "API/User.hpp"
@@ -15,24 +16,6 @@ using namespace api_testing;
 using testing_support::fixture;
 
 namespace {
-
-// The typed answer of an endpoint, written back in the service's form: equal to what the service
-// sent exactly when the endpoint decoded it as its own record, member by member.
-template <class T>
-QCoro::Task<JSONValue> encoded(QCoro::Task<T> task) {
-    T value = co_await std::move(task);
-    co_return codec::encodeToValue(value);
-}
-
-struct EndpointCase {
-    const char* name;
-    std::function<QCoro::Task<JSONValue>()> call;
-    QByteArray method;
-    QByteArray rawPath;  // as it reached the service
-    QList<QPair<QString, QString>> query;
-    std::optional<std::string> body;  // the JSON the service received; nothing: no body
-    std::string answer;               // what the service answers
-};
 
 std::string profileAnswer() {
     JSONValue profile = codec::parseJSON(fixture("users/language_profile_full.json"));
@@ -111,28 +94,7 @@ TEST_F(UserEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
         {"activity: create", [] { return encoded(API::UserActivity::create(sampleDay())); }, "POST", "/user-activity",
          {}, R"({"id":"activity-1","seconds_immersed":1260,"did_reach_immersion_goal":true,"date":"0012-01-05"})", day},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        server.clearRequests();
-        server.setRoute(c.method, QUrl::fromPercentEncoding(c.rawPath),
-                        ServiceDouble::Response::json(QByteArray::fromStdString(c.answer)));
-        EXPECT_EQ(await(c.call()), testing_support::withoutNulls(codec::parseJSON(c.answer)));
-        ASSERT_EQ(server.requests().size(), 1u);
-        const auto& sent = server.requests()[0];
-        EXPECT_EQ(sent.method, c.method);
-        EXPECT_EQ(sent.rawPath, c.rawPath);
-        EXPECT_EQ(sent.queryItems, c.query);
-        if (c.query.isEmpty()) {
-            EXPECT_TRUE(sent.rawQuery.isEmpty());
-        }
-        if (c.body) {
-            EXPECT_EQ(codec::parseJSON(sent.body.toStdString()), codec::parseJSON(*c.body)) << sent.body.toStdString();
-            EXPECT_EQ(sent.header("Content-Type"), "application/json");
-        } else {
-            EXPECT_TRUE(sent.body.isEmpty()) << sent.body.toStdString();
-        }
-        EXPECT_EQ(sent.header("Authorization"), "Bearer id-token-abc123");
-    }
+    for (const auto& c : cases) expectEndpoint(server, c);
 }
 
 TEST_F(UserEndpoints, WithoutATokenNothingPrivateIsSent) {

@@ -1,0 +1,7 @@
+#include "API/Explore.hpp"
+
+#include "API/APIClient.hpp"
+
+QCoro::Task<API::Explore::ExploreRegionsResponse> API::Explore::regions() {
+    return APIClient::fetch<ExploreRegionsResponse>({.path = "/explore/regions"});
+}

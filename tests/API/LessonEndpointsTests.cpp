@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "API/APIClientFixture.hpp"
+#include "API/Courses.hpp"
+#include "API/EndpointCases.hpp"
+#include "API/Explore.hpp"
+#include "API/Lessons.hpp"
+#include "support/Decoding.hpp"
+
+using namespace api_testing;
+using testing_support::edited;
+using testing_support::fixture;
+using testing_support::fixtureValue;
+
+namespace {
+
+class LessonEndpoints : public APIClientTest {};
+
+// A visible area around Seoul, in map points.
+const MapRect seoulArea{{228899387.25546667, 103952244.04529089}, 1000000, 800000};
+
+JSONValue answerPart(const std::string& fixturePath, const char* key) {
+    return testing_support::withoutNulls(fixtureValue(fixturePath)[key]);
+}
+
+}  // namespace
+
+TEST_F(LessonEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
+    const std::string feed = fixture("lessons/lessons_feed_small.json");
+    // "status" is a key the progress record does not read, so it cannot come back.
+    const std::string progress = edited(fixtureValue("lessons/lesson_progress_full.json"), {"status"}, std::nullopt);
+    const std::string interaction = fixture("lessons/update_lesson_interaction_payload.json");
+    const std::string pins = fixture("lessons/explore_lessons_response.json");
+    const double side = mapWorldSide;
+
+    const EndpointCase cases[] = {
+        {"feed", [] { return encoded(API::Lessons::feed()); }, "GET", "/lessons/feed", {}, std::nullopt, feed},
+        {"today's drop", [] { return encoded(API::Lessons::todaysDrop()); }, "GET", "/lessons/drops/today", {},
+         std::nullopt, fixture("lessons/todays_drop_response.json")},
+        {"nothing dropped today", [] { return encoded(API::Lessons::todaysDrop()); }, "GET", "/lessons/drops/today",
+         {}, std::nullopt, R"({"drop":null,"is_completed_today":false})"},
+        {"explore, nothing given", [] { return encoded(API::Lessons::explore()); }, "GET", "/lessons/explore", {},
+         std::nullopt, pins},
+        {"explore, a limit", [] { return encoded(API::Lessons::explore(20)); }, "GET", "/lessons/explore",
+         {{"limit", "20"}}, std::nullopt, pins},
+        {"explore, a region with a space",
+         [] { return encoded(API::Lessons::explore(std::nullopt, QString("seoul station"))); }, "GET",
+         "/lessons/explore", {{"region_id", "seoul station"}}, std::nullopt, pins, std::nullopt,
+         QByteArray("region_id=seoul%20station")},
+        {"explore, an empty region and a negative limit",
+         [] { return encoded(API::Lessons::explore(-1, QString(""))); }, "GET", "/lessons/explore",
+         {{"limit", "-1"}, {"region_id", ""}}, std::nullopt, pins},
+        {"explore, everything",
+         [] { return encoded(API::Lessons::explore(5, QString("r1"), seoulArea)); }, "GET", "/lessons/explore",
+         {{"limit", "5"},
+          {"region_id", "r1"},
+          {"ne_lat", "37.566500000000005"},
+          {"ne_lng", "128.3191045074463"},
+          {"sw_lat", "36.71124158173966"},
+          {"sw_lng", "126.97800000000001"}},
+         std::nullopt, pins},
+        // Whole degrees keep one decimal place; a western longitude its minus sign.
+        {"explore, an area of whole degrees",
+         [side] {
+             return encoded(API::Lessons::explore(std::nullopt, std::nullopt, MapRect{{side / 4, side / 2}, side / 4, 0}));
+         },
+         "GET", "/lessons/explore",
+         {{"ne_lat", "0.0"}, {"ne_lng", "0.0"}, {"sw_lat", "0.0"}, {"sw_lng", "-90.0"}}, std::nullopt, pins},
+        {"favourites", [] { return encoded(API::Lessons::favorites()); }, "GET", "/lessons/favorites", {},
+         std::nullopt, fixture("lessons/favorite_lessons_response.json")},
+        {"no favourites", [] { return encoded(API::Lessons::favorites()); }, "GET", "/lessons/favorites", {},
+         std::nullopt, R"({"lessons":[]})"},
+        {"full lesson, out of its envelope", [] { return encoded(API::Lessons::fullLesson("lesson/1 x")); }, "GET",
+         "/lessons/lesson%2F1%20x/full", {}, std::nullopt, fixture("lessons/full_lesson_envelope.json"),
+         answerPart("lessons/full_lesson_envelope.json", "lesson")},
+        {"regions", [] { return encoded(API::Explore::regions()); }, "GET", "/explore/regions", {}, std::nullopt,
+         fixture("lessons/explore_regions_response.json")},
+        {"no regions", [] { return encoded(API::Explore::regions()); }, "GET", "/explore/regions", {}, std::nullopt,
+         R"({"regions":[]})"},
+        {"course detail", [] { return encoded(API::Courses::courseDetail("course 1/β")); }, "GET",
+         "/courses/course%201%2F%CE%B2", {}, std::nullopt, fixture("lessons/course_detail_full.json")},
+        {"mark current", [] { return dropped(API::Lessons::markCurrent("lesson-1")); }, "POST",
+         "/lessons/lesson-1/mark-current", {}, std::nullopt, "", JSONValue(nullptr)},
+        // The answer is never read, so one that is not JSON succeeds all the same.
+        {"mark current, an answer that is not JSON", [] { return dropped(API::Lessons::markCurrent("l?2")); }, "POST",
+         "/lessons/l%3F2/mark-current", {}, std::nullopt, "OK", JSONValue(nullptr)},
+        {"caption shadows", [] { return encoded(API::Lessons::registerCaptionShadows({"seg-1", "seg/2"}, "lesson-1")); },
+         "POST", "/shadowing/caption-shadows", {}, R"({"caption_segment_ids":["seg-1","seg/2"],"lesson_id":"lesson-1"})",
+         R"({"shadows_created":2})"},
+        {"no caption shadows", [] { return encoded(API::Lessons::registerCaptionShadows({}, "lesson-1")); }, "POST",
+         "/shadowing/caption-shadows", {}, R"({"caption_segment_ids":[],"lesson_id":"lesson-1"})",
+         R"({"shadows_created":0})"},
+        {"drill line views", [] { return encoded(API::Lessons::registerDrillLineViews({"line-1"}, "lesson-1")); },
+         "POST", "/lessons/speaking-drill-line-views", {}, R"({"speaking_drill_line_ids":["line-1"],"lesson_id":"lesson-1"})",
+         R"({"views_created":1})"},
+        {"unfavourite sends false", [] { return bytes(API::Lessons::setFavorite("lesson-1", false)); }, "PATCH",
+         "/lessons/lesson-1/favorite", {}, R"({"is_favorited":false})", R"({"is_favorited": false})",
+         JSONValue(R"({"is_favorited": false})")},
+        {"favourite, an empty answer", [] { return bytes(API::Lessons::setFavorite("lesson-1", true)); }, "PATCH",
+         "/lessons/lesson-1/favorite", {}, R"({"is_favorited":true})", "", JSONValue("")},
+        {"progress, nothing given", [] { return encoded(API::Lessons::updateProgress("lesson-1", {})); }, "PATCH",
+         "/lessons/weekly/lesson-1/progress", {}, "{}", progress},
+        {"progress, everything given",
+         [interaction] {
+             return encoded(API::Lessons::updateProgress(
+                 "lesson-1", codec::decode<API::Lessons::UpdateLessonInteractionPayload>(interaction)));
+         },
+         "PATCH", "/lessons/weekly/lesson-1/progress", {}, interaction, progress},
+        {"progress, a zero rating and no answers",
+         [] {
+             return encoded(API::Lessons::updateProgress(
+                 "lesson-1", {.rating = 0, .comprehensionResponses = std::vector<ComprehensionResponse>{}}));
+         },
+         "PATCH", "/lessons/weekly/lesson-1/progress", {}, R"({"rating":0,"comprehension_responses":[]})", progress},
+    };
+    for (const auto& c : cases) expectEndpoint(server, c);
+}
+
+TEST_F(LessonEndpoints, TheNorthEastCornerIsNorthOfTheSouthWest) {
+    const auto query = API::Lessons::exploreQuery(std::nullopt, std::nullopt, seoulArea);
+    std::map<QString, double> values;
+    for (const auto& [name, value] : query) values[name] = value.toDouble();
+    EXPECT_GT(values.at("ne_lat"), values.at("sw_lat"));
+    EXPECT_GT(values.at("ne_lng"), values.at("sw_lng"));
+    EXPECT_FALSE(API::Lessons::exploreQuery(std::nullopt, std::nullopt, std::nullopt).isPresent());
+}
+
+TEST_F(LessonEndpoints, FailuresReachTheCallerUnchanged) {
+    // A rejection is the service's error, never a decoding error.
+    for (const int status : {401, 503}) {
+        server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(R"({"message":"try later"})", status));
+        EXPECT_EQ(failure<BackendError>(API::Lessons::feed()).statusCode, ErrorStatusCode(status));
+    }
+    server.setRoute("GET", "/courses/c1", ServiceDouble::Response::json(R"({"message":"no course"})", 404));
+    EXPECT_EQ(failure<BackendError>(API::Courses::courseDetail("c1")).statusCode, ErrorStatusCode(404));
+    server.setRoute("POST", "/lessons/l1/mark-current", ServiceDouble::Response::json("{}", 500));
+    EXPECT_EQ(failure<BackendError>(API::Lessons::markCurrent("l1")).statusCode, ErrorStatusCode(500));
+    server.setRoute("PATCH", "/lessons/l1/favorite", ServiceDouble::Response::json("{}", 403));
+    EXPECT_EQ(failure<BackendError>(API::Lessons::setFavorite("l1", true)).statusCode, ErrorStatusCode(403));
+
+    // An answer that does not decode fails with the decoder's error, the change applied or not.
+    const UnreadableAnswer cases[] = {
+        {"full lesson without its envelope", "GET", "/lessons/l1/full", fixture("lessons/tutor_week_full.json"),
+         [] { return encoded(API::Lessons::fullLesson("l1")); }, DecodingError::Kind::keyNotFound, "lesson"},
+        {"drop without its flag", "GET", "/lessons/drops/today", R"({"drop":null})",
+         [] { return encoded(API::Lessons::todaysDrop()); }, DecodingError::Kind::keyNotFound, "isCompletedToday"},
+        {"feed without orderings", "GET", "/lessons/feed",
+         edited(fixtureValue("lessons/lessons_feed_small.json"), {"orderings"}, std::nullopt),
+         [] { return encoded(API::Lessons::feed()); }, DecodingError::Kind::keyNotFound, "orderings"},
+        {"detail without units", "GET", "/courses/c1", R"({"course":{"id":"c1","title":"t","position":1}})",
+         [] { return encoded(API::Courses::courseDetail("c1")); }, DecodingError::Kind::keyNotFound, "units"},
+        {"shadows without a count", "POST", "/shadowing/caption-shadows", "{}",
+         [] { return encoded(API::Lessons::registerCaptionShadows({"s"}, "l1")); }, DecodingError::Kind::keyNotFound,
+         "shadowsCreated"},
+        {"progress without its lesson", "PATCH", "/lessons/weekly/l1/progress",
+         edited(fixtureValue("lessons/lesson_progress_full.json"), {"id"}, std::nullopt),
+         [] { return encoded(API::Lessons::updateProgress("l1", {.rating = 5})); }, DecodingError::Kind::keyNotFound,
+         "id"},
+    };
+    for (const auto& c : cases) expectUnreadable(server, c);
+}
+
+TEST_F(LessonEndpoints, NothingIsSentWithoutATokenOrForAnIdThatIsNoSegment) {
+    tokens.token.reset();
+    EXPECT_EQ(failure<BackendError>(API::Lessons::feed()).localizedDescription(), "No auth token available");
+    EXPECT_EQ(failure<BackendError>(API::Lessons::markCurrent("l1")).localizedDescription(), "No auth token available");
+    EXPECT_EQ(failure<BackendError>(API::Explore::regions()).localizedDescription(), "No auth token available");
+    tokens.token = QString("id-token-abc123");
+    // An empty id or a dot segment would name another resource: refused before anything is sent.
+    for (const QString& id : {QString(""), QString("."), QString("..")}) {
+        EXPECT_THROW(await(API::Lessons::fullLesson(id)), BackendError);
+        EXPECT_THROW(await(API::Courses::courseDetail(id)), BackendError);
+        EXPECT_THROW(await(API::Lessons::updateProgress(id, {})), BackendError);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
