@@ -144,14 +144,16 @@ TEST_F(CommunityEndpoints, LearnerActivityAndPokes) {
 
 TEST_F(CommunityEndpoints, ConversationsCirclesAndLiveSessions) {
     const std::string conversation = fixture("lessons/conversation_payload.json");
+    // The payload's fixture carries keys the record does not read: compare with its own decoding.
+    const JSONValue payload = codec::encodeToValue(codec::decode<ConversationPayload>(conversation));
     const std::string waitlist = community("waitlist_op_full.json");
     const EndpointCase cases[] = {
         {"conversation: without a lesson", [] { return encoded(API::Conversations::create("tutor-1", std::nullopt)); },
-         "POST", "/conversations", {}, R"({"tutor_id":"tutor-1"})", conversation},
+         "POST", "/conversations", {}, R"({"tutor_id":"tutor-1"})", conversation, payload},
         {"conversation: with a lesson", [] { return encoded(API::Conversations::create("tutor-1", QString("lesson-3"))); },
-         "POST", "/conversations", {}, R"({"tutor_id":"tutor-1","lesson_id":"lesson-3"})", conversation},
+         "POST", "/conversations", {}, R"({"tutor_id":"tutor-1","lesson_id":"lesson-3"})", conversation, payload},
         {"conversation: fetch", [] { return encoded(API::Conversations::fetch("conv/5")); }, "GET", "/conversations/conv%2F5",
-         {}, std::nullopt, conversation},
+         {}, std::nullopt, conversation, payload},
         {"conversation: room token", [] { return encoded(API::Conversations::requestLiveKitToken("conv-5")); }, "POST",
          "/conversations/conv-5/livekit-token", {}, std::nullopt, community("livekit_token_full.json")},
         {"circles: available", [] { return encoded(API::InnerCircles::available()); }, "GET", "/inner-circles/available",

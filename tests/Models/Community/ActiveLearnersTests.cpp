@@ -34,7 +34,7 @@ TEST(ActiveLearnersResponse, Failures) {
     const JSONValue full = fixtureValue("community/active_learners_full.json");
     for (const auto& failure : std::vector<DecodeFailure>{
              {"offset as text", edited(full, {"next_offset"}, "40"), "typeMismatch", "nextOffset"},
-             {"offset with a fraction", edited(full, {"next_offset"}, 40.5), "typeMismatch", "nextOffset"},
+             {"offset with a fraction", edited(full, {"next_offset"}, 40.5), "dataCorrupted", "nextOffset"},
              {"no more-flag", edited(full, {"has_more"}, std::nullopt), "keyNotFound", "hasMore"},
              {"more-flag as a number", edited(full, {"has_more"}, 1), "typeMismatch", "hasMore"},
              {"users null", edited(full, {"users"}, nullptr), "valueNotFound", "users"},

@@ -81,7 +81,7 @@ TEST(ChatMessage, Failures) {
               "keyNotFound", "captionSegmentAttachment \u2192 videoUrl"},
              {"mention without a length", edited(full, {"mentions", "0", "length"}, std::nullopt), "keyNotFound",
               "mentions \u2192 Index 0 \u2192 length"},
-             {"span start with a fraction", edited(full, {"mentions", "0", "start"}, 1.5), "typeMismatch",
+             {"span start with a fraction", edited(full, {"mentions", "0", "start"}, 1.5), "dataCorrupted",
               "mentions \u2192 Index 0 \u2192 start"},
          })
         expectDecodeFailure<ChatMessage>(failure);
