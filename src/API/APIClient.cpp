@@ -92,8 +92,6 @@ QUrl buildUrl(const QUrl& base, const QString& path, const Query& query) {
     return url;
 }
 
-QString timeZoneIdentifier() { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); }
-
 std::optional<JSONValue> parseObject(const QByteArray& bytes) {
     return codec::diagnostics::jsonObject(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
@@ -105,6 +103,8 @@ bool isPreviews() { return Process::runtime() == Process::Runtime::previews; }
 std::string hostOf(const QUrl& url) { return url.host().isEmpty() ? "nil" : url.host().toStdString(); }
 
 }  // namespace
+
+QString timeZoneIdentifier() { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); }
 
 // ---------------------------------------------------------------------------------------------
 

@@ -82,6 +82,11 @@ public:
         return query;
     }
     bool isPresent() const { return present_ || !ShortList::empty(); }
+    // An item the endpoint sends only when its argument is present (an empty text included).
+    Query& addIfPresent(QString name, const std::optional<QString>& value) {
+        if (value) add({std::move(name), *value});
+        return *this;
+    }
 
 private:
     bool present_ = false;
@@ -207,6 +212,8 @@ void noteTransportFailure(const Request& request, const Prepared& prepared, cons
 // loopback host only), else the environment's API host.
 QUrl serverUrl();
 bool isPublicPath(const QString& path);
+// The system's current time zone (normally an IANA name), read at each call.
+QString timeZoneIdentifier();
 QString appleAuthCallbackUrl();
 bool hasParentProcess();
 

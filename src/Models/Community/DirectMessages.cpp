@@ -1,0 +1,1 @@
+#include "Models/Community/DirectMessages.hpp"

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+#include "Codec/Codec.hpp"
+#include "Models/Community/VoiceRooms.hpp"
+#include "support/Decoding.hpp"
+#include "support/RecordContract.hpp"
+
+using testing_support::DecodeFailure;
+using testing_support::edited;
+using testing_support::expectDecodeFailure;
+using testing_support::fixture;
+using testing_support::fixtureValue;
+
+TEST(VoiceRooms, Contract) {
+    testing_support::expectRecordContract<VoiceRoom>("community/voice_room_full.json");
+    testing_support::expectRecordContract<API::Voice::ActiveRoomsResponse>("community/active_rooms_full.json");
+    testing_support::expectRecordContract<API::Voice::VoiceTokenResponse>("community/voice_token_full.json");
+}
+
+TEST(VoiceRooms, RoomKinds) {
+    const JSONValue full = fixtureValue("community/voice_room_full.json");
+    EXPECT_EQ(codec::decode<VoiceRoom>(edited(full, {"room_type"}, "one_on_one")).roomType,
+              VoiceRoom::VoiceRoomType::oneOnOne);
+    EXPECT_EQ(codec::decode<VoiceRoom>(edited(full, {"room_type"}, "classroom")).roomType,
+              VoiceRoom::VoiceRoomType::classroom);
+    for (const char* raw : {"group", "Classroom", "oneOnOne", ""})
+        expectDecodeFailure<VoiceRoom>({raw, edited(full, {"room_type"}, raw), "dataCorrupted", "roomType"});
+    const JSONValue rooms = fixtureValue("community/active_rooms_full.json");
+    expectDecodeFailure<API::Voice::ActiveRoomsResponse>(
+        {"one room of an unknown kind", edited(rooms, {"rooms", "0", "room_type"}, "group"), "dataCorrupted",
+         "rooms \u2192 Index 0 \u2192 roomType"});
+    EXPECT_TRUE(codec::decode<API::Voice::ActiveRoomsResponse>(R"({"rooms":[]})").rooms.empty());
+}
+
+TEST(VoiceRooms, TimesAndEquality) {
+    JSONValue bare = fixtureValue("community/voice_room_full.json");
+    bare.asObject().erase("started_at");
+    bare["ended_at"] = JSONValue();
+    const auto room = codec::decode<VoiceRoom>(bare.serialized());
+    EXPECT_FALSE(room.startedAt || room.endedAt);
+    expectDecodeFailure<VoiceRoom>({"no creation time", edited(bare, {"created_at"}, std::nullopt), "keyNotFound",
+                                    "createdAt"});
+    VoiceRoom ended = room;
+    ended.endedAt = "2026-03-30T11:00:00Z";
+    EXPECT_NE(room, ended);
+    EXPECT_EQ(room.id, ended.id);
+    const std::unordered_set<VoiceRoom> set{room, ended, room};
+    EXPECT_EQ(set.size(), 2u);
+    expectDecodeFailure<API::Voice::VoiceTokenResponse>({"no token", R"({"url":"wss://v"})", "keyNotFound", "token"});
+}
