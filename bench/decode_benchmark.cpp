@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Codec/Codec.hpp"
+#include "Models/Account/AccountData.hpp"
 #include "Models/Content/ContentItem.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
 
@@ -176,15 +177,18 @@ BENCHMARK(BM_ContentItemsParseOnly)->Unit(benchmark::kMillisecond);
 void BM_ContentItemsTypedDecode(benchmark::State& state) { typedDecode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
 
+// A fixture the generator writes at build time, read whole.
+std::string generatedBody(const char* name) {
+    std::ifstream file(std::string(TAVLIO_GENERATED_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 // The lessons feed fixture: 2,500 lessons as the generator writes them at build time (about
 // 43 MB of captions, completions, explanations and drills), the body the shelves load.
 const std::string& feedBody() {
-    static const std::string bytes = [] {
-        std::ifstream file(TAVLIO_GENERATED_FIXTURES_DIR "/lessons_feed.json", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }();
+    static const std::string bytes = generatedBody("lessons_feed.json");
     return bytes;
 }
 
@@ -208,6 +212,20 @@ void BM_FeedTypedDecode(benchmark::State& state) {
     typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody());
 }
 BENCHMARK(BM_FeedTypedDecode)->Unit(benchmark::kMillisecond);
+
+// The account snapshot fixture (about 3 MB): the learner, profile, tutors, the current week and
+// course, past weeks, explore regions, community activity and a feed of lessons, the body every
+// account check decodes.
+const std::string& snapshotBody() {
+    static const std::string bytes = generatedBody("account_snapshot.json");
+    return bytes;
+}
+
+void BM_SnapshotParseOnly(benchmark::State& state) { parseOnly(state, snapshotBody()); }
+BENCHMARK(BM_SnapshotParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotTypedDecode(benchmark::State& state) { typedDecode<AccountData>(state, snapshotBody()); }
+BENCHMARK(BM_SnapshotTypedDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
