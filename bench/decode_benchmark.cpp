@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Codec/Codec.hpp"
+#include "Models/Account/AccountData.hpp"
 #include "Models/Content/ContentItem.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
 
@@ -196,15 +197,18 @@ void BM_ContentItemsEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_ContentItemsEncode)->Unit(benchmark::kMillisecond);
 
+// A fixture the generator writes at build time, read whole.
+std::string generatedBody(const char* name) {
+    std::ifstream file(std::string(TAVLIO_GENERATED_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 // The lessons feed fixture: 2,500 lessons as the generator writes them at build time (about
 // 43 MB of captions, completions, explanations and drills), the body the shelves load.
 const std::string& feedBody() {
-    static const std::string bytes = [] {
-        std::ifstream file(TAVLIO_GENERATED_FIXTURES_DIR "/lessons_feed.json", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }();
+    static const std::string bytes = generatedBody("lessons_feed.json");
     return bytes;
 }
 
@@ -287,6 +291,20 @@ private:
     std::map<std::string, std::vector<double>> rates_;
     std::map<std::string, double> medians_;
 };
+
+// The account snapshot fixture (about 3 MB): the learner, profile, tutors, the current week and
+// course, past weeks, explore regions, community activity and a feed of lessons, the body every
+// account check decodes.
+const std::string& snapshotBody() {
+    static const std::string bytes = generatedBody("account_snapshot.json");
+    return bytes;
+}
+
+void BM_SnapshotParseOnly(benchmark::State& state) { parseOnly(state, snapshotBody()); }
+BENCHMARK(BM_SnapshotParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotTypedDecode(benchmark::State& state) { typedDecode<AccountData>(state, snapshotBody()); }
+BENCHMARK(BM_SnapshotTypedDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the local service double with the demo fixtures,
+# Installs what is missing, builds, starts the local service double with the demo data,
 # and runs the app against it. Extra arguments go to the app (for example --smoke-test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,7 +7,8 @@ bash scripts/install-deps.sh
 export BUILD_DIR=${BUILD_DIR:-build} BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 bash scripts/build.sh
 PORT=${TAVLIO_DEMO_PORT:-8080}
-"$BUILD_DIR/tests/service/tavlio-service" --port "$PORT" --quiet tests/fixtures/service &
+# The demo data: the account snapshot and the lessons feed the build generates.
+"$BUILD_DIR/tests/service/tavlio-service" --port "$PORT" --quiet "$BUILD_DIR/fixtures" &
 SERVICE=$!
 trap 'kill $SERVICE 2>/dev/null || true' EXIT
 sleep 0.5

@@ -298,7 +298,7 @@ QCoro::Task<Prepared> prepare(Request request) {
     network.setRawHeader("Platform", "macos");
     network.setRawHeader("Version", QByteArray::fromStdString(Version::current()));
     network.setRawHeader("App-Language", QByteArray::fromStdString(Language::appLanguage().rawValue()));
-    network.setRawHeader("Timezone", timeZoneIdentifier().toUtf8());
+    if (request.sendsTimeZone) network.setRawHeader("Timezone", timeZoneIdentifier().toUtf8());
 
     std::optional<QString> token;
     if (tokenSource) {
@@ -315,7 +315,7 @@ QCoro::Task<Prepared> prepare(Request request) {
     AgentDebugLogger::log("H2", "APIClient.cpp:prepare", "API request headers prepared", [&] {
         return AgentDebugLogger::Data{{"path", path.toStdString()}, {"host", hostOf(url)}, {"didAttachAuthHeader", token.has_value()}};
     });
-    if (!token && !isPublicPath(path))
+    if (!token && !request.tokenOptional && !isPublicPath(path))
         throw BackendError("No auth token available", std::nullopt, ErrorStatusCode(401), std::nullopt, url);
 
     for (const auto& [name, value] : request.headers) {

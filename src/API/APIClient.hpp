@@ -169,6 +169,11 @@ struct Request {
     Query query;
     std::optional<Body> body;
     Headers headers;
+    // The pipeline's own parts a request may go without: a request whose token is optional is
+    // sent without "Authorization" when no token comes back, whatever its path, instead of
+    // failing before it is sent; one without the time zone has no "Timezone" header.
+    bool tokenOptional = false;
+    bool sendsTimeZone = true;
 };
 
 inline constexpr double requestTimeout = 60.0;  // seconds without data before a request times out
@@ -186,7 +191,8 @@ struct Prepared {
 };
 
 // Prepare: the base URL, the URL with path and query, the fixed headers, the bearer token
-// (a private path without one fails here with "No auth token available") and the encoded body.
+// (a private path without one fails here with "No auth token available", unless the request's
+// token is optional) and the encoded body.
 QCoro::Task<Prepared> prepare(Request request);
 
 // The whole pipeline: prepare, exchange once through the shared session, and map a failure.

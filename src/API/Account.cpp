@@ -37,3 +37,9 @@ QCoro::Task<ProfilePictureUploadUrls> API::Account::requestProfilePictureUploadU
     return APIClient::fetch<ProfilePictureUploadUrls>(
         {.method = HTTPMethod::POST, .path = "/account/profile-picture/request-upload-url"});
 }
+
+QCoro::Task<AccountData> API::Account::fetch() { return APIClient::fetch<AccountData>({.path = "/account"}); }
+
+QCoro::Task<void> API::Account::deleteAccount() {
+    return APIClient::send({.method = HTTPMethod::DELETE, .path = "/account"});
+}

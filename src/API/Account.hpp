@@ -1,17 +1,25 @@
 #pragma once
 
-// Account-level endpoints: the public onboarding catalogue, an administrator's impersonation of
-// another account and the account-level profile-picture upload URL.
+// Account-level endpoints: the account snapshot and the account's deletion, the public
+// onboarding catalogue, an administrator's impersonation of another account and the
+// account-level profile-picture upload URL.
 
 #include <QByteArray>
 #include <QString>
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include "Models/Account/AccountData.hpp"
 #include "Models/Onboarding/Onboarding.hpp"
 #include "Models/Users/Language.hpp"
 #include "Models/Users/UserRequests.hpp"
 
 namespace API::Account {
+
+// The signed-in account's snapshot ("GET /account"). Every failure passes unchanged: the
+// client's BackendError, a transport error, the snapshot's decoding error.
+QCoro::Task<AccountData> fetch();
+// Deletes the signed-in account ("DELETE /account"); any 2xx answer is success, its body unread.
+QCoro::Task<void> deleteAccount();
 
 // The catalogue for a language ("locale" = its short code); public, so it is sent without a
 // token when nobody is signed in.
