@@ -18,8 +18,16 @@
 namespace screens {
 
 // The item named objectName inside window, or nothing.
+// Searched through the visual tree: a loaded screen's items hang below its loader there.
+inline QQuickItem* findItem(QQuickItem* under, const QString& objectName) {
+    for (QQuickItem* child : under->childItems()) {
+        if (child->objectName() == objectName) return child;
+        if (QQuickItem* found = findItem(child, objectName)) return found;
+    }
+    return nullptr;
+}
 inline QQuickItem* item(QQuickWindow& window, const QString& objectName) {
-    return window.contentItem()->findChild<QQuickItem*>(objectName);
+    return findItem(window.contentItem(), objectName);
 }
 
 // Shown: it exists, it and every ancestor are visible, and it is not fully transparent.

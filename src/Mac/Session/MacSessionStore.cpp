@@ -6,6 +6,7 @@
 
 #include "API/APIClient.hpp"
 #include "API/BackendError.hpp"
+#include "Codec/Codec.hpp"
 #include "Foundation/Localization.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/TrackTemplate.hpp"
@@ -108,10 +109,11 @@ QCoro::Task<void> MacSessionStore::bootstrap() {
 QCoro::Task<void> MacSessionStore::check() {
     QPointer<MacSessionStore> self(this);
     const unsigned operation = beginOperation();
-    // All three before the first wait: no screen sees "checking" with an old message or prompt.
-    setState(SessionState::checking);
+    // All three before the first wait, the state last: no screen sees "checking" with an old
+    // message or prompt, not even from the state's own notification.
     setErrorMessage(std::nullopt);
     setPromptDownloadApp(false);
+    setState(SessionState::checking);
 
     std::optional<User> fetched;
     std::exception_ptr failure;
@@ -192,5 +194,17 @@ SessionStoreEnvironment SessionStoreEnvironment::standard() {
     SessionStoreEnvironment environment;
     environment.isAuthenticated = [] { return AuthService::shared().isAuthenticated(); };
     environment.signOut = [] { return AuthService::shared().signOut(); };
+    environment.fetchAccountUser = &SessionStoreEnvironment::accountUser;
     return environment;
+}
+
+QCoro::Task<User> SessionStoreEnvironment::accountUser() {
+    APIClient::Request account{.path = "/account"};
+    const QByteArray body = co_await APIClient::request(std::move(account));
+    const JSONValue json = codec::parseJSON(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    if (!json.isObject()) throw BackendError("the account snapshot is not an object");
+    const auto& members = json.asObject();
+    const auto user = members.find("user");
+    if (user == members.end()) throw BackendError("the account snapshot has no user");
+    co_return codec::decodeFromValue<User>(user->second);
 }

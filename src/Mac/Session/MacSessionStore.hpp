@@ -35,6 +35,9 @@ struct SessionStoreEnvironment {
     std::function<QCoro::Task<User>()> fetchAccountUser;
 
     static SessionStoreEnvironment standard();
+    // GET /account through the service client; the snapshot's user. A body whose user does not
+    // decode fails like any other answer the check cannot use.
+    static QCoro::Task<User> accountUser();
 };
 
 class MacSessionStore : public QObject, public SignInSession, public AuthFailureSignOut {

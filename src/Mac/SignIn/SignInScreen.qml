@@ -38,7 +38,8 @@ Rectangle {
             color: "white"
             font.pixelSize: 40
             font.bold: true
-            font.stretch: Font.Condensed
+            // The system font has no condensed width here: tighter letters stand in for it.
+            font.letterSpacing: -1.5
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -62,12 +63,29 @@ protected:
     }
 
     bool shows(const QString& name) { return screens::shows(*window, name); }
+    // The named item; a missing one fails the test here instead of crashing it.
+    QQuickItem* must(const QString& name) {
+        QQuickItem* found = screens::item(*window, name);
+        if (!found) {
+            ADD_FAILURE() << "no item " << name.toStdString();
+            static QQuickItem* const placeholder = new QQuickItem;
+            return placeholder;
+        }
+        return found;
+    }
     QString text(const QString& name) { return screens::text(*window, name); }
     QImage picture(const QString& name) { return screens::picture(*window, name); }
     void click(const QString& name) {
         const QRectF area = screens::area(*window, name);
         ASSERT_FALSE(area.isEmpty()) << name.toStdString();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, area.center().toPoint());
+    }
+
+    // Pressed from the keyboard, as a person tabbing through the window would.
+    void press(const QString& name) {
+        QQuickItem* button = must(name);
+        button->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Space);
     }
 
     testing_support::QmlWindow view;
@@ -104,8 +122,8 @@ TEST_P(RootViewScreensTest, ShowsTheScreenOfTheState) {
         EXPECT_EQ(text("errorMessage").toStdString(), *c.message);
     }
     if (shows("appleButton")) {
-        EXPECT_EQ(screens::item(*window, "appleButton")->isEnabled(), !c.authenticating);
-        EXPECT_EQ(screens::item(*window, "googleButton")->isEnabled(), !c.authenticating);
+        EXPECT_EQ(must("appleButton")->isEnabled(), !c.authenticating);
+        EXPECT_EQ(must("googleButton")->isEnabled(), !c.authenticating);
     }
     // Dark everywhere: the corners show the window's background.
     EXPECT_EQ(image.pixelColor(5, image.height() - 5).rgb(), Palette::macBackground().rgb());
@@ -153,7 +171,7 @@ TEST_F(RootViewTest, TheSignInScreenIsLaidOutAsAColumnInTheMiddle) {
     EXPECT_NEAR(apple.top() - tagline.bottom(), 40, 0.5);
     EXPECT_NEAR(google.top() - apple.bottom(), 12, 0.5);
     EXPECT_EQ(text("tagline"), "Real-Life Fluency");
-    EXPECT_LE(screens::item(*window, "tagline")->property("lineCount").toInt(), 2);
+    EXPECT_LE(must("tagline")->property("lineCount").toInt(), 2);
 }
 
 TEST_F(RootViewTest, WhileSigningInTheProgressShowsBelowTheCentreAndNothingMoves) {
@@ -196,9 +214,9 @@ TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
     store().setErrorMessage(std::string(200, 'w').replace(10, 1, " ").replace(90, 1, " "));
     store().setState(State::signedOut);
     picture("sign-in-long-message");
-    EXPECT_GT(screens::item(*window, "errorMessage")->property("lineCount").toInt(), 2);
+    EXPECT_GT(must("errorMessage")->property("lineCount").toInt(), 2);
     EXPECT_LE(screens::area(*window, "errorMessage").width(), 360);
-    EXPECT_LE(screens::item(*window, "tagline")->property("lineCount").toInt(), 2);
+    EXPECT_LE(must("tagline")->property("lineCount").toInt(), 2);
 }
 
 TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
@@ -207,6 +225,8 @@ TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
     picture("sign-in-keyboard");
     QQuickItem* apple = screens::item(*window, "appleButton");
     QQuickItem* google = screens::item(*window, "googleButton");
+    ASSERT_NE(apple, nullptr);
+    ASSERT_NE(google, nullptr);
     apple->forceActiveFocus();
     ASSERT_EQ(window->activeFocusItem(), apple);
     QTest::keyClick(window, Qt::Key_Tab);
@@ -217,7 +237,15 @@ TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
     auto checkNamed = [&](const char* screen) {
         QQuickItem* root = screens::item(*window, screen);
         ASSERT_NE(root, nullptr) << screen;
-        for (QQuickItem* child : root->findChildren<QQuickItem*>()) {
+        std::vector<QQuickItem*> all;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+            for (QQuickItem* child : at->childItems()) {
+                all.push_back(child);
+                collect(child);
+            }
+        };
+        collect(root);
+        for (QQuickItem* child : all) {
             if (!child->activeFocusOnTab() || !child->isVisible()) continue;
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(child);
             ASSERT_NE(accessible, nullptr);
@@ -253,6 +281,7 @@ class RootViewAgainstTheServiceTest : public RootViewTest, public ::testing::Wit
 TEST_P(RootViewAgainstTheServiceTest, ShowsWhereTheAccountCheckEnds) {
     const CheckScreenCase& c = GetParam();
     SessionWorld world;
+    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
     world.answerAccount(c.status);
     store().setEnvironment(world.environment());
     await(store().check());
@@ -267,7 +296,7 @@ TEST_P(RootViewAgainstTheServiceTest, ShowsWhereTheAccountCheckEnds) {
     if (c.state == State::loggedIn) {
         EXPECT_EQ(text("accountName"), "Mina Park");
         EXPECT_EQ(text("accountEmail"), "mina@example.com");
-        EXPECT_EQ(screens::item(*window, "signOutButton")->property("text").toString(), "Sign Out");
+        EXPECT_EQ(must("signOutButton")->property("text").toString(), "Sign Out");
     }
 }
 
@@ -290,12 +319,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     SessionWorld world;
+    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
     world.answerAccount(503);
     store().setEnvironment(world.environment());
     await(store().check());
     ASSERT_TRUE(shows("retryButton"));
     world.answerAccount(200, 400);
-    click("retryButton");
+    press("retryButton");
     EXPECT_EQ(store().state(), State::checking);
     ASSERT_TRUE(waitUntil([&] { return shows("progressScreen"); }));
     picture("retry-progress");
@@ -305,11 +335,12 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
 
 TEST_F(RootViewTest, SignOutInTheAccountMenuReturnsToTheSignInScreen) {
     SessionWorld world;
+    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
     world.answerAccount(200);
     store().setEnvironment(world.environment());
     await(store().check());
     ASSERT_TRUE(shows("signOutButton"));
-    click("signOutButton");
+    press("signOutButton");
     ASSERT_TRUE(waitUntil([&] { return shows("signInScreen"); }));
     EXPECT_EQ(world.signOuts, 1);
     EXPECT_FALSE(shows("errorMessage"));

@@ -11,11 +11,17 @@
 #include <QByteArray>
 
 #include "API/APIClient.hpp"
+#include "API/AuthHooks.hpp"
 #include "Codec/Codec.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Tracking/RecordingTracker.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/Decoding.hpp"
+
+// A signed-in identity as the service client sees it: a token on every request.
+struct FixedIdToken : IdTokenSource {
+    QCoro::Task<std::optional<QString>> getIdToken() override { co_return QStringLiteral("session-test-id-token"); }
+};
 
 struct SessionWorld {
     using Properties = std::map<std::string, std::string>;
@@ -24,8 +30,12 @@ struct SessionWorld {
         EXPECT_TRUE(service.listen());
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(service.baseUrl().toString());
+        APIClient::setIdTokenSource(&token);
     }
-    ~SessionWorld() { APIClient::setShouldUseLocalServer(false); }
+    ~SessionWorld() {
+        APIClient::setIdTokenSource(nullptr);
+        APIClient::setShouldUseLocalServer(false);
+    }
 
     // The account snapshot's body the double answers with: the user of the users' fixture.
     static QByteArray accountBody() {
@@ -72,15 +82,10 @@ struct SessionWorld {
         return e;
     }
 
-    // GET /account through the service client, keeping the snapshot's user.
-    static QCoro::Task<User> fetchAccountUser() {
-        APIClient::Request account{.path = "/account"};
-        const QByteArray body = co_await APIClient::request(std::move(account));
-        const JSONValue json = codec::parseJSON(std::string_view(body.constData(), std::size_t(body.size())));
-        co_return codec::decodeFromValue<User>(json.asObject().at("user"));
-    }
+    static QCoro::Task<User> fetchAccountUser() { return SessionStoreEnvironment::accountUser(); }
 
     ScopedRecordingTracker tracker;
+    FixedIdToken token;
     ServiceDouble service;
     bool signedIn = true;
     bool signOutFails = false;
