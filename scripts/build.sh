@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree. BUILD_DIR (default build), BUILD_TYPE (default
-# RelWithDebInfo); SANITIZE=1 adds AddressSanitizer and UndefinedBehaviorSanitizer.
+# RelWithDebInfo); SANITIZE=1 adds AddressSanitizer and UndefinedBehaviorSanitizer; TARGETS limits
+# the build to the named targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -8,4 +9,6 @@ BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 SANITIZE=${SANITIZE:-0}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DTAVLIO_WERROR=ON \
   -DTAVLIO_SANITIZE=$([ "$SANITIZE" = 1 ] && echo ON || echo OFF)
-cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}"
+# TARGETS (space-separated) builds only those, e.g. what the demo needs.
+# shellcheck disable=SC2086
+cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" ${TARGETS:+--target $TARGETS}

@@ -115,7 +115,7 @@ struct SignInWorld {
         e.secrets = secrets;
         e.applicationIsActive = [this] { return active; };
         e.presentationAnchor = [this]() -> QObject* { return hasWindow ? &window : nullptr; };
-        e.session = [this]() -> SignInSession* { return &session; };
+        e.session = [this]() -> SignInSession* { return sessionStore ? sessionStore : &session; };
         e.appleAuthorizeUrl = identity.appleAuthorizeUrl();
         e.appleCallbackUrl = identity.appleCallbackUrl().toString();
         return e;
@@ -202,6 +202,7 @@ struct SignInWorld {
     UserDefaults defaults{std::filesystem::path()};
     std::shared_ptr<GoogleSignInClient> google;
     RecordingSession session;
+    SignInSession* sessionStore = nullptr;  // a real session store instead of the stand-in
     QObject window;
     bool hasWindow = true;
     bool active = true;

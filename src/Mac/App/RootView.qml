@@ -1,30 +1,82 @@
 import QtQuick
 import QtQuick.Controls
 import Tavlio.Ui
+import Tavlio.Session
+import Tavlio.SignIn
 
-// The window's content. Until the session and its screens exist it shows the application's
-// empty state: the wordmark over the window background, with the loading indicator.
-Rectangle {
+// The window's content: one screen for each state of the session. Showing it starts the
+// session (only the first window's start decides anything).
+Item {
     id: root
-    color: Colors.macBackground
+    objectName: "rootView"
+    implicitWidth: 900
+    implicitHeight: 640
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 28
+    Component.onCompleted: SessionStore.start()
 
-        Image {
-            anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/Tavlio/Assets/wordmark-white.svg"
-            sourceSize.width: 220
-            fillMode: Image.PreserveAspectFit
-            Accessible.role: Accessible.Graphic
-            Accessible.name: qsTr("Tavlio")
+    Loader {
+        id: screen
+        objectName: "rootScreen"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (SessionStore.stateName) {
+            case "signedOut": return signInComponent
+            case "checkFailed": return checkFailedComponent
+            case "loggedIn": return loggedInComponent
+            default: return progressComponent
+            }
         }
+    }
 
-        BusyIndicator {
-            anchors.horizontalCenter: parent.horizontalCenter
-            running: true
-            Accessible.name: qsTr("Loading")
+    Component {
+        id: progressComponent
+        Rectangle {
+            objectName: "progressScreen"
+            color: Colors.macBackground
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+                Accessible.name: qsTr("Loading")
+            }
         }
+    }
+
+    Component {
+        id: signInComponent
+        SignInScreen {}
+    }
+
+    Component {
+        id: checkFailedComponent
+        Rectangle {
+            objectName: "checkFailedScreen"
+            color: Colors.macBackground
+            Column {
+                anchors.centerIn: parent
+                spacing: 16
+                Label {
+                    objectName: "checkFailedMessage"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: SessionStore.hasErrorMessage ? SessionStore.errorMessage : qsTr("Something went wrong.")
+                    color: Colors.secondaryText
+                    horizontalAlignment: Text.AlignHCenter
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Button {
+                    objectName: "retryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Retry")
+                    focus: true
+                    Accessible.name: text
+                    onClicked: SessionStore.retry()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: loggedInComponent
+        AccountPlaceholder {}
     }
 }

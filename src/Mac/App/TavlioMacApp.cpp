@@ -20,6 +20,8 @@
 #include "Integrations/SingleInstance.hpp"
 #include "Integrations/WebAuthSession.hpp"
 #include "Mac/App/Updater.hpp"
+#include "Mac/Session/MacSessionStore.hpp"
+#include "Mac/SignIn/QrCode.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "Mac/Ui/Fonts.hpp"
 #include "Mac/Ui/ImageProviders.hpp"
@@ -30,6 +32,8 @@
 // The QML modules of the shell are static plugins linked into the application.
 Q_IMPORT_QML_PLUGIN(Tavlio_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavlio_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tavlio_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Tavlio_SignInPlugin)
 
 namespace {
 
@@ -98,8 +102,9 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     instanceServer_ = std::make_unique<SingleInstance::Server>();
     if (!instanceServer_->listen()) Console::print("Another instance is running; sign-in callbacks go to it");
     if (const auto callback = SingleInstance::callbackArgument(arguments)) WebAuthSession::deliver(*callback);
-    // Until the session store's start-up creates it, the authentication service starts here, so
-    // the service client has its ID token from the first request on.
+    // The session store and the authentication service before any window: the service client
+    // has its ID token and its sign-out on a disowned account from the first request on.
+    MacSessionStore::shared();
     AuthService::shared();
     smokeTest_ = parser.isSet(smoke);
     screenshotPath_ = parser.value(screenshot);
@@ -124,6 +129,7 @@ void TavlioMacApp::prepareInterface() {
 void TavlioMacApp::prepareEngine(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installImageProviders(engine);
+    engine.addImageProvider(QStringLiteral("qrcode"), new QrCodeImageProvider);
 }
 
 int TavlioMacApp::run() {

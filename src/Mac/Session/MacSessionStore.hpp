@@ -1,0 +1,122 @@
+#pragma once
+
+// The desktop client's session: which of five states the window is in, the message a failed
+// sign-in or account check leaves for the person, the signed-in user, and whether to prompt the
+// person to get the phone client. One store serves the whole process (MacSessionStore::shared()):
+// it is the pipeline's sign-out on a disowned account and the sign-in flows' account check.
+//
+// Everything runs on the main thread. A check or sign-out that resumes after a later one has
+// started leaves the session to the later one: only the newest operation writes its outcome.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include "API/AuthHooks.hpp"
+#include "Models/Users/User.hpp"
+#include "Services/AuthService/SignInSession.hpp"
+
+class QJSEngine;
+class QQmlEngine;
+
+// What the store reads and awaits. standard() is the application's own: the shared
+// authentication service and GET /account.
+struct SessionStoreEnvironment {
+    // Whether the identity service holds a signed-in user.
+    std::function<bool()> isAuthenticated;
+    // The identity sign-out; its failures are the store's to ignore.
+    std::function<QCoro::Task<void>()> signOut;
+    // The account snapshot's user; throws what the service client throws.
+    std::function<QCoro::Task<User>()> fetchAccountUser;
+
+    static SessionStoreEnvironment standard();
+    // GET /account through the service client; the snapshot's user. A body whose user does not
+    // decode fails like any other answer the check cannot use.
+    static QCoro::Task<User> accountUser();
+};
+
+class MacSessionStore : public QObject, public SignInSession, public AuthFailureSignOut {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SessionStore)
+    QML_SINGLETON
+    Q_PROPERTY(SessionState state READ state WRITE setState NOTIFY stateChanged)
+    // The state's case name ("loading", "signedOut", ...), for screens that switch on it.
+    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
+    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool promptDownloadApp READ promptDownloadApp WRITE setPromptDownloadApp NOTIFY promptDownloadAppChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
+    Q_PROPERTY(QString userEmail READ userEmail NOTIFY userChanged)
+
+public:
+    enum class SessionState { loading, signedOut, checking, checkFailed, loggedIn };
+    Q_ENUM(SessionState)
+
+    // The one store of the process, created on first use over the standard environment; it
+    // installs itself as the pipeline's sign-out and the sign-in flows' session.
+    static MacSessionStore& shared();
+    static MacSessionStore* create(QQmlEngine*, QJSEngine*);
+
+    explicit MacSessionStore(SessionStoreEnvironment environment, QObject* parent = nullptr);
+
+    // Observed fields: a write notifies only when it changes the value.
+    SessionState state() const { return state_; }
+    void setState(SessionState value);
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<std::string> message) override;
+    const std::optional<User>& user() const { return user_; }
+    void setUser(std::optional<User> value);
+    bool promptDownloadApp() const { return promptDownloadApp_; }
+    void setPromptDownloadApp(bool value);
+
+    QString stateName() const;
+    bool hasErrorMessage() const { return errorMessage_.has_value(); }
+    QString errorMessageText() const;
+    // The account menu's name (given name and surname) and e-mail; empty without a user.
+    QString userName() const;
+    QString userEmail() const;
+
+    // Decides the first state; acts only while loading.
+    QCoro::Task<void> bootstrap();
+    // Fetches the account snapshot and moves to its outcome; never fails.
+    QCoro::Task<void> check() override;
+    QCoro::Task<void> signOut();
+    QCoro::Task<void> signOutOnAuthFailure(QString reason) override;
+
+    // For screens: start the operation and return at once.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void requestSignOut();
+
+    // Replaces what the store reads and awaits (the service double's tests).
+    void setEnvironment(SessionStoreEnvironment environment) { environment_ = std::move(environment); }
+
+    // The fixed texts of the outcomes, before localisation.
+    static constexpr const char* noAccountMessage = "No Tavlio account found. Create one in the Tavlio iOS app first.";
+    static constexpr const char* updateRequiredMessage = "This version of Tavlio needs an update.";
+    static constexpr const char* connectionMessage = "Couldn't reach Tavlio. Check your connection.";
+
+signals:
+    void stateChanged();
+    void errorMessageChanged();
+    void userChanged();
+    void promptDownloadAppChanged();
+
+private:
+    QCoro::Task<void> identitySignOut();
+    // Starts a new operation; an older one that resumes later finds itself superseded.
+    unsigned beginOperation() { return ++generation_; }
+    bool isCurrent(unsigned operation) const { return operation == generation_; }
+
+    SessionStoreEnvironment environment_;
+    SessionState state_ = SessionState::loading;
+    std::optional<std::string> errorMessage_;
+    std::optional<User> user_;
+    bool promptDownloadApp_ = false;
+    unsigned generation_ = 0;
+};

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls
+import Tavlio.Ui
+import Tavlio.SignIn
+
+// The sign-in screen: wordmark, tagline, the session's message (with the QR code to the phone
+// client after a rejected account), the two sign-in buttons, and while a sign-in runs the
+// progress indicator with its Cancel. Decisions come from SignInModel.
+Rectangle {
+    id: screen
+    objectName: "signInScreen"
+    color: Colors.macBackground
+
+    readonly property int buttonHeight: 44
+
+    // The two equal spacers of the layout: the column sits in the vertical middle.
+    Column {
+        id: content
+        objectName: "signInContent"
+        anchors.centerIn: parent
+        width: 360
+        spacing: 15
+
+        Image {
+            objectName: "wordmark"
+            source: "qrc:/Tavlio/Assets/wordmark-white.svg"
+            height: 20
+            sourceSize.height: 40
+            fillMode: Image.PreserveAspectFit
+            Accessible.role: Accessible.Graphic
+            Accessible.name: qsTr("Tavlio")
+        }
+
+        Label {
+            objectName: "tagline"
+            width: parent.width
+            text: qsTr("Real-Life Fluency")
+            color: "white"
+            font.pixelSize: 40
+            font.bold: true
+            // The system font has no condensed width here: tighter letters stand in for it.
+            font.letterSpacing: -1.5
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        Label {
+            objectName: "errorMessage"
+            visible: SignInModel.showsMessage
+            width: parent.width
+            topPadding: 5
+            text: SignInModel.message
+            color: Colors.macAmber
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Image {
+            objectName: "qrCode"
+            visible: SignInModel.showsQrCode
+            source: visible ? SignInModel.qrCodeSource : ""
+            width: 120
+            height: 120
+            // Hard-edged modules: no smoothing, ever.
+            smooth: false
+            mipmap: false
+            Accessible.role: Accessible.Graphic
+            Accessible.name: qsTr("QR code to get the Tavlio app")
+        }
+
+        Column {
+            width: parent.width
+            topPadding: 25
+            spacing: 12
+
+            NoFadeButton {
+                id: appleButton
+                objectName: "appleButton"
+                width: parent.width
+                height: screen.buttonHeight
+                text: qsTr("Continue with Apple")
+                enabled: SignInModel.buttonsEnabled
+                focus: true
+                contentItem.visible: false
+                onClicked: SignInModel.continueWithApple()
+
+                Rectangle {
+                    anchors.fill: parent
+                    z: -1
+                    radius: height / 2
+                    color: "white"
+                    opacity: appleButton.enabled ? 1 : 0.55
+                }
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    opacity: appleButton.enabled ? 1 : 0.55
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: "image://icon/apple-logo?color=%23000000"
+                        width: 16
+                        height: 16
+                        sourceSize: Qt.size(32, 32)
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: appleButton.text
+                        color: "black"
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+
+            NoFadeButton {
+                id: googleButton
+                objectName: "googleButton"
+                width: parent.width
+                height: screen.buttonHeight
+                text: qsTr("Continue with Google")
+                enabled: SignInModel.buttonsEnabled
+                contentItem.visible: false
+                onClicked: SignInModel.continueWithGoogle()
+
+                Rectangle {
+                    anchors.fill: parent
+                    z: -1
+                    radius: height / 2
+                    color: "white"
+                    opacity: googleButton.enabled ? 1 : 0.55
+                }
+                Image {
+                    anchors.centerIn: parent
+                    source: "qrc:/Tavlio/Assets/ContinueWithGoogle.svg"
+                    height: 20
+                    sourceSize.height: 40
+                    fillMode: Image.PreserveAspectFit
+                    opacity: googleButton.enabled ? 1 : 0.55
+                }
+            }
+        }
+    }
+
+    // While a sign-in runs: the progress indicator 180 points below the centre, and the way
+    // out of a browser page the person left.
+    BusyIndicator {
+        objectName: "signInProgress"
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: 180
+        visible: SignInModel.isAuthenticating
+        running: visible
+        Accessible.name: qsTr("Signing in")
+    }
+
+    NoFadeButton {
+        objectName: "cancelButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.verticalCenter
+        anchors.topMargin: 220
+        width: 120
+        height: 32
+        visible: SignInModel.canCancel
+        text: qsTr("Cancel")
+        font.pixelSize: 14
+        onClicked: SignInModel.cancel()
+    }
+}

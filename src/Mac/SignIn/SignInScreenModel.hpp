@@ -1,0 +1,67 @@
+#pragma once
+
+// What the sign-in screen shows and does, decided from the authentication service and the
+// session store: the message, whether the QR code shows, the progress state of the two
+// sign-in buttons and the Cancel of a sign-in that waits for the browser. Each property
+// notifies only when its value changes.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class AuthService;
+class MacSessionStore;
+class QJSEngine;
+class QQmlEngine;
+
+class SignInScreenModel : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SignInModel)
+    QML_SINGLETON
+    Q_PROPERTY(bool showsMessage READ showsMessage NOTIFY showsMessageChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool showsQrCode READ showsQrCode NOTIFY showsQrCodeChanged)
+    Q_PROPERTY(bool isAuthenticating READ isAuthenticating NOTIFY isAuthenticatingChanged)
+    Q_PROPERTY(bool buttonsEnabled READ buttonsEnabled NOTIFY isAuthenticatingChanged)
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY isAuthenticatingChanged)
+    Q_PROPERTY(QString qrCodeSource READ qrCodeSource CONSTANT)
+
+public:
+    // The screen's model over the shared authentication service and session store.
+    static SignInScreenModel* create(QQmlEngine*, QJSEngine*);
+    SignInScreenModel(AuthService* auth, MacSessionStore* session, QObject* parent = nullptr);
+
+    // The session's message, while it has one (an empty text counts).
+    bool showsMessage() const { return showsMessage_; }
+    QString message() const { return message_; }
+    // With the message, after the account check found no account, when the code could be built.
+    bool showsQrCode() const { return showsQrCode_; }
+    // A sign-in runs: the progress indicator shows and both buttons are disabled.
+    bool isAuthenticating() const { return isAuthenticating_; }
+    bool buttonsEnabled() const { return !isAuthenticating_; }
+    // The attempt can be abandoned while it runs; once the browser has answered it has no effect.
+    bool canCancel() const { return isAuthenticating_; }
+    QString qrCodeSource() const { return QStringLiteral("image://qrcode/app"); }
+
+    // The buttons; each does nothing while a sign-in runs.
+    Q_INVOKABLE void continueWithApple();
+    Q_INVOKABLE void continueWithGoogle();
+    Q_INVOKABLE void cancel();
+
+signals:
+    void showsMessageChanged();
+    void messageChanged();
+    void showsQrCodeChanged();
+    void isAuthenticatingChanged();
+
+private:
+    void refresh();
+
+    QPointer<AuthService> auth_;
+    QPointer<MacSessionStore> session_;
+    bool showsMessage_ = false;
+    QString message_;
+    bool showsQrCode_ = false;
+    bool isAuthenticating_ = false;
+};

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Config/Process.hpp"
+#include "Mac/Screens.hpp"
+#include "Mac/Session/MacSessionStore.hpp"
+#include "Mac/Session/SessionWorld.hpp"
+#include "Mac/Ui/Colors.hpp"
+#include "Services/AuthService/AuthService.hpp"
+#include "support/Await.hpp"
+#include "support/QmlWindow.hpp"
+
+using State = MacSessionStore::SessionState;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+// The window's content over the process's own session store and authentication service, as
+// every window of the application shows it.
+class RootViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Design-time previews: the shared authentication service has no identity client.
+        Process::setRuntime(Process::Runtime::previews);
+        TavlioMacApp::prepareInterface();
+        reset();
+        ASSERT_TRUE(view.load(R"(
+            import QtQuick
+            import Tavlio.App
+            Window {
+                width: 1100
+                height: 800
+                visible: true
+                color: "black"
+                RootView { anchors.fill: parent }
+            })")) << view.error.toStdString();
+        window = view.window.get();
+        // Its start-up found nobody signed in.
+        ASSERT_TRUE(waitUntil([&] { return store().state() == State::signedOut; }));
+    }
+    void TearDown() override {
+        reset();
+        store().setEnvironment(SessionStoreEnvironment::standard());
+        Process::setRuntime(Process::Runtime::local);
+    }
+
+    static MacSessionStore& store() { return MacSessionStore::shared(); }
+    static AuthService& auth() { return AuthService::shared(); }
+    static void reset() {
+        store().setEnvironment(SessionStoreEnvironment::standard());
+        store().setErrorMessage(std::nullopt);
+        store().setPromptDownloadApp(false);
+        store().setUser(std::nullopt);
+        store().setState(State::loading);
+        auth().setIsAuthenticating(false);
+    }
+
+    bool shows(const QString& name) { return screens::shows(*window, name); }
+    // The named item; a missing one fails the test here instead of crashing it.
+    QQuickItem* must(const QString& name) {
+        QQuickItem* found = screens::item(*window, name);
+        if (!found) {
+            ADD_FAILURE() << "no item " << name.toStdString();
+            static QQuickItem* const placeholder = new QQuickItem;
+            return placeholder;
+        }
+        return found;
+    }
+    QString text(const QString& name) { return screens::text(*window, name); }
+    QImage picture(const QString& name) { return screens::picture(*window, name); }
+    void click(const QString& name) {
+        const QRectF area = screens::area(*window, name);
+        ASSERT_FALSE(area.isEmpty()) << name.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, area.center().toPoint());
+    }
+
+    // Pressed from the keyboard, as a person tabbing through the window would.
+    void press(const QString& name) {
+        QQuickItem* button = must(name);
+        button->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Space);
+    }
+
+    testing_support::QmlWindow view;
+    QQuickWindow* window = nullptr;
+};
+
+const QStringList kSignInParts = {"wordmark", "tagline", "appleButton", "googleButton"};
+
+// What a person sees in each state the design-time previews set.
+struct ScreenCase {
+    const char* name;
+    State state;
+    std::optional<std::string> message;
+    bool prompt;
+    bool authenticating;
+    QStringList shown;
+    QStringList hidden;
+};
+
+class RootViewScreensTest : public RootViewTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(RootViewScreensTest, ShowsTheScreenOfTheState) {
+    const ScreenCase& c = GetParam();
+    store().setErrorMessage(c.message);
+    store().setPromptDownloadApp(c.prompt);
+    auth().setIsAuthenticating(c.authenticating);
+    store().setState(c.state);
+    if (c.state == State::loggedIn) store().setUser(User::preview());
+    const QImage image = picture(c.name);
+
+    for (const auto& name : c.shown) EXPECT_TRUE(shows(name)) << name.toStdString() << " shows";
+    for (const auto& name : c.hidden) EXPECT_FALSE(shows(name)) << name.toStdString() << " is hidden";
+    if (c.message && shows("errorMessage")) {
+        EXPECT_EQ(text("errorMessage").toStdString(), *c.message);
+    }
+    if (shows("appleButton")) {
+        EXPECT_EQ(must("appleButton")->isEnabled(), !c.authenticating);
+        EXPECT_EQ(must("googleButton")->isEnabled(), !c.authenticating);
+    }
+    // Dark everywhere: the corners show the window's background.
+    EXPECT_EQ(image.pixelColor(5, image.height() - 5).rgb(), Palette::macBackground().rgb());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, RootViewScreensTest,
+    ::testing::Values(
+        ScreenCase{"loading", State::loading, std::nullopt, false, false, {"progressScreen"}, {"signInScreen", "accountPlaceholder"}},
+        ScreenCase{"checking", State::checking, "stale", false, false, {"progressScreen"}, {"signInScreen", "checkFailedScreen"}},
+        ScreenCase{"sign-in", State::signedOut, std::nullopt, false, false, kSignInParts,
+                   {"errorMessage", "qrCode", "signInProgress", "cancelButton", "progressScreen"}},
+        ScreenCase{"sign-in-error", State::signedOut, "Error signing in with Google", false, false,
+                   kSignInParts + QStringList{"errorMessage"}, {"qrCode", "signInProgress", "cancelButton"}},
+        ScreenCase{"sign-in-prompt-without-message", State::signedOut, std::nullopt, true, false, kSignInParts,
+                   {"errorMessage", "qrCode"}},
+        ScreenCase{"sign-in-no-account", State::signedOut, MacSessionStore::noAccountMessage, true, false,
+                   kSignInParts + QStringList{"errorMessage", "qrCode"}, {"signInProgress", "cancelButton"}},
+        ScreenCase{"sign-in-in-progress", State::signedOut, std::nullopt, false, true,
+                   kSignInParts + QStringList{"signInProgress", "cancelButton"}, {"errorMessage", "qrCode"}},
+        ScreenCase{"check-failed-without-message", State::checkFailed, std::nullopt, false, false,
+                   {"checkFailedScreen", "checkFailedMessage", "retryButton"}, {"signInScreen", "progressScreen"}},
+        ScreenCase{"logged-in", State::loggedIn, std::nullopt, false, false,
+                   {"accountPlaceholder", "accountName", "accountEmail", "signOutButton"}, {"signInScreen"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+TEST_F(RootViewTest, TheSignInScreenIsLaidOutAsAColumnInTheMiddle) {
+    store().setState(State::signedOut);
+    picture("sign-in-layout");
+    const QRectF content = screens::area(*window, "signInContent");
+    EXPECT_DOUBLE_EQ(content.width(), 360);
+    EXPECT_NEAR(content.center().x(), 550, 1);
+    EXPECT_NEAR(content.center().y(), 400, 1);
+    EXPECT_DOUBLE_EQ(screens::area(*window, "wordmark").height(), 20);
+    EXPECT_DOUBLE_EQ(screens::area(*window, "appleButton").height(), 44);
+    EXPECT_DOUBLE_EQ(screens::area(*window, "googleButton").width(), 360);
+    // The buttons: 40 points below the tagline, 12 apart.
+    const QRectF tagline = screens::area(*window, "tagline");
+    const QRectF apple = screens::area(*window, "appleButton");
+    const QRectF google = screens::area(*window, "googleButton");
+    EXPECT_NEAR(apple.top() - tagline.bottom(), 40, 0.5);
+    EXPECT_NEAR(google.top() - apple.bottom(), 12, 0.5);
+    EXPECT_EQ(text("tagline"), "Real-Life Fluency");
+    EXPECT_LE(must("tagline")->property("lineCount").toInt(), 2);
+}
+
+TEST_F(RootViewTest, WhileSigningInTheProgressShowsBelowTheCentreAndNothingMoves) {
+    store().setState(State::signedOut);
+    screens::picture(*window, "sign-in-before-progress");
+    const QRectF apple = screens::area(*window, "appleButton");
+    auth().setIsAuthenticating(true);
+    const QImage image = picture("sign-in-progress");
+    EXPECT_EQ(screens::area(*window, "appleButton"), apple);
+    EXPECT_NEAR(screens::area(*window, "signInProgress").center().y(), 400 + 180, 1);
+    EXPECT_NEAR(screens::area(*window, "signInProgress").center().x(), 550, 1);
+    EXPECT_EQ(text("cancelButton"), "Cancel");
+    // A press on a disabled button starts nothing: the flag would have been raised and dropped.
+    QSignalSpy progress(&auth(), &AuthService::isAuthenticatingChanged);
+    click("googleButton");
+    click("appleButton");
+    EXPECT_EQ(progress.count(), 0);
+    EXPECT_TRUE(auth().isAuthenticating());
+    (void)image;
+}
+
+TEST_F(RootViewTest, TheNoAccountCodeIsSharpAmberOnTheBackground) {
+    store().setErrorMessage(std::string(MacSessionStore::noAccountMessage));
+    store().setPromptDownloadApp(true);
+    store().setState(State::signedOut);
+    const QImage image = picture("sign-in-qr-code");
+    const QRectF code = screens::area(*window, "qrCode");
+    EXPECT_EQ(code.size(), QSizeF(120, 120));
+    const int all = screens::count(image, code, [](const QColor&) { return true; });
+    const int amber = screens::count(image, code, [](const QColor& c) { return c.rgb() == Palette::macAmber().rgb(); });
+    const int ground = screens::count(image, code, [](const QColor& c) { return c.rgb() == Palette::macBackground().rgb(); });
+    EXPECT_GT(amber, all / 4);
+    EXPECT_GT(ground, all / 4);
+    EXPECT_EQ(amber + ground, all) << "no smoothed pixel between module and ground";
+    // The message above it, in amber, wrapping over the column.
+    EXPECT_GT(screens::count(image, screens::area(*window, "errorMessage"), screens::isAmber), 50);
+}
+
+TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
+    store().setErrorMessage(std::string(200, 'w').replace(10, 1, " ").replace(90, 1, " "));
+    store().setState(State::signedOut);
+    picture("sign-in-long-message");
+    EXPECT_GT(must("errorMessage")->property("lineCount").toInt(), 2);
+    EXPECT_LE(screens::area(*window, "errorMessage").width(), 360);
+    EXPECT_LE(must("tagline")->property("lineCount").toInt(), 2);
+}
+
+TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
+    auth().setIsAuthenticating(false);
+    store().setState(State::signedOut);
+    picture("sign-in-keyboard");
+    QQuickItem* apple = screens::item(*window, "appleButton");
+    QQuickItem* google = screens::item(*window, "googleButton");
+    ASSERT_NE(apple, nullptr);
+    ASSERT_NE(google, nullptr);
+    apple->forceActiveFocus();
+    ASSERT_EQ(window->activeFocusItem(), apple);
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(window->activeFocusItem(), google);
+
+    // Every control of every screen carries a name for assistive technology.
+    QAccessible::setActive(true);
+    auto checkNamed = [&](const char* screen) {
+        QQuickItem* root = screens::item(*window, screen);
+        ASSERT_NE(root, nullptr) << screen;
+        std::vector<QQuickItem*> all;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+            for (QQuickItem* child : at->childItems()) {
+                all.push_back(child);
+                collect(child);
+            }
+        };
+        collect(root);
+        for (QQuickItem* child : all) {
+            if (!child->activeFocusOnTab() || !child->isVisible()) continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(child);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << screen << " " << child->objectName().toStdString();
+        }
+    };
+    auth().setIsAuthenticating(true);
+    testing_support::settle(50);
+    checkNamed("signInScreen");
+    auth().setIsAuthenticating(false);
+    store().setState(State::checkFailed);
+    testing_support::settle(50);
+    checkNamed("checkFailedScreen");
+    store().setState(State::loggedIn);
+    testing_support::settle(50);
+    checkNamed("accountPlaceholder");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Against the service double: the states the account check reaches.
+
+struct CheckScreenCase {
+    const char* name;
+    int status;
+    State state;
+    QStringList shown;
+    QStringList hidden;
+    QString message;  // of the shown message item
+};
+
+class RootViewAgainstTheServiceTest : public RootViewTest, public ::testing::WithParamInterface<CheckScreenCase> {};
+
+TEST_P(RootViewAgainstTheServiceTest, ShowsWhereTheAccountCheckEnds) {
+    const CheckScreenCase& c = GetParam();
+    SessionWorld world;
+    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
+    world.answerAccount(c.status);
+    store().setEnvironment(world.environment());
+    await(store().check());
+    ASSERT_EQ(store().state(), c.state);
+    picture(c.name);
+    for (const auto& name : c.shown) EXPECT_TRUE(shows(name)) << name.toStdString() << " shows";
+    for (const auto& name : c.hidden) EXPECT_FALSE(shows(name)) << name.toStdString() << " is hidden";
+    if (!c.message.isEmpty()) {
+        const char* item = c.state == State::checkFailed ? "checkFailedMessage" : "errorMessage";
+        EXPECT_EQ(text(item), c.message);
+    }
+    if (c.state == State::loggedIn) {
+        EXPECT_EQ(text("accountName"), "Mina Park");
+        EXPECT_EQ(text("accountEmail"), "mina@example.com");
+        EXPECT_EQ(must("signOutButton")->property("text").toString(), "Sign Out");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RootViewAgainstTheServiceTest,
+    ::testing::Values(
+        CheckScreenCase{"double-no-account", 404, State::signedOut, kSignInParts + QStringList{"errorMessage", "qrCode"},
+                        {"signInProgress"}, MacSessionStore::noAccountMessage},
+        CheckScreenCase{"double-outdated", 426, State::signedOut, kSignInParts + QStringList{"errorMessage"}, {"qrCode"},
+                        MacSessionStore::updateRequiredMessage},
+        CheckScreenCase{"double-check-failed", 503, State::checkFailed, {"checkFailedMessage", "retryButton"},
+                        {"signInScreen"}, MacSessionStore::connectionMessage},
+        CheckScreenCase{"double-logged-in", 200, State::loggedIn, {"accountPlaceholder", "accountName", "signOutButton"},
+                        {"signInScreen", "progressScreen"}, {}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
+    SessionWorld world;
+    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
+    world.answerAccount(503);
+    store().setEnvironment(world.environment());
+    await(store().check());
+    ASSERT_TRUE(shows("retryButton"));
+    world.answerAccount(200, 400);
+    press("retryButton");
+    EXPECT_EQ(store().state(), State::checking);
+    ASSERT_TRUE(waitUntil([&] { return shows("progressScreen"); }));
+    picture("retry-progress");
+    ASSERT_TRUE(waitUntil([&] { return shows("accountPlaceholder"); }));
+    EXPECT_EQ(world.accountRequests(), 2);
+}
+
+TEST_F(RootViewTest, SignOutInTheAccountMenuReturnsToTheSignInScreen) {
+    SessionWorld world;
+    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
+    world.answerAccount(200);
+    store().setEnvironment(world.environment());
+    await(store().check());
+    ASSERT_TRUE(shows("signOutButton"));
+    press("signOutButton");
+    ASSERT_TRUE(waitUntil([&] { return shows("signInScreen"); }));
+    EXPECT_EQ(world.signOuts, 1);
+    EXPECT_FALSE(shows("errorMessage"));
+    picture("signed-out-again");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+// Looking at a window the way a person would: which named items show, what they say, and a
+// picture of it kept under the build tree for a person to look at.
+
+#include <functional>
+
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "support/WaitUntil.hpp"
+
+namespace screens {
+
+// The item named objectName inside window, or nothing.
+// Searched through the visual tree: a loaded screen's items hang below its loader there.
+inline QQuickItem* findItem(QQuickItem* under, const QString& objectName) {
+    for (QQuickItem* child : under->childItems()) {
+        if (child->objectName() == objectName) return child;
+        if (QQuickItem* found = findItem(child, objectName)) return found;
+    }
+    return nullptr;
+}
+inline QQuickItem* item(QQuickWindow& window, const QString& objectName) {
+    return findItem(window.contentItem(), objectName);
+}
+
+// Shown: it exists, it and every ancestor are visible, and it is not fully transparent.
+inline bool shows(QQuickWindow& window, const QString& objectName) {
+    QQuickItem* found = item(window, objectName);
+    if (!found) return false;
+    for (QQuickItem* at = found; at; at = at->parentItem())
+        if (!at->isVisible() || at->opacity() <= 0) return false;
+    return found->width() > 0 && found->height() > 0;
+}
+
+inline QString text(QQuickWindow& window, const QString& objectName) {
+    QQuickItem* found = item(window, objectName);
+    return found ? found->property("text").toString() : QString();
+}
+
+// The window as drawn, after the scene has settled; saved as <name>.png among the artifacts.
+inline QImage picture(QQuickWindow& window, const QString& name) {
+    testing_support::settle(250);
+    QImage image = window.grabWindow();
+    const QString folder = QStringLiteral(TAVLIO_ARTIFACTS_DIR "/screens");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    return image;
+}
+
+// How many pixels of image within area (in logical points) match.
+inline int count(const QImage& image, const QRectF& area, const std::function<bool(const QColor&)>& match) {
+    const qreal scale = image.devicePixelRatio();
+    const QRect pixels = QRect(int(area.x() * scale), int(area.y() * scale), int(area.width() * scale),
+                               int(area.height() * scale)).intersected(image.rect());
+    int n = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) n += match(image.pixelColor(x, y));
+    return n;
+}
+
+// The area of an item in window coordinates.
+inline QRectF area(QQuickWindow& window, const QString& objectName) {
+    QQuickItem* found = item(window, objectName);
+    return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
+}
+
+inline bool isAmber(const QColor& c) {
+    return std::abs(c.red() - 0xE0) < 24 && std::abs(c.green() - 0xA2) < 24 && std::abs(c.blue() - 0x3C) < 24;
+}
+
+}  // namespace screens

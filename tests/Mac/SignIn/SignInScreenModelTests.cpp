@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "Mac/Session/MacSessionStore.hpp"
+#include "Mac/SignIn/QrCode.hpp"
+#include "Mac/SignIn/SignInScreenModel.hpp"
+#include "Mac/Ui/Colors.hpp"
+#include "Services/AuthService/AuthService.hpp"
+
+namespace {
+
+// An authentication service of a design-time preview: no identity client, nothing sent.
+AuthServiceEnvironment previewEnvironment() {
+    AuthServiceEnvironment environment;
+    environment.runtime = [] { return Process::Runtime::previews; };
+    return environment;
+}
+
+struct ModelCase {
+    const char* name;
+    std::optional<std::string> message;
+    bool prompt;
+    bool authenticating;
+    bool showsMessage;
+    bool showsQrCode;
+};
+
+class SignInScreenModelTest : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(SignInScreenModelTest, ShowsWhatTheSessionAndTheSignInSay) {
+    const ModelCase& c = GetParam();
+    AuthService auth(previewEnvironment());
+    MacSessionStore session{SessionStoreEnvironment{}};
+    SignInScreenModel model(&auth, &session);
+    session.setErrorMessage(c.message);
+    session.setPromptDownloadApp(c.prompt);
+    auth.setIsAuthenticating(c.authenticating);
+
+    EXPECT_EQ(model.showsMessage(), c.showsMessage);
+    EXPECT_EQ(model.message().toStdString(), c.message.value_or(""));
+    EXPECT_EQ(model.showsQrCode(), c.showsQrCode);
+    EXPECT_EQ(model.isAuthenticating(), c.authenticating);
+    EXPECT_EQ(model.buttonsEnabled(), !c.authenticating);
+    EXPECT_EQ(model.canCancel(), c.authenticating);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SignInScreenModelTest,
+    ::testing::Values(ModelCase{"Default", std::nullopt, false, false, false, false},
+                      ModelCase{"MessageAlone", "Error signing in with Google", false, false, true, false},
+                      ModelCase{"PromptWithoutMessage", std::nullopt, true, false, false, false},
+                      ModelCase{"EmptyMessageCounts", "", true, false, true, true},
+                      ModelCase{"NoAccount", MacSessionStore::noAccountMessage, true, false, true, true},
+                      ModelCase{"SigningIn", std::nullopt, false, true, false, false},
+                      ModelCase{"SigningInAfterARejection", MacSessionStore::noAccountMessage, true, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignInScreenModelTest, NotifiesOnlyWhenAShownValueChanges) {
+    AuthService auth(previewEnvironment());
+    MacSessionStore session{SessionStoreEnvironment{}};
+    SignInScreenModel model(&auth, &session);
+    QSignalSpy message(&model, &SignInScreenModel::messageChanged);
+    QSignalSpy showsMessage(&model, &SignInScreenModel::showsMessageChanged);
+    QSignalSpy qr(&model, &SignInScreenModel::showsQrCodeChanged);
+    QSignalSpy progress(&model, &SignInScreenModel::isAuthenticatingChanged);
+
+    session.setPromptDownloadApp(true);  // no message: nothing shown changes
+    EXPECT_EQ(message.count() + showsMessage.count() + qr.count(), 0);
+    session.setErrorMessage("one");
+    EXPECT_EQ(message.count(), 1);
+    EXPECT_EQ(showsMessage.count(), 1);
+    EXPECT_EQ(qr.count(), 1);
+    session.setErrorMessage("two");
+    EXPECT_EQ(message.count(), 2);
+    EXPECT_EQ(showsMessage.count(), 1);
+    EXPECT_EQ(qr.count(), 1);
+    auth.setIsAuthenticating(true);
+    auth.setIsAuthenticating(true);
+    EXPECT_EQ(progress.count(), 1);
+    EXPECT_EQ(message.count(), 2) << "a change of progress leaves the message alone";
+}
+
+TEST(SignInScreenModelTest, ButtonsStartNothingWhileASignInRuns) {
+    // A preview service has no identity client: a press that got through would still show no
+    // change, so the test watches the attempt's progress flag it would raise and drop.
+    AuthService auth(previewEnvironment());
+    MacSessionStore session{SessionStoreEnvironment{}};
+    SignInScreenModel model(&auth, &session);
+    auth.setIsAuthenticating(true);
+    QSignalSpy progress(&auth, &AuthService::isAuthenticatingChanged);
+    model.continueWithApple();
+    model.continueWithGoogle();
+    EXPECT_EQ(progress.count(), 0);
+    EXPECT_TRUE(auth.isAuthenticating());
+}
+
+TEST(QrCodeTest, DrawsSharpModulesInTheGivenColourOnATransparentGround) {
+    const QColor amber = Palette::macAmber();
+    const QImage image = QrCode::make(QrCode::appAddress(), amber);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.width(), image.height());
+    ASSERT_EQ(image.width() % QrCode::scale, 0);
+    const int modules = image.width() / QrCode::scale;
+    EXPECT_GE(modules, 21);
+    EXPECT_EQ((modules - 17) % 4, 0) << "a QR symbol is 17 + 4 x version modules wide";
+    // Every module is one flat square: amber or fully transparent, nothing in between.
+    int dark = 0;
+    for (int row = 0; row < modules; ++row) {
+        for (int column = 0; column < modules; ++column) {
+            const QRgb first = image.pixel(column * QrCode::scale, row * QrCode::scale);
+            for (int y = 0; y < QrCode::scale; ++y)
+                for (int x = 0; x < QrCode::scale; ++x)
+                    ASSERT_EQ(image.pixel(column * QrCode::scale + x, row * QrCode::scale + y), first);
+            if (first == amber.rgba()) ++dark;
+            else ASSERT_EQ(qAlpha(first), 0);
+        }
+    }
+    EXPECT_GT(dark, modules * modules / 4);
+    // The finder pattern in the top-left corner: dark ring, light ring, dark 3x3 centre.
+    auto isDark = [&](int column, int row) { return image.pixel(column * QrCode::scale, row * QrCode::scale) == amber.rgba(); };
+    EXPECT_TRUE(isDark(0, 0));
+    EXPECT_TRUE(isDark(6, 6));
+    EXPECT_FALSE(isDark(1, 1));
+    EXPECT_FALSE(isDark(5, 1));
+    EXPECT_TRUE(isDark(3, 3));
+    EXPECT_FALSE(isDark(7, 7)) << "the separator beside the finder";
+}
+
+TEST(QrCodeTest, HoldsLongerAddressesInLargerSymbolsAndRefusesWhatCannotBeEncoded) {
+    const QImage small = QrCode::make("https://tavlio.app/app", Qt::black);
+    const QImage large = QrCode::make("https://tavlio.app/app?" + QString(300, 'x'), Qt::black);
+    ASSERT_FALSE(small.isNull());
+    ASSERT_FALSE(large.isNull());
+    EXPECT_GT(large.width(), small.width());
+    EXPECT_TRUE(QrCode::make("", Qt::black).isNull());
+    EXPECT_TRUE(QrCode::make(QString(5000, 'x'), Qt::black).isNull()) << "beyond the largest symbol";
+}
+
+TEST(QrCodeTest, TheSignInCodeIsBuiltOnceAndLeadsToTheAppPage) {
+    EXPECT_TRUE(QrCode::appAddress().startsWith("https://"));
+    EXPECT_TRUE(QrCode::appAddress().endsWith("/app"));
+    const QImage& first = QrCode::signInImage();
+    const QImage& second = QrCode::signInImage();
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(first, QrCode::make(QrCode::appAddress(), Palette::macAmber()));
+}
+
+}  // namespace

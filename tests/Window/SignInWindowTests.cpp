@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "API/APIClient.hpp"
+#include "Mac/App/TavlioMacApp.hpp"
+#include "Mac/Screens.hpp"
+#include "Mac/Session/MacSessionStore.hpp"
+#include "Mac/Session/SessionWorld.hpp"
+#include "Services/AuthService/AuthService.hpp"
+#include "service/IdentityDouble.hpp"
+#include "service/ServiceDouble.hpp"
+#include "service/TestBrowser.hpp"
+#include "support/WaitUntil.hpp"
+
+using State = MacSessionStore::SessionState;
+using testing_support::waitUntil;
+
+namespace {
+
+// The application's own window and shared services, pointed at the service double the way the
+// demo points them (build settings overridden by the environment), with the system browser
+// replaced by the test browser. One test per process: the shared services live until it ends.
+TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, home.filePath(variable).toUtf8());
+
+    ServiceDouble service;
+    ASSERT_TRUE(service.listen());
+    IdentityDouble identity{service};
+    TestBrowser browser;
+    int acceptedChecks = 0;
+    service.setHandler("GET", "/account", [&](const ServiceDouble::Request& request) {
+        const QByteArray bearer = request.header("Authorization");
+        const bool valid = bearer.startsWith("Bearer ") && identity.isValidIdToken(QString::fromUtf8(bearer.mid(7)));
+        if (valid) ++acceptedChecks;
+        return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
+                     : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
+    });
+    const QList<QPair<const char*, QString>> settings = {
+        {"TAVLIO_IDENTITY_API_KEY", identity.apiKey()},
+        {"TAVLIO_IDENTITY_URL", identity.accountsUrl().toString()},
+        {"TAVLIO_IDENTITY_TOKEN_URL", identity.tokenUrl().toString()},
+        {"TAVLIO_GOOGLE_CLIENT_ID", identity.googleClientId},
+        {"TAVLIO_GOOGLE_AUTHORIZE_URL", identity.googleAuthorizeUrl().toString()},
+        {"TAVLIO_GOOGLE_TOKEN_URL", identity.googleTokenUrl().toString()},
+        {"TAVLIO_APPLE_AUTHORIZE_URL", identity.appleAuthorizeUrl().toString()},
+        {"TAVLIO_APPLE_CALLBACK_URL", identity.appleCallbackUrl().toString()}};
+    for (const auto& [name, value] : settings) qputenv(name, value.toUtf8());
+    APIClient::setShouldUseLocalServer(true);
+    APIClient::setLocalServerUrl(service.baseUrl().toString());
+
+    TavlioMacApp::prepareInterface();
+    QQmlApplicationEngine engine;
+    TavlioMacApp::prepareEngine(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "googleButton"); }));
+    screens::picture(*window, "window-sign-in");
+
+    const QRectF google = screens::area(*window, "googleButton");
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, google.center().toPoint());
+    EXPECT_TRUE(AuthService::shared().isAuthenticating());
+
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "accountPlaceholder"); }, 20000))
+        << "state " << MacSessionStore::shared().stateName().toStdString();
+    EXPECT_FALSE(AuthService::shared().isAuthenticating());
+    EXPECT_EQ(MacSessionStore::shared().state(), State::loggedIn);
+    EXPECT_EQ(screens::text(*window, "accountName"), "Mina Park");
+    EXPECT_EQ(screens::text(*window, "accountEmail"), "mina@example.com");
+    EXPECT_EQ(acceptedChecks, 1);
+    EXPECT_EQ(browser.opened.size(), 1u) << "one page opened in the browser";
+    EXPECT_EQ(identity.googleExchanges.size(), 1u);
+    screens::picture(*window, "window-logged-in");
+
+    APIClient::setShouldUseLocalServer(false);
+}
+
+}  // namespace
