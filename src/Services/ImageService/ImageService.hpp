@@ -31,6 +31,9 @@ class ImageDownloader;
 class URL;
 struct ContentItem;
 struct TutorLesson;
+namespace API::Content {
+struct WeeklyContentResponse;
+}
 
 // A video opened for its thumbnail, kept by its address text for the service's lifetime.
 struct VideoAsset {
@@ -102,6 +105,10 @@ public:
     // shared cache, each once; the first three completers' avatars into the secondary cache.
     // Both prefetches run side by side.
     QCoro::Task<void> prefetchLessonImages(TutorLesson lesson, ContentItem content, std::optional<QUrl> extraUrl);
+    // The images of a week's answer, repeats kept: its lessons' thumbnails (its own list, else
+    // its week's), the welcome lesson's, the week's intro image, then the same for each
+    // further week.
+    static std::vector<QUrl> imageURLs(const API::Content::WeeklyContentResponse& response);
 
     // Whether a prefetch of count addresses, skipped of them lost, that took elapsedSeconds
     // is slow or lossy enough to report.
