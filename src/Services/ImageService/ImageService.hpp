@@ -28,6 +28,12 @@
 #include "Services/ImageService/ImagePrefetcher.hpp"
 
 class ImageDownloader;
+class URL;
+struct ContentItem;
+struct TutorLesson;
+namespace API::Content {
+struct WeeklyContentResponse;
+}
 
 // A video opened for its thumbnail, kept by its address text for the service's lifetime.
 struct VideoAsset {
@@ -94,6 +100,15 @@ public:
     // has none) that the secondary cache does not hold on disk yet.
     QCoro::Task<void> prefetchUserAvatars(std::vector<std::optional<QUrl>> profilePictureUrls);
     QCoro::Task<void> loadProfileImageIfNeeded(QUrl url);
+    // The images a lesson is about to show: the content's thumbnail, its review sources',
+    // its key terms' and patterns', the extra address and the characters' pictures into the
+    // shared cache, each once; the first three completers' avatars into the secondary cache.
+    // Both prefetches run side by side.
+    QCoro::Task<void> prefetchLessonImages(TutorLesson lesson, ContentItem content, std::optional<QUrl> extraUrl);
+    // The images of a week's answer, repeats kept: its lessons' thumbnails (its own list, else
+    // its week's), the welcome lesson's, the week's intro image, then the same for each
+    // further week.
+    static std::vector<QUrl> imageURLs(const API::Content::WeeklyContentResponse& response);
 
     // Whether a prefetch of count addresses, skipped of them lost, that took elapsedSeconds
     // is slow or lossy enough to report.
@@ -106,6 +121,15 @@ public:
     std::shared_ptr<VideoAsset> cachedVideoAsset(const QString& url);
     void prefetchVideoThumbnails(const std::vector<QString>& urls);
     QCoro::Task<void> prefetchVideoThumbnailsAsync(std::vector<QString> urls);
+
+    // A new profile picture: the bytes (sent as JPEG, unchanged) go to the storage address the
+    // service signs, the picture becomes profileImage, and the service records its read
+    // address on the user's profile. Returns the profile's picture address. Every failure
+    // reaches the caller; one after the transfer leaves the new picture in place.
+    QCoro::Task<QUrl> uploadProfileImage(QByteArray imageData);
+    // The same through the account's upload address; returns the picture's read address and
+    // records nothing on the profile.
+    QCoro::Task<QUrl> uploadAccountProfileImage(QByteArray imageData);
 
     // The user's profile picture; every assignment saves the saved-data file.
     const std::optional<QImage>& profileImage() const { return profileImage_; }
@@ -123,6 +147,7 @@ private:
     std::shared_ptr<VideoAsset> openVideoAsset(const QString& text, const QUrl& url);
     QCoro::Task<void> generateThumbnail(std::shared_ptr<VideoAsset> asset, QString key);
     void writeSavedData();
+    QCoro::Task<void> transferProfilePicture(std::string uploadUrl, QByteArray imageData);
 
     ImageDownloader& downloader_;
     std::unique_ptr<ImageManager> ownImageManager_;
@@ -141,6 +166,9 @@ private:
     std::optional<QImage> profileImage_;
     QString localFileLocation_;
 };
+
+// The address of a record's URL, as the loader takes it.
+QUrl imageUrl(const URL& url);
 
 // PNG bytes of an image; nothing for a null image or a failed encoding.
 std::optional<QByteArray> pngData(const QImage& image);

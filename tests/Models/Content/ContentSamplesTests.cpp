@@ -118,4 +118,74 @@ TEST(ContentSamples, WhatSetsSamplesApart) {
     EXPECT_EQ(ids.size(), 6u);
 }
 
+// What a preview has to cope with: captions that stop early or run past the end, two word
+// captions sharing one span, and caption text that is not the item's language.
+TEST(ContentSamples, CaptionTimingAndTextShapes) {
+    struct Coverage {
+        ContentItem (*sample)();
+        double lastEndAtMost;
+        double lastEndAtLeast;
+    };
+    const Coverage coverage[] = {
+        {&ContentItem::sampleOrvekEnglish, 25, 15},           // about 21 of 140 s
+        {&ContentItem::sampleKoreanFoodShort, 55, 45},        // about 50 of 61 s
+        {&ContentItem::sampleVerticalSlowKorean, 55, 45},
+        {&ContentItem::sampleHorizontalKorean, 180, 179},     // about 179.8 of 180 s
+        {&ContentItem::sampleSlowEnglishPodcast, 180, 179},
+    };
+    for (const auto& c : coverage) {
+        const ContentItem item = c.sample();
+        SCOPED_TRACE(item.id);
+        EXPECT_LE(item.captionSegments.back().endTime, c.lastEndAtMost);
+        EXPECT_GE(item.captionSegments.back().endTime, c.lastEndAtLeast);
+    }
+
+    // Word captions never overlap, except the two identical spans in segments 3 and 10 of the
+    // 14-segment Korean samples.
+    for (const auto& shape : shapes()) {
+        const ContentItem item = shape.sample();
+        const bool sharedSpans = item.captionSegments.size() == 14;
+        for (std::size_t s = 0; s < item.captionSegments.size(); ++s) {
+            const auto& words = *item.captionSegments[s].wordLevelCaptions;
+            std::size_t identical = 0;
+            for (std::size_t w = 1; w < words.size(); ++w) {
+                if (words[w].startTime == words[w - 1].startTime && words[w].endTime == words[w - 1].endTime) {
+                    ++identical;
+                    continue;
+                }
+                EXPECT_GE(words[w].startTime, words[w - 1].endTime) << shape.name << " segment " << s + 1 << " word " << w;
+            }
+            const bool expected = sharedSpans && (s == 2 || s == 9);
+            EXPECT_EQ(identical, expected ? 1u : 0u) << shape.name << " segment " << s + 1;
+        }
+    }
+
+    // Korean speech in an English item, English sentences in a Korean one.
+    const auto hasHangul = [](const std::string& text) { return text.find("\xEA") != std::string::npos ||
+                                                                text.find("\xEB") != std::string::npos ||
+                                                                text.find("\xEC") != std::string::npos ||
+                                                                text.find("\xED") != std::string::npos; };
+    for (const auto& segment : ContentItem::sampleOrvekWeek1Day1().captionSegments) EXPECT_TRUE(hasHangul(segment.text)) << segment.text;
+    for (const auto& segment : ContentItem::sampleHorizontalKorean().captionSegments) EXPECT_FALSE(hasHangul(segment.text)) << segment.text;
+
+    // A word caption need not be its stretch of the sentence letter for letter.
+    std::size_t differing = 0;
+    for (const auto& segment : ContentItem::sampleOrvekEnglish().captionSegments) {
+        std::vector<std::string> words;
+        std::string word;
+        for (char ch : segment.text + ' ') {
+            if (ch == ' ') {
+                words.push_back(word);
+                word.clear();
+            } else {
+                word += ch;
+            }
+        }
+        const auto& captions = *segment.wordLevelCaptions;
+        ASSERT_EQ(captions.size(), words.size()) << segment.text;
+        for (std::size_t w = 0; w < words.size(); ++w) differing += captions[w].text != words[w];
+    }
+    EXPECT_GT(differing, 0u);
+}
+
 }  // namespace
