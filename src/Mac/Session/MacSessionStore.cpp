@@ -1,5 +1,7 @@
 #include "Mac/Session/MacSessionStore.hpp"
 
+#include "API/Account.hpp"
+
 #include <QMetaEnum>
 #include <QPointer>
 #include <QQmlEngine>
@@ -199,12 +201,7 @@ SessionStoreEnvironment SessionStoreEnvironment::standard() {
 }
 
 QCoro::Task<User> SessionStoreEnvironment::accountUser() {
-    APIClient::Request account{.path = "/account"};
-    const QByteArray body = co_await APIClient::request(std::move(account));
-    const JSONValue json = codec::parseJSON(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-    if (!json.isObject()) throw BackendError("the account snapshot is not an object");
-    const auto& members = json.asObject();
-    const auto user = members.find("user");
-    if (user == members.end()) throw BackendError("the account snapshot has no user");
-    co_return codec::decodeFromValue<User>(user->second);
+    // The whole snapshot decodes, as the service sends it: a broken member fails the check.
+    const AccountData account = co_await API::Account::fetch();
+    co_return User(account.user);
 }

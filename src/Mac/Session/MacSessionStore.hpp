@@ -35,7 +35,7 @@ struct SessionStoreEnvironment {
     std::function<QCoro::Task<User>()> fetchAccountUser;
 
     static SessionStoreEnvironment standard();
-    // GET /account through the service client; the snapshot's user. A body whose user does not
+    // GET /account through the service client; the snapshot's user. A snapshot that does not
     // decode fails like any other answer the check cannot use.
     static QCoro::Task<User> accountUser();
 };

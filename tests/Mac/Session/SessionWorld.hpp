@@ -37,9 +37,14 @@ struct SessionWorld {
         APIClient::setShouldUseLocalServer(false);
     }
 
-    // The account snapshot's body the double answers with: the user of the users' fixture.
+    // The account snapshot's body the double answers with: the four members a snapshot must
+    // hold, the user being the users' fixture's.
     static QByteArray accountBody() {
-        return QByteArray::fromStdString(R"({"user": )" + testing_support::fixture("users/user_full.json") + "}");
+        using testing_support::fixture;
+        return QByteArray::fromStdString(R"({"user": )" + fixture("users/user_full.json") +
+                                         R"(, "language_profile": )" + fixture("users/language_profile_full.json") +
+                                         R"(, "all_categories_organized": )" + fixture("content/categories_tree.json") +
+                                         R"(, "community_activity": )" + fixture("users/community_activity_full.json") + "}");
     }
 
     void answerAccount(int status, int delayMs = 0) {
