@@ -49,8 +49,9 @@ struct Item {
     std::vector<Segment> segments;
     std::optional<bool> isFeatured;
 };
-BOOST_DESCRIBE_STRUCT(Item, (), (id, title, thumbnailUrlRaw, kind, viewCount, duration, createdAt, publishedAt, tags,
-                                 segments, isFeatured))
+BOOST_DESCRIBE_STRUCT(Item, (),
+                      (id, title, thumbnailUrlRaw, kind, viewCount, duration, createdAt, publishedAt, tags, segments,
+                       isFeatured))
 
 struct Page {
     std::vector<Item> items;
@@ -92,8 +93,12 @@ const std::string& body() {
             if (i % 2) item.publishedAt = DateFormat::makeDate(2024, 2, 3);
             for (int t = 0; t < 4; ++t) item.tags.push_back(word(6));
             for (int s = 0; s < 12; ++s) {
-                Segment segment{"seg-" + std::to_string(i) + "-" + std::to_string(s), word(30) + " " + word(20),
-                                s * 2.5, s * 2.5 + 2.25, std::nullopt, std::nullopt};
+                Segment segment{"seg-" + std::to_string(i) + "-" + std::to_string(s),
+                                word(30) + " " + word(20),
+                                s * 2.5,
+                                s * 2.5 + 2.25,
+                                std::nullopt,
+                                std::nullopt};
                 if (s % 2) segment.translation = word(25);
                 if (s % 4 == 0) segment.blurredWordGroups = std::vector<std::vector<int>>{{0, 1}, {3}};
                 item.segments.push_back(std::move(segment));
@@ -228,9 +233,7 @@ void BM_FeedParseOnlyFreshParser(benchmark::State& state) {
 }
 BENCHMARK(BM_FeedParseOnlyFreshParser)->Unit(benchmark::kMillisecond);
 
-void BM_FeedTypedDecode(benchmark::State& state) {
-    typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody());
-}
+void BM_FeedTypedDecode(benchmark::State& state) { typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody()); }
 BENCHMARK(BM_FeedTypedDecode)->Unit(benchmark::kMillisecond);
 
 // The console output, then per body the median throughputs of this run side by side: the typed

@@ -71,8 +71,10 @@ std::string failingBody(std::size_t bytes) {
     std::string body = R"({"created_at":"2024-01-01T00:00:00Z","access_token":"secret","items":[)";
     for (std::size_t i = 0; body.size() < bytes; ++i) {
         if (i) body += ',';
-        body += R"({"id":")" + std::to_string(i) + R"(","title":"An item of the feed","updated_at":"2024-01-01",)"
-                R"("views":)" + std::to_string(i * 7) + R"(,"score":0.5,"tags":["a","b"]})";
+        body += R"({"id":")" + std::to_string(i) +
+                R"(","title":"An item of the feed","updated_at":"2024-01-01",)"
+                R"("views":)" +
+                std::to_string(i * 7) + R"(,"score":0.5,"tags":["a","b"]})";
     }
     return body + "]}";
 }
@@ -123,9 +125,17 @@ void BM_ValueTreeBodyText(benchmark::State& state) {
 }
 
 constexpr long long kKiB = 1024;
-BENCHMARK(BM_DecodeFailureDiagnostics)->Arg(64 * kKiB)->Arg(1024 * kKiB)->Arg(4000 * kKiB)->Arg(64 * 1024 * kKiB)
+BENCHMARK(BM_DecodeFailureDiagnostics)
+    ->Arg(64 * kKiB)
+    ->Arg(1024 * kKiB)
+    ->Arg(4000 * kKiB)
+    ->Arg(64 * 1024 * kKiB)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValueTreeBodyText)->Arg(64 * kKiB)->Arg(1024 * kKiB)->Arg(4000 * kKiB)->Arg(64 * 1024 * kKiB)
+BENCHMARK(BM_ValueTreeBodyText)
+    ->Arg(64 * kKiB)
+    ->Arg(1024 * kKiB)
+    ->Arg(4000 * kKiB)
+    ->Arg(64 * 1024 * kKiB)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

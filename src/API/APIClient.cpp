@@ -112,8 +112,7 @@ bool shouldUseLocalServer() {
     auto& o = overrides();
     std::lock_guard lock(o.mutex);
     if (!o.useLocalServer)
-        o.useLocalServer =
-            UserDefaults::standard().boolean(UserDefaultsKey::shouldUseLocalServer).value_or(false);
+        o.useLocalServer = UserDefaults::standard().boolean(UserDefaultsKey::shouldUseLocalServer).value_or(false);
     return *o.useLocalServer;
 }
 
@@ -127,8 +126,8 @@ QString localServerUrl() {
     auto& o = overrides();
     std::lock_guard lock(o.mutex);
     if (!o.localServerUrl)
-        o.localServerUrl = QString::fromStdString(
-            UserDefaults::standard().string(UserDefaultsKey::localServerUrl).value_or(""));
+        o.localServerUrl =
+            QString::fromStdString(UserDefaults::standard().string(UserDefaultsKey::localServerUrl).value_or(""));
     return *o.localServerUrl;
 }
 
@@ -179,8 +178,8 @@ const Limits& limits() { return currentLimits; }
 void setLimits(const Limits& value) { currentLimits = value; }
 
 QString prettyPrintedBody(const QByteArray& bytes) {
-    return QString::fromStdString(
-        codec::diagnostics::prettyPrintedBody(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    return QString::fromStdString(codec::diagnostics::prettyPrintedBody(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,7 +213,8 @@ void printRequestDiagnostics(const QString& title, HTTPMethod method, const QStr
     print("🔴 ===== END " + title.toStdString() + " =====");
 }
 
-void reportBackendStatus(const BackendError& error, const QString& urlPath, int statusCode, const QString& backendMessage) {
+void reportBackendStatus(const BackendError& error, const QString& urlPath, int statusCode,
+                         const QString& backendMessage) {
     if (error.statusCode && error.statusCode->kind() == ErrorStatusCode::Case::unauthorized) return;
     if (isPreviews()) return;
     const std::string body = codec::diagnostics::redactedPrettyBody(error.additionalData.value_or(""));
@@ -229,8 +229,8 @@ void reportBackendStatus(const BackendError& error, const QString& urlPath, int 
 
 void reportDecodingError(const DecodingError& error, const std::string& typeName, const QByteArray& data) {
     if (isPreviews()) return;
-    const std::string body =
-        codec::diagnostics::redactedPrettyBody(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    const std::string body = codec::diagnostics::redactedPrettyBody(
+        std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     CrashReporting::shared().captureError(error, [&](CrashScope& scope) {
         scope.setTag("decode", "error_kind");
         scope.setTag(typeName, "decoded_type");
@@ -240,7 +240,8 @@ void reportDecodingError(const DecodingError& error, const std::string& typeName
     });
 }
 
-void reportPerformance(const std::string& kind, long long thresholdMs, long long elapsedMs, const JSONValue::Object& extra) {
+void reportPerformance(const std::string& kind, long long thresholdMs, long long elapsedMs,
+                       const JSONValue::Object& extra) {
     if (isPreviews()) return;
     Breadcrumb crumb;
     crumb.level = CrashLevel::info;
@@ -251,13 +252,13 @@ void reportPerformance(const std::string& kind, long long thresholdMs, long long
     crumb.data["threshold_ms"] = JSONValue(thresholdMs);
     CrashReporting::shared().addBreadcrumb(std::move(crumb));
     if (elapsedMs >= thresholdMs) {
-        CrashReporting::shared().captureMessage(
-            "Slow " + kind + " (>" + std::to_string(thresholdMs) + "ms)", [&](CrashScope& scope) {
-                scope.setTag(kind, "perf_kind");
-                scope.setExtra(JSONValue(elapsedMs), "elapsed_ms");
-                scope.setExtra(JSONValue(thresholdMs), "threshold_ms");
-                for (const auto& [key, value] : extra) scope.setExtra(value, key);
-            });
+        CrashReporting::shared().captureMessage("Slow " + kind + " (>" + std::to_string(thresholdMs) + "ms)",
+                                                [&](CrashScope& scope) {
+                                                    scope.setTag(kind, "perf_kind");
+                                                    scope.setExtra(JSONValue(elapsedMs), "elapsed_ms");
+                                                    scope.setExtra(JSONValue(thresholdMs), "threshold_ms");
+                                                    for (const auto& [key, value] : extra) scope.setExtra(value, key);
+                                                });
     }
 }
 
@@ -313,7 +314,8 @@ QCoro::Task<Prepared> prepare(Request request) {
         network.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
     AgentDebugLogger::log("H2", "APIClient.cpp:prepare", "API request headers prepared", [&] {
-        return AgentDebugLogger::Data{{"path", path.toStdString()}, {"host", hostOf(url)}, {"didAttachAuthHeader", token.has_value()}};
+        return AgentDebugLogger::Data{
+            {"path", path.toStdString()}, {"host", hostOf(url)}, {"didAttachAuthHeader", token.has_value()}};
     });
     if (!token && !request.tokenOptional && !isPublicPath(path))
         throw BackendError("No auth token available", std::nullopt, ErrorStatusCode(401), std::nullopt, url);

@@ -105,7 +105,9 @@ struct Body {
 
 template <class T>
 Body body(T value) {
-    return Body{[value = std::move(value)] { return codec::encodeToValue(value); }, {}, "application/json",
+    return Body{[value = std::move(value)] { return codec::encodeToValue(value); },
+                {},
+                "application/json",
                 codec::typeName<T>()};
 }
 
@@ -146,8 +148,7 @@ void appendPathPart(QString& out, const char (&literal)[N]) {
 inline void appendPathPart(QString& out, const QString& id) { out += segment(id); }
 inline void appendPathPart(QString& out, std::string_view id) { out += encodedSegment(id); }
 template <std::integral I>
-    requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-void appendPathPart(QString& out, I number) {
+requires(!std::same_as<I, bool> && !std::same_as<I, char>) void appendPathPart(QString& out, I number) {
     out += QString::number(number);
 }
 }  // namespace detail
@@ -235,14 +236,16 @@ void setIdTokenSource(IdTokenSource* source);
 void setAuthFailureSignOut(AuthFailureSignOut* signOut);
 
 // Console block printed when a request with a body is rejected with a 4xx or fails in transport.
-void printRequestDiagnostics(const QString& title, HTTPMethod method, const QString& path,
-                             std::optional<int> status, const std::optional<Body>& body,
-                             const std::optional<QByteArray>& response, const std::exception* error);
+void printRequestDiagnostics(const QString& title, HTTPMethod method, const QString& path, std::optional<int> status,
+                             const std::optional<Body>& body, const std::optional<QByteArray>& response,
+                             const std::exception* error);
 
 // Reports to the crash-reporting client (nothing at design-time previews).
-void reportBackendStatus(const BackendError& error, const QString& urlPath, int statusCode, const QString& backendMessage);
+void reportBackendStatus(const BackendError& error, const QString& urlPath, int statusCode,
+                         const QString& backendMessage);
 void reportDecodingError(const DecodingError& error, const std::string& typeName, const QByteArray& data);
-void reportPerformance(const std::string& kind, long long thresholdMs, long long elapsedMs, const JSONValue::Object& extra);
+void reportPerformance(const std::string& kind, long long thresholdMs, long long elapsedMs,
+                       const JSONValue::Object& extra);
 
 QString prettyPrintedBody(const QByteArray& bytes);
 

@@ -12,8 +12,7 @@ QString API::Account::accessToken(const QByteArray& answer) {
     QString token;
     if (codec::jsonContainer(std::string_view(answer.constData(), static_cast<std::size_t>(answer.size()))))
         token = QString::fromStdString(codec::decode<ImpersonateAccountResponse>(answer.toStdString()).accessToken);
-    else
-        token = text.trimmed();
+    else token = text.trimmed();
     if (token.contains('\r') || token.contains('\n'))
         throw BackendError("Invalid token format: the token holds a line break");
     Console::registerSecret("impersonation_access_token", token.toStdString());

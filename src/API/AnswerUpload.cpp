@@ -7,7 +7,8 @@
 QCoro::Task<FreeResponseAudioUploadUrls> API::Lessons::freeResponseAudioUploadUrl(
     QString lessonId, std::optional<LessonSectionType> section) {
     APIClient::Query query;
-    if (section) query.add({"section", QString::fromUtf8(rawValue(*section).data(), qsizetype(rawValue(*section).size()))});
+    if (section)
+        query.add({"section", QString::fromUtf8(rawValue(*section).data(), qsizetype(rawValue(*section).size()))});
     return APIClient::fetch<FreeResponseAudioUploadUrls>(
         {.method = HTTPMethod::POST,
          .path = APIClient::path("/lessons/weekly/", lessonId, "/free-response/audio-upload-url"),

@@ -50,7 +50,9 @@ BackendError::BackendError(std::string localizedDescription, std::optional<std::
                            std::optional<QUrl> url_)
     : Error("BackendError", statusCode_ ? (statusCode_->otherStatusCode().value_or(0)) : 0,
             std::move(localizedDescription)),
-      displayMessage(std::move(displayMessage_)), statusCode(statusCode_), additionalData(std::move(additionalData_)),
+      displayMessage(std::move(displayMessage_)),
+      statusCode(statusCode_),
+      additionalData(std::move(additionalData_)),
       url(std::move(url_)) {}
 
 std::string BackendError::debugDescription() const {
@@ -70,8 +72,8 @@ UsernameError UsernameError::validationFailed(std::string message) {
 }
 
 UsernameError UsernameError::taken() {
-    return UsernameError(Case::taken,
-                         QCoreApplication::translate("Localizable",
-                                                     "That username is already taken. Please choose a different one.")
-                             .toStdString());
+    return UsernameError(
+        Case::taken,
+        QCoreApplication::translate("Localizable", "That username is already taken. Please choose a different one.")
+            .toStdString());
 }

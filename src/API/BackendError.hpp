@@ -12,8 +12,17 @@
 
 class ErrorStatusCode {
 public:
-    enum class Case { other, notFound, unauthorized, badRequest, forbidden, unprocessableContent, serviceUnavailable,
-                      updateRequired, conflict };
+    enum class Case {
+        other,
+        notFound,
+        unauthorized,
+        badRequest,
+        forbidden,
+        unprocessableContent,
+        serviceUnavailable,
+        updateRequired,
+        conflict
+    };
 
     // 400, 401, 403, 404, 409, 422, 426 and 503 have their own cases; any other status is
     // `other` with the status as it came.

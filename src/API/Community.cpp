@@ -24,7 +24,9 @@ QCoro::Task<PaginatedChatMessages> API::Community::messages(QString channel, std
     return APIClient::fetch<PaginatedChatMessages>({.path = "/community/chat/messages", .query = std::move(query)});
 }
 
-QCoro::Task<ChatsResponse> API::Community::chats() { return APIClient::fetch<ChatsResponse>({.path = "/community/chats"}); }
+QCoro::Task<ChatsResponse> API::Community::chats() {
+    return APIClient::fetch<ChatsResponse>({.path = "/community/chats"});
+}
 
 QCoro::Task<MessagesByLessonResponse> API::Community::messagesByLesson(QString lessonId) {
     return APIClient::fetch<MessagesByLessonResponse>(
@@ -59,7 +61,7 @@ QCoro::Task<ToggleReactionResponse> API::Community::toggleAnnotationReaction(std
 }
 
 QCoro::Task<std::vector<MentionCandidate>> API::Community::mentionCandidates(QString channelKey,
-                                                                            std::optional<QString> query) {
+                                                                             std::optional<QString> query) {
     APIClient::Query items{{"channel_key", channelKey}};
     if (query && !query->isEmpty()) items.add({"query", *query});
     return APIClient::fetch<std::vector<MentionCandidate>>(
@@ -81,7 +83,8 @@ QCoro::Task<API::Community::TranslateChatMessageResponse> API::Community::transl
 }
 
 QCoro::Task<ActiveLearnersResponse> API::Community::activeLearners(std::int64_t offset, std::int64_t limit) {
-    return APIClient::fetch<ActiveLearnersResponse>({.path = "/community/active-learners", .query = pageQuery(offset, limit)});
+    return APIClient::fetch<ActiveLearnersResponse>(
+        {.path = "/community/active-learners", .query = pageQuery(offset, limit)});
 }
 
 QCoro::Task<CommunityActivity> API::Community::activity(std::int64_t offset, std::int64_t limit) {
@@ -106,9 +109,8 @@ QCoro::Task<std::vector<Poke>> API::Community::pokes() {
 
 QCoro::Task<void> API::Community::sendPoke(QString receivingUserId, PokeType pokeType, std::optional<QString> message,
                                            std::optional<QString> emoji) {
-    return APIClient::send(
-        {.method = HTTPMethod::POST,
-         .path = "/community/pokes",
-         .body = APIClient::body(
-             SendPokePayload{receivingUserId.toStdString(), pokeType, stdString(message), stdString(emoji)})});
+    return APIClient::send({.method = HTTPMethod::POST,
+                            .path = "/community/pokes",
+                            .body = APIClient::body(SendPokePayload{receivingUserId.toStdString(), pokeType,
+                                                                    stdString(message), stdString(emoji)})});
 }

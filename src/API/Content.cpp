@@ -4,11 +4,10 @@
 #include "API/RequestValues.hpp"
 
 QCoro::Task<void> API::Content::flag(QString contentId, QString captionSegmentId, std::optional<QString> userMessage) {
-    return APIClient::send(
-        {.method = HTTPMethod::POST,
-         .path = "/content/flag",
-         .body = APIClient::body(
-             FlagContentBody{contentId.toStdString(), captionSegmentId.toStdString(), stdString(userMessage)})});
+    return APIClient::send({.method = HTTPMethod::POST,
+                            .path = "/content/flag",
+                            .body = APIClient::body(FlagContentBody{
+                                contentId.toStdString(), captionSegmentId.toStdString(), stdString(userMessage)})});
 }
 
 QCoro::Task<ContentLexicon> API::Content::lexicon(QString contentId) {
@@ -31,8 +30,7 @@ QCoro::Task<PaginatedContentData> API::Content::suggested(std::optional<QString>
 
 QCoro::Task<RewindWeeksResponse> API::Content::rewind(std::int64_t limit, std::int64_t offset) {
     return APIClient::fetch<RewindWeeksResponse>(
-        {.path = "/lessons/rewind",
-         .query = {{"limit", QString::number(limit)}, {"offset", QString::number(offset)}}});
+        {.path = "/lessons/rewind", .query = {{"limit", QString::number(limit)}, {"offset", QString::number(offset)}}});
 }
 
 QCoro::Task<API::Content::WeeklyContentResponse> API::Content::weekly(std::optional<QString> weekStart, bool rewind) {

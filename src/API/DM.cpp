@@ -5,7 +5,9 @@
 
 QCoro::Task<DmCreateOrFindResponse> API::DM::createOrFindThread(QString otherUserId) {
     return APIClient::fetch<DmCreateOrFindResponse>(
-        {.method = HTTPMethod::POST, .path = "/dm/threads", .body = APIClient::body(CreateOrFindBody{otherUserId.toStdString()})});
+        {.method = HTTPMethod::POST,
+         .path = "/dm/threads",
+         .body = APIClient::body(CreateOrFindBody{otherUserId.toStdString()})});
 }
 
 QCoro::Task<PaginatedChatMessages> API::DM::messages(QString channelKey, std::optional<QString> beforeId,
@@ -15,12 +17,15 @@ QCoro::Task<PaginatedChatMessages> API::DM::messages(QString channelKey, std::op
     return APIClient::fetch<PaginatedChatMessages>({.path = "/dm/messages", .query = std::move(query)});
 }
 
-QCoro::Task<DmThreadsResponse> API::DM::threads() { return APIClient::fetch<DmThreadsResponse>({.path = "/dm/threads"}); }
+QCoro::Task<DmThreadsResponse> API::DM::threads() {
+    return APIClient::fetch<DmThreadsResponse>({.path = "/dm/threads"});
+}
 
 QCoro::Task<DmMuteResponse> API::DM::setMuted(QString channelKey, bool muted) {
-    return APIClient::fetch<DmMuteResponse>({.method = HTTPMethod::PATCH,
-                                             .path = "/dm/mute",
-                                             .body = APIClient::body(MuteChannelBody{channelKey.toStdString(), muted})});
+    return APIClient::fetch<DmMuteResponse>(
+        {.method = HTTPMethod::PATCH,
+         .path = "/dm/mute",
+         .body = APIClient::body(MuteChannelBody{channelKey.toStdString(), muted})});
 }
 
 QCoro::Task<ChatMessage> API::DM::sendMessage(QString channelKey, std::optional<QString> text,

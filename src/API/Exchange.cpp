@@ -46,9 +46,13 @@ bool isStatusError(QNetworkReply::NetworkError error) {
     }
 }
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-int effectivePort(const QUrl& url) { return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
+int effectivePort(const QUrl& url) {
+    return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
 
 // The same host and port over the same scheme, or the same host from http to https (on its
 // default ports, or the same one): where the bearer token may follow.
@@ -225,9 +229,9 @@ public:
             case Stop::none: break;
             case Stop::tooLarge: throw ResponseTooLargeError(limits_.maxResponseBytes, announcedLength_);
             case Stop::inactive:
-                throw TransportError(QNetworkReply::TimeoutError, "The request timed out after " +
-                                                                      secondsText(limits_.inactivityTimeout) +
-                                                                      " without data");
+                throw TransportError(
+                    QNetworkReply::TimeoutError,
+                    "The request timed out after " + secondsText(limits_.inactivityTimeout) + " without data");
             case Stop::deadline:
                 throw TransportError(QNetworkReply::TimeoutError,
                                      "The request did not finish within " + secondsText(limits_.deadline));
@@ -270,7 +274,8 @@ private:
 
     [[noreturn]] void brokenOff(QNetworkReply::NetworkError code, std::string reason) {
         if (status_) {
-            reason += " (the answer, status " + std::to_string(*status_) + ", broke off after " + std::to_string(received_);
+            reason +=
+                " (the answer, status " + std::to_string(*status_) + ", broke off after " + std::to_string(received_);
             if (contentLength_) reason += " of " + std::to_string(*contentLength_);
             reason += " bytes of its body)";
         }
@@ -298,8 +303,7 @@ private:
         encoding_ = reply_->rawHeader("Content-Encoding").trimmed().toLower();
         if (encoding_ == "gzip" || encoding_ == "x-gzip" || encoding_ == "deflate")
             inflater_.emplace(encoding_ == "deflate");
-        else if (!encoding_.isEmpty() && encoding_ != "identity")
-            stop(Stop::unsupportedEncoding);
+        else if (!encoding_.isEmpty() && encoding_ != "identity") stop(Stop::unsupportedEncoding);
     }
 
     void take() {
@@ -357,7 +361,8 @@ QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoi
                           const QDeadlineTimer& deadline) {
     const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
     if (remaining.count() <= 0)
-        throw TransportError(QNetworkReply::TimeoutError, "The request did not finish within " + secondsText(limits.deadline));
+        throw TransportError(QNetworkReply::TimeoutError,
+                             "The request did not finish within " + secondsText(limits.deadline));
     Outgoing hop = outgoing;
     // Redirects are ours to follow, hop by hop, whatever the session would do.
     hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -419,8 +424,9 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, 
             throw TransportError(QNetworkReply::TooManyRedirectsError,
                                  "The request was redirected in a loop (back to " + pathText(target) + ")");
         if (redirects >= limits.maxRedirects)
-            throw TransportError(QNetworkReply::TooManyRedirectsError, "The request was redirected more than " +
-                                                                           std::to_string(limits.maxRedirects) + " times");
+            throw TransportError(
+                QNetworkReply::TooManyRedirectsError,
+                "The request was redirected more than " + std::to_string(limits.maxRedirects) + " times");
         outgoing = std::move(next);
     }
 }

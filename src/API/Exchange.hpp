@@ -42,8 +42,8 @@ struct Limits {
 // One request, ready to go: the URL and headers set, the body encoded.
 struct Outgoing {
     QNetworkRequest request;
-    QByteArray method = "GET";            // "GET", "POST", "PATCH", "DELETE", ...
-    std::optional<QByteArray> payload;    // sent as the body when present
+    QByteArray method = "GET";          // "GET", "POST", "PATCH", "DELETE", ...
+    std::optional<QByteArray> payload;  // sent as the body when present
 };
 
 // The final answer, after any redirects.

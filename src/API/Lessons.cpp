@@ -64,10 +64,10 @@ QCoro::Task<void> API::Lessons::markCurrent(QString lessonId) {
         {.method = HTTPMethod::POST, .path = APIClient::path("/lessons/", lessonId, "/mark-current")});
 }
 
-QCoro::Task<RegisterCaptionShadowsResponse> API::Lessons::registerCaptionShadows(
-    std::vector<QString> captionSegmentIds, QString lessonId) {
-    return registerSeen<RegisterCaptionShadowsResponse, RegisterCaptionShadowsPayload>(
-        "/shadowing/caption-shadows", captionSegmentIds, lessonId);
+QCoro::Task<RegisterCaptionShadowsResponse> API::Lessons::registerCaptionShadows(std::vector<QString> captionSegmentIds,
+                                                                                 QString lessonId) {
+    return registerSeen<RegisterCaptionShadowsResponse, RegisterCaptionShadowsPayload>("/shadowing/caption-shadows",
+                                                                                       captionSegmentIds, lessonId);
 }
 
 QCoro::Task<RegisterDrillLineViewsResponse> API::Lessons::registerDrillLineViews(

@@ -7,7 +7,8 @@ QCoro::Task<CurrentLiveSessionsResponse> API::LiveSessions::current() {
 }
 
 QCoro::Task<void> API::LiveSessions::join(QString liveSessionId) {
-    return APIClient::send({.method = HTTPMethod::POST, .path = APIClient::path("/live-sessions/", liveSessionId, "/join")});
+    return APIClient::send(
+        {.method = HTTPMethod::POST, .path = APIClient::path("/live-sessions/", liveSessionId, "/join")});
 }
 
 QCoro::Task<void> API::LiveSessions::markReviewPrompted(QString classroomId) {

@@ -14,7 +14,8 @@ bool breaksLine(const QByteArray& text) { return text.contains('\r') || text.con
 // programming error, refused like a bad value rather than sent as a broken header.
 void checkHeaderText(const QByteArray& text, const char* what) {
     if (breaksLine(text) || text.contains('"'))
-        throw BackendError(std::string("Invalid multipart ") + what + " \"" + QString::fromUtf8(text).simplified().toStdString() + "\"");
+        throw BackendError(std::string("Invalid multipart ") + what + " \"" +
+                           QString::fromUtf8(text).simplified().toStdString() + "\"");
 }
 
 }  // namespace
@@ -55,7 +56,6 @@ void MultipartForm::addField(const QByteArray& name, const QString& value) {
 }
 
 QByteArray MultipartForm::finished() const { return bytes_ + "--" + boundary_ + "--" + kLineEnd; }
-
 
 Body MultipartForm::body() const { return rawBody(finished(), contentType(), "multipart/form-data"); }
 

@@ -16,7 +16,8 @@ QCoro::Task<ChatMediaUploadUrls> API::SupportChat::requestUploadUrl(QString cont
          .body = APIClient::body(SupportUploadUrlBody{contentType.toStdString()})});
 }
 
-QCoro::Task<ChatMessage> API::SupportChat::sendMessage(std::optional<QString> text, std::optional<std::vector<QString>> mediaUrls) {
+QCoro::Task<ChatMessage> API::SupportChat::sendMessage(std::optional<QString> text,
+                                                       std::optional<std::vector<QString>> mediaUrls) {
     return APIClient::fetch<ChatMessage>(
         {.method = HTTPMethod::POST,
          .path = "/support-chat/messages",

@@ -7,7 +7,8 @@ QCoro::Task<UserActivityHistory> API::UserActivity::history() {
 }
 
 QCoro::Task<DailyUserActivity> API::UserActivity::create(DailyUserActivity activity) {
-    return APIClient::fetch<DailyUserActivity>({.method = HTTPMethod::POST,
-                                                .path = "/user-activity",
-                                                .body = APIClient::body(CreateDailyUserActivityPayload::from(activity))});
+    return APIClient::fetch<DailyUserActivity>(
+        {.method = HTTPMethod::POST,
+         .path = "/user-activity",
+         .body = APIClient::body(CreateDailyUserActivityPayload::from(activity))});
 }

@@ -248,7 +248,9 @@ struct Coding<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bo
 template <>
 struct Coding<Date> {
     static void decode(Decoder& d, Element e, Date& out);
-    static JSONValue encode(Encoder&, const Date& value) { return JSONValue(DateFormat::formatInternetDateTime(value)); }
+    static JSONValue encode(Encoder&, const Date& value) {
+        return JSONValue(DateFormat::formatInternetDateTime(value));
+    }
     static void write(Encoder&, const Date& value, std::string& out);
 };
 
@@ -417,8 +419,8 @@ template <class T>
 struct RecordKeys {
     std::array<std::string_view, memberCount<T>> keys{};
     std::array<bool, memberCount<T>> defaulted{};
-    std::array<bool, memberCount<T>> transient{};       // never read, never written
-    std::array<bool, memberCount<T>> nullWhenAbsent{};  // an absent optional is written as null
+    std::array<bool, memberCount<T>> transient{};        // never read, never written
+    std::array<bool, memberCount<T>> nullWhenAbsent{};   // an absent optional is written as null
     std::array<std::string, memberCount<T>> wireKeys{};  // encoding direction
     // A wire key equal to wireKeys[i] names member i without conversion when the key rule
     // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
@@ -626,8 +628,12 @@ std::string_view expectedTypeName() {
     else if constexpr (StringEnum<T> || DescribedEnum<T>) return "String";
     else if constexpr (IntegerEnum<T>) return "Int";
     else if constexpr (std::is_same_v<T, JSONValue>) return "Any";
-    else if constexpr (requires { typename T::value_type; typename T::allocator_type; } &&
-                       !requires { typename T::key_type; })
+    else if constexpr (
+        requires {
+            typename T::value_type;
+            typename T::allocator_type;
+        } &&
+        !requires { typename T::key_type; })
         return "Array<Any>";
     else return "Dictionary<String, Any>";
 }

@@ -75,10 +75,12 @@ void detail::rethrowAsDecodingError(std::size_t byteCount) {
         throw;
     } catch (const std::bad_alloc&) {
         throw DecodingError::dataCorrupted(
-            {{}, "The data could not be decoded: not enough memory for " + std::to_string(byteCount) + " bytes.",
+            {{},
+             "The data could not be decoded: not enough memory for " + std::to_string(byteCount) + " bytes.",
              std::nullopt});
     } catch (const std::exception& error) {
-        throw DecodingError::dataCorrupted({{}, std::string("The data could not be decoded: ") + error.what(), std::nullopt});
+        throw DecodingError::dataCorrupted(
+            {{}, std::string("The data could not be decoded: ") + error.what(), std::nullopt});
     } catch (...) {
         throw DecodingError::dataCorrupted({{}, "The data could not be decoded.", std::nullopt});
     }
@@ -130,18 +132,18 @@ CodingPath Decoder::codingPath() const {
 }
 
 void Decoder::throwTypeMismatch(std::string_view expected, Element found) const {
-    throw DecodingError::typeMismatch(
-        std::string(expected),
-        {codingPath(),
-         "Expected to decode " + std::string(expected) + " but found " + std::string(jsonKindDescription(found)) +
-             " instead.",
-         std::nullopt});
+    throw DecodingError::typeMismatch(std::string(expected),
+                                      {codingPath(),
+                                       "Expected to decode " + std::string(expected) + " but found " +
+                                           std::string(jsonKindDescription(found)) + " instead.",
+                                       std::nullopt});
 }
 
 void Decoder::throwValueNotFound(std::string_view expected) const {
     throw DecodingError::valueNotFound(
         std::string(expected),
-        {codingPath(), "Cannot get value of type " + std::string(expected) + " -- found null value instead", std::nullopt});
+        {codingPath(), "Cannot get value of type " + std::string(expected) + " -- found null value instead",
+         std::nullopt});
 }
 
 void Decoder::throwKeyNotFound(std::string_view key) const {
@@ -166,7 +168,9 @@ CodingPath Encoder::codingPath() const {
     return path;
 }
 
-void Encoder::throwInvalidValue(std::string description) const { throw EncodingError(codingPath(), std::move(description)); }
+void Encoder::throwInvalidValue(std::string description) const {
+    throw EncodingError(codingPath(), std::move(description));
+}
 
 namespace {
 // Does text hold a quote, a backslash or a control character? Eight bytes at a time: a byte
@@ -180,9 +184,8 @@ bool needsEscape(std::string_view text) {
         std::memcpy(&word, text.data() + i, 8);
         const std::uint64_t quote = word ^ (ones * '"');
         const std::uint64_t backslash = word ^ (ones * '\\');
-        const std::uint64_t found = (((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) |
-                                     ((backslash - ones) & ~backslash)) &
-                                    highs;
+        const std::uint64_t found =
+            (((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
         if (found) return true;
     }
     for (; i < text.size(); ++i) {
@@ -217,11 +220,13 @@ void writeJSONUnsigned(std::string& out, std::uint64_t value) {
 }
 
 void throwInvalidEnumValue(Decoder& d, std::string_view typeName, std::string_view raw) {
-    d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid String value " + std::string(raw));
+    d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid String value " +
+                         std::string(raw));
 }
 
 void throwInvalidEnumInteger(Decoder& d, std::string_view typeName, std::int64_t raw) {
-    d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid Int value " + std::to_string(raw));
+    d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid Int value " +
+                         std::to_string(raw));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -261,7 +266,9 @@ void Coding<double>::decode(Decoder& d, Element e, double& out) {
 
 namespace {
 void refuseNonFinite(Encoder& e, double value) {
-    if (!std::isfinite(value)) e.throwInvalidValue("Unable to encode Double." + std::string(std::isnan(value) ? "nan" : "infinity") + " directly in JSON.");
+    if (!std::isfinite(value))
+        e.throwInvalidValue("Unable to encode Double." + std::string(std::isnan(value) ? "nan" : "infinity") +
+                            " directly in JSON.");
 }
 }  // namespace
 
@@ -366,8 +373,7 @@ JSONValue toValue(Element e) {
         case T::OBJECT: {
             JSONValue::Object object;
             const simdjson::dom::object members = e.get_object().value_unsafe();
-            for (auto field : members)
-                object.emplace(std::string(field.key), toValue(field.value));
+            for (auto field : members) object.emplace(std::string(field.key), toValue(field.value));
             return JSONValue(std::move(object));
         }
     }

@@ -88,14 +88,14 @@ void writeRecord(Encoder& e, const T& value, std::string& out);
 // decodes it or a record holding it. Write TAVLIO_CODABLE(Record) at global scope after the
 // record's description (qualified name for records in a namespace); the build generates the one
 // instantiation from the marker (cmake/GenerateCodable.cmake), so nothing else is written by hand.
-#define TAVLIO_CODABLE(T)                                                               \
+#define TAVLIO_CODABLE(T)                                                             \
     extern template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&); \
-    extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&); \
+    extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);      \
     extern template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&);
 
-#define TAVLIO_CODABLE_INSTANTIATION(T)                                          \
+#define TAVLIO_CODABLE_INSTANTIATION(T)                                        \
     template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&); \
-    template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&); \
+    template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);      \
     template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&);
 
 namespace codec {
@@ -123,7 +123,8 @@ constexpr Renamed<Pointer> rename(Pointer member, std::string_view key) {
 // Enumeration tables, sized by their entries.
 
 template <class E, std::size_t N>
-constexpr std::array<std::pair<E, std::string_view>, N> stringTable(const std::pair<E, std::string_view> (&entries)[N]) {
+constexpr std::array<std::pair<E, std::string_view>, N> stringTable(
+    const std::pair<E, std::string_view> (&entries)[N]) {
     return std::to_array(entries);
 }
 
@@ -144,12 +145,16 @@ template <class T>
 concept DescribedRecord = boost::describe::has_describe_members<T>::value && std::is_class_v<T>;
 
 template <class E>
-concept StringEnum = std::is_enum_v<E> && requires { EnumStrings<E>::table; };
+concept StringEnum = std::is_enum_v<E> && requires {
+    EnumStrings<E>::table;
+};
 template <class E>
-concept IntegerEnum = std::is_enum_v<E> && requires { EnumIntegers<E>::table; };
+concept IntegerEnum = std::is_enum_v<E> && requires {
+    EnumIntegers<E>::table;
+};
 template <class E>
-concept DescribedEnum = std::is_enum_v<E> && boost::describe::has_describe_enumerators<E>::value &&
-                        !StringEnum<E> && !IntegerEnum<E>;
+concept DescribedEnum =
+    std::is_enum_v<E> && boost::describe::has_describe_enumerators<E>::value && !StringEnum<E> && !IntegerEnum<E>;
 
 namespace detail {
 
@@ -168,8 +173,7 @@ consteval bool describesEveryMember() {
     if constexpr (std::is_aggregate_v<T> && !std::is_polymorphic_v<T> &&
                   boost::mp11::mp_empty<boost::describe::describe_bases<T, boost::describe::mod_any_access>>::value)
         return boost::pfr::tuple_size_v<T> == memberCount<T>;
-    else
-        return true;
+    else return true;
 }
 
 // Does the tuple of member pointers (or Renamed entries) hold this member?
@@ -181,7 +185,8 @@ constexpr bool holdsMember(const Tuple& pointers, Pointer member) {
                 using Entry = std::decay_t<decltype(entry)>;
                 if constexpr (std::is_same_v<Entry, Pointer>) return entry == member;
                 else return false;
-            }(entries) || ...);
+            }(entries) ||
+                    ...);
         },
         pointers);
 }

@@ -17,8 +17,11 @@ long codeFor(DecodingError::Kind kind) {
 }  // namespace
 
 DecodingError::DecodingError(Kind kind, std::string expectedType, CodingKey key, Context context)
-    : Error("DecodingError", codeFor(kind), context.debugDescription), kind_(kind),
-      expectedType_(std::move(expectedType)), key_(std::move(key)), context_(std::move(context)) {}
+    : Error("DecodingError", codeFor(kind), context.debugDescription),
+      kind_(kind),
+      expectedType_(std::move(expectedType)),
+      key_(std::move(key)),
+      context_(std::move(context)) {}
 
 DecodingError DecodingError::typeMismatch(std::string expectedType, Context context) {
     return {Kind::typeMismatch, std::move(expectedType), {}, std::move(context)};

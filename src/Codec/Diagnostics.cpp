@@ -62,7 +62,8 @@ std::vector<Member> membersOf(Element object, bool sorted) {
     const simdjson::dom::object fields = object.get_object().value_unsafe();
     for (auto field : fields) members.push_back({field.key, field.value});
     if (sorted) {
-        std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+        std::stable_sort(members.begin(), members.end(),
+                         [](const Member& a, const Member& b) { return a.key < b.key; });
         members.erase(std::unique(members.begin(), members.end(),
                                   [](const Member& a, const Member& b) { return a.key == b.key; }),
                       members.end());
@@ -273,10 +274,10 @@ void listDateFields(Element object, std::string& path, DateListing& listing) {
         path += key;
         const bool secret = JSONValue::keyNamesSecret(key);
         if (looksLikeDate(key)) {
-            if (listing.full())
-                listing.skip();
+            if (listing.full()) listing.skip();
             else
-                listing.add("🔴   " + path + " = \"" + (secret ? std::string(kRedacted) : plainDescription(value)) + "\"");
+                listing.add("🔴   " + path + " = \"" + (secret ? std::string(kRedacted) : plainDescription(value)) +
+                            "\"");
         }
         // A secret member is "<redacted>" as a whole: nothing inside it is listed.
         if (!secret && value.is_object()) listDateFields(value, path, listing);

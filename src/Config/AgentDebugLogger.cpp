@@ -22,7 +22,8 @@ std::optional<JSONValue> jsonForm(const std::any& value) {
     if (auto v = std::any_cast<unsigned>(&value)) return JSONValue(static_cast<unsigned long>(*v));
     if (auto v = std::any_cast<unsigned long>(&value)) return JSONValue(*v);
     if (auto v = std::any_cast<unsigned long long>(&value)) return JSONValue(*v);
-    if (auto v = std::any_cast<float>(&value)) return std::isfinite(*v) ? std::optional(JSONValue(double(*v))) : std::nullopt;
+    if (auto v = std::any_cast<float>(&value))
+        return std::isfinite(*v) ? std::optional(JSONValue(double(*v))) : std::nullopt;
     if (auto v = std::any_cast<double>(&value)) return std::isfinite(*v) ? std::optional(JSONValue(*v)) : std::nullopt;
     if (auto v = std::any_cast<std::string>(&value)) return JSONValue(*v);
     if (auto v = std::any_cast<std::string_view>(&value)) return JSONValue(*v);

@@ -106,7 +106,8 @@ OperatingSystemVersion parseOperatingSystemVersion(std::string_view text) {
 const OperatingSystemVersion& osVersion() {
     static const OperatingSystemVersion value = [] {
         auto version = parseOperatingSystemVersion(QSysInfo::productVersion().toStdString());
-        if (version == OperatingSystemVersion{}) version = parseOperatingSystemVersion(QSysInfo::kernelVersion().toStdString());
+        if (version == OperatingSystemVersion{})
+            version = parseOperatingSystemVersion(QSysInfo::kernelVersion().toStdString());
         return version;
     }();
     return value;
@@ -161,7 +162,8 @@ const QUrl& suggestCategoryUrl() {
     return value;
 }
 const QUrl& notesPageUrl() {
-    static const QUrl value("https://tavliolabs.notion.site/Tavlio-Release-Notes-8c1d2e3f4a5b46c7d8e9f0a1b2c3d4e5?pvs=4");
+    static const QUrl value(
+        "https://tavliolabs.notion.site/Tavlio-Release-Notes-8c1d2e3f4a5b46c7d8e9f0a1b2c3d4e5?pvs=4");
     return value;
 }
 const std::string& instagramHandle() {
@@ -191,7 +193,7 @@ const std::string& studyClubName() {
 }
 const std::vector<std::string>& reactionEmojis() {
     static const std::vector<std::string> value{
-        "\U0001F44F", "\U0001F64C", "\U0001FAF6", "\U0001FAE1", "\U0001F9E0", "\U0001F4AF",
+        "\U0001F44F", "\U0001F64C", "\U0001FAF6", "\U0001FAE1", "\U0001F9E0",   "\U0001F4AF",
         "\U0001F4C8", "\U0001F3AF", "\u2705",     "\U0001F49A", "\u2B50\uFE0F", "\U0001F525",
     };
     return value;

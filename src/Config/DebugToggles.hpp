@@ -8,8 +8,8 @@
 class DebugToggles : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool showAdminOverlay READ showAdminOverlay WRITE setShowAdminOverlay NOTIFY showAdminOverlayChanged)
-    Q_PROPERTY(bool showOverrideAuthTokenMenu READ showOverrideAuthTokenMenu WRITE setShowOverrideAuthTokenMenu
-                   NOTIFY showOverrideAuthTokenMenuChanged)
+    Q_PROPERTY(bool showOverrideAuthTokenMenu READ showOverrideAuthTokenMenu WRITE setShowOverrideAuthTokenMenu NOTIFY
+                   showOverrideAuthTokenMenuChanged)
 
 public:
     explicit DebugToggles(QObject* parent = nullptr) : QObject(parent) {}

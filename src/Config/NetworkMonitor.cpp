@@ -10,7 +10,8 @@ NetworkMonitor& NetworkMonitor::shared() {
 NetworkMonitor::NetworkMonitor(QObject* parent) : QObject(parent) {}
 
 void NetworkMonitor::start() {
-    if (information_ == nullptr && QNetworkInformation::loadDefaultBackend()) information_ = QNetworkInformation::instance();
+    if (information_ == nullptr && QNetworkInformation::loadDefaultBackend())
+        information_ = QNetworkInformation::instance();
     if (information_ == nullptr) {
         flags_ = flagsWithoutBackend();
         return;

@@ -15,7 +15,8 @@ PreferenceFileStore PreferenceFileStore::standard() {
 
 std::optional<QString> PreferenceFileStore::url(std::string_view key) const {
     if (directory_.isEmpty()) return std::nullopt;
-    if (key.empty() || key == "." || key == ".." || key.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+    if (key.empty() || key == "." || key == ".." ||
+        key.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
         return std::nullopt;
     return QDir(directory_).filePath(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
 }
@@ -44,7 +45,8 @@ void PreferenceFileStore::setAside(std::string_view key, const std::string& reas
     auto path = url(key);
     if (!path) return;
     const bool kept = AtomicFile::setAside(*path);
-    Console::print("⚠️ Preferences: " + path->toStdString() + " is not usable (" + reason + "); using the defaults" +
+    Console::print("⚠️ Preferences: " + path->toStdString() + " is not usable (" + reason +
+                   "); using the defaults" +
                    (kept ? ", the old file is kept as " + path->toStdString() + ".corrupted" : std::string()));
 }
 
@@ -55,8 +57,8 @@ std::optional<std::int64_t> storedInteger(const UserDefaults& defaults, UserDefa
     auto value = defaults.object(key);
     if (!value) return std::nullopt;
     if (auto integer = value->get<std::int64_t>()) return *integer;
-    if (auto number = value->get<double>(); number && std::isfinite(*number) && std::trunc(*number) == *number &&
-                                            std::fabs(*number) < 9.2e18)
+    if (auto number = value->get<double>();
+        number && std::isfinite(*number) && std::trunc(*number) == *number && std::fabs(*number) < 9.2e18)
         return static_cast<std::int64_t>(*number);
     return std::nullopt;
 }

@@ -25,8 +25,8 @@ QString toQString(const std::filesystem::path& path) { return QString::fromStdSt
 void appendValue(std::string& out, const UserDefaults::Value& value);
 
 void appendDictionary(std::string& out, const UserDefaults::Dictionary& dictionary) {
-    const bool ambiguous = dictionary.size() == 1 && (dictionary.begin()->first == kDataMember ||
-                                                      dictionary.begin()->first == kDictionaryMember);
+    const bool ambiguous = dictionary.size() == 1 &&
+                           (dictionary.begin()->first == kDataMember || dictionary.begin()->first == kDictionaryMember);
     if (ambiguous) {
         out += "{";
         appendJSONString(out, kDictionaryMember);

@@ -49,7 +49,9 @@ public:
 
         const Storage& storage() const { return storage_; }
         template <class T>
-        const T* get() const { return std::get_if<T>(&storage_); }
+        const T* get() const {
+            return std::get_if<T>(&storage_);
+        }
 
         friend bool operator==(const Value&, const Value&) = default;
 
@@ -155,8 +157,7 @@ struct UserDefaults::Coding<bool> {
 };
 
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-struct UserDefaults::Coding<T> {
+requires(!std::same_as<T, bool>) struct UserDefaults::Coding<T> {
     static std::optional<T> from(const UserDefaults::Value& v) {
         auto i = v.get<std::int64_t>();
         if (!i || !std::in_range<T>(*i)) return std::nullopt;

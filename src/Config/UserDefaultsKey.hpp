@@ -72,7 +72,21 @@ enum class UserDefaultsKey {
     devHeroCardStyle,
 };
 
-BOOST_DESCRIBE_ENUM(UserDefaultsKey, shouldUseLocalServer, localServerUrl, isWaitlisted, didManuallyAuth, fcmToken, apnsToken, activitykitToken, pushkitToken, currentOnboardingFormComponentIndex, isRepeatLaunch, startingTab, onboardingVideoStageIndex, onboardingTargetLanguage, didFinishOnboardingVideos, didVisitCirclesTab, didSendCommunityMessage, didPromptNotifsAfterFirstPost, didSendFirstKudos, didCompleteGetStartedChallenge, chatLastReadMessageId, customProductPageSlug, customProductPageId, referringLessonId, lessonShadowingSpeed, lessonListeningSpeed, captionToggleMode, prefersLargeInputCaptions, resumesPlaybackAfterWordLookup, lessonSeenIntroVideos, welcomeTutorialSeenSections, lessonSegmentProgress, lessonSpeakingMaxDrillIndex, lessonLastTouchedSection, didScrollTutorIntroScreen, didScrollLessonIntroScreen, didSeeOnboardingVideoSkipAlert, didCompleteFirstShadowingSpeak, didSwipeShadowingCube, didShowAudioSharingTogglePrompt, didShowGuidedInputTapTutorial, lastPersistedHomescreenWidgetState, lastJumpAheadRowIndex, lastJumpAheadLessonId, acknowledgedNewLessonIds, everUnlockedLessonIds, lastSeenLiveSessionId, seenFeedLessonIds, lastFeedOpenAt, feedFilterSelections, didCompleteFirstLessonSection, splitHubPodcastModeLessonIds, splitHubLastViewedPartIds, devHeroCardStyle)
+BOOST_DESCRIBE_ENUM(UserDefaultsKey, shouldUseLocalServer, localServerUrl, isWaitlisted, didManuallyAuth, fcmToken,
+                    apnsToken, activitykitToken, pushkitToken, currentOnboardingFormComponentIndex, isRepeatLaunch,
+                    startingTab, onboardingVideoStageIndex, onboardingTargetLanguage, didFinishOnboardingVideos,
+                    didVisitCirclesTab, didSendCommunityMessage, didPromptNotifsAfterFirstPost, didSendFirstKudos,
+                    didCompleteGetStartedChallenge, chatLastReadMessageId, customProductPageSlug, customProductPageId,
+                    referringLessonId, lessonShadowingSpeed, lessonListeningSpeed, captionToggleMode,
+                    prefersLargeInputCaptions, resumesPlaybackAfterWordLookup, lessonSeenIntroVideos,
+                    welcomeTutorialSeenSections, lessonSegmentProgress, lessonSpeakingMaxDrillIndex,
+                    lessonLastTouchedSection, didScrollTutorIntroScreen, didScrollLessonIntroScreen,
+                    didSeeOnboardingVideoSkipAlert, didCompleteFirstShadowingSpeak, didSwipeShadowingCube,
+                    didShowAudioSharingTogglePrompt, didShowGuidedInputTapTutorial, lastPersistedHomescreenWidgetState,
+                    lastJumpAheadRowIndex, lastJumpAheadLessonId, acknowledgedNewLessonIds, everUnlockedLessonIds,
+                    lastSeenLiveSessionId, seenFeedLessonIds, lastFeedOpenAt, feedFilterSelections,
+                    didCompleteFirstLessonSection, splitHubPodcastModeLessonIds, splitHubLastViewedPartIds,
+                    devHeroCardStyle)
 
 // The key string.
 std::string_view rawValue(UserDefaultsKey key);

@@ -37,7 +37,8 @@ bool VPNDetector::hasScopedProxyTunnel(const std::optional<JSONValue>& proxySett
     const JSONValue* scoped = proxySettings->find("__SCOPED__");
     if (scoped == nullptr || !scoped->isObject()) return false;
     const auto& interfaces = scoped->asObject();
-    return std::any_of(interfaces.begin(), interfaces.end(), [](const auto& entry) { return isTunnelName(entry.first); });
+    return std::any_of(interfaces.begin(), interfaces.end(),
+                       [](const auto& entry) { return isTunnelName(entry.first); });
 }
 
 bool VPNDetector::hasActiveTunnelInterface() {

@@ -61,8 +61,8 @@ DateFormatter DateFormatter::withTemplate(std::string_view fieldTemplate, const 
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
-    icu::UnicodeString pattern = U_SUCCESS(status) ? generator->getBestPattern(unicode(fieldTemplate), status)
-                                                   : unicode(fieldTemplate);
+    icu::UnicodeString pattern =
+        U_SUCCESS(status) ? generator->getBestPattern(unicode(fieldTemplate), status) : unicode(fieldTemplate);
     std::string text;
     (U_SUCCESS(status) ? pattern : unicode(fieldTemplate)).toUTF8String(text);
     return withPattern(text, locale, timeZone);

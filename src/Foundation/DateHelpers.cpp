@@ -76,7 +76,8 @@ int dayDistance(Date a, Date b, const Calendar& calendar) {
 std::string formatWithSkeleton(Date date, const char* skeleton, const Calendar& calendar, const std::string& locale) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale loc = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(loc, status));
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(loc, status));
     if (U_FAILURE(status)) return {};
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
     icu::SimpleDateFormat format(pattern, loc, status);
@@ -88,7 +89,8 @@ std::string formatWithSkeleton(Date date, const char* skeleton, const Calendar& 
 }
 
 // "Today" or "Yesterday" in the locale, capitalised as a label stands alone.
-std::optional<std::string> todayOrYesterday(Date date, const Calendar& calendar, const std::string& locale, Date current) {
+std::optional<std::string> todayOrYesterday(Date date, const Calendar& calendar, const std::string& locale,
+                                            Date current) {
     const int distance = dayDistance(date, current, calendar);
     if (distance != 0 && distance != 1) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -139,7 +141,9 @@ Date now() { return std::chrono::time_point_cast<std::chrono::milliseconds>(std:
 
 std::vector<std::string> weekdaySymbolsFromMonday() { return weekdaysFromMonday(icu::DateFormatSymbols::ABBREVIATED); }
 
-std::vector<std::string> veryShortWeekdaySymbolsFromMonday() { return weekdaysFromMonday(icu::DateFormatSymbols::NARROW); }
+std::vector<std::string> veryShortWeekdaySymbolsFromMonday() {
+    return weekdaysFromMonday(icu::DateFormatSymbols::NARROW);
+}
 
 bool isWithinLast(Date date, double minutes, Date current) {
     const double offsetMs = static_cast<double>((date - current).count());
@@ -149,7 +153,8 @@ bool isWithinLast(Date date, double minutes, Date current) {
 bool isSameDay(Date a, Date b, const Calendar& calendar) {
     auto cal = makeCalendar(calendar);
     return field(*cal, a, UCAL_EXTENDED_YEAR) == field(*cal, b, UCAL_EXTENDED_YEAR) &&
-           field(*cal, a, UCAL_MONTH) == field(*cal, b, UCAL_MONTH) && field(*cal, a, UCAL_DATE) == field(*cal, b, UCAL_DATE);
+           field(*cal, a, UCAL_MONTH) == field(*cal, b, UCAL_MONTH) &&
+           field(*cal, a, UCAL_DATE) == field(*cal, b, UCAL_DATE);
 }
 
 Date firstOfJanuary2000(const Calendar& calendar) {
@@ -172,7 +177,8 @@ std::string shortTimeAgo(Date date, Date current) {
     return std::to_string(days / 7) + "w";
 }
 
-std::string dayHeaderLabel(Date date, Date reference, const Calendar& calendar, const std::string& locale, Date current) {
+std::string dayHeaderLabel(Date date, Date reference, const Calendar& calendar, const std::string& locale,
+                           Date current) {
     if (auto label = todayOrYesterday(date, calendar, locale, current)) return *label;
     auto cal = makeCalendar(calendar);
     const bool sameYear = field(*cal, date, UCAL_EXTENDED_YEAR) == field(*cal, reference, UCAL_EXTENDED_YEAR);
@@ -185,7 +191,8 @@ std::string shortDateLabel(Date date, Date reference, const Calendar& calendar, 
     return formatWithSkeleton(date, sameYear ? "MMMd" : "yMMMd", calendar, locale);
 }
 
-std::string recentDayLabel(Date date, Date reference, const Calendar& calendar, const std::string& locale, Date current) {
+std::string recentDayLabel(Date date, Date reference, const Calendar& calendar, const std::string& locale,
+                           Date current) {
     if (auto label = todayOrYesterday(date, calendar, locale, current)) return *label;
     const int daysBack = dayDistance(date, reference, calendar);
     if (daysBack >= 2 && daysBack <= 6) return formatWithSkeleton(date, "EEEE", calendar, locale);

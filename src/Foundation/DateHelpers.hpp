@@ -59,7 +59,8 @@ int mondayBasedWeekday(Date date, const Calendar& calendar = Calendar::current()
 // Today counts only while its time has not come.
 std::optional<std::pair<int, int>> nextScheduledDay(const std::vector<int>& weekdays,
                                                     std::optional<std::pair<std::int64_t, std::int64_t>> time,
-                                                    const Calendar& calendar = Calendar::current(), Date current = now());
+                                                    const Calendar& calendar = Calendar::current(),
+                                                    Date current = now());
 
 // "90m" in English: minutes only, abbreviated, in the current locale.
 std::string abbreviatedMinutesText(std::int64_t minutes);

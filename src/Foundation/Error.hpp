@@ -12,7 +12,9 @@ public:
     using UserInfo = std::map<std::string, std::string>;
 
     Error(std::string domain, long code, std::string description, UserInfo userInfo = {})
-        : domain_(std::move(domain)), code_(code), description_(std::move(description)),
+        : domain_(std::move(domain)),
+          code_(code),
+          description_(std::move(description)),
           userInfo_(std::move(userInfo)) {}
 
     const std::string& domain() const noexcept { return domain_; }

@@ -191,28 +191,43 @@ void serialize(const JSONValue& value, std::string& out, bool pretty, int level)
         case Kind::string: appendJSONString(out, value.asString()); break;
         case Kind::array: {
             const auto& array = value.asArray();
-            if (array.empty()) { out += "[]"; break; }
+            if (array.empty()) {
+                out += "[]";
+                break;
+            }
             out.push_back('[');
             bool first = true;
             for (const auto& element : array) {
                 if (!first) out.push_back(',');
                 first = false;
-                if (pretty) { out.push_back('\n'); appendIndent(out, level + 1); }
+                if (pretty) {
+                    out.push_back('\n');
+                    appendIndent(out, level + 1);
+                }
                 serialize(element, out, pretty, level + 1);
             }
-            if (pretty) { out.push_back('\n'); appendIndent(out, level); }
+            if (pretty) {
+                out.push_back('\n');
+                appendIndent(out, level);
+            }
             out.push_back(']');
             break;
         }
         case Kind::object: {
             const auto& object = value.asObject();
-            if (object.empty()) { out += "{}"; break; }
+            if (object.empty()) {
+                out += "{}";
+                break;
+            }
             out.push_back('{');
             bool first = true;
             auto emitMember = [&](const std::string& key, const JSONValue& member) {
                 if (!first) out.push_back(',');
                 first = false;
-                if (pretty) { out.push_back('\n'); appendIndent(out, level + 1); }
+                if (pretty) {
+                    out.push_back('\n');
+                    appendIndent(out, level + 1);
+                }
                 appendJSONString(out, key);
                 out += pretty ? " : " : ":";
                 serialize(member, out, pretty, level + 1);
@@ -222,7 +237,10 @@ void serialize(const JSONValue& value, std::string& out, bool pretty, int level)
             } else {
                 for (const auto& [key, member] : object) emitMember(key, member);
             }
-            if (pretty) { out.push_back('\n'); appendIndent(out, level); }
+            if (pretty) {
+                out.push_back('\n');
+                appendIndent(out, level);
+            }
             out.push_back('}');
             break;
         }

@@ -126,7 +126,8 @@ public:
     const Storage& storage() const { return storage_; }
 
 private:
-    std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string, Array, Object> storage_{nullptr};
+    std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string, Array, Object> storage_{
+        nullptr};
 };
 
 // Appends a JSON string literal (quotes and escapes) to out.

@@ -76,10 +76,8 @@ std::string Localization::format(std::string_view formatText, const std::vector<
         std::size_t index = position ? *position - 1 : next++;
         std::size_t consumed = (position ? digits + 1 : 0) + specLength;
         if (position && *position == 0) index = arguments.size();
-        if (index < arguments.size())
-            out += arguments[index];
-        else
-            out.append(formatText.substr(i, consumed + 1));
+        if (index < arguments.size()) out += arguments[index];
+        else out.append(formatText.substr(i, consumed + 1));
         i += consumed;
     }
     return out;

@@ -39,7 +39,8 @@ T unwrapOrThrow(std::optional<T> value, std::source_location where = std::source
 
 // The element at index, or nothing when index is outside the collection (negative included).
 template <class Collection, class Index>
-auto element(const Collection& collection, Index index) -> std::optional<std::decay_t<decltype(*std::begin(collection))>> {
+auto element(const Collection& collection, Index index)
+    -> std::optional<std::decay_t<decltype(*std::begin(collection))>> {
     if constexpr (std::is_signed_v<Index>) {
         if (index < 0) return std::nullopt;
     }

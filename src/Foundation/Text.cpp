@@ -30,10 +30,19 @@ Scalar decodeScalar(std::string_view text) {
     std::size_t length = 0;
     char32_t value = 0;
     char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; value = lead & 0x1F; minimum = 0x80; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; value = lead & 0x0F; minimum = 0x800; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; value = lead & 0x07; minimum = 0x10000; }
-    else return {kReplacement, 1};
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        minimum = 0x10000;
+    } else return {kReplacement, 1};
     if (text.size() < length) return {kReplacement, 1};
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(i) & 0xC0) != 0x80) return {kReplacement, 1};
@@ -71,9 +80,7 @@ std::string_view trimmingScalars(std::string_view text, Predicate&& matches) {
 bool hasCategory(char32_t c, std::uint32_t mask) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & mask) != 0; }
 
 // The platform's "whitespace and newlines": category Z, U+0009 to U+000D and U+0085.
-bool isWhitespaceOrNewline(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x85 || hasCategory(c, U_GC_Z_MASK);
-}
+bool isWhitespaceOrNewline(char32_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x85 || hasCategory(c, U_GC_Z_MASK); }
 
 // The platform's "whitespace": horizontal spaces only (category Zs and the tab).
 bool isHorizontalWhitespace(char32_t c) { return c == 0x09 || hasCategory(c, U_GC_ZS_MASK); }
@@ -103,7 +110,6 @@ icu::BreakIterator* characterBreakIterator() {
     }();
     return iterator.get();
 }
-
 
 }  // namespace
 
@@ -159,7 +165,8 @@ bool isEmoji(std::string_view character) {
     }
     bool found = false;
     forEachScalar(character, [&](char32_t c, std::size_t, std::size_t) {
-        found = c == 0xFE0F || c == 0x200D || (c >= 0x1F1E6 && c <= 0x1F1FF) || hasProperty(c, UCHAR_EMOJI_PRESENTATION);
+        found =
+            c == 0xFE0F || c == 0x200D || (c >= 0x1F1E6 && c <= 0x1F1FF) || hasProperty(c, UCHAR_EMOJI_PRESENTATION);
         return !found;
     });
     return found;
@@ -194,8 +201,8 @@ std::string removingEmojis(std::string_view text) {
 std::string normalizedForMatching(std::string_view text) {
     const std::string_view trimmed = trimmingScalars(text, isWhitespaceOrNewline);
     if (trimmed.empty()) return {};
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(trimmed.data(), static_cast<int32_t>(trimmed.size())));
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(trimmed.data(), static_cast<int32_t>(trimmed.size())));
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_SUCCESS(status)) {

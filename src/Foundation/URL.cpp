@@ -66,10 +66,8 @@ bool isValidIPLiteral(std::string_view literal) {
     }
     bool hasColon = false;
     for (char c : literal) {
-        if (c == ':')
-            hasColon = true;
-        else if (!isHex(c) && c != '.')
-            return false;
+        if (c == ':') hasColon = true;
+        else if (!isHex(c) && c != '.') return false;
     }
     return hasColon;
 }
@@ -275,10 +273,8 @@ std::string PercentEncoding::encodeUnreserved(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (isUnreserved(c))
-            out += c;
-        else
-            appendEscape(out, static_cast<unsigned char>(c));
+        if (isUnreserved(c)) out += c;
+        else appendEscape(out, static_cast<unsigned char>(c));
     }
     return out;
 }

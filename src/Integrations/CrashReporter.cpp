@@ -47,9 +47,8 @@ JSONValue scrub(const JSONValue& value) {
 JSONValue::Object scrub(const JSONValue::Object& object) { return scrub(JSONValue(object)).asObject(); }
 
 JSONValue breadcrumbJSON(const Breadcrumb& crumb, const std::string& timestamp) {
-    JSONValue::Object out{{"timestamp", timestamp},
-                          {"level", std::string(crashLevelName(crumb.level))},
-                          {"category", crumb.category}};
+    JSONValue::Object out{
+        {"timestamp", timestamp}, {"level", std::string(crashLevelName(crumb.level))}, {"category", crumb.category}};
     if (!crumb.message.empty()) out.emplace("message", codec::diagnostics::redactedText(crumb.message));
     if (!crumb.data.empty()) out.emplace("data", scrub(crumb.data));
     return JSONValue(std::move(out));
@@ -101,10 +100,10 @@ CrashReporter::CrashReporter(CrashReporterOptions options, QObject* parent)
     if (options_.maxBreadcrumbs < 0) options_.maxBreadcrumbs = 0;
     if (options_.maxSpooledEvents < 1) options_.maxSpooledEvents = 1;
     options_.maxEventBytes = std::max(options_.maxEventBytes, kMinimumEventBytes);
-    spoolDirectory_ = options_.spoolDirectory.isEmpty()
-                          ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                QStringLiteral("/crash-reports")
-                          : options_.spoolDirectory;
+    spoolDirectory_ =
+        options_.spoolDirectory.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-reports")
+            : options_.spoolDirectory;
     QDir().mkpath(spoolDirectory_);
     network_ = Integrations::makeNetworkAccess(this);
     if (!dsn_) note(CrashLevel::warning, "no usable DSN configured; reports are kept on this device only");
@@ -164,8 +163,8 @@ std::string CrashReporter::captureError(const std::exception& error, const Scope
             exception.emplace("module", own->domain());
         }
         event.emplace("contexts", JSONValue::object({{"error", JSONValue::object({{"domain", own->domain()},
-                                                                                 {"code", own->code()},
-                                                                                 {"user_info", scrub(userInfo)}})}}));
+                                                                                  {"code", own->code()},
+                                                                                  {"user_info", scrub(userInfo)}})}}));
     }
     exception.emplace("type", type);
     exception.emplace("mechanism", JSONValue::object({{"type", "generic"}, {"handled", true}}));
@@ -199,8 +198,8 @@ std::string CrashReporter::capture(JSONValue event, const ScopeCallback& callbac
 
     JSONValue::Object tags;
     for (const auto& [key, value] : scope.tags())
-        tags.insert_or_assign(key, JSONValue::keyNamesSecret(key) ? std::string("<redacted>")
-                                                                  : codec::diagnostics::redactedText(value));
+        tags.insert_or_assign(
+            key, JSONValue::keyNamesSecret(key) ? std::string("<redacted>") : codec::diagnostics::redactedText(value));
     if (!tags.empty()) body.insert_or_assign("tags", JSONValue(std::move(tags)));
     JSONValue::Object extra;
     for (const auto& [key, value] : scope.extras())
@@ -274,8 +273,7 @@ int CrashReporter::spooledCount() const {
 
 void CrashReporter::sendSpooled() {
     if (inFlight_) return;
-    QStringList files =
-        QDir(spoolDirectory_).entryList({QStringLiteral("*.envelope")}, QDir::Files, QDir::Name);
+    QStringList files = QDir(spoolDirectory_).entryList({QStringLiteral("*.envelope")}, QDir::Files, QDir::Name);
     if (files.isEmpty()) return;
     if (!dsn_) {
         if (!warnedNoDsn_) {
@@ -293,8 +291,8 @@ void CrashReporter::sendSpooled() {
 
     QNetworkRequest request = Integrations::jsonRequest(dsn_->envelopeUrl, "application/x-sentry-envelope");
     request.setRawHeader("X-Sentry-Auth", QByteArray("Sentry sentry_version=7, sentry_client=") + kClientName + "/" +
-                                              kClientVersion + ", sentry_key=" +
-                                              QByteArray::fromStdString(dsn_->publicKey));
+                                              kClientVersion +
+                                              ", sentry_key=" + QByteArray::fromStdString(dsn_->publicKey));
     QNetworkReply* reply = network_->post(request, envelope);
     inFlight_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, path, eventId] { finishSend(reply, path, eventId); });

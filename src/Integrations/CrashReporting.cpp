@@ -71,7 +71,6 @@ std::string nextEventId() {
 }
 }  // namespace
 
-
 namespace CrashReporting {
 CrashReportingClient& shared() {
     std::lock_guard lock(installMutex());

@@ -22,7 +22,9 @@ QByteArray base64Url(const QByteArray& bytes) {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-void registerSecret(std::string_view slot, const QString& secret) { Console::registerSecret(slot, secret.toStdString()); }
+void registerSecret(std::string_view slot, const QString& secret) {
+    Console::registerSecret(slot, secret.toStdString());
+}
 
 std::optional<std::string> claim(const QJsonObject& claims, const char* name) {
     const QJsonValue value = claims.value(QLatin1String(name));
@@ -71,25 +73,25 @@ public:
         flow_->setReplyHandler(handler_);
         // Qt 6.4 has no PKCE of its own; and it percent-encodes the authorization code a second
         // time at the exchange ("4/0A" would reach Google as "4%252F0A"), so it is decoded once here.
-        flow_->setModifyParametersFunction([verifier, challenge](QAbstractOAuth::Stage stage,
-                                                                 QMultiMap<QString, QVariant>* parameters) {
-            if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
-                parameters->insert(QStringLiteral("code_challenge"), challenge);
-                parameters->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-            } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
-                parameters->insert(QStringLiteral("code_verifier"), verifier);
-                const auto code = parameters->find(QStringLiteral("code"));
-                if (code != parameters->end()) {
-                    // The map holds the code percent-encoded twice; the body needs it once.
-                    const QString twice = code.value().toString();
-                    const QString once = QUrl::fromPercentEncoding(twice.toUtf8());
-                    registerSecret("google_code_twice_encoded", twice);
-                    registerSecret("google_code_encoded", once);
-                    registerSecret("google_code", QUrl::fromPercentEncoding(once.toUtf8()));
-                    parameters->replace(QStringLiteral("code"), once);
+        flow_->setModifyParametersFunction(
+            [verifier, challenge](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) {
+                if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
+                    parameters->insert(QStringLiteral("code_challenge"), challenge);
+                    parameters->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+                } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
+                    parameters->insert(QStringLiteral("code_verifier"), verifier);
+                    const auto code = parameters->find(QStringLiteral("code"));
+                    if (code != parameters->end()) {
+                        // The map holds the code percent-encoded twice; the body needs it once.
+                        const QString twice = code.value().toString();
+                        const QString once = QUrl::fromPercentEncoding(twice.toUtf8());
+                        registerSecret("google_code_twice_encoded", twice);
+                        registerSecret("google_code_encoded", once);
+                        registerSecret("google_code", QUrl::fromPercentEncoding(once.toUtf8()));
+                        parameters->replace(QStringLiteral("code"), once);
+                    }
                 }
-            }
-        });
+            });
 
         connect(flow_, &QAbstractOAuth::authorizeWithBrowser, this, [this](const QUrl& url) {
             if (!client_.openBrowser_ || !client_.openBrowser_(url))
@@ -103,8 +105,7 @@ public:
                         fail(GoogleSignInError(GoogleSignInError::canceled, "The user canceled the sign-in flow."));
                         return;
                     }
-                    GoogleSignInError error(GoogleSignInError::unknown,
-                                            "Google sign-in failed: " + name.toStdString());
+                    GoogleSignInError error(GoogleSignInError::unknown, "Google sign-in failed: " + name.toStdString());
                     if (!description.isEmpty()) error.failureReason = description.toStdString();
                     fail(error);
                 });
@@ -117,8 +118,9 @@ public:
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) return;
             GoogleSignInError error(GoogleSignInError::unknown,
-                                    status ? "Google's token exchange was refused (HTTP " + std::to_string(status) + ")."
-                                           : std::string("Google's token exchange failed."));
+                                    status
+                                        ? "Google's token exchange was refused (HTTP " + std::to_string(status) + ")."
+                                        : std::string("Google's token exchange failed."));
             error.failingUrl = ClientError::withoutSecrets(reply->url());
             error.underlying = std::make_shared<Error>("QNetworkReply", static_cast<long>(reply->error()),
                                                        "The network request failed.");
@@ -173,7 +175,9 @@ private:
 };
 
 GoogleSignInClient::GoogleSignInClient(Endpoints endpoints, BrowserOpener openBrowser, QObject* parent)
-    : QObject(parent), endpoints_(std::move(endpoints)), openBrowser_(std::move(openBrowser)),
+    : QObject(parent),
+      endpoints_(std::move(endpoints)),
+      openBrowser_(std::move(openBrowser)),
       // The exchange carries the code and the verifier: no redirect may take them elsewhere.
       network_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
     network_->setTransferTimeout(30000);
@@ -212,8 +216,8 @@ QString GoogleSignInClient::codeChallenge(const QString& verifier) {
 std::optional<GoogleProfile> GoogleSignInClient::profileFromIdToken(const QString& idToken) {
     const QStringList parts = idToken.split(QLatin1Char('.'));
     if (parts.size() != 3) return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(parts[1].toLatin1(), QByteArray::Base64UrlEncoding |
-                                                                                QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*decoded);
     if (!document.isObject()) return std::nullopt;

@@ -94,8 +94,6 @@ bool writeJSONFile(const QString& path, const JSONValue& value) {
     return AtomicFile::write(path, QByteArray::fromStdString(value.serialized()));
 }
 
-std::string isoTimestampNow() {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-}
+std::string isoTimestampNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
 }  // namespace Integrations

@@ -54,9 +54,8 @@ ProductAnalytics::ProductAnalytics(ProductAnalyticsConfig config, QObject* paren
     if (config_.maxQueueSize < 1) config_.maxQueueSize = 1;
     storageDirectory_ = config_.storageDirectory;
     if (storageDirectory_.isEmpty()) {
-        const QString folder = config_.appGroupIdentifier.empty()
-                                   ? QStringLiteral("default")
-                                   : QString::fromStdString(config_.appGroupIdentifier);
+        const QString folder = config_.appGroupIdentifier.empty() ? QStringLiteral("default")
+                                                                  : QString::fromStdString(config_.appGroupIdentifier);
         storageDirectory_ =
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/analytics/") + folder;
     }
@@ -143,15 +142,19 @@ void ProductAnalytics::loadState() {
 }
 
 void ProductAnalytics::saveState() const {
-    JSONValue::Object state{{"anonymousId", anonymousId_},   {"distinctId", distinctId_},
-                            {"optOut", optOut_},             {"featureFlags", flags_},
-                            {"featureFlagPayloads", flagPayloads_}, {"lastVersion", lastVersion_}};
+    JSONValue::Object state{{"anonymousId", anonymousId_},
+                            {"distinctId", distinctId_},
+                            {"optOut", optOut_},
+                            {"featureFlags", flags_},
+                            {"featureFlagPayloads", flagPayloads_},
+                            {"lastVersion", lastVersion_}};
     if (!Integrations::writeJSONFile(storagePath("state.json"), JSONValue(std::move(state))))
         Console::print("Analytics: could not save its state in " + storageDirectory_.toStdString());
 }
 
 void ProductAnalytics::saveQueue() const {
-    if (!Integrations::writeJSONFile(storagePath("queue.json"), JSONValue(JSONValue::Array(queue_.begin(), queue_.end()))))
+    if (!Integrations::writeJSONFile(storagePath("queue.json"),
+                                     JSONValue(JSONValue::Array(queue_.begin(), queue_.end()))))
         Console::print("Analytics: could not save its queue in " + storageDirectory_.toStdString());
 }
 
@@ -267,7 +270,8 @@ void ProductAnalytics::flush() {
     if (!sendsAnything()) {
         if (!warnedNoHost_) {
             warnedNoHost_ = true;
-            Console::print("Analytics: " + std::to_string(queue_.size()) + " events kept; no ingestion host configured");
+            Console::print("Analytics: " + std::to_string(queue_.size()) +
+                           " events kept; no ingestion host configured");
         }
         return;
     }
@@ -319,8 +323,8 @@ void ProductAnalytics::finishBatch(QNetworkReply* reply, std::vector<std::string
     }
     const std::string reason = status ? "status " + std::to_string(status) : reply->errorString().toStdString();
     if (refused)
-        Console::print("Analytics: the service refused a batch of " + std::to_string(uuids.size()) +
-                       " events (" + reason + "); they are dropped");
+        Console::print("Analytics: the service refused a batch of " + std::to_string(uuids.size()) + " events (" +
+                       reason + "); they are dropped");
     else
         Console::print("Analytics: sending failed (" + reason + "); " + std::to_string(queue_.size()) +
                        " events stay queued");

@@ -90,7 +90,9 @@ std::shared_ptr<RemoteConfig>& sharedClient() {
 
 RemoteConfig& RemoteConfig::shared() {
     auto& client = sharedClient();
-    if (!client) client = std::make_shared<RemoteConfig>(RemoteConfigOptions{Integrations::endpointSettings().remoteConfigUrl, {}});
+    if (!client)
+        client =
+            std::make_shared<RemoteConfig>(RemoteConfigOptions{Integrations::endpointSettings().remoteConfigUrl, {}});
     return *client;
 }
 
@@ -98,10 +100,10 @@ void RemoteConfig::setShared(std::shared_ptr<RemoteConfig> client) { sharedClien
 
 RemoteConfig::RemoteConfig(RemoteConfigOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
-    storageDirectory_ = options_.storageDirectory.isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                  QStringLiteral("/remote-config")
-                            : options_.storageDirectory;
+    storageDirectory_ =
+        options_.storageDirectory.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/remote-config")
+            : options_.storageDirectory;
     QDir().mkpath(storageDirectory_);
     network_ = Integrations::makeNetworkAccess(this);
     if (auto state = Integrations::readJSONFile(statePath()); state && state->isObject()) {
@@ -123,9 +125,8 @@ RemoteConfig::~RemoteConfig() = default;
 QString RemoteConfig::statePath() const { return storageDirectory_ + QStringLiteral("/values.json"); }
 
 void RemoteConfig::save() const {
-    JSONValue state = JSONValue::object({{"active", active_},
-                                         {"fetchedIsNew", fetchedIsNew_},
-                                         {"lastFetchMs", static_cast<long long>(lastFetchMs_)}});
+    JSONValue state = JSONValue::object(
+        {{"active", active_}, {"fetchedIsNew", fetchedIsNew_}, {"lastFetchMs", static_cast<long long>(lastFetchMs_)}});
     if (hasFetched_) state["fetched"] = fetched_;
     if (!Integrations::writeJSONFile(statePath(), state))
         Console::print("Remote configuration: could not save its values in " + storageDirectory_.toStdString());
@@ -153,7 +154,8 @@ void RemoteConfig::complete(Completion completion, RemoteConfigFetchStatus statu
         return;
     }
     QMetaObject::invokeMethod(
-        mainContext, [completion = std::move(completion), status, error = std::move(error)] { completion(status, error); },
+        mainContext,
+        [completion = std::move(completion), status, error = std::move(error)] { completion(status, error); },
         Qt::QueuedConnection);
 }
 
@@ -184,7 +186,8 @@ void RemoteConfig::finishFetch(QNetworkReply* reply, Completion completion) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         const std::string reason = status ? "status " + std::to_string(status) : reply->errorString().toStdString();
-        complete(std::move(completion), RemoteConfigFetchStatus::error, "Remote configuration: fetch failed (" + reason + ")");
+        complete(std::move(completion), RemoteConfigFetchStatus::error,
+                 "Remote configuration: fetch failed (" + reason + ")");
         return;
     }
     const QByteArray bytes = reply->readAll();

@@ -16,17 +16,15 @@ QCoro::Task<void> run(QKeychain::Job* job) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);  // never a plain-text file
     bool finished = false;
-    const auto connection =
-        QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
+    const auto connection = QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
     if (!finished) co_await qCoro(job, &QKeychain::Job::finished);
     QObject::disconnect(connection);
 }
 
 SecretStoreError errorOf(const QKeychain::Job& job, const char* operation) {
-    return SecretStoreError(static_cast<long>(job.error()),
-                            std::string("The keychain could not ") + operation + " the secret: " +
-                                job.errorString().toStdString());
+    return SecretStoreError(static_cast<long>(job.error()), std::string("The keychain could not ") + operation +
+                                                                " the secret: " + job.errorString().toStdString());
 }
 
 }  // namespace
@@ -66,8 +64,7 @@ QCoro::Task<void> KeychainSecretStore::remove(QString key) {
     std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(service_));
     job->setKey(key);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw errorOf(*job, "remove");
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) throw errorOf(*job, "remove");
 }
 
 void MemorySecretStore::throwIfFailing() const {

@@ -65,7 +65,7 @@ bool Server::listen(const QString& path) {
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(500)) return false;  // another instance is running
-    QLocalServer::removeServer(path);              // left behind by one that crashed
+    QLocalServer::removeServer(path);               // left behind by one that crashed
     return server_->listen(path);
 }
 

@@ -27,8 +27,11 @@ void registerCallbackSecrets(const QUrl& url) {
 
 WebAuthSession::WebAuthSession(QUrl url, QString callbackScheme, Recognizer isOwnCallback, Completion completion,
                                BrowserOpener openBrowser, QObject* parent)
-    : QObject(parent), url_(std::move(url)), callbackScheme_(std::move(callbackScheme)),
-      isOwnCallback_(std::move(isOwnCallback)), completion_(std::move(completion)),
+    : QObject(parent),
+      url_(std::move(url)),
+      callbackScheme_(std::move(callbackScheme)),
+      isOwnCallback_(std::move(isOwnCallback)),
+      completion_(std::move(completion)),
       openBrowser_(std::move(openBrowser)) {}
 
 WebAuthSession::~WebAuthSession() {

@@ -188,12 +188,10 @@ std::size_t hashOf(const T& value) {
 // After a record's description, in the record's namespace: the record is equal by every
 // described member (the rules above) and hashable by std::hash. One line, nothing in the record
 // itself or its source file; the comparison is compiled only where records are compared.
-#define TAVLIO_EQUATABLE(T)                                    \
-    template <class Record>                                    \
-        requires std::same_as<Record, T>                       \
-    bool operator==(const Record& a, const Record& b) {        \
-        return ::Records::equal(a, b);                         \
-    }                                                          \
+#define TAVLIO_EQUATABLE(T)                                                              \
+    template <class Record>                                                              \
+    requires std::same_as<Record, T>                                                     \
+    bool operator==(const Record& a, const Record& b) { return ::Records::equal(a, b); } \
     constexpr bool tavlioEquatableRecord(const T*) { return true; }
 
 namespace Records {

@@ -1,9 +1,9 @@
 #include "Platform/Notifications.hpp"
 
-#define TAVLIO_NOTIFICATION_NAME(name)                 \
+#define TAVLIO_NOTIFICATION_NAME(name)                     \
     const Notification::Name& Notification::Name::name() { \
-        static const Name value(#name);                \
-        return value;                                  \
+        static const Name value(#name);                    \
+        return value;                                      \
     }
 
 TAVLIO_NOTIFICATION_NAME(locationDidUpdate)
@@ -24,9 +24,18 @@ TAVLIO_NOTIFICATION_NAME(dmThreadsShouldRefresh)
 
 const std::vector<Notification::Name>& Notification::Name::all() {
     static const std::vector<Name> names{
-        locationDidUpdate(),     locationStatusDidUpdate(),    remoteConfigDidActivate(), apnsTokenUpdated(),
-        fcmTokenUpdated(),       activityKitTokenUpdated(),    pushkitTokenUpdated(),     motionShake(),
-        didRegisterConversationDay(), callMinuteElapsed(),     didStartShieldingApps(),   didStopShieldingApps(),
+        locationDidUpdate(),
+        locationStatusDidUpdate(),
+        remoteConfigDidActivate(),
+        apnsTokenUpdated(),
+        fcmTokenUpdated(),
+        activityKitTokenUpdated(),
+        pushkitTokenUpdated(),
+        motionShake(),
+        didRegisterConversationDay(),
+        callMinuteElapsed(),
+        didStartShieldingApps(),
+        didStopShieldingApps(),
         dmThreadsShouldRefresh(),
     };
     return names;

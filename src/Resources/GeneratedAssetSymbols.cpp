@@ -35,15 +35,15 @@ std::optional<QColor> ResourceBundle::color(const QString& name) const {
     return color;
 }
 
-#define TAVLIO_COLOR_ASSET(identifier, assetName)                              \
-    const ColorResource& ColorResource::identifier() {                        \
+#define TAVLIO_COLOR_ASSET(identifier, assetName)                                                \
+    const ColorResource& ColorResource::identifier() {                                           \
         static const ColorResource resource{QStringLiteral(assetName), &ResourceBundle::main()}; \
-        return resource;                                                       \
+        return resource;                                                                         \
     }
-#define TAVLIO_IMAGE_ASSET(identifier, assetName)                              \
-    const ImageResource& ImageResource::identifier() {                        \
+#define TAVLIO_IMAGE_ASSET(identifier, assetName)                                                \
+    const ImageResource& ImageResource::identifier() {                                           \
         static const ImageResource resource{QStringLiteral(assetName), &ResourceBundle::main()}; \
-        return resource;                                                       \
+        return resource;                                                                         \
     }
 #include "Resources/AssetCatalogue.inc"
 #undef TAVLIO_COLOR_ASSET

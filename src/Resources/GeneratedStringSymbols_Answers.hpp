@@ -9,11 +9,11 @@
 #include "Resources/LocalizedStringResource.hpp"
 
 struct LocalizedStringResource::Answers {
-    static LocalizedStringResource totalBeginner();  // "total_beginner"
-    static LocalizedStringResource beginner();  // "beginner"
-    static LocalizedStringResource upperBeginner();  // "upper_beginner"
+    static LocalizedStringResource totalBeginner();      // "total_beginner"
+    static LocalizedStringResource beginner();           // "beginner"
+    static LocalizedStringResource upperBeginner();      // "upper_beginner"
     static LocalizedStringResource lowerIntermediate();  // "lower_intermediate"
-    static LocalizedStringResource intermediate();  // "intermediate"
+    static LocalizedStringResource intermediate();       // "intermediate"
     static LocalizedStringResource upperIntermediate();  // "upper_intermediate"
-    static LocalizedStringResource advanced();  // "advanced"
+    static LocalizedStringResource advanced();           // "advanced"
 };

@@ -41,5 +41,6 @@ LocalizedStringResource LocalizedStringResource::Global::shadowing() {
 }
 
 LocalizedStringResource LocalizedStringResource::Global::todaysKoreanImmersion(std::string argument1) {
-    return make("Today\u2019s Korean Immersion", LocalizationValue::ofArguments({std::move(argument1)}), kTable, tableBundle());
+    return make("Today\u2019s Korean Immersion", LocalizationValue::ofArguments({std::move(argument1)}), kTable,
+                tableBundle());
 }

@@ -9,12 +9,12 @@
 #include "Resources/LocalizedStringResource.hpp"
 
 struct LocalizedStringResource::Global {
-    static LocalizedStringResource immersionMode(std::string argument1);  // "IMMERSION_MODE"
-    static LocalizedStringResource immersionModeActive(std::string argument1);  // "IMMERSION_MODE_ACTIVE"
-    static LocalizedStringResource guidedInput();  // "Guided Input"
-    static LocalizedStringResource immersionModeGeneral();  // "IMMERSION_MODE_GENERAL"
-    static LocalizedStringResource koreanImmersion(std::string argument1);  // "Korean Immersion"
-    static LocalizedStringResource naturalInput();  // "Natural Input"
-    static LocalizedStringResource shadowing();  // "Shadowing"
+    static LocalizedStringResource immersionMode(std::string argument1);          // "IMMERSION_MODE"
+    static LocalizedStringResource immersionModeActive(std::string argument1);    // "IMMERSION_MODE_ACTIVE"
+    static LocalizedStringResource guidedInput();                                 // "Guided Input"
+    static LocalizedStringResource immersionModeGeneral();                        // "IMMERSION_MODE_GENERAL"
+    static LocalizedStringResource koreanImmersion(std::string argument1);        // "Korean Immersion"
+    static LocalizedStringResource naturalInput();                                // "Natural Input"
+    static LocalizedStringResource shadowing();                                   // "Shadowing"
     static LocalizedStringResource todaysKoreanImmersion(std::string argument1);  // "Today\u2019s Korean Immersion"
 };

@@ -10,5 +10,5 @@
 
 struct LocalizedStringResource::LiveActivity {
     static LocalizedStringResource complete();  // "Complete"
-    static LocalizedStringResource left();  // "left"
+    static LocalizedStringResource left();      // "left"
 };

@@ -125,15 +125,18 @@ LocalizedStringResource LocalizedStringResource::Localizable::focusGuardDescript
 }
 
 LocalizedStringResource LocalizedStringResource::Localizable::immersionModeDescription(std::string argument1) {
-    return make("immersionModeDescription", LocalizationValue::ofArguments({std::move(argument1)}), kTable, tableBundle());
+    return make("immersionModeDescription", LocalizationValue::ofArguments({std::move(argument1)}), kTable,
+                tableBundle());
 }
 
 LocalizedStringResource LocalizedStringResource::Localizable::immersionModeDescriptionFirstHalf() {
     return make("immersionModeDescriptionFirstHalf", std::nullopt, kTable, tableBundle());
 }
 
-LocalizedStringResource LocalizedStringResource::Localizable::immersionModeDescriptionSecondHalf(std::string argument1) {
-    return make("immersionModeDescriptionSecondHalf", LocalizationValue::ofArguments({std::move(argument1)}), kTable, tableBundle());
+LocalizedStringResource LocalizedStringResource::Localizable::immersionModeDescriptionSecondHalf(
+    std::string argument1) {
+    return make("immersionModeDescriptionSecondHalf", LocalizationValue::ofArguments({std::move(argument1)}), kTable,
+                tableBundle());
 }
 
 LocalizedStringResource LocalizedStringResource::Localizable::screentimeAppCount(std::int64_t argument1) {
@@ -148,6 +151,8 @@ LocalizedStringResource LocalizedStringResource::Localizable::studyClubChat() {
     return make("study club chat", std::nullopt, kTable, tableBundle());
 }
 
-LocalizedStringResource LocalizedStringResource::Localizable::timeLeftUntilImmersionFinished(std::string argument1, std::string argument2) {
-    return make("timeLeftUntilImmersionFinished", LocalizationValue::ofArguments({std::move(argument1), std::move(argument2)}), kTable, tableBundle());
+LocalizedStringResource LocalizedStringResource::Localizable::timeLeftUntilImmersionFinished(std::string argument1,
+                                                                                             std::string argument2) {
+    return make("timeLeftUntilImmersionFinished",
+                LocalizationValue::ofArguments({std::move(argument1), std::move(argument2)}), kTable, tableBundle());
 }

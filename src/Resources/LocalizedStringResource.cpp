@@ -12,7 +12,8 @@ std::string argumentText(const LocalizationValue::Argument& argument) {
 
 LocalizationValue LocalizationValue::ofArguments(std::vector<Argument> arguments) {
     LocalizationValue value;
-    for (const auto& argument : arguments) value.format += std::holds_alternative<std::string>(argument) ? "%@" : "%lld";
+    for (const auto& argument : arguments)
+        value.format += std::holds_alternative<std::string>(argument) ? "%@" : "%lld";
     value.arguments = std::move(arguments);
     return value;
 }

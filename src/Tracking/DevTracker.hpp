@@ -14,8 +14,8 @@ public:
 
     void track(Track::TrackObject object, const std::string& action, const TrackProperties& properties,
                const std::optional<JSONValue::Object>& set, const std::optional<JSONValue::Object>& setOnce) override;
-    void identify(const std::string& id, const std::optional<std::string>& name, const std::optional<std::string>& email,
-                  const std::optional<JSONValue::Object>& properties) override;
+    void identify(const std::string& id, const std::optional<std::string>& name,
+                  const std::optional<std::string>& email, const std::optional<JSONValue::Object>& properties) override;
     void setUserProperties(const JSONValue::Object& properties) override;
     std::optional<std::string> treatment(Track::Experiment experiment) override;
     void flush() override;

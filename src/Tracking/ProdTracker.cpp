@@ -17,9 +17,7 @@ namespace {
 // The key under which an error's user information carries its description.
 constexpr const char* kLocalizedDescriptionKey = "NSLocalizedDescription";
 
-std::string caseName(Track::CrashDomain domain) {
-    return domain == Track::CrashDomain::app ? "app" : "notification";
-}
+std::string caseName(Track::CrashDomain domain) { return domain == Track::CrashDomain::app ? "app" : "notification"; }
 
 std::string caseName(Track::CrashCode) { return "standard"; }
 
@@ -139,7 +137,8 @@ void ProdTracker::track(Track::TrackObject object, const std::string& action, co
 }
 
 void ProdTracker::identify(const std::string& id, const std::optional<std::string>& name,
-                           const std::optional<std::string>& email, const std::optional<JSONValue::Object>& properties) {
+                           const std::optional<std::string>& email,
+                           const std::optional<JSONValue::Object>& properties) {
     if (skips()) return;
     const JSONValue::Object base = properties.value_or(JSONValue::Object{});
     identifyAnalyticsUser(id, email, name, base);

@@ -46,8 +46,8 @@ public:
     explicit ProdTracker(ProdTrackerEnvironment environment = ProdTrackerEnvironment::standard());
 
     void setUserProperties(const JSONValue::Object& properties) override;
-    void identify(const std::string& id, const std::optional<std::string>& name, const std::optional<std::string>& email,
-                  const std::optional<JSONValue::Object>& properties) override;
+    void identify(const std::string& id, const std::optional<std::string>& name,
+                  const std::optional<std::string>& email, const std::optional<JSONValue::Object>& properties) override;
     void reset() override;
     void track(Track::TrackObject object, const std::string& action, const TrackProperties& properties,
                const std::optional<JSONValue::Object>& set, const std::optional<JSONValue::Object>& setOnce) override;

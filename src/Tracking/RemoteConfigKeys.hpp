@@ -42,7 +42,11 @@ enum class RemoteConfigKeys {
     showSectionIntroVideos,
 };
 
-BOOST_DESCRIBE_ENUM(RemoteConfigKeys, updateAvailableVersion, updateAvailableFeatures, updateMandatoryVersion, openAIAPIKey, isUnderMaintenance, eligibleTargetLanguages, eligibleTargetLanguageLevels, allTargetLanguageLevels, minimumAge, eligiblePreferredLanguages, maxCallMinutesPerWeek, minMessagesToRegisterConversation, simplifyAppForReview, showOnboardingVideoSkipButton, showLessonIntroLocationAndPeople, showLessonCardCompletions, showSectionIntroVideos)
+BOOST_DESCRIBE_ENUM(RemoteConfigKeys, updateAvailableVersion, updateAvailableFeatures, updateMandatoryVersion,
+                    openAIAPIKey, isUnderMaintenance, eligibleTargetLanguages, eligibleTargetLanguageLevels,
+                    allTargetLanguageLevels, minimumAge, eligiblePreferredLanguages, maxCallMinutesPerWeek,
+                    minMessagesToRegisterConversation, simplifyAppForReview, showOnboardingVideoSkipButton,
+                    showLessonIntroLocationAndPeople, showLessonCardCompletions, showSectionIntroVideos)
 
 namespace RemoteConfigStore {
 // The compiled-in default of a key, in the form fetched values take.

@@ -21,9 +21,20 @@ public:
 
     // The tracked object: prefix of every event name.
     enum class TrackObject {
-        account, onboarding, app_review, notifications, video, application, error, community, lesson, vocab, voice
+        account,
+        onboarding,
+        app_review,
+        notifications,
+        video,
+        application,
+        error,
+        community,
+        lesson,
+        vocab,
+        voice
     };
-    BOOST_DESCRIBE_NESTED_ENUM(TrackObject, account, onboarding, app_review, notifications, video, application, error, community, lesson, vocab, voice)
+    BOOST_DESCRIBE_NESTED_ENUM(TrackObject, account, onboarding, app_review, notifications, video, application, error,
+                               community, lesson, vocab, voice)
 
     // Boolean feature flags.
     enum class FeatureFlag {
@@ -53,7 +64,9 @@ public:
         POOPlusType,
         POOTextMessageBody,
     };
-    BOOST_DESCRIBE_NESTED_ENUM(Experiment, ffo_isRequiredToSendText, ffo_numberOfPrompts, ffo_textMessageBody, ffo_textMessageContext, ffo_shouldShowPlacePrompts, cmn_shouldShowNonConstraintToggle, POONumberOfInvites, POOPlusType, POOTextMessageBody)
+    BOOST_DESCRIBE_NESTED_ENUM(Experiment, ffo_isRequiredToSendText, ffo_numberOfPrompts, ffo_textMessageBody,
+                               ffo_textMessageContext, ffo_shouldShowPlacePrompts, cmn_shouldShowNonConstraintToggle,
+                               POONumberOfInvites, POOPlusType, POOTextMessageBody)
 
     // The variants of the experiments of the same names.
     struct Treatment {
@@ -61,9 +74,16 @@ public:
         enum class FFOIsRequiredToSendText { control, required };
         BOOST_DESCRIBE_NESTED_ENUM(FFOIsRequiredToSendText, control, required)
         enum class POOTextMessageBody {
-            empty, wannaTryThis, weShouldTryThis, youWouldLikeThis, checkThisOut, heyYouWannaTryThis, downToTryThis
+            empty,
+            wannaTryThis,
+            weShouldTryThis,
+            youWouldLikeThis,
+            checkThisOut,
+            heyYouWannaTryThis,
+            downToTryThis
         };
-        BOOST_DESCRIBE_NESTED_ENUM(POOTextMessageBody, empty, wannaTryThis, weShouldTryThis, youWouldLikeThis, checkThisOut, heyYouWannaTryThis, downToTryThis)
+        BOOST_DESCRIBE_NESTED_ENUM(POOTextMessageBody, empty, wannaTryThis, weShouldTryThis, youWouldLikeThis,
+                                   checkThisOut, heyYouWannaTryThis, downToTryThis)
         enum class POOPlusType { plusone, plusn };
         BOOST_DESCRIBE_NESTED_ENUM(POOPlusType, plusone, plusn)
         enum class POONumberOfInvites { one, two, three, four, five };
@@ -71,9 +91,14 @@ public:
         enum class FFONumberOfPrompts { one, two, three, four, five };
         BOOST_DESCRIBE_NESTED_ENUM(FFONumberOfPrompts, one, two, three, four, five)
         enum class FFOTextMessageBody {
-            weShouldTry, youShouldApplySo, iPutYouDown, iPutYouDownYouShouldTry, iPutYouDownIfYouTryEmoji
+            weShouldTry,
+            youShouldApplySo,
+            iPutYouDown,
+            iPutYouDownYouShouldTry,
+            iPutYouDownIfYouTryEmoji
         };
-        BOOST_DESCRIBE_NESTED_ENUM(FFOTextMessageBody, weShouldTry, youShouldApplySo, iPutYouDown, iPutYouDownYouShouldTry, iPutYouDownIfYouTryEmoji)
+        BOOST_DESCRIBE_NESTED_ENUM(FFOTextMessageBody, weShouldTry, youShouldApplySo, iPutYouDown,
+                                   iPutYouDownYouShouldTry, iPutYouDownIfYouTryEmoji)
         enum class FFOTextMessageContext { centered, top, none };
         enum class CMNShouldShowNonConstraintToggle { control, shouldShow };
         BOOST_DESCRIBE_NESTED_ENUM(CMNShouldShowNonConstraintToggle, control, shouldShow)

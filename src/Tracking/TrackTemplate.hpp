@@ -19,7 +19,8 @@ public:
     virtual ~TrackTemplate() = default;
 
     virtual void track(Track::TrackObject object, const std::string& action, const TrackProperties& properties,
-                       const std::optional<JSONValue::Object>& set, const std::optional<JSONValue::Object>& setOnce) = 0;
+                       const std::optional<JSONValue::Object>& set,
+                       const std::optional<JSONValue::Object>& setOnce) = 0;
     virtual void identify(const std::string& id, const std::optional<std::string>& name,
                           const std::optional<std::string>& email,
                           const std::optional<JSONValue::Object>& properties) = 0;

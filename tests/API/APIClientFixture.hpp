@@ -74,7 +74,8 @@ protected:
         try {
             if constexpr (std::is_same_v<T, QByteArray>) {
                 const QByteArray body = await(std::move(task));
-                throw std::runtime_error("request did not fail as expected but answered: " + body.left(200).toStdString());
+                throw std::runtime_error("request did not fail as expected but answered: " +
+                                         body.left(200).toStdString());
             } else {
                 await(std::move(task));
             }

@@ -49,7 +49,8 @@ TEST_F(APIClientTest, SuccessfulGetSendsTheFixedHeadersInOrderAndReturnsTheBody)
 
 TEST_F(APIClientTest, BodyIsEncodedWithSnakeCaseKeysAndAbsentOptionalsLeftOut) {
     server.setRoute("POST", "/things", ServiceDouble::Response::empty(204));
-    auto body = await(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", std::nullopt})}));
+    auto body = await(APIClient::request(
+        {.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", std::nullopt})}));
     EXPECT_TRUE(body.isEmpty());
     ASSERT_EQ(server.requests().size(), 1u);
     auto sent = codec::parseJSON(server.requests()[0].body.toStdString());
@@ -118,8 +119,12 @@ TEST(APIClientPaths, EveryArgumentButALiteralIsOneEncodedSegment) {
 
 TEST(APIClientPaths, PublicPaths) {
     const std::pair<const char*, bool> cases[] = {
-        {"/public/x", true},         {"/public/", true},  {"/public", false},
-        {"/account/impersonate", true}, {"/account/impersonate/x", false}, {"/users", false},
+        {"/public/x", true},
+        {"/public/", true},
+        {"/public", false},
+        {"/account/impersonate", true},
+        {"/account/impersonate/x", false},
+        {"/users", false},
     };
     for (const auto& [path, expected] : cases) {
         SCOPED_TRACE(path);
@@ -159,23 +164,49 @@ TEST_F(APIClientTest, FetchAndSendCarryTheRequestAndDecodeTheAnswer) {
         {"get with an id and a query",
          {.path = APIClient::path("/lessons/", QString("l/1"), "/completions"),
           .query = {{"limit", "20"}, {"cursor", "a&b=c"}}},
-         "GET", "/lessons/l%2F1/completions", {{"limit", "20"}, {"cursor", "a&b=c"}}, "", "application/json", decoded},
+         "GET",
+         "/lessons/l%2F1/completions",
+         {{"limit", "20"}, {"cursor", "a&b=c"}},
+         "",
+         "application/json",
+         decoded},
         {"post with a record and a header",
          {.method = HTTPMethod::POST,
           .path = APIClient::path("/lessons/", std::string("l1"), "/attempts"),
           .body = APIClient::body(Payload{"n", "t", 2}),
           .headers = {{"Idempotency-Key", "k-1"}}},
-         "POST", "/lessons/l1/attempts", {}, R"({"name":"n","access_token":"t","count":2})", "application/json", decoded},
+         "POST",
+         "/lessons/l1/attempts",
+         {},
+         R"({"name":"n","access_token":"t","count":2})",
+         "application/json",
+         decoded},
         {"patch without an answer",
          {.method = HTTPMethod::PATCH, .path = "/users/username", .body = APIClient::body(Payload{"n", "t", {}})},
-         "PATCH", "/users/username", {}, R"({"name":"n","access_token":"t"})", "application/json", std::nullopt},
-        {"delete without an answer", {.method = HTTPMethod::DELETE, .path = APIClient::path("/vocab/", 7)}, "DELETE",
-         "/vocab/7", {}, "", "application/json", std::nullopt},
+         "PATCH",
+         "/users/username",
+         {},
+         R"({"name":"n","access_token":"t"})",
+         "application/json",
+         std::nullopt},
+        {"delete without an answer",
+         {.method = HTTPMethod::DELETE, .path = APIClient::path("/vocab/", 7)},
+         "DELETE",
+         "/vocab/7",
+         {},
+         "",
+         "application/json",
+         std::nullopt},
         {"multipart upload",
          {.method = HTTPMethod::POST,
           .path = "/users/picture",
           .body = APIClient::rawBody(multipart, "multipart/form-data; boundary=b", "ProfilePicture")},
-         "POST", "/users/picture", {}, multipart, "multipart/form-data; boundary=b", std::nullopt},
+         "POST",
+         "/users/picture",
+         {},
+         multipart,
+         "multipart/form-data; boundary=b",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,10 +214,8 @@ TEST_F(APIClientTest, FetchAndSendCarryTheRequestAndDecodeTheAnswer) {
         const QString path = QUrl::fromPercentEncoding(c.rawPath);
         server.setRoute(c.method, path,
                         c.answer ? ServiceDouble::Response::json(completions) : ServiceDouble::Response::empty(204));
-        if (c.answer)
-            EXPECT_EQ(await(APIClient::fetch<Completions>(c.request)), *c.answer);
-        else
-            await(APIClient::send(c.request));
+        if (c.answer) EXPECT_EQ(await(APIClient::fetch<Completions>(c.request)), *c.answer);
+        else await(APIClient::send(c.request));
         ASSERT_EQ(server.requests().size(), 1u);
         const auto& sent = server.requests()[0];
         EXPECT_EQ(sent.method, c.method);
@@ -251,8 +280,10 @@ TEST_F(APIClientTest, TokenRules) {
 }
 
 TEST_F(APIClientTest, TokensNeverReachTheConsole) {
-    server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"bad","token":"srv-secret-1"})", 400));
-    failure(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "body-secret-9", 1})}));
+    server.setRoute("POST", "/things",
+                    ServiceDouble::Response::json(R"({"message":"bad","token":"srv-secret-1"})", 400));
+    failure(APIClient::request(
+        {.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "body-secret-9", 1})}));
     for (const auto& line : console) {
         EXPECT_EQ(line.find("id-token-abc123"), std::string::npos) << line;
         EXPECT_EQ(line.find("body-secret-9"), std::string::npos) << line;
@@ -306,27 +337,27 @@ TEST_P(APIClientRejections, MapEveryStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, APIClientRejections,
-    ::testing::Values(
-        RejectionCase{"notFoundWithMessage", 404, R"({"message":"Lesson not found"})", "Lesson not found", std::nullopt,
-                      ErrorStatusCode(404), true},
-        RejectionCase{"displayMessage", 422, R"({"message":"bad","display_message":"Try again","error_code":"x"})", "bad",
-                      "Try again", ErrorStatusCode(422), true},
-        RejectionCase{"serverErrorNoBody", 500, "", "Request failed with status 500", std::nullopt,
-                      ErrorStatusCode::other(500), true},
-        RejectionCase{"serviceUnavailable", 503, "Service Unavailable", "Request failed with status 503", std::nullopt,
-                      ErrorStatusCode(503), true},
-        RejectionCase{"messageNotText", 400, R"({"message":42,"display_message":"ignored"})",
-                      "Request failed with status 400", std::nullopt, ErrorStatusCode(400), true},
-        RejectionCase{"arrayBody", 403, R"([{"message":"x"}])", "Request failed with status 403", std::nullopt,
-                      ErrorStatusCode(403), true},
-        RejectionCase{"unauthorizedNotReported", 401, R"({"message":"expired"})", "expired", std::nullopt,
-                      ErrorStatusCode(401), false},
-        RejectionCase{"usernameCodeWithoutMessage", 409, R"({"error_code":"username_taken"})",
-                      "Request failed with status 409", std::nullopt, ErrorStatusCode(409), true},
-        RejectionCase{"redirectReachingThePipeline", 302, "", "Request failed with status 302", std::nullopt,
-                      ErrorStatusCode::other(302), true},
-        RejectionCase{"upgradeRequired", 426, R"({"message":"update"})", "update", std::nullopt, ErrorStatusCode(426),
-                      true}),
+    ::testing::Values(RejectionCase{"notFoundWithMessage", 404, R"({"message":"Lesson not found"})", "Lesson not found",
+                                    std::nullopt, ErrorStatusCode(404), true},
+                      RejectionCase{"displayMessage", 422,
+                                    R"({"message":"bad","display_message":"Try again","error_code":"x"})", "bad",
+                                    "Try again", ErrorStatusCode(422), true},
+                      RejectionCase{"serverErrorNoBody", 500, "", "Request failed with status 500", std::nullopt,
+                                    ErrorStatusCode::other(500), true},
+                      RejectionCase{"serviceUnavailable", 503, "Service Unavailable", "Request failed with status 503",
+                                    std::nullopt, ErrorStatusCode(503), true},
+                      RejectionCase{"messageNotText", 400, R"({"message":42,"display_message":"ignored"})",
+                                    "Request failed with status 400", std::nullopt, ErrorStatusCode(400), true},
+                      RejectionCase{"arrayBody", 403, R"([{"message":"x"}])", "Request failed with status 403",
+                                    std::nullopt, ErrorStatusCode(403), true},
+                      RejectionCase{"unauthorizedNotReported", 401, R"({"message":"expired"})", "expired", std::nullopt,
+                                    ErrorStatusCode(401), false},
+                      RejectionCase{"usernameCodeWithoutMessage", 409, R"({"error_code":"username_taken"})",
+                                    "Request failed with status 409", std::nullopt, ErrorStatusCode(409), true},
+                      RejectionCase{"redirectReachingThePipeline", 302, "", "Request failed with status 302",
+                                    std::nullopt, ErrorStatusCode::other(302), true},
+                      RejectionCase{"upgradeRequired", 426, R"({"message":"update"})", "update", std::nullopt,
+                                    ErrorStatusCode(426), true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(APIClientTest, UsernameTakenIsItsOwnErrorAndNotReported) {
@@ -350,7 +381,8 @@ TEST_F(APIClientTest, NotFoundOnUsersSignsOutFirst) {
 
 TEST_F(APIClientTest, RejectedRequestWithABodyPrintsTheDiagnosticsBlock) {
     server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"nope"})", 422));
-    failure(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 3})}));
+    failure(APIClient::request(
+        {.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 3})}));
     EXPECT_TRUE(printed("🔴 ===== BACKEND REJECTED REQUEST ====="));
     EXPECT_TRUE(printed("🔴 POST /things → 422"));
     EXPECT_TRUE(printed("🔴 Backend response:"));
@@ -360,7 +392,8 @@ TEST_F(APIClientTest, RejectedRequestWithABodyPrintsTheDiagnosticsBlock) {
     // A 5xx never prints it.
     console.clear();
     server.setRoute("POST", "/things", ServiceDouble::Response::json(R"({"message":"down"})", 500));
-    failure(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 3})}));
+    failure(APIClient::request(
+        {.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 3})}));
     EXPECT_FALSE(printedStartingWith("🔴 ====="));
 }
 
@@ -375,7 +408,8 @@ TEST_F(APIClientTest, TransportFailurePassesTheNetworkErrorOn) {
     // With a body, the diagnostics block names the transport error.
     console.clear();
     server.setRoute("POST", "/things", ServiceDouble::Response::dropped());
-    failure<TransportError>(APIClient::request({.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 1})}));
+    failure<TransportError>(APIClient::request(
+        {.method = HTTPMethod::POST, .path = "/things", .body = APIClient::body(Payload{"n", "t", 1})}));
     EXPECT_TRUE(printed("🔴 ===== URLSESSION FAILED ====="));
     EXPECT_TRUE(printed("🔴 POST /things → (no response)"));
     EXPECT_TRUE(printedStartingWith("🔴 Transport error: "));
@@ -417,9 +451,9 @@ TEST_F(APIClientTest, PreviewsNeverTouchTheNetwork) {
 
 TEST_F(APIClientTest, LocalServerOverrideAcceptsOnlyHttpsOrLoopback) {
     const std::pair<const char*, bool> cases[] = {
-        {"http://127.0.0.1:8080", true}, {"http://localhost:9", true},     {"https://dev.example.org", true},
-        {"http://[::1]:8080", true},     {"http://example.org", false},    {"ftp://127.0.0.1", false},
-        {"file:///etc/passwd", false},   {"not a url", false},             {"http://10.0.0.1", false},
+        {"http://127.0.0.1:8080", true}, {"http://localhost:9", true},  {"https://dev.example.org", true},
+        {"http://[::1]:8080", true},     {"http://example.org", false}, {"ftp://127.0.0.1", false},
+        {"file:///etc/passwd", false},   {"not a url", false},          {"http://10.0.0.1", false},
     };
     for (const auto& [url, ok] : cases) {
         SCOPED_TRACE(url);
@@ -487,10 +521,10 @@ TEST(BackendErrors, StatusCodesAndDescriptions) {
     EXPECT_NE(ErrorStatusCode::other(404), ErrorStatusCode(404));
     EXPECT_NE(ErrorStatusCode::other(500), ErrorStatusCode::other(502));
     const std::pair<int, ErrorStatusCode::Case> named[] = {
-        {400, ErrorStatusCode::Case::badRequest},       {401, ErrorStatusCode::Case::unauthorized},
-        {403, ErrorStatusCode::Case::forbidden},        {404, ErrorStatusCode::Case::notFound},
-        {409, ErrorStatusCode::Case::conflict},         {422, ErrorStatusCode::Case::unprocessableContent},
-        {426, ErrorStatusCode::Case::updateRequired},   {503, ErrorStatusCode::Case::serviceUnavailable},
+        {400, ErrorStatusCode::Case::badRequest},     {401, ErrorStatusCode::Case::unauthorized},
+        {403, ErrorStatusCode::Case::forbidden},      {404, ErrorStatusCode::Case::notFound},
+        {409, ErrorStatusCode::Case::conflict},       {422, ErrorStatusCode::Case::unprocessableContent},
+        {426, ErrorStatusCode::Case::updateRequired}, {503, ErrorStatusCode::Case::serviceUnavailable},
         {200, ErrorStatusCode::Case::other},
     };
     for (const auto& [status, kind] : named) EXPECT_EQ(ErrorStatusCode(status).kind(), kind) << status;

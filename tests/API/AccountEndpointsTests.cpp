@@ -56,8 +56,10 @@ TEST_F(AccountEndpoints, FetchPassesEveryFailureOn) {
         std::optional<ErrorStatusCode::Case> status;  // a BackendError with this status; else a decoding error
     };
     const Case cases[] = {
-        {"no account", ServiceDouble::Response::json(R"({"message":"no such account"})", 404), ErrorStatusCode::Case::notFound},
-        {"update required", ServiceDouble::Response::json(R"({"message":"update"})", 426), ErrorStatusCode::Case::updateRequired},
+        {"no account", ServiceDouble::Response::json(R"({"message":"no such account"})", 404),
+         ErrorStatusCode::Case::notFound},
+        {"update required", ServiceDouble::Response::json(R"({"message":"update"})", 426),
+         ErrorStatusCode::Case::updateRequired},
         {"a server failure", ServiceDouble::Response::empty(500), ErrorStatusCode::Case::other},
         {"no community activity",
          ServiceDouble::Response::json(R"({"user":{},"language_profile":{},"all_categories_organized":{"topics":[]}})"),
@@ -87,9 +89,9 @@ TEST_F(AccountEndpoints, FetchWithoutATokenSendsNothing) {
 }
 
 TEST_F(AccountEndpoints, DeleteTakesAny2xxAnswerUnread) {
-    const ServiceDouble::Response answers[] = {
-        ServiceDouble::Response::empty(204), ServiceDouble::Response::json(""),
-        ServiceDouble::Response::bytes("deleted, goodbye", "text/plain"), ServiceDouble::Response::json(R"({"ok":true})", 202)};
+    const ServiceDouble::Response answers[] = {ServiceDouble::Response::empty(204), ServiceDouble::Response::json(""),
+                                               ServiceDouble::Response::bytes("deleted, goodbye", "text/plain"),
+                                               ServiceDouble::Response::json(R"({"ok":true})", 202)};
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.body.toStdString());
         server.clearRequests();

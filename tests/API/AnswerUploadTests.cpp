@@ -46,7 +46,8 @@ TEST_F(AnswerUpload, UploadUrlAsksForTheLessonAndSection) {
         QByteArray rawQuery;
     };
     const Case cases[] = {
-        {"no section: no query at all", "lesson-7", std::nullopt, "/lessons/weekly/lesson-7/free-response/audio-upload-url", ""},
+        {"no section: no query at all", "lesson-7", std::nullopt,
+         "/lessons/weekly/lesson-7/free-response/audio-upload-url", ""},
         {"a section by its wire value", "lesson-7", LessonSectionType::guidedInput,
          "/lessons/weekly/lesson-7/free-response/audio-upload-url", "section=guided_input"},
         {"an id is one segment", "a/b c", LessonSectionType::shadowing,
@@ -74,10 +75,12 @@ TEST_F(AnswerUpload, UploadUrlsNeedBothAddresses) {
         const char* answer;
         const char* missing;
     };
-    const Case cases[] = {{R"({"upload_url":"https://u"})", "downloadUrl"}, {R"({"downloadUrl":"https://d"})", "uploadUrl"}};
+    const Case cases[] = {{R"({"upload_url":"https://u"})", "downloadUrl"},
+                          {R"({"downloadUrl":"https://d"})", "uploadUrl"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.missing);
-        server.setRoute("POST", "/lessons/weekly/l/free-response/audio-upload-url", ServiceDouble::Response::json(c.answer));
+        server.setRoute("POST", "/lessons/weekly/l/free-response/audio-upload-url",
+                        ServiceDouble::Response::json(c.answer));
         const auto error = failure<DecodingError>(API::Lessons::freeResponseAudioUploadUrl("l", std::nullopt));
         EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
         EXPECT_EQ(error.key().stringValue, c.missing);
@@ -94,7 +97,8 @@ TEST_F(AnswerUpload, TranscriptionSendsTheRecordingAsAMultipartForm) {
     };
     const Case cases[] = {
         {"without a language", std::nullopt, "", 2},
-        {"with a language", QString("korean"), "Content-Disposition: form-data; name=\"language\"\r\n\r\nkorean\r\n", 3},
+        {"with a language", QString("korean"), "Content-Disposition: form-data; name=\"language\"\r\n\r\nkorean\r\n",
+         3},
         {"with an empty language", QString(""), "Content-Disposition: form-data; name=\"language\"\r\n\r\n\r\n", 3},
         {"with a language outside ASCII", QString("한국어"),
          "Content-Disposition: form-data; name=\"language\"\r\n\r\n" + QString("한국어").toUtf8() + "\r\n", 3},

@@ -105,7 +105,8 @@ TEST_P(HostileServer, EndsInAClearErrorAndSendsOnce) {
             auto error = failure<APIClient::ResponseTooLargeError>(APIClient::request(request));
             EXPECT_EQ(error.limit, c.maxResponseBytes);
             EXPECT_EQ(error.announcedLength, c.announcedLength);
-            EXPECT_NE(error.description().find("larger than the limit of 1 MiB"), std::string::npos) << error.description();
+            EXPECT_NE(error.description().find("larger than the limit of 1 MiB"), std::string::npos)
+                << error.description();
             EXPECT_TRUE(crash->events.empty());
             break;
         }
@@ -120,9 +121,8 @@ TEST_P(HostileServer, EndsInAClearErrorAndSendsOnce) {
     testing_support::settle(100);
     std::size_t expected = 0;
     for (const auto& sent : c.received) {
-        const auto times = std::count_if(server.requests().begin(), server.requests().end(), [&](const auto& r) {
-            return r.method == sent.method && r.path == sent.path;
-        });
+        const auto times = std::count_if(server.requests().begin(), server.requests().end(),
+                                         [&](const auto& r) { return r.method == sent.method && r.path == sent.path; });
         EXPECT_EQ(times, sent.times) << sent.method.toStdString() << " " << sent.path.toStdString();
         expected += static_cast<std::size_t>(sent.times);
     }
@@ -135,70 +135,139 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HostileServer,
     ::testing::Values(
         // An answer that breaks off after its status line is no answer, whatever its status.
-        HostileCase{"droppedMidBody", [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::brokenOff(kFeed, 12)); },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
-                    "broke off after 12 of " + std::to_string(kFeed.size()) + " bytes", {{"GET", "/start", 1}}},
+        HostileCase{"droppedMidBody",
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::brokenOff(kFeed, 12)); },
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "broke off after 12 of " + std::to_string(kFeed.size()) + " bytes",
+                    {{"GET", "/start", 1}}},
         HostileCase{"droppedAfterAValidPrefix",
                     [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", Response::brokenOff(R"({"title":"x"})" + QByteArray(4096, ' '), 13));
+                        s.setRoute("GET", "/start",
+                                   Response::brokenOff(R"({"title":"x"})" + QByteArray(4096, ' '), 13));
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
-                    "status 200, broke off after 13 of 4109 bytes", {{"GET", "/start", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "status 200, broke off after 13 of 4109 bytes",
+                    {{"GET", "/start", 1}}},
         HostileCase{"droppedRejection",
                     [](ServiceDouble& s) {
                         s.setRoute("GET", "/start", Response::brokenOff(R"({"message":"Lesson not found"})", 5, 404));
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
-                    "status 404, broke off after 5 of 30 bytes", {{"GET", "/start", 1}}},
-        HostileCase{"droppedWithABody", [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::brokenOff(kFeed, 3)); },
-                    HTTPMethod::POST, true, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
-                    "broke off after 3 of " + std::to_string(kFeed.size()) + " bytes", {{"POST", "/start", 1}}},
-        HostileCase{"droppedBeforeAnyAnswer", [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::dropped()); },
-                    HTTPMethod::POST, true, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
-                    "the request is not sent again", {{"POST", "/start", 1}}},
-        HostileCase{"droppedBeforeAnyAnswerToAGet",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::dropped()); }, HTTPMethod::GET, false,
-                    Outcome::transportError, QNetworkReply::RemoteHostClosedError, "the request is not sent again",
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "status 404, broke off after 5 of 30 bytes",
                     {{"GET", "/start", 1}}},
-        HostileCase{"shorterThanItsContentLength",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::shortBody(R"({"title":"x"})", 1000)); },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
-                    "broke off after 13 of 1000 bytes", {{"GET", "/start", 1}}},
+        HostileCase{"droppedWithABody",
+                    [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::brokenOff(kFeed, 3)); },
+                    HTTPMethod::POST,
+                    true,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "broke off after 3 of " + std::to_string(kFeed.size()) + " bytes",
+                    {{"POST", "/start", 1}}},
+        HostileCase{"droppedBeforeAnyAnswer",
+                    [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::dropped()); },
+                    HTTPMethod::POST,
+                    true,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "the request is not sent again",
+                    {{"POST", "/start", 1}}},
+        HostileCase{"droppedBeforeAnyAnswerToAGet",
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::dropped()); },
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "the request is not sent again",
+                    {{"GET", "/start", 1}}},
+        HostileCase{
+            "shorterThanItsContentLength",
+            [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::shortBody(R"({"title":"x"})", 1000)); },
+            HTTPMethod::GET,
+            false,
+            Outcome::transportError,
+            QNetworkReply::RemoteHostClosedError,
+            "broke off after 13 of 1000 bytes",
+            {{"GET", "/start", 1}}},
         // Silence ends in a time-out that says so, and after how long.
         HostileCase{"headersThenSilence",
                     [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::silentAfterHeaders(100)); },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TimeoutError,
-                    "The request timed out after 0.3 s without data", {{"GET", "/start", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::TimeoutError,
+                    "The request timed out after 0.3 s without data",
+                    {{"GET", "/start", 1}}},
         HostileCase{"silenceBeforeAnyAnswer",
                     [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::json("{}").withDelay(3000)); },
-                    HTTPMethod::POST, true, Outcome::transportError, QNetworkReply::TimeoutError,
-                    "The request timed out after 0.3 s without data", {{"POST", "/start", 1}}},
+                    HTTPMethod::POST,
+                    true,
+                    Outcome::transportError,
+                    QNetworkReply::TimeoutError,
+                    "The request timed out after 0.3 s without data",
+                    {{"POST", "/start", 1}}},
         HostileCase{"tricklingOneByteAtATime",
                     [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::trickled(QByteArray(200, 'x'), 20)); },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TimeoutError,
-                    "The request did not finish within 1 s", {{"GET", "/start", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::TimeoutError,
+                    "The request did not finish within 1 s",
+                    {{"GET", "/start", 1}}},
         // Bodies too large to hold are refused before they are held.
         HostileCase{"contentLengthOverTheLimit",
                     // Headers only: the only way to know the size is to believe Content-Length.
                     [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::silentAfterHeaders(200 * MiB)); },
-                    HTTPMethod::GET, false, Outcome::tooLarge, QNetworkReply::NoError, "", {{"GET", "/start", 1}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::tooLarge,
+                    QNetworkReply::NoError,
+                    "",
+                    {{"GET", "/start", 1}},
                     200 * MiB},
-        HostileCase{"chunkedOverTheLimit",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", Response::huge(4 * MiB, Response::Framing::chunked));
-                    },
-                    HTTPMethod::GET, false, Outcome::tooLarge, QNetworkReply::NoError, "", {{"GET", "/start", 1}}},
+        HostileCase{
+            "chunkedOverTheLimit",
+            [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::huge(4 * MiB, Response::Framing::chunked)); },
+            HTTPMethod::GET,
+            false,
+            Outcome::tooLarge,
+            QNetworkReply::NoError,
+            "",
+            {{"GET", "/start", 1}}},
         HostileCase{"untilCloseOverTheLimit",
                     [](ServiceDouble& s) {
                         s.setRoute("GET", "/start", Response::huge(4 * MiB, Response::Framing::untilClose));
                     },
-                    HTTPMethod::GET, false, Outcome::tooLarge, QNetworkReply::NoError, "", {{"GET", "/start", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::tooLarge,
+                    QNetworkReply::NoError,
+                    "",
+                    {{"GET", "/start", 1}}},
         HostileCase{"gzipBombOverTheLimit",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::gzipBomb(64 * MiB)); }, HTTPMethod::GET,
-                    false, Outcome::tooLarge, QNetworkReply::NoError, "", {{"GET", "/start", 1}}},
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::gzipBomb(64 * MiB)); },
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::tooLarge,
+                    QNetworkReply::NoError,
+                    "",
+                    {{"GET", "/start", 1}}},
         // Compressed bodies are held to their own framing too.
-        HostileCase{"gzipAnswer", [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::gzipped(kFeed)); },
-                    HTTPMethod::GET, false, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
+        HostileCase{"gzipAnswer",
+                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::gzipped(kFeed)); },
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::answered,
+                    QNetworkReply::NoError,
+                    kFeed.toStdString(),
                     {{"GET", "/start", 1}}},
         HostileCase{"gzipDroppedMidStream",
                     [](ServiceDouble& s) {
@@ -207,8 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
                         response.ending = Response::Ending::drop;
                         s.setRoute("GET", "/start", response);
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
-                    "status 200, broke off after", {{"GET", "/start", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "status 200, broke off after",
+                    {{"GET", "/start", 1}}},
         HostileCase{"gzipCutShortOfItsStream",
                     [](ServiceDouble& s) {
                         // Framed honestly, the stream itself ends early.
@@ -216,26 +289,41 @@ INSTANTIATE_TEST_SUITE_P(
                         s.setRoute("GET", "/start",
                                    Response::json(whole.left(whole.size() - 8)).withHeader("Content-Encoding", "gzip"));
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError,
-                    "Connection closed inside the compressed body", {{"GET", "/start", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "Connection closed inside the compressed body",
+                    {{"GET", "/start", 1}}},
         HostileCase{"gzipThatIsNot",
                     [](ServiceDouble& s) {
                         s.setRoute("GET", "/start", Response::json(kFeed).withHeader("Content-Encoding", "gzip"));
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::ProtocolFailure,
-                    "The compressed body is corrupt", {{"GET", "/start", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::ProtocolFailure,
+                    "The compressed body is corrupt",
+                    {{"GET", "/start", 1}}},
         HostileCase{"encodingNotAskedFor",
                     [](ServiceDouble& s) {
                         s.setRoute("GET", "/start", Response::json(kFeed).withHeader("Content-Encoding", "br"));
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::ProtocolFailure,
-                    "encoding that was not asked for (br)", {{"GET", "/start", 1}}},
-        HostileCase{"bodyAtTheLimit",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", Response::huge(MiB, Response::Framing::chunked));
-                    },
-                    HTTPMethod::GET, false, Outcome::answered, QNetworkReply::NoError, std::string(MiB, 'x'),
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::ProtocolFailure,
+                    "encoding that was not asked for (br)",
                     {{"GET", "/start", 1}}},
+        HostileCase{
+            "bodyAtTheLimit",
+            [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::huge(MiB, Response::Framing::chunked)); },
+            HTTPMethod::GET,
+            false,
+            Outcome::answered,
+            QNetworkReply::NoError,
+            std::string(MiB, 'x'),
+            {{"GET", "/start", 1}}},
         // Same-host redirects: one request per hop, method and body as the status says.
         HostileCase{"twoSameHostHops",
                     [](ServiceDouble& s) {
@@ -243,9 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
                         s.setRoute("GET", "/b", redirect(301, "/c"));
                         s.setRoute("GET", "/c", Response::json(kFeed));
                     },
-                    HTTPMethod::GET, false, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::answered,
+                    QNetworkReply::NoError,
+                    kFeed.toStdString(),
                     {{"GET", "/start", 1}, {"GET", "/b", 1}, {"GET", "/c", 1}},
-                    std::nullopt, MiB,
+                    std::nullopt,
+                    MiB,
                     [](const auto& requests) {
                         for (const auto& r : requests) {
                             EXPECT_EQ(r.header("Authorization"), "Bearer id-token-abc123");
@@ -257,8 +350,14 @@ INSTANTIATE_TEST_SUITE_P(
                         s.setRoute("POST", "/b", redirect(308, "/c"));
                         s.setRoute("POST", "/c", Response::json(kFeed, 201));
                     },
-                    HTTPMethod::POST, true, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
-                    {{"POST", "/start", 1}, {"POST", "/b", 1}, {"POST", "/c", 1}}, std::nullopt, MiB,
+                    HTTPMethod::POST,
+                    true,
+                    Outcome::answered,
+                    QNetworkReply::NoError,
+                    kFeed.toStdString(),
+                    {{"POST", "/start", 1}, {"POST", "/b", 1}, {"POST", "/c", 1}},
+                    std::nullopt,
+                    MiB,
                     [](const auto& requests) {
                         for (const auto& r : requests) {
                             EXPECT_EQ(r.body, kSentBody) << r.path.toStdString();
@@ -269,39 +368,64 @@ INSTANTIATE_TEST_SUITE_P(
                         s.setRoute("POST", "/start", redirect(303, "/b"));
                         s.setRoute("GET", "/b", Response::json(kFeed));
                     },
-                    HTTPMethod::POST, true, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
-                    {{"POST", "/start", 1}, {"GET", "/b", 1}}, std::nullopt, MiB,
+                    HTTPMethod::POST,
+                    true,
+                    Outcome::answered,
+                    QNetworkReply::NoError,
+                    kFeed.toStdString(),
+                    {{"POST", "/start", 1}, {"GET", "/b", 1}},
+                    std::nullopt,
+                    MiB,
                     [](const auto& requests) { EXPECT_TRUE(requests.back().body.isEmpty()); }},
         HostileCase{"postThrough302BecomesAGet",
                     [](ServiceDouble& s) {
                         s.setRoute("POST", "/start", redirect(302, "/b"));
                         s.setRoute("GET", "/b", Response::json(kFeed));
                     },
-                    HTTPMethod::POST, true, Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(),
+                    HTTPMethod::POST,
+                    true,
+                    Outcome::answered,
+                    QNetworkReply::NoError,
+                    kFeed.toStdString(),
                     {{"POST", "/start", 1}, {"GET", "/b", 1}}},
         HostileCase{"patchThrough301StaysAPatch",
                     [](ServiceDouble& s) {
                         s.setRoute("PATCH", "/start", redirect(301, "/b"));
                         s.setRoute("PATCH", "/b", Response::empty(204));
                     },
-                    HTTPMethod::PATCH, true, Outcome::answered, QNetworkReply::NoError, "",
-                    {{"PATCH", "/start", 1}, {"PATCH", "/b", 1}}, std::nullopt, MiB,
+                    HTTPMethod::PATCH,
+                    true,
+                    Outcome::answered,
+                    QNetworkReply::NoError,
+                    "",
+                    {{"PATCH", "/start", 1}, {"PATCH", "/b", 1}},
+                    std::nullopt,
+                    MiB,
                     [](const auto& requests) { EXPECT_EQ(requests.back().body, kSentBody); }},
         HostileCase{"redirectLoop",
                     [](ServiceDouble& s) {
                         s.setRoute("GET", "/start", redirect(302, "/b"));
                         s.setRoute("GET", "/b", redirect(302, "/start"));
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TooManyRedirectsError,
-                    "redirected in a loop (back to /start)", {{"GET", "/start", 1}, {"GET", "/b", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::TooManyRedirectsError,
+                    "redirected in a loop (back to /start)",
+                    {{"GET", "/start", 1}, {"GET", "/b", 1}}},
         HostileCase{"redirectChainTooLong",
                     [](ServiceDouble& s) {
                         s.setRoute("GET", "/start", redirect(307, "/r1"));
                         for (int i = 1; i <= 4; ++i)
-                            s.setRoute("GET", "/r" + QString::number(i), redirect(307, "/r" + QByteArray::number(i + 1)));
+                            s.setRoute("GET", "/r" + QString::number(i),
+                                       redirect(307, "/r" + QByteArray::number(i + 1)));
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::TooManyRedirectsError,
-                    "redirected more than 3 times", {{"GET", "/start", 1}, {"GET", "/r1", 1}, {"GET", "/r2", 1}, {"GET", "/r3", 1}}},
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::TooManyRedirectsError,
+                    "redirected more than 3 times",
+                    {{"GET", "/start", 1}, {"GET", "/r1", 1}, {"GET", "/r2", 1}, {"GET", "/r3", 1}}},
         // To https on the same host and port is followed (here, into a TLS handshake the plain
         // double cannot answer); the request is not sent again in the clear.
         HostileCase{"redirectUpgradingToHttps",
@@ -309,7 +433,11 @@ INSTANTIATE_TEST_SUITE_P(
                         s.setRoute("GET", "/start",
                                    redirect(302, "https://127.0.0.1:" + QByteArray::number(s.port()) + "/b"));
                     },
-                    HTTPMethod::GET, false, Outcome::transportError, QNetworkReply::RemoteHostClosedError, "",
+                    HTTPMethod::GET,
+                    false,
+                    Outcome::transportError,
+                    QNetworkReply::RemoteHostClosedError,
+                    "",
                     {{"GET", "/start", 1}}},
         // Another host never gets the request, nor its token: the 3xx is the answer.
         HostileCase{"redirectToAnotherHost",
@@ -318,7 +446,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    redirect(307, "http://localhost:" + QByteArray::number(s.port()) + "/b"));
                         s.setRoute("POST", "/b", Response::json(kFeed));
                     },
-                    HTTPMethod::POST, true, Outcome::rejected, QNetworkReply::NoError, "307", {{"POST", "/start", 1}}}),
+                    HTTPMethod::POST,
+                    true,
+                    Outcome::rejected,
+                    QNetworkReply::NoError,
+                    "307",
+                    {{"POST", "/start", 1}}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -13,7 +13,8 @@ using testing_support::await;
 TEST_F(APIClientTest, TheGeneratedLessonsFeedDecodesThroughThePipeline) {
     QString error;
     ASSERT_TRUE(server.loadFixtures(TAVLIO_GENERATED_FIXTURES_DIR, &error)) << error.toStdString();
-    const auto feed = await(APIClient::fetch<API::Lessons::LessonsFeedResponse>({.path = APIClient::path("/lessons/feed")}));
+    const auto feed =
+        await(APIClient::fetch<API::Lessons::LessonsFeedResponse>({.path = APIClient::path("/lessons/feed")}));
     EXPECT_EQ(feed.lessons.size(), 2500u);
     ASSERT_TRUE(feed.shelves);
     EXPECT_FALSE(feed.shelves->hero.empty());

@@ -112,8 +112,10 @@ protected:
 
     void expectNoSecretAnywhere() const {
         for (const auto& secret : kSecrets) {
-            for (const auto& line : console.lines) EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
-            for (const auto& report : spooled()) EXPECT_EQ(report.find(secret), std::string::npos) << secret << " in " << report;
+            for (const auto& line : console.lines)
+                EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
+            for (const auto& report : spooled())
+                EXPECT_EQ(report.find(secret), std::string::npos) << secret << " in " << report;
         }
     }
 
@@ -175,7 +177,8 @@ TEST_F(SecretLeakTest, ARejectedResponseKeepsPrintsAndReportsItsBodyRedacted) {
     server.setRoute("POST", "/session", ServiceDouble::Response::json(kRejection, 400));
     BackendError error("unset");
     try {
-        await(APIClient::request({.method = HTTPMethod::POST, .path = "/session", .body = APIClient::body(kCredentials)}));
+        await(APIClient::request(
+            {.method = HTTPMethod::POST, .path = "/session", .body = APIClient::body(kCredentials)}));
         FAIL() << "the request did not fail";
     } catch (const BackendError& thrown) {
         error = thrown;
@@ -200,11 +203,13 @@ TEST_F(SecretLeakTest, ARejectedResponseKeepsPrintsAndReportsItsBodyRedacted) {
 
 TEST_F(SecretLeakTest, ATransportErrorPrintsTheRequestBodyRedacted) {
     server.setRoute("POST", "/session", ServiceDouble::Response::dropped());
-    EXPECT_THROW(await(APIClient::request({.method = HTTPMethod::POST, .path = "/session", .body = APIClient::body(kCredentials)})),
+    EXPECT_THROW(await(APIClient::request(
+                     {.method = HTTPMethod::POST, .path = "/session", .body = APIClient::body(kCredentials)})),
                  TransportError);
     EXPECT_TRUE(console.printed("🔴 ===== URLSESSION FAILED ====="));
     EXPECT_TRUE(console.printed("🔴 Request body sent:"));
-    EXPECT_TRUE(console.printedStartingWith("{\n  \"access_token\" : \"<redacted>\",\n  \"api_key\" : \"<redacted>\","));
+    EXPECT_TRUE(
+        console.printedStartingWith("{\n  \"access_token\" : \"<redacted>\",\n  \"api_key\" : \"<redacted>\","));
     EXPECT_TRUE(spooled().empty());  // a transfer that failed is not reported
     expectNoSecretAnywhere();
 }

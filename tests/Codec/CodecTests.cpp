@@ -181,7 +181,8 @@ TEST_P(CodecErrors, FailAtTheRightPathWithTheRightKind) {
             case DecodingError::Kind::valueNotFound: EXPECT_EQ(e.expectedType(), c.detail); break;
             case DecodingError::Kind::keyNotFound: EXPECT_EQ(e.key().stringValue, c.detail); break;
             case DecodingError::Kind::dataCorrupted:
-                EXPECT_NE(e.context().debugDescription.find(c.detail), std::string::npos) << e.context().debugDescription;
+                EXPECT_NE(e.context().debugDescription.find(c.detail), std::string::npos)
+                    << e.context().debugDescription;
                 break;
         }
     }
@@ -194,7 +195,8 @@ std::string itemWith(const std::string& captions, const std::string& extra = "")
 INSTANTIATE_TEST_SUITE_P(
     Table, CodecErrors,
     ::testing::Values(
-        ErrorCase{"missingNested", itemWith(R"([{"text":"a","start_time":0,"end_time":1},{"start_time":1,"end_time":2}])"),
+        ErrorCase{"missingNested",
+                  itemWith(R"([{"text":"a","start_time":0,"end_time":1},{"start_time":1,"end_time":2}])"),
                   DecodingError::Kind::keyNotFound, "captions \u2192 Index 1", "text"},
         ErrorCase{"wrongKindNested", itemWith(R"([{"text":"a","start_time":"0","end_time":1}])"),
                   DecodingError::Kind::typeMismatch, "captions \u2192 Index 0 \u2192 startTime", "Double"},
@@ -204,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                   DecodingError::Kind::keyNotFound, "", "id"},
         ErrorCase{"unknownEnum", itemWith("[]", R"(,"orientation":"diagonal")"), DecodingError::Kind::dataCorrupted,
                   "orientation", "invalid String value diagonal"},
-        ErrorCase{"enumCaseMatters", itemWith("[]", R"(,"orientation":"Vertical")"),
-                  DecodingError::Kind::dataCorrupted, "orientation", "Vertical"},
+        ErrorCase{"enumCaseMatters", itemWith("[]", R"(,"orientation":"Vertical")"), DecodingError::Kind::dataCorrupted,
+                  "orientation", "Vertical"},
         ErrorCase{"dateAsNumber", R"({"id":"c","view_count":1,"created_at":1700000000,"captions":[]})",
                   DecodingError::Kind::typeMismatch, "createdAt", "String"},
         ErrorCase{"arrayExpected", itemWith(R"({"text":"a"})"), DecodingError::Kind::typeMismatch, "captions",
@@ -222,9 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"truncated", R"({"id":"c1","captions":[)", DecodingError::Kind::dataCorrupted, "", "not valid JSON"},
         ErrorCase{"invalidUTF8", std::string("{\"id\":\"\xff\xfe\"}"), DecodingError::Kind::dataCorrupted, "",
                   "not valid JSON"},
-        ErrorCase{"hugeInteger", R"({"id":"c","view_count":123456789012345678901234567890,"created_at":"2024-03-01","captions":[]})",
+        ErrorCase{"hugeInteger",
+                  R"({"id":"c","view_count":123456789012345678901234567890,"created_at":"2024-03-01","captions":[]})",
                   DecodingError::Kind::dataCorrupted, "", "not valid JSON"},
-        ErrorCase{"deepNesting", std::string(R"({"id":"c","extra":)") + std::string(600, '[') + std::string(600, ']') + "}",
+        ErrorCase{"deepNesting",
+                  std::string(R"({"id":"c","extra":)") + std::string(600, '[') + std::string(600, ']') + "}",
                   DecodingError::Kind::dataCorrupted, "", "not valid JSON"}),
     [](const auto& info) { return info.param.name; });
 
@@ -337,8 +341,9 @@ TEST(DecodingDump, KeyMissingAtTheTopPrintsTheWholeBody) {
     EXPECT_EQ(lines[2], "🔴 Error Type: keyNotFound");
     EXPECT_EQ(lines[3], "🔴 Missing Key: id");
     EXPECT_EQ(lines[4], "🔴 Parent Path: (root)");
-    EXPECT_EQ(lines[6],
-              "🔴 Parent JSON at path:\n{\n  \"captions\" : [],\n  \"created_at\" : \"2024-03-01\",\n  \"view_count\" : 1\n}");
+    EXPECT_EQ(
+        lines[6],
+        "🔴 Parent JSON at path:\n{\n  \"captions\" : [],\n  \"created_at\" : \"2024-03-01\",\n  \"view_count\" : 1\n}");
     EXPECT_EQ(lines[7], "🔴 ===== ALL DATE FIELDS IN JSON =====");
     EXPECT_EQ(lines[8], "🔴   created_at = \"2024-03-01\"");
     EXPECT_EQ(lines.back(), "🔴 =====================================");
@@ -369,12 +374,12 @@ TEST(DecodingDump, TypeMismatchLines) {
 
 TEST(DecodingDump, NotJSONHasOnlyHeadingsAndKindLines) {
     auto lines = dumpOf("<html>");
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "🔴 ===== DECODING ERROR DETAILS =====", "🔴 Type being decoded: Item",
-                         "🔴 Error Type: dataCorrupted", "🔴 Full Path: (root)",
-                         "🔴 Description: The given data was not valid JSON.",
-                         lines.size() > 5 ? lines[5] : std::string(),  // the parser's own words
-                         "🔴 ===== ALL DATE FIELDS IN JSON =====", "🔴 ====================================="}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "🔴 ===== DECODING ERROR DETAILS =====", "🔴 Type being decoded: Item", "🔴 Error Type: dataCorrupted",
+                  "🔴 Full Path: (root)", "🔴 Description: The given data was not valid JSON.",
+                  lines.size() > 5 ? lines[5] : std::string(),  // the parser's own words
+                  "🔴 ===== ALL DATE FIELDS IN JSON =====", "🔴 ====================================="}));
     EXPECT_EQ(lines[5].rfind("🔴 Underlying Error: ", 0), 0u);
 }
 

@@ -11,11 +11,21 @@ struct KeyCase {
 
 TEST(CodingKeys, ConvertFromSnakeCase) {
     const KeyCase cases[] = {
-        {"created_at", "createdAt"},   {"user_id", "userId"},         {"already", "already"},
-        {"URL", "URL"},                {"ALL_CAPS", "allCaps"},       {"foo_bAR", "fooBar"},
-        {"a__b", "aB"},                {"_private_key", "_privateKey"}, {"trailing_", "trailing_"},
-        {"__a__b__", "__aB__"},        {"", ""},                      {"___", "___"},
-        {"foo_1st", "foo1st"},         {"thumbnail_url", "thumbnailUrl"}, {"is_url_valid", "isUrlValid"},
+        {"created_at", "createdAt"},
+        {"user_id", "userId"},
+        {"already", "already"},
+        {"URL", "URL"},
+        {"ALL_CAPS", "allCaps"},
+        {"foo_bAR", "fooBar"},
+        {"a__b", "aB"},
+        {"_private_key", "_privateKey"},
+        {"trailing_", "trailing_"},
+        {"__a__b__", "__aB__"},
+        {"", ""},
+        {"___", "___"},
+        {"foo_1st", "foo1st"},
+        {"thumbnail_url", "thumbnailUrl"},
+        {"is_url_valid", "isUrlValid"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -32,11 +42,18 @@ TEST(CodingKeys, ConvertFromSnakeCase) {
 
 TEST(CodingKeys, ConvertToSnakeCaseForEncoding) {
     const KeyCase cases[] = {
-        {"thumbnailURL", "thumbnail_url"}, {"userId", "user_id"},     {"myURLProperty", "my_url_property"},
-        {"isURLValid1", "is_url_valid1"},  {"a", "a"},               {"simple", "simple"},
-        {"createdAt", "created_at"},       {"", ""},                 {"option2Text", "option2_text"},
+        {"thumbnailURL", "thumbnail_url"},
+        {"userId", "user_id"},
+        {"myURLProperty", "my_url_property"},
+        {"isURLValid1", "is_url_valid1"},
+        {"a", "a"},
+        {"simple", "simple"},
+        {"createdAt", "created_at"},
+        {"", ""},
+        {"option2Text", "option2_text"},
         // The platform encoder splits a leading capital run this way; the service expects it.
-        {"URLString", "u_rl_string"},      {"ID", "i_d"},
+        {"URLString", "u_rl_string"},
+        {"ID", "i_d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -46,9 +63,15 @@ TEST(CodingKeys, ConvertToSnakeCaseForEncoding) {
 
 TEST(CodingKeys, DiagnosticsSnakeCase) {
     const KeyCase cases[] = {
-        {"thumbnailURL", "thumbnail_url"}, {"createdAt", "created_at"}, {"XMLParser", "xml_parser"},
-        {"userID", "user_id"},             {"a1B", "a1_b"},            {"ABC1", "abc_1"},
-        {"option2Text", "option2_text"},   {"simple", "simple"},       {"HTTPSURLRequest2", "httpsurl_request2"},
+        {"thumbnailURL", "thumbnail_url"},
+        {"createdAt", "created_at"},
+        {"XMLParser", "xml_parser"},
+        {"userID", "user_id"},
+        {"a1B", "a1_b"},
+        {"ABC1", "abc_1"},
+        {"option2Text", "option2_text"},
+        {"simple", "simple"},
+        {"HTTPSURLRequest2", "httpsurl_request2"},
         {"", ""},
     };
     for (const auto& c : cases) {

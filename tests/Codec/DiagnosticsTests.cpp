@@ -20,8 +20,8 @@ BOOST_DESCRIBE_STRUCT(Session, (), (userId, createdAt, tokenExpiresAt))
 namespace diagnostics = codec::diagnostics;
 
 // The secret values every body below carries, one per kind of secret-named member.
-const std::vector<std::string> kSecrets{"at-value-31337", "rt-value-31337", "it-value-31337", "pw-value-31337",
-                                        "ak-value-31337", "nested-at-31337"};
+const std::vector<std::string> kSecrets{"at-value-31337", "rt-value-31337", "it-value-31337",
+                                        "pw-value-31337", "ak-value-31337", "nested-at-31337"};
 
 const std::string kSecretMembers =
     R"("access_token":"at-value-31337","refresh_token":"rt-value-31337","id_token":"it-value-31337",)"
@@ -161,9 +161,9 @@ TEST(DiagnosticsBounds, APrintedOrReportedTextIsAnExcerptThatNamesTheFullSize) {
 TEST(DiagnosticsBounds, TheCutIsMadeInTheRedactedTextSoNoPartOfASecretShows) {
     // Raw, the secret would straddle the excerpt's edge.
     for (std::size_t pad = diagnostics::kExcerptBytes - 80; pad < diagnostics::kExcerptBytes + 20; pad += 7) {
-        const std::string body =
-            R"({"a":")" + std::string(pad, 'x') + R"(","password":"pw-value-31337-pw-value-31337","z":")" +
-            std::string(diagnostics::kExcerptBytes, 'z') + "\"}";
+        const std::string body = R"({"a":")" + std::string(pad, 'x') +
+                                 R"(","password":"pw-value-31337-pw-value-31337","z":")" +
+                                 std::string(diagnostics::kExcerptBytes, 'z') + "\"}";
         const std::string text = diagnostics::redactedPrettyBody(body);
         EXPECT_EQ(text.find("pw-value"), std::string::npos) << pad;
         EXPECT_EQ(text.find("pw-v"), std::string::npos) << pad;

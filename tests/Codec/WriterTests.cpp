@@ -52,8 +52,9 @@ struct Mixed {
     Spelled spelled;
     std::string thumbnailURL;
 };
-BOOST_DESCRIBE_STRUCT(Mixed, (), (id, smallest, largest, negative, flag, tone, level, seenAt, cleared, scratch, leaves,
-                                  groups, scores, extra, shared, spelled, thumbnailURL))
+BOOST_DESCRIBE_STRUCT(Mixed, (),
+                      (id, smallest, largest, negative, flag, tone, level, seenAt, cleared, scratch, leaves, groups,
+                       scores, extra, shared, spelled, thumbnailURL))
 
 }  // namespace
 
@@ -115,7 +116,8 @@ TEST(Writer, WritesTheTextOfTheValueForm) {
         const char* name;
         Mixed value;
     };
-    const Case cases[] = {{"every member present", full}, {"first of a shared key absent", onlySecond},
+    const Case cases[] = {{"every member present", full},
+                          {"first of a shared key absent", onlySecond},
                           {"defaults, optionals absent", sparse}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

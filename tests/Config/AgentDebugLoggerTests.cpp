@@ -60,7 +60,8 @@ TEST(AgentDebugLogger, CollectorAddressAndIdentifiers) {
     EXPECT_EQ(url.port(), 7289);
     const QRegularExpression uuid("^/ingest/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
     EXPECT_TRUE(uuid.match(url.path()).hasMatch()) << url.path().toStdString();
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{6}$").match(QString::fromStdString(AgentDebugLogger::sessionId())).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^[0-9a-f]{6}$").match(QString::fromStdString(AgentDebugLogger::sessionId())).hasMatch());
     const std::string run = AgentDebugLogger::runId();
     EXPECT_EQ(run.size(), 36u);
     EXPECT_EQ(AgentDebugLogger::runId(), run) << "one value per process run";

@@ -10,7 +10,9 @@
 
 namespace {
 bool matches(const std::string& text, const char* pattern) {
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(QString::fromStdString(text)).hasMatch();
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+        .match(QString::fromStdString(text))
+        .hasMatch();
 }
 }  // namespace
 
@@ -95,12 +97,8 @@ TEST(Constants, OperatingSystemVersion) {
         const char* text;
         Constants::OperatingSystemVersion expected;
     } cases[] = {
-        {"12", {12, 0, 0}},
-        {"14.2.1", {14, 2, 1}},
-        {"6.1.0-18-amd64", {6, 1, 0}},
-        {"1.2.3.4", {1, 2, 3}},
-        {"unknown", {0, 0, 0}},
-        {"", {0, 0, 0}},
+        {"12", {12, 0, 0}},     {"14.2.1", {14, 2, 1}}, {"6.1.0-18-amd64", {6, 1, 0}},
+        {"1.2.3.4", {1, 2, 3}}, {"unknown", {0, 0, 0}}, {"", {0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -2,7 +2,6 @@
 
 #include <QVariant>
 
-
 #include "Config/DebugToggles.hpp"
 
 TEST(DebugToggles, StartOffAndNotifyOnChange) {

@@ -69,8 +69,9 @@ TEST_F(LessonProgressTrackersTest, EveryTrackerSurvivesARelaunchUnderItsKeyAndWi
     // The stored shapes, as the phone client's copy of the same keys holds them.
     using Dictionary = UserDefaults::Dictionary;
     using Array = UserDefaults::Array;
-    EXPECT_EQ(next.object("lessonSegmentProgress"),
-              Value(Dictionary{{"l1", Value(Dictionary{{"guided_input", Value("seg-12")}, {"speaking", Value("3")}})}}));
+    EXPECT_EQ(
+        next.object("lessonSegmentProgress"),
+        Value(Dictionary{{"l1", Value(Dictionary{{"guided_input", Value("seg-12")}, {"speaking", Value("3")}})}}));
     EXPECT_EQ(next.object("lessonLastTouchedSection"), Value(Dictionary{{"l1", Value("guided_input")}}));
     EXPECT_EQ(next.object("lessonSpeakingMaxDrillIndex"), Value(Dictionary{{"l1", Value(4)}}));
     EXPECT_EQ(next.object("lessonSeenIntroVideos"), Value(Dictionary{{"l1", Value(Array{Value("guided_input")})}}));
@@ -141,7 +142,8 @@ TEST_F(LessonProgressTrackersTest, LastTouchedSectionIsReadStrictly) {
         EXPECT_EQ(Progress::lastTouchedSection("l1", *store), std::nullopt);
     }
     Progress::setLastTouchedSection(S::conversation, "l1", *store);
-    EXPECT_EQ(store->object("lessonLastTouchedSection"), Value(UserDefaults::Dictionary{{"l1", Value("conversation")}}));
+    EXPECT_EQ(store->object("lessonLastTouchedSection"),
+              Value(UserDefaults::Dictionary{{"l1", Value("conversation")}}));
     forgetFile();
     Progress::setLastTouchedSection(S::conversation, "l1", *store);
     EXPECT_FALSE(wrote());
@@ -175,9 +177,9 @@ TEST_F(LessonProgressTrackersTest, IntrosSeenKeepFirstSeenOrderAndOneEntryEach) 
     forgetFile();
     Intros::markIntroSeen(S::shadowing, "l1", *store);
     EXPECT_FALSE(wrote());
-    EXPECT_EQ(store->object("lessonSeenIntroVideos"),
-              Value(UserDefaults::Dictionary{
-                  {"l1", Value(UserDefaults::Array{Value("shadowing"), Value("guided_input")})}}));
+    EXPECT_EQ(
+        store->object("lessonSeenIntroVideos"),
+        Value(UserDefaults::Dictionary{{"l1", Value(UserDefaults::Array{Value("shadowing"), Value("guided_input")})}}));
     EXPECT_FALSE(Intros::hasSeenIntro(S::shadowing, "l2", *store));
 
     // The welcome list is one for all lessons.

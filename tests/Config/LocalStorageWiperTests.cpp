@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 void touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
 std::vector<std::string> names(const fs::path& directory) {
@@ -68,7 +67,8 @@ TEST(LocalStorageWiper, OneFailingEntryIsReportedAndTheRestRemoved) {
 
     EXPECT_EQ(names(root), std::vector<std::string>{"stuck"});
     ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_EQ(console.lines[0], "❌ Failed deleting stuck: " + std::make_error_code(std::errc::permission_denied).message());
+    EXPECT_EQ(console.lines[0],
+              "❌ Failed deleting stuck: " + std::make_error_code(std::errc::permission_denied).message());
 }
 
 TEST(LocalStorageWiper, EmptyMissingAndUnlistableDirectories) {

@@ -11,11 +11,11 @@ namespace {
 // they agree on every address, whichever parser read it.
 TEST(Network, SafeServiceUrlsFollowTheOneRule) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://api.example.com/v1", true},  {"HTTPS://api.example.com", true},  {"http://127.0.0.1:8080", true},
-        {"http://localhost:9", true},          {"http://LOCALHOST/x", true},       {"http://[::1]:8080", true},
-        {"http://127.10.0.3/a", true},         {"http://example.org", false},      {"http://10.0.0.1", false},
-        {"http://128.0.0.1/a", false},         {"http://127.0.0.1.evil.com/", false}, {"ftp://127.0.0.1", false},
-        {"file:///etc/passwd", false},         {"javascript:alert(1)", false},     {"https:///nohost", false},
+        {"https://api.example.com/v1", true}, {"HTTPS://api.example.com", true},     {"http://127.0.0.1:8080", true},
+        {"http://localhost:9", true},         {"http://LOCALHOST/x", true},          {"http://[::1]:8080", true},
+        {"http://127.10.0.3/a", true},        {"http://example.org", false},         {"http://10.0.0.1", false},
+        {"http://128.0.0.1/a", false},        {"http://127.0.0.1.evil.com/", false}, {"ftp://127.0.0.1", false},
+        {"file:///etc/passwd", false},        {"javascript:alert(1)", false},        {"https:///nohost", false},
     };
     for (const auto& [text, safe] : cases) {
         SCOPED_TRACE(text);

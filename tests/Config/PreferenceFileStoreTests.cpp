@@ -38,7 +38,8 @@ protected:
 }  // namespace
 
 TEST_F(PreferenceFiles, WithoutAFileTheLegacyValuesHold) {
-    EXPECT_EQ(loadLessonPreferences(store, legacy), (LessonPreferences{CaptionToggleMode::translations, false, 0.8, false}));
+    EXPECT_EQ(loadLessonPreferences(store, legacy),
+              (LessonPreferences{CaptionToggleMode::translations, false, 0.8, false}));
     EXPECT_EQ(loadShadowingPreferences(store, legacy), (ShadowingPreferences{0.8, true}));
 
     struct Case {
@@ -127,7 +128,8 @@ TEST_F(PreferenceFiles, ABrokenFileIsSetAsideAndTheLegacyValuesHold) {
     }
     // Keys spelled another way are not the record's keys.
     writeFile("lessonPreferences", R"({"caption_toggle_mode":1,"startingListeningSpeed":2})");
-    EXPECT_EQ(loadLessonPreferences(store, legacy), (LessonPreferences{CaptionToggleMode::translations, false, 2.0, false}));
+    EXPECT_EQ(loadLessonPreferences(store, legacy),
+              (LessonPreferences{CaptionToggleMode::translations, false, 2.0, false}));
 }
 
 TEST_F(PreferenceFiles, ARateThatIsNoNumberIsNotSaved) {
@@ -142,9 +144,9 @@ TEST_F(PreferenceFiles, ARateThatIsNoNumberIsNotSaved) {
 
 TEST_F(PreferenceFiles, KeysNeverLeaveTheFolder) {
     EXPECT_EQ(store.url("lessonPreferences"), dir.filePath("lessonPreferences"));
-    for (std::string_view key : {std::string_view(""), std::string_view("."), std::string_view(".."),
-                                 std::string_view("../x"), std::string_view("a/b"), std::string_view("a\\b"),
-                                 std::string_view("a\0b", 3)}) {
+    for (std::string_view key :
+         {std::string_view(""), std::string_view("."), std::string_view(".."), std::string_view("../x"),
+          std::string_view("a/b"), std::string_view("a\\b"), std::string_view("a\0b", 3)}) {
         EXPECT_FALSE(store.url(key)) << key;
         store.save(LessonPreferences::defaults(), key);
         EXPECT_FALSE(store.load<LessonPreferences>(key));
@@ -165,5 +167,6 @@ TEST_F(PreferenceFiles, KeysNeverLeaveTheFolder) {
 TEST_F(PreferenceFiles, TheApplicationsStoreLivesInItsDataFolder) {
     const auto url = PreferenceFileStore::standard().url("lessonPreferences");
     ASSERT_TRUE(url);
-    EXPECT_EQ(*url, QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("lessonPreferences"));
+    EXPECT_EQ(*url,
+              QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("lessonPreferences"));
 }

@@ -65,14 +65,10 @@ TEST(Process, AppClipTest) {
         std::optional<std::string_view> identifier;
         bool expected;
     } cases[] = {
-        {std::nullopt, false},
-        {"app.tavlio.desktop", false},
-        {"app.tavlio.ios.Clip", true},
-        {"app.tavlio.clip", true},
-        {"app.tavlio.clipboard", true},
-        {"app.tavlio.myclip", false},
-        {"clip.tavlio.app", false},
-        {"", false},
+        {std::nullopt, false},          {"app.tavlio.desktop", false},
+        {"app.tavlio.ios.Clip", true},  {"app.tavlio.clip", true},
+        {"app.tavlio.clipboard", true}, {"app.tavlio.myclip", false},
+        {"clip.tavlio.app", false},     {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.identifier.value_or("<none>")));

@@ -17,7 +17,6 @@ namespace {
 
 using Value = UserDefaults::Value;
 
-
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
@@ -88,8 +87,7 @@ TEST_F(UserDefaultsTest, TypedCollectionsRoundTrip) {
     EXPECT_EQ(store.stringArray(UserDefaultsKey::seenFeedLessonIds), (std::vector<std::string>{"l1", "l2"}));
     EXPECT_EQ(store.value<StringLists>(UserDefaultsKey::lessonSeenIntroVideos),
               (StringLists{{"lesson", {"intro", "outro"}}}));
-    EXPECT_EQ(store.value<Marks>(UserDefaultsKey::lessonSegmentProgress),
-              (Marks{{"lesson", {{"speaking", "done"}}}}));
+    EXPECT_EQ(store.value<Marks>(UserDefaultsKey::lessonSegmentProgress), (Marks{{"lesson", {{"speaking", "done"}}}}));
     EXPECT_EQ(store.dictionary<int>(UserDefaultsKey::lessonSpeakingMaxDrillIndex),
               (std::map<std::string, int>{{"lesson", 4}}));
     EXPECT_EQ(store.number(UserDefaultsKey::lessonListeningSpeed), 0.75);
@@ -263,7 +261,8 @@ TEST_F(UserDefaultsTest, ConcurrentWritersAllLand) {
     for (auto& thread : threads) thread.join();
     UserDefaults relaunched(path());
     for (int t = 0; t < 4; ++t)
-        for (int i = 0; i < 25; ++i) EXPECT_EQ(relaunched.integer("k" + std::to_string(t) + "_" + std::to_string(i)), i);
+        for (int i = 0; i < 25; ++i)
+            EXPECT_EQ(relaunched.integer("k" + std::to_string(t) + "_" + std::to_string(i)), i);
 }
 
 TEST(UserDefaultsStandard, EraseAllRemovesEveryKey) {

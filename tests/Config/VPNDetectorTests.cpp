@@ -11,9 +11,9 @@ TEST(VPNDetector, TunnelNamePrefixes) {
         const char* name;
         bool expected;
     } cases[] = {
-        {"utun3", true}, {"tun0", true},     {"tap1", true},    {"ppp0", true},  {"ipsec0", true},
-        {"PPP0", true},  {"UTun2", true},    {"en0", false},    {"lo", false},   {"wlan0", false},
-        {"mytun0", false}, {"bridge-tap", false}, {"", false},  {"tu", false},   {"ips", false},
+        {"utun3", true},   {"tun0", true},        {"tap1", true}, {"ppp0", true}, {"ipsec0", true},
+        {"PPP0", true},    {"UTun2", true},       {"en0", false}, {"lo", false},  {"wlan0", false},
+        {"mytun0", false}, {"bridge-tap", false}, {"", false},    {"tu", false},  {"ips", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -31,8 +31,8 @@ TEST(VPNDetector, ScopedProxyTunnel) {
         {"not a dictionary", JSONValue::array({"utun0"}), false},
         {"no scoped entry", JSONValue::object({{"HTTPEnable", 0}}), false},
         {"scoped entry of another type", JSONValue::object({{"__SCOPED__", "utun0"}}), false},
-        {"only ordinary interfaces", JSONValue::object({{"__SCOPED__", JSONValue::object({{"en0", JSONValue::object()}})}}),
-         false},
+        {"only ordinary interfaces",
+         JSONValue::object({{"__SCOPED__", JSONValue::object({{"en0", JSONValue::object()}})}}), false},
         {"upper-case ppp interface",
          JSONValue::object({{"__SCOPED__", JSONValue::object({{"en0", 1}, {"PPP0", JSONValue::object()}})}}), true},
         {"utun interface", JSONValue::object({{"__SCOPED__", JSONValue::object({{"utun4", 1}})}}), true},

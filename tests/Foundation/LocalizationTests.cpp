@@ -11,21 +11,21 @@ TEST(Localization, FormatFillsPlaceholdersInOrderOrByPosition) {
         std::vector<std::string> arguments;
         std::string expected;
     };
-    for (const Case& c : std::vector<Case>{
-             {"%@ on Tavlio: %@", {"Title", "https://x"}, "Title on Tavlio: https://x"},
-             {"%lld min", {"3"}, "3 min"},
-             {"%2$@ / %1$@", {"a", "b"}, "b / a"},
-             {"100%% of %@", {"it"}, "100% of it"},
-             {"%@ and %@", {"only"}, "only and %@"},
-             {"%0$@ x", {"a"}, "%0$@ x"},
-             {"%3$@ x", {"a"}, "%3$@ x"},
-             // A position past what any integer holds is no argument either, never a crash.
-             {"%99999999999999999999999$@ x", {"a"}, "%99999999999999999999999$@ x"},
-             {"%18446744073709551616$lld", {"a"}, "%18446744073709551616$lld"},
-             {"%18446744073709551615$@", {"a"}, "%18446744073709551615$@"},
-             {"trailing %", {}, "trailing %"},
-             {"%q stays", {"a"}, "%q stays"},
-             {"no placeholders", {"a"}, "no placeholders"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"%@ on Tavlio: %@", {"Title", "https://x"}, "Title on Tavlio: https://x"},
+                           {"%lld min", {"3"}, "3 min"},
+                           {"%2$@ / %1$@", {"a", "b"}, "b / a"},
+                           {"100%% of %@", {"it"}, "100% of it"},
+                           {"%@ and %@", {"only"}, "only and %@"},
+                           {"%0$@ x", {"a"}, "%0$@ x"},
+                           {"%3$@ x", {"a"}, "%3$@ x"},
+                           // A position past what any integer holds is no argument either, never a crash.
+                           {"%99999999999999999999999$@ x", {"a"}, "%99999999999999999999999$@ x"},
+                           {"%18446744073709551616$lld", {"a"}, "%18446744073709551616$lld"},
+                           {"%18446744073709551615$@", {"a"}, "%18446744073709551615$@"},
+                           {"trailing %", {}, "trailing %"},
+                           {"%q stays", {"a"}, "%q stays"},
+                           {"no placeholders", {"a"}, "no placeholders"}}) {
         SCOPED_TRACE(c.format);
         EXPECT_EQ(Localization::format(c.format, c.arguments), c.expected);
     }

@@ -8,10 +8,22 @@ namespace {
 
 TEST(SafeAddress, LoopbackHosts) {
     const std::pair<std::string_view, bool> cases[] = {
-        {"localhost", true},   {"LocalHost", true},       {"127.0.0.1", true},     {"127.255.10.3", true},
-        {"::1", true},         {"128.0.0.1", false},      {"127.0.0.1.evil.com", false}, {"127.0.0", false},
-        {"127.0.0.256", false}, {"127.0.0.1.", false},    {"localhost.evil.com", false}, {"", false},
-        {"0.0.0.0", false},    {"10.0.0.1", false},       {"::2", false},          {"127.0.0.01", true},
+        {"localhost", true},
+        {"LocalHost", true},
+        {"127.0.0.1", true},
+        {"127.255.10.3", true},
+        {"::1", true},
+        {"128.0.0.1", false},
+        {"127.0.0.1.evil.com", false},
+        {"127.0.0", false},
+        {"127.0.0.256", false},
+        {"127.0.0.1.", false},
+        {"localhost.evil.com", false},
+        {"", false},
+        {"0.0.0.0", false},
+        {"10.0.0.1", false},
+        {"::2", false},
+        {"127.0.0.01", true},
     };
     for (const auto& [host, loopback] : cases) {
         SCOPED_TRACE(std::string(host));
@@ -25,10 +37,18 @@ TEST(SafeAddress, HttpsOrHttpToLoopback) {
         std::string_view host;
         bool safe;
     } cases[] = {
-        {"https", "cdn.example.com", true}, {"HTTPS", "cdn.example.com", true}, {"http", "cdn.example.com", false},
-        {"http", "127.0.0.1", true},        {"HTTP", "localhost", true},        {"http", "::1", true},
-        {"https", "", false},               {"http", "", false},                {"file", "", false},
-        {"ftp", "127.0.0.1", false},        {"javascript", "x", false},         {"httpss", "x", false},
+        {"https", "cdn.example.com", true},
+        {"HTTPS", "cdn.example.com", true},
+        {"http", "cdn.example.com", false},
+        {"http", "127.0.0.1", true},
+        {"HTTP", "localhost", true},
+        {"http", "::1", true},
+        {"https", "", false},
+        {"http", "", false},
+        {"file", "", false},
+        {"ftp", "127.0.0.1", false},
+        {"javascript", "x", false},
+        {"httpss", "x", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scheme) + "://" + std::string(c.host));

@@ -38,7 +38,9 @@ TEST(TextGraphemes, SplitsUserPerceivedCharacters) {
         {"crlf is one character", "a\r\nb", {"a", "\r\n", "b"}},
         {"combining mark joins its base", "e\u0301x", {"e\u0301", "x"}},
         {"two flags", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", {"\U0001F1EB\U0001F1F7", "\U0001F1E9\U0001F1EA"}},
-        {"zwj family", "\U0001F468\u200D\U0001F469\u200D\U0001F467!", {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "!"}},
+        {"zwj family",
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467!",
+         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "!"}},
         {"keycap", "1\uFE0F\u20E3 ", {"1\uFE0F\u20E3", " "}},
         {"hangul", "\uD55C\uAD6D", {"\uD55C", "\uAD6D"}},
     };
@@ -50,7 +52,7 @@ TEST(TextGraphemes, SplitsUserPerceivedCharacters) {
 
 TEST(TextGraphemes, IllFormedBytesAreCarriedThroughWhole) {
     for (const std::string& text : {std::string("\xff"), std::string("a\xc3"), std::string("\xe2\x82 b\xf0\x9f"),
-                                   std::string("\xed\xa0\x80x"), std::string("\xc0\xaf\xf5")}) {
+                                    std::string("\xed\xa0\x80x"), std::string("\xc0\xaf\xf5")}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(joined(Text::graphemes(text)), text);
         EXPECT_EQ(Text::removingEmojis(text).empty(), false);
@@ -205,17 +207,26 @@ TEST(TextNumbers, DefaultDoubleText) {
         double value;
         std::string text;
     };
-    for (const Case& c : std::vector<Case>{{0, "0.0"},          {9.95, "9.95"},   {100, "100.0"},
-                                           {0.1, "0.1"},         {1e-4, "0.0001"}, {1e-5, "1e-05"},
-                                           {1.5e-7, "1.5e-07"},  {1e15, "1000000000000000.0"},
-                                           {1e16, "1e+16"},      {123.456, "123.456"}, {-2.5, "-2.5"},
+    for (const Case& c : std::vector<Case>{{0, "0.0"},
+                                           {9.95, "9.95"},
+                                           {100, "100.0"},
+                                           {0.1, "0.1"},
+                                           {1e-4, "0.0001"},
+                                           {1e-5, "1e-05"},
+                                           {1.5e-7, "1.5e-07"},
+                                           {1e15, "1000000000000000.0"},
+                                           {1e16, "1e+16"},
+                                           {123.456, "123.456"},
+                                           {-2.5, "-2.5"},
                                            {1.0 / 3, "0.3333333333333333"},
                                            // Whole numbers are written out up to 2^53; past it the
                                            // exponent form takes over, below 1e16 as well.
                                            {9007199254740992.0, "9007199254740992.0"},
                                            {9007199254740994.0, "9.007199254740994e+15"},
-                                           {9.5e15, "9.5e+15"},     {-9.5e15, "-9.5e+15"},
-                                           {std::nan(""), "nan"},   {-std::numeric_limits<double>::infinity(), "-inf"}}) {
+                                           {9.5e15, "9.5e+15"},
+                                           {-9.5e15, "-9.5e+15"},
+                                           {std::nan(""), "nan"},
+                                           {-std::numeric_limits<double>::infinity(), "-inf"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Text::defaultDoubleText(c.value), c.text);
     }
@@ -238,9 +249,17 @@ TEST(TextLists, CompactStringValues) {
         {"exact", 9007199254740992.0},
     };
     const Text::StringDictionary expected{
-        {"name", "Mina"}, {"count", "3"}, {"ratio", "2.5"}, {"whole", "3.0"},
-        {"flag", "true"}, {"list", "[1,\"a\"]"}, {"big", "18446744073709551615"},
-        {"huge", "9.5e+15"}, {"tiny", "0.0001"}, {"tinier", "1e-05"}, {"exact", "9007199254740992.0"},
+        {"name", "Mina"},
+        {"count", "3"},
+        {"ratio", "2.5"},
+        {"whole", "3.0"},
+        {"flag", "true"},
+        {"list", "[1,\"a\"]"},
+        {"big", "18446744073709551615"},
+        {"huge", "9.5e+15"},
+        {"tiny", "0.0001"},
+        {"tinier", "1e-05"},
+        {"exact", "9007199254740992.0"},
     };
     EXPECT_EQ(Text::compactStringValues(values), expected);
     EXPECT_TRUE(Text::compactStringValues({}).empty());
@@ -251,7 +270,7 @@ TEST(TextNotifications, AuthorizationStatusNames) {
         std::int64_t raw;
         const char* name;
     } cases[] = {
-        {0, "notDetermined"}, {1, "denied"}, {2, "authorized"}, {3, "provisional"},
+        {0, "notDetermined"}, {1, "denied"},  {2, "authorized"}, {3, "provisional"},
         {4, "ephemeral"},     {5, "unknown"}, {-1, "unknown"},
     };
     for (const auto& c : cases) {

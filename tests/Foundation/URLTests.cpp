@@ -19,8 +19,8 @@ struct ParseCase {
 TEST(URL, ParsesAndReportsItsComponents) {
     const std::vector<ParseCase> cases{
         {"", std::nullopt},
-        {"https://example.com/videos/abc.MP4?x=1#t", "https://example.com/videos/abc.MP4?x=1#t", "https",
-         "example.com", "/videos/abc.MP4", "MP4"},
+        {"https://example.com/videos/abc.MP4?x=1#t", "https://example.com/videos/abc.MP4?x=1#t", "https", "example.com",
+         "/videos/abc.MP4", "MP4"},
         {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080/a", "http", "127.0.0.1", "/a", ""},
         {"HTTPS://Example.com", "HTTPS://Example.com", "HTTPS", "Example.com", "", ""},
         {"ftp://files.example.com/clip.mov", "ftp://files.example.com/clip.mov", "ftp", "files.example.com",
@@ -137,10 +137,8 @@ TEST(PercentEncoding, OnePathSegmentRule) {
     for (const auto& [segment, expected] : cases) {
         SCOPED_TRACE(segment);
         EXPECT_EQ(PercentEncoding::encodedPathSegment(segment), expected);
-        if (expected)
-            EXPECT_EQ(PercentEncoding::pathSegment(segment), *expected);
-        else
-            EXPECT_THROW(PercentEncoding::pathSegment(segment), InvalidPathSegmentError);
+        if (expected) EXPECT_EQ(PercentEncoding::pathSegment(segment), *expected);
+        else EXPECT_THROW(PercentEncoding::pathSegment(segment), InvalidPathSegmentError);
     }
 }
 

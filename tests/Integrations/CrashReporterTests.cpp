@@ -148,10 +148,10 @@ TEST_F(CrashReporterTest, MessageEventCarriesScopeBreadcrumbsUserAndAuth) {
 
 TEST_F(CrashReporterTest, ErrorEventCarriesDomainCodeAndUserInfo) {
     CrashReporter reporter(options());
-    reporter.captureError(ReportedError("app", 0, "Lesson failed to load", {{"NSLocalizedDescription", "Lesson failed to load"},
-                                                                             {"lessonId", "L1"},
-                                                                             {"absent", nullptr}}),
-                          [](CrashScope& scope) { scope.setLevel(CrashLevel::warning); });
+    reporter.captureError(
+        ReportedError("app", 0, "Lesson failed to load",
+                      {{"NSLocalizedDescription", "Lesson failed to load"}, {"lessonId", "L1"}, {"absent", nullptr}}),
+        [](CrashScope& scope) { scope.setLevel(CrashLevel::warning); });
     ASSERT_TRUE(service.waitForRequests(1));
     const JSONValue event = lastEnvelope().event;
     const JSONValue& exception = event.find("exception")->find("values")->asArray().at(0);
@@ -207,8 +207,8 @@ TEST_F(CrashReporterTest, ADecodingErrorThatQuotesASecretValueIsReportedWithoutI
                                                         "Unable to parse date string: rt-quoted-31337",
                                                         std::nullopt}),
                           {});
-    reporter.captureError(DecodingError::dataCorrupted({{CodingKey::member("createdAt")},
-                                                        "Unable to parse date string: soon", std::nullopt}),
+    reporter.captureError(DecodingError::dataCorrupted(
+                              {{CodingKey::member("createdAt")}, "Unable to parse date string: soon", std::nullopt}),
                           {});
     const auto events = spooledEvents();
     ASSERT_EQ(events.size(), 2u);

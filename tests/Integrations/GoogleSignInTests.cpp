@@ -26,12 +26,14 @@ TEST(GoogleSignInPkceTest, TheChallengeIsTheS256OfTheVerifier) {
               "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     const QString verifier = GoogleSignInClient::makeCodeVerifier();
     EXPECT_EQ(verifier.size(), 43);
-    for (QChar c : verifier) EXPECT_TRUE(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) << int(c.unicode());
+    for (QChar c : verifier)
+        EXPECT_TRUE(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) << int(c.unicode());
     EXPECT_NE(verifier, GoogleSignInClient::makeCodeVerifier());
 }
 
 TEST(GoogleSignInPkceTest, NamesComeFromTheIdTokensClaims) {
-    const QString full = IdentityDouble::makeToken({{"given_name", "Grace"}, {"family_name", "Hopper"}, {"email", "g@x"}});
+    const QString full =
+        IdentityDouble::makeToken({{"given_name", "Grace"}, {"family_name", "Hopper"}, {"email", "g@x"}});
     const auto profile = GoogleSignInClient::profileFromIdToken(full);
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->givenName, "Grace");
@@ -108,12 +110,15 @@ TEST_F(GoogleSignInTest, EndsCancelledWhenThePersonCancelsDeclinesOrRunsOutOfTim
         std::function<void()> arrange;
     };
     const std::vector<Case> cases{
-        {"cancel", [&] {
+        {"cancel",
+         [&] {
              browser.follows = false;
-             QMetaObject::invokeMethod(&client(), [&] { client().cancel(); }, Qt::QueuedConnection);
+             QMetaObject::invokeMethod(
+                 &client(), [&] { client().cancel(); }, Qt::QueuedConnection);
          }},
         {"declined on Google's page", [&] { identity.googleAnswer.error = "access_denied"; }},
-        {"five minutes without an answer", [&] {
+        {"five minutes without an answer",
+         [&] {
              browser.follows = false;
              client().setTimeout(std::chrono::milliseconds(200));
          }},

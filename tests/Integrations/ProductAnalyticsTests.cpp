@@ -276,8 +276,10 @@ TEST_F(ProductAnalyticsTest, SessionsStartEndAndTravelWithEvents) {
 }
 
 TEST_F(ProductAnalyticsTest, FlagsLoadReadByKeyAndSurviveARestart) {
-    service.setRoute("POST", "/decide/", ServiceDouble::Response::json(
-        R"({"featureFlags":{"on":true,"off":false,"exp":"variant_b"},"featureFlagPayloads":{"exp":"{\"x\":1}"}})"));
+    service.setRoute(
+        "POST", "/decide/",
+        ServiceDouble::Response::json(
+            R"({"featureFlags":{"on":true,"off":false,"exp":"variant_b"},"featureFlagPayloads":{"exp":"{\"x\":1}"}})"));
     {
         ProductAnalytics analytics(config());
         int calls = 0;

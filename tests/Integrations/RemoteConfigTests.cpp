@@ -52,8 +52,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(storage.isValid());
         ASSERT_TRUE(service.listen());
-        service.setRoute("GET", "/config", ServiceDouble::Response::json(
-            R"({"entries":{"minimumAge":"16","isUnderMaintenance":"true","eligibleTargetLanguages":"[\"english\"]"},"state":"UPDATE"})"));
+        service.setRoute(
+            "GET", "/config",
+            ServiceDouble::Response::json(
+                R"({"entries":{"minimumAge":"16","isUnderMaintenance":"true","eligibleTargetLanguages":"[\"english\"]"},"state":"UPDATE"})"));
     }
 
     RemoteConfigOptions options(bool withEndpoint = true) const {
@@ -106,9 +108,10 @@ std::string fileText(const QString& path) {
 }
 
 TEST_F(RemoteConfigTest, AProviderKeyIsDroppedBeforeAnythingIsStored) {
-    service.setRoute("GET", "/config", ServiceDouble::Response::json(
-        R"({"entries":{"openAIAPIKey":"sk-provider-secret-1","clientSecret":"cs-provider-secret-2",)"
-        R"("minimumAge":"16"},"state":"UPDATE"})"));
+    service.setRoute("GET", "/config",
+                     ServiceDouble::Response::json(
+                         R"({"entries":{"openAIAPIKey":"sk-provider-secret-1","clientSecret":"cs-provider-secret-2",)"
+                         R"("minimumAge":"16"},"state":"UPDATE"})"));
     const QString valuesFile = storage.filePath("values.json");
     {
         RemoteConfig config(options());

@@ -122,8 +122,8 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsCallbackToTheRunningInstance) {
     const auto callback = SingleInstance::callbackArgument(arguments);
     ASSERT_TRUE(callback);
     bool forwarded = false;
-    QMetaObject::invokeMethod(&server, [&] { forwarded = SingleInstance::forward(*callback, path(), 500); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &server, [&] { forwarded = SingleInstance::forward(*callback, path(), 500); }, Qt::QueuedConnection);
     // forward() blocks like the second process would; the server answers from the event loop.
     ASSERT_TRUE(waitUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received[0], *callback);
@@ -135,8 +135,8 @@ TEST_F(SingleInstanceTest, TheServerTakesOnlyCallbacksOfItsScheme) {
     ASSERT_TRUE(server.listen(path()));
     std::vector<QUrl> received;
     QObject::connect(&server, &SingleInstance::Server::received, [&](const QUrl& url) { received.push_back(url); });
-    for (const QByteArray& message : {QByteArray("https://example.com/?state=S\n"), QByteArray("not a url at all\n"),
-                                      QByteArray(70 * 1024, 'x')}) {
+    for (const QByteArray& message :
+         {QByteArray("https://example.com/?state=S\n"), QByteArray("not a url at all\n"), QByteArray(70 * 1024, 'x')}) {
         QLocalSocket socket;
         socket.connectToServer(path());
         ASSERT_TRUE(socket.waitForConnected(1000));

@@ -57,8 +57,9 @@ inline QImage picture(QQuickWindow& window, const QString& name) {
 // How many pixels of image within area (in logical points) match.
 inline int count(const QImage& image, const QRectF& area, const std::function<bool(const QColor&)>& match) {
     const qreal scale = image.devicePixelRatio();
-    const QRect pixels = QRect(int(area.x() * scale), int(area.y() * scale), int(area.width() * scale),
-                               int(area.height() * scale)).intersected(image.rect());
+    const QRect pixels =
+        QRect(int(area.x() * scale), int(area.y() * scale), int(area.width() * scale), int(area.height() * scale))
+            .intersected(image.rect());
     int n = 0;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y)
         for (int x = pixels.left(); x <= pixels.right(); ++x) n += match(image.pixelColor(x, y));

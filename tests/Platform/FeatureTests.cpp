@@ -17,14 +17,22 @@ TEST(FeatureTest, BuiltFromADictionaryWithTheThreeKeys) {
     const std::vector<Case> cases{
         {"all three", {{"systemImageName", "star"}, {"title", "Faster"}, {"description", "Loads quicker"}}, true, {}},
         {"extra keys ignored",
-         {{"systemImageName", "star"}, {"title", "Faster"}, {"description", "d"}, {"badge", 3}}, true, {}},
+         {{"systemImageName", "star"}, {"title", "Faster"}, {"description", "d"}, {"badge", 3}},
+         true,
+         {}},
         {"title missing", {{"systemImageName", "star"}, {"description", "d"}}, false, DecodingError::Kind::keyNotFound},
-        {"title a number", {{"systemImageName", "star"}, {"title", 7}, {"description", "d"}}, false,
+        {"title a number",
+         {{"systemImageName", "star"}, {"title", 7}, {"description", "d"}},
+         false,
          DecodingError::Kind::typeMismatch},
-        {"title null", {{"systemImageName", "star"}, {"title", nullptr}, {"description", "d"}}, false,
+        {"title null",
+         {{"systemImageName", "star"}, {"title", nullptr}, {"description", "d"}},
+         false,
          DecodingError::Kind::valueNotFound},
         {"snake_case key is another key",
-         {{"system_image_name", "star"}, {"title", "t"}, {"description", "d"}}, false, DecodingError::Kind::keyNotFound},
+         {{"system_image_name", "star"}, {"title", "t"}, {"description", "d"}},
+         false,
+         DecodingError::Kind::keyNotFound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,10 +6,18 @@ namespace {
 
 TEST(NotificationNameTest, EachConstantIsItsOwnNameAndStable) {
     const std::vector<std::string> expected{
-        "locationDidUpdate",       "locationStatusDidUpdate",    "remoteConfigDidActivate",
-        "apnsTokenUpdated",        "fcmTokenUpdated",            "activityKitTokenUpdated",
-        "pushkitTokenUpdated",     "motionShake",                "didRegisterConversationDay",
-        "callMinuteElapsed",       "didStartShieldingApps",      "didStopShieldingApps",
+        "locationDidUpdate",
+        "locationStatusDidUpdate",
+        "remoteConfigDidActivate",
+        "apnsTokenUpdated",
+        "fcmTokenUpdated",
+        "activityKitTokenUpdated",
+        "pushkitTokenUpdated",
+        "motionShake",
+        "didRegisterConversationDay",
+        "callMinuteElapsed",
+        "didStartShieldingApps",
+        "didStopShieldingApps",
         "dmThreadsShouldRefresh",
     };
     const auto& all = Notification::Name::all();

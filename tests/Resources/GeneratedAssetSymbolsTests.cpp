@@ -80,7 +80,8 @@ TEST(AssetSymbols, AreMadeOnceAndShareTheBundle) {
 TEST(AssetSymbols, FirstReadsFromManyThreadsMakeOneResource) {
     std::vector<const ImageResource*> seen(8, nullptr);
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = &ImageResource::wordmarkWhite(); });
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &ImageResource::wordmarkWhite(); });
     for (auto& thread : threads) thread.join();
     for (const auto* resource : seen) EXPECT_EQ(resource, seen.front());
 }

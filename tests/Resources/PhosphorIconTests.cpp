@@ -47,14 +47,15 @@ TEST(PhosphorIcon, WeightsNameTheirAssets) {
 // The catalogue holds exactly the weights the set's table gives; every other name draws nothing.
 TEST(PhosphorIcon, CatalogueHoldsTheListedWeightsOnly) {
     const std::set<std::string_view> noRegular{"fire-simple", "cards", "house", "trophy"};
-    const std::set<std::string_view> filled{"subtitles", "microphone", "play",  "chat-circle", "chat-circle-text",
-                                            "headphones", "headset", "house", "star", "video-camera"};
+    const std::set<std::string_view> filled{"subtitles",  "microphone", "play",  "chat-circle", "chat-circle-text",
+                                            "headphones", "headset",    "house", "star",        "video-camera"};
     int regular = 0, bold = 0, fill = 0, duotone = 0;
     for (const auto& [icon, raw] : codec::EnumStrings<PhosphorIcon>::table) {
         SCOPED_TRACE(std::string(raw));
         const int number = static_cast<int>(icon);
         const bool expectRegular = !noRegular.contains(raw);
-        const bool expectBold = number >= 13 && number <= 179 && !std::set<std::string_view>{"cards", "house", "trophy"}.contains(raw);
+        const bool expectBold =
+            number >= 13 && number <= 179 && !std::set<std::string_view>{"cards", "house", "trophy"}.contains(raw);
         const bool expectFill = filled.contains(raw);
         const bool expectDuotone = raw == "fire-simple" || raw == "trophy";
         EXPECT_EQ(Icons::image(icon).exists(), expectRegular);
@@ -100,7 +101,8 @@ TEST(Recolored, PaintsOnlyDrawnPixels) {
     EXPECT_EQ(unchanged.pixel(1, 0), image.pixel(1, 0));
 
     // White at 0.55: 55 % white over 45 % of the glyph's own colour.
-    const QImage tinted = Icons::recolored(image, QColor::fromRgbF(1, 1, 1, 0.55f)).convertToFormat(QImage::Format_ARGB32);
+    const QImage tinted =
+        Icons::recolored(image, QColor::fromRgbF(1, 1, 1, 0.55f)).convertToFormat(QImage::Format_ARGB32);
     EXPECT_NEAR(qRed(tinted.pixel(1, 0)), 0.55 * 255 + 0.45 * 200, 2);
     EXPECT_NEAR(qGreen(tinted.pixel(1, 0)), 0.55 * 255 + 0.45 * 100, 2);
     EXPECT_NEAR(qBlue(tinted.pixel(1, 0)), 0.55 * 255, 2);

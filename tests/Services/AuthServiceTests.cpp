@@ -66,9 +66,9 @@ TEST(JwtAudienceTest, ReadsTheAudienceOfAJsonWebToken) {
         {"." + std::string("h.") + payload + ".s", "x"},  // the empty first piece is dropped
         {"h.." + payload, "x"},
         {"no-dot-at-all", std::nullopt},
-        {"h.a*b.s", std::nullopt},                              // outside base64url
+        {"h.a*b.s", std::nullopt},                                                          // outside base64url
         {"h." + payload.substr(0, 1 + 4 * (payload.size() / 4 - 1)) + ".s", std::nullopt},  // remainder 1
-        {"h." + base64Url("[1,2]") + ".s", std::nullopt},        // not an object
+        {"h." + base64Url("[1,2]") + ".s", std::nullopt},                                   // not an object
         {"h." + base64Url(R"({"aud":["x","y"]})") + ".s", std::nullopt},
         {"h." + base64Url(R"({"sub":"1"})") + ".s", std::nullopt},
         {"h." + base64Url("not json") + ".s", std::nullopt},
@@ -91,7 +91,8 @@ TEST(AppleUserNameTest, TheUserValueGivesANameOnlyWhenItHoldsOne) {
         {R"(["name"])", std::nullopt},
         {"not json", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(AuthService::parseAppleUserFullName(c.user), c.name) << c.user.value_or("none");
+    for (const auto& c : cases)
+        EXPECT_EQ(AuthService::parseAppleUserFullName(c.user), c.name) << c.user.value_or("none");
     EXPECT_EQ(formattedName({"Ada", "Lovelace"}), "Ada Lovelace");
     EXPECT_EQ(formattedName({"Ada", std::nullopt}), "Ada");
     EXPECT_EQ(formattedName({"", "Lovelace"}), "Lovelace");
@@ -101,14 +102,15 @@ TEST(AppleUserNameTest, TheUserValueGivesANameOnlyWhenItHoldsOne) {
 TEST(ImpersonationMetadataTest, BothMembersAreRequiredTexts) {
     const ImpersonationMetadata metadata{"access", "refresh"};
     EXPECT_EQ(decodeImpersonationMetadata(encodeImpersonationMetadata(metadata)), metadata);
-    EXPECT_EQ(encodeImpersonationMetadata({}), R"({"accessTokenBeforeImpersonation":"","refreshTokenBeforeImpersonation":""})");
+    EXPECT_EQ(encodeImpersonationMetadata({}),
+              R"({"accessTokenBeforeImpersonation":"","refreshTokenBeforeImpersonation":""})");
     EXPECT_EQ(decodeImpersonationMetadata(
                   R"({"refreshTokenBeforeImpersonation":"r","other":1,"accessTokenBeforeImpersonation":"a"})"),
               (ImpersonationMetadata{"a", "r"}));
-    for (const char* bad : {R"({"accessTokenBeforeImpersonation":"a"})",
-                            R"({"accessTokenBeforeImpersonation":"a","refreshTokenBeforeImpersonation":null})",
-                            R"({"accessTokenBeforeImpersonation":1,"refreshTokenBeforeImpersonation":"r"})",
-                            R"(["a","r"])", "not json"})
+    for (const char* bad :
+         {R"({"accessTokenBeforeImpersonation":"a"})",
+          R"({"accessTokenBeforeImpersonation":"a","refreshTokenBeforeImpersonation":null})",
+          R"({"accessTokenBeforeImpersonation":1,"refreshTokenBeforeImpersonation":"r"})", R"(["a","r"])", "not json"})
         EXPECT_ANY_THROW(decodeImpersonationMetadata(bad)) << bad;
 }
 
@@ -126,17 +128,19 @@ TEST(ReportAuthErrorTest, TheScopeGetsWhatTheErrorTells) {
     full.failureReason = "why";
     full.recoverySuggestion = "retry";
     full.failingUrl = QUrl("https://id.example/v1/token");
-    auto underlying = std::make_shared<ClientError>("QNetworkReply", -1001, "timed out",
-                                                    Error::UserInfo{{"z", "1"}, {"k", "v"}});
+    auto underlying =
+        std::make_shared<ClientError>("QNetworkReply", -1001, "timed out", Error::UserInfo{{"z", "1"}, {"k", "v"}});
     underlying->underlying = std::make_shared<Error>("deeper", 9, "deepest");
     full.underlying = underlying;
     CrashScope scope;
     AuthService::reportAuthError(scope, full);
-    EXPECT_EQ(scope.tags(), (std::vector<std::pair<std::string, std::string>>{
-                                {"underlying_domain", "QNetworkReply"},
-                                {"underlying_code", "-1001"},
-                                {"apple_unknown_subreason", "QNetworkReply:-1001"}}));
-    auto extra = [&](const char* key) { return scope.extra(key) ? scope.extra(key)->asString() : std::string("<none>"); };
+    EXPECT_EQ(scope.tags(),
+              (std::vector<std::pair<std::string, std::string>>{{"underlying_domain", "QNetworkReply"},
+                                                                {"underlying_code", "-1001"},
+                                                                {"apple_unknown_subreason", "QNetworkReply:-1001"}}));
+    auto extra = [&](const char* key) {
+        return scope.extra(key) ? scope.extra(key)->asString() : std::string("<none>");
+    };
     EXPECT_EQ(extra("error_failure_reason"), "why");
     EXPECT_EQ(extra("error_recovery_suggestion"), "retry");
     EXPECT_EQ(extra("failing_url"), "https://id.example/v1/token");
@@ -284,7 +288,8 @@ TEST(AuthServiceTest, TheNativeRequestCarriesTheHashAndItsResultTheRawNonce) {
     const std::vector<Case> cases{
         {{OtherCredential{}}, "unexpected_credential_type", "Unexpected credential type."},
         {{AppleIDCredential{std::nullopt, std::nullopt}}, "nil_identity_token", "Unable to fetch identity token."},
-        {{AppleIDCredential{QByteArray("\xff\xfe", 2), std::nullopt}}, "token_serialization_failed",
+        {{AppleIDCredential{QByteArray("\xff\xfe", 2), std::nullopt}},
+         "token_serialization_failed",
          "Unable to serialize token string: 2 bytes"},
     };
     for (const auto& c : cases) {
@@ -371,8 +376,9 @@ TEST(AuthServiceTest, ImpersonationTokensGoToTheSecretStoreNotAFile) {
     auth.setImpersonationMetadata({"access-before", "refresh-before"});
     auth.saveImpersonationMetadata();
     ASSERT_TRUE(waitUntil([&] { return world.secrets->contents().count(AuthService::impersonationSecretKey) == 1; }));
-    EXPECT_EQ(decodeImpersonationMetadata(world.secrets->contents().at(AuthService::impersonationSecretKey).toStdString()),
-              (ImpersonationMetadata{"access-before", "refresh-before"}));
+    EXPECT_EQ(
+        decodeImpersonationMetadata(world.secrets->contents().at(AuthService::impersonationSecretKey).toStdString()),
+        (ImpersonationMetadata{"access-before", "refresh-before"}));
 
     AuthService& again = world.restart();
     await(again.loadImpersonationMetadata());

@@ -30,7 +30,8 @@ protected:
     IdentityAuth::Configuration configuration() { return identityConfiguration(identity, folder, secrets); }
 
     IdentityCredential appleCredential() {
-        return {IdentityProviders::apple, identity.appleIdToken("raw-nonce-1").toStdString(), "raw-nonce-1", std::nullopt};
+        return {IdentityProviders::apple, identity.appleIdToken("raw-nonce-1").toStdString(), "raw-nonce-1",
+                std::nullopt};
     }
 
     // The listener's calls, in order (nothing for no user).
@@ -187,14 +188,16 @@ TEST_F(IdentityAuthTest, ARefreshThatFailsOnTheWayKeepsTheUser) {
         {"connection dropped", ServiceDouble::Response::dropped(), IdentityErrorCode::networkError},
         {"answer beyond any token's size", ServiceDouble::Response::json(QByteArray(2 * 1024 * 1024, ' ') + "{}"),
          IdentityErrorCode::networkError},
-        {"redirected to another host", ServiceDouble::Response::empty(307).withHeader("Location", "http://localhost:9/token"),
+        {"redirected to another host",
+         ServiceDouble::Response::empty(307).withHeader("Location", "http://localhost:9/token"),
          IdentityErrorCode::internalError},
         {"service unavailable", ServiceDouble::Response::json(R"({"error":{"code":503,"message":"UNAVAILABLE"}})", 503),
          IdentityErrorCode::internalError},
         {"answer not JSON", ServiceDouble::Response::bytes("<html>", "text/html"), IdentityErrorCode::internalError},
         {"answer without id_token", ServiceDouble::Response::json(R"({"refresh_token":"r","expires_in":"3600"})"),
          IdentityErrorCode::internalError},
-        {"lifetime not a number", ServiceDouble::Response::json(R"({"id_token":"a.b.c","refresh_token":"r","expires_in":"soon"})"),
+        {"lifetime not a number",
+         ServiceDouble::Response::json(R"({"id_token":"a.b.c","refresh_token":"r","expires_in":"soon"})"),
          IdentityErrorCode::internalError},
     };
     for (const auto& c : cases) {
@@ -226,8 +229,13 @@ TEST_F(IdentityAuthTest, RefusedSignInsMapToTheirErrorsAndKeepNobody) {
     const std::vector<Case> cases{
         {"refused by the service", [&] { return appleCredential(); }, "INVALID_IDP_RESPONSE : Invalid Idp Response",
          IdentityErrorCode::invalidCredential},
-        {"wrong nonce", [&] { auto c = appleCredential(); c.rawNonce = "another"; return c; }, std::nullopt,
-         IdentityErrorCode::missingOrInvalidNonce},
+        {"wrong nonce",
+         [&] {
+             auto c = appleCredential();
+             c.rawNonce = "another";
+             return c;
+         },
+         std::nullopt, IdentityErrorCode::missingOrInvalidNonce},
         {"disabled user", [&] { return appleCredential(); }, "USER_DISABLED", IdentityErrorCode::userDisabled},
         {"unknown error", [&] { return appleCredential(); }, "SOMETHING_NEW", IdentityErrorCode::internalError},
     };
@@ -359,7 +367,8 @@ TEST(IdentityErrorTest, TheServicesErrorNamesMapToOurCodes) {
         {400, R"({"error":{"code":400,"message":"TOKEN_EXPIRED"}})", IdentityErrorCode::userTokenExpired},
         {400, R"({"error":{"code":400,"message":"INVALID_REFRESH_TOKEN"}})", IdentityErrorCode::invalidUserToken},
         {400, R"({"error":{"code":400,"message":"USER_NOT_FOUND"}})", IdentityErrorCode::userNotFound},
-        {400, R"({"error":{"code":400,"message":"INVALID_IDP_RESPONSE : Invalid Idp Response: the Apple ID token is expired."}})",
+        {400,
+         R"({"error":{"code":400,"message":"INVALID_IDP_RESPONSE : Invalid Idp Response: the Apple ID token is expired."}})",
          IdentityErrorCode::invalidCredential},
         {400, R"({"error":{"code":400,"message":"TOO_MANY_ATTEMPTS_TRY_LATER"}})", IdentityErrorCode::tooManyRequests},
         {400, R"({"error":"invalid_grant","error_description":"Bad Request"})", IdentityErrorCode::invalidUserToken},

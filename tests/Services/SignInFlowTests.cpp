@@ -49,7 +49,8 @@ TEST(SignInFlowTest, SignsInWithAppleThroughTheBrowserAndStaysSignedInAfterARest
     EXPECT_EQ(items[3].second, "name email");
     EXPECT_EQ(items[4].second, "form_post");
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
-                    .match(items[5].second).hasMatch());
+                    .match(items[5].second)
+                    .hasMatch());
     ASSERT_TRUE(auth.currentNonce());
     EXPECT_EQ(items[6].second.toStdString(), AuthService::sha256(*auth.currentNonce()));
     ASSERT_EQ(world.identity.signIns.size(), 1u);
@@ -81,7 +82,8 @@ TEST(SignInFlowTest, SignsInWithAppleThroughTheBrowserAndStaysSignedInAfterARest
     EXPECT_EQ(world.session.accountAccepted.back(), true);
     const QByteArray bearer = world.service.requests().back().header("Authorization");
     EXPECT_EQ(world.identity.refreshCount, 1);
-    EXPECT_EQ(std::find(tokensBefore.begin(), tokensBefore.end(), QString::fromUtf8(bearer.mid(7))), tokensBefore.end());
+    EXPECT_EQ(std::find(tokensBefore.begin(), tokensBefore.end(), QString::fromUtf8(bearer.mid(7))),
+              tokensBefore.end());
     world.expectNoSecretsAnywhere();
 }
 
@@ -93,7 +95,8 @@ TEST(SignInFlowTest, SignsInWithGoogleThroughTheBrowserAndStaysSignedInAfterARes
     ASSERT_TRUE(world.finishes());
 
     EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_success"}));
-    for (const auto& event : world.tracker->events) EXPECT_EQ(propertiesOf(event), (Properties{{"provider", "google"}}));
+    for (const auto& event : world.tracker->events)
+        EXPECT_EQ(propertiesOf(event), (Properties{{"provider", "google"}}));
     EXPECT_EQ(world.google->clientId(), world.identity.googleClientId);
     ASSERT_EQ(world.identity.signIns.size(), 1u);
     EXPECT_EQ(world.identity.signIns[0].at("providerId"), "google.com");
@@ -153,24 +156,30 @@ const std::string kInvalidCredential = "The supplied auth credential is malforme
 std::vector<FailureCase> failureCases() {
     using Kind = RecordingCrashReporter::Event::Kind;
     auto appleFailure = [](const std::string& reason, const std::string& detail) {
-        return ExpectedReport{Kind::message,
-                              "Apple sign-in failed: " + reason,
-                              {{"auth_provider", "apple"}, {"auth_source", "apple_auth"}, {"auth_failure_reason", reason}},
-                              {{"detail", detail}}};
+        return ExpectedReport{
+            Kind::message,
+            "Apple sign-in failed: " + reason,
+            {{"auth_provider", "apple"}, {"auth_source", "apple_auth"}, {"auth_failure_reason", reason}},
+            {{"detail", detail}}};
     };
     const Properties appleError{{"provider", "apple"}, {"source", "apple_auth"}};
     return {
-        {"Apple: the person cancels while the page is open", {},
+        {"Apple: the person cancels while the page is open",
+         {},
          [](SignInWorld& w, AuthService& a) { cancelWhileWaiting(w, a, startApple); },
          {{"sign_in_started", {{"provider", "apple"}}}, {"sign_in_canceled", {{"provider", "apple"}}}}},
         {"Apple: the page answers user_cancelled_authorize",
-         [](SignInWorld& w) { w.identity.appleAnswer.error = "user_cancelled_authorize"; }, startApple,
+         [](SignInWorld& w) { w.identity.appleAnswer.error = "user_cancelled_authorize"; },
+         startApple,
          {{"sign_in_started", {{"provider", "apple"}}}, {"sign_in_canceled", {{"provider", "apple"}}}}},
-        {"Apple: the page answers an error", [](SignInWorld& w) { w.identity.appleAnswer.error = "invalid_scope"; },
+        {"Apple: the page answers an error",
+         [](SignInWorld& w) { w.identity.appleAnswer.error = "invalid_scope"; },
          startApple,
          {{"sign_in_started", {{"provider", "apple"}}},
           {"sign_in_error", {{"provider", "apple"}, {"source", "apple_auth"}, {"reason", "apple_error"}}}},
-         appleFailure("apple_error", "invalid_scope"), kAppleMessage, "invalid_scope"},
+         appleFailure("apple_error", "invalid_scope"),
+         kAppleMessage,
+         "invalid_scope"},
         {"Apple: the callback's state does not match",
          {},
          [](SignInWorld& w, AuthService& a) {
@@ -181,52 +190,76 @@ std::vector<FailureCase> failureCases() {
          },
          {{"sign_in_started", {{"provider", "apple"}}},
           {"sign_in_error", {{"provider", "apple"}, {"source", "apple_auth"}, {"reason", "state_mismatch"}}}},
-         appleFailure("state_mismatch", "Sign in with Apple state did not match."), kAppleMessage,
+         appleFailure("state_mismatch", "Sign in with Apple state did not match."),
+         kAppleMessage,
          "Sign in with Apple state did not match."},
-        {"Apple: the callback has no ID token", [](SignInWorld& w) { w.identity.appleAnswer.sendIdToken = false; },
+        {"Apple: the callback has no ID token",
+         [](SignInWorld& w) { w.identity.appleAnswer.sendIdToken = false; },
          startApple,
          {{"sign_in_started", {{"provider", "apple"}}},
           {"sign_in_error", {{"provider", "apple"}, {"source", "apple_auth"}, {"reason", "nil_identity_token"}}}},
-         appleFailure("nil_identity_token", "Unable to fetch identity token."), kAppleMessage,
+         appleFailure("nil_identity_token", "Unable to fetch identity token."),
+         kAppleMessage,
          "Unable to fetch identity token."},
         {"Apple: the identity service refuses the sign-in",
-         [](SignInWorld& w) { w.identity.signInRefusal = "INVALID_IDP_RESPONSE : Invalid Idp Response"; }, startApple,
+         [](SignInWorld& w) { w.identity.signInRefusal = "INVALID_IDP_RESPONSE : Invalid Idp Response"; },
+         startApple,
          {{"sign_in_started", {{"provider", "apple"}}},
           {"sign_in_error", {{"provider", "apple"}, {"source", "identity"}, {"error", kInvalidCredential}}}},
-         ExpectedReport{Kind::error, kInvalidCredential,
-                        {{"auth_provider", "apple"}, {"auth_source", "identity"}, {"ns_code", "17004"},
-                         {"ns_domain", "IdentityServiceErrorDomain"}},
-                        {{"user_info_extra", "http_status=400\nserver_message=INVALID_IDP_RESPONSE : Invalid Idp Response"}}},
-         kAppleMessage, "Identity sign-in failed: " + kInvalidCredential},
+         ExpectedReport{
+             Kind::error,
+             kInvalidCredential,
+             {{"auth_provider", "apple"},
+              {"auth_source", "identity"},
+              {"ns_code", "17004"},
+              {"ns_domain", "IdentityServiceErrorDomain"}},
+             {{"user_info_extra", "http_status=400\nserver_message=INVALID_IDP_RESPONSE : Invalid Idp Response"}}},
+         kAppleMessage,
+         "Identity sign-in failed: " + kInvalidCredential},
         {"Apple: the display name is refused, and the sign-in goes on",
-         [](SignInWorld& w) { w.identity.updateRefusal = "OPERATION_NOT_ALLOWED"; }, startApple,
-         {{"sign_in_started", {{"provider", "apple"}}}, {"sign_in_success", {{"provider", "apple"}}}}, std::nullopt,
-         std::nullopt, "Could not update the display name: The given sign-in provider is disabled for this project.",
+         [](SignInWorld& w) { w.identity.updateRefusal = "OPERATION_NOT_ALLOWED"; },
+         startApple,
+         {{"sign_in_started", {{"provider", "apple"}}}, {"sign_in_success", {{"provider", "apple"}}}},
+         std::nullopt,
+         std::nullopt,
+         "Could not update the display name: The given sign-in provider is disabled for this project.",
          true},
-        {"Google: the person cancels while the page is open", {},
+        {"Google: the person cancels while the page is open",
+         {},
          [](SignInWorld& w, AuthService& a) { cancelWhileWaiting(w, a, startGoogle); },
          {{"sign_in_started", {{"provider", "google"}}}, {"sign_in_canceled", {{"provider", "google"}}}}},
-        {"Google: the page answers an error", [](SignInWorld& w) { w.identity.googleAnswer.error = "server_error"; },
+        {"Google: the page answers an error",
+         [](SignInWorld& w) { w.identity.googleAnswer.error = "server_error"; },
          startGoogle,
          {{"sign_in_started", {{"provider", "google"}}},
-          {"sign_in_error", {{"provider", "google"}, {"source", "identity"}, {"error", "Google sign-in failed: server_error"}}}},
-         ExpectedReport{Kind::error, "Google sign-in failed: server_error",
-                        {{"auth_provider", "google"}, {"auth_source", "identity"}, {"ns_code", "-1"},
+          {"sign_in_error",
+           {{"provider", "google"}, {"source", "identity"}, {"error", "Google sign-in failed: server_error"}}}},
+         ExpectedReport{Kind::error,
+                        "Google sign-in failed: server_error",
+                        {{"auth_provider", "google"},
+                         {"auth_source", "identity"},
+                         {"ns_code", "-1"},
                          {"ns_domain", "GoogleSignInErrorDomain"}},
                         {}},
          kGoogleMessage},
-        {"Google: the answer has no ID token", [](SignInWorld& w) { w.identity.googleAnswer.sendIdToken = false; },
+        {"Google: the answer has no ID token",
+         [](SignInWorld& w) { w.identity.googleAnswer.sendIdToken = false; },
          startGoogle,
          {{"sign_in_started", {{"provider", "google"}}},
           {"sign_in_error", {{"provider", "google"}, {"source", "google_auth"}, {"reason", "nil_id_token"}}}}},
         {"Google: the identity service refuses the sign-in",
-         [](SignInWorld& w) { w.identity.signInRefusal = "INVALID_IDP_RESPONSE : Invalid Idp Response"; }, startGoogle,
+         [](SignInWorld& w) { w.identity.signInRefusal = "INVALID_IDP_RESPONSE : Invalid Idp Response"; },
+         startGoogle,
          {{"sign_in_started", {{"provider", "google"}}},
           {"sign_in_error", {{"provider", "google"}, {"source", "identity"}, {"error", kInvalidCredential}}}},
-         ExpectedReport{Kind::error, kInvalidCredential,
-                        {{"auth_provider", "google"}, {"auth_source", "identity"}, {"ns_code", "17004"},
-                         {"ns_domain", "IdentityServiceErrorDomain"}},
-                        {{"user_info_extra", "http_status=400\nserver_message=INVALID_IDP_RESPONSE : Invalid Idp Response"}}},
+         ExpectedReport{
+             Kind::error,
+             kInvalidCredential,
+             {{"auth_provider", "google"},
+              {"auth_source", "identity"},
+              {"ns_code", "17004"},
+              {"ns_domain", "IdentityServiceErrorDomain"}},
+             {{"user_info_extra", "http_status=400\nserver_message=INVALID_IDP_RESPONSE : Invalid Idp Response"}}},
          kGoogleMessage},
     };
 }
@@ -307,8 +340,9 @@ TEST(SignInFlowTest, ForgedOrReplayedCallbacksChangeNothing) {
         SingleInstance::forward(QUrl(text), world.instance.path(), 200);
         settle(100);
     };
-    const QString forged = "tavlio://auth/apple/callback?state=ANY&id_token=" +
-                           world.identity.appleIdToken("forged-nonce") + "&user=%7B%7D";
+    const QString forged =
+        "tavlio://auth/apple/callback?state=ANY&id_token=" + world.identity.appleIdToken("forged-nonce") +
+        "&user=%7B%7D";
 
     // Nobody waits.
     forward(forged);

@@ -74,13 +74,15 @@ struct SignInWorld {
         EXPECT_TRUE(instance.listen(folder.filePath("instance.socket")));
         browser.openInApp = [this](const QUrl& url) {
             // As the operating system would: a second instance forwards it and exits.
-            QMetaObject::invokeMethod(&instance, [this, url] { SingleInstance::forward(url, instance.path(), 500); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &instance, [this, url] { SingleInstance::forward(url, instance.path(), 500); }, Qt::QueuedConnection);
         };
         service.setHandler("GET", "/account", [this](const ServiceDouble::Request& request) {
             const QByteArray bearer = request.header("Authorization");
-            const bool valid = bearer.startsWith("Bearer ") && identity.isValidIdToken(QString::fromUtf8(bearer.mid(7)));
-            return valid ? ServiceDouble::Response::json("{}") : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
+            const bool valid =
+                bearer.startsWith("Bearer ") && identity.isValidIdToken(QString::fromUtf8(bearer.mid(7)));
+            return valid ? ServiceDouble::Response::json("{}")
+                         : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
         });
         // Addresses of the double are known once it listens.
         google = std::make_shared<GoogleSignInClient>(
@@ -98,7 +100,9 @@ struct SignInWorld {
         identityAuth.reset();
     }
 
-    void startIdentity() { identityAuth = std::make_unique<IdentityAuth>(identityConfiguration(identity, folder, secrets)); }
+    void startIdentity() {
+        identityAuth = std::make_unique<IdentityAuth>(identityConfiguration(identity, folder, secrets));
+    }
 
     AuthServiceEnvironment environment() {
         AuthServiceEnvironment e;

@@ -17,10 +17,10 @@ TEST(CustomProductPageAttributionTest, RecognisesRedirectLinksOnTheWebDomain) {
         {"https://www.tavlio.app/redirects/orvek", true},
         {"https://www.tavlio.app/redirects/Orvek?utm=x#frag", true},
         {"https://www.tavlio.app/redirects/zelna/extra/parts", true},
-        {"https://go.www.tavlio.app/redirects/orvek", true},    // sub-domain
-        {"https://shopwww.tavlio.app/redirects/orvek", true},   // plain suffix, no dot needed
-        {"http://www.tavlio.app/redirects/orvek", true},        // the scheme is not looked at
-        {"https://www.tavlio.app//redirects//orvek/", true},    // empty components are dropped
+        {"https://go.www.tavlio.app/redirects/orvek", true},   // sub-domain
+        {"https://shopwww.tavlio.app/redirects/orvek", true},  // plain suffix, no dot needed
+        {"http://www.tavlio.app/redirects/orvek", true},       // the scheme is not looked at
+        {"https://www.tavlio.app//redirects//orvek/", true},   // empty components are dropped
         {"https://www.example.com/redirects/orvek", false},
         {"https://www.tavlio.app.evil.com/redirects/orvek", false},
         {"https://www.tavlio.app/redirects", false},

@@ -16,10 +16,15 @@ TEST(DevTrackerTest, EachCallPrintsItsNameAndSendsNothing) {
     bool callbackRan = false;
     const std::vector<Case> cases{
         {"track(_:_:properties:set:setOnce:)",
-         [&] { tracker.track(Track::TrackObject::account, "login", {{"platform", JSONValue("macos")}}, {}, {}); }},
+         [&] {
+             tracker.track(Track::TrackObject::account, "login", {{"platform", JSONValue("macos")}}, {}, {});
+         }},
         {"track(_:_:properties:set:setOnce:)", [&] { tracker.track(Track::TrackObject::application, "opened"); }},
         {"identify(id:name:email:properties:)", [&] { tracker.identify("u1", "Ann", "a@b.c", std::nullopt); }},
-        {"setUserProperties(properties:)", [&] { tracker.setUserProperties({{"plan", "free"}}); }},
+        {"setUserProperties(properties:)",
+         [&] {
+             tracker.setUserProperties({{"plan", "free"}});
+         }},
         {"treatment(forExp:)", [&] { EXPECT_EQ(tracker.treatment(Track::Experiment::POOPlusType), std::nullopt); }},
         {"isFeatureEnabled(_:)", [&] { EXPECT_TRUE(tracker.isFeatureEnabled(Track::FeatureFlag::smsUseBird)); }},
         {"reset()", [&] { tracker.reset(); }},
@@ -49,7 +54,8 @@ TEST(TrackTest, TheSharedTrackerStartsAsTheDevelopmentTracker) {
     EXPECT_NE(dynamic_cast<DevTracker*>(&Track::shared()), nullptr);
     ConsoleCapture console;
     Track::shared().track(Track::TrackObject::account, "login");
-    EXPECT_EQ(console.lines, std::vector<std::string>{"Development: Ignored event: track(_:_:properties:set:setOnce:)"});
+    EXPECT_EQ(console.lines,
+              std::vector<std::string>{"Development: Ignored event: track(_:_:properties:set:setOnce:)"});
 }
 
 TEST(TrackTest, TheConvenienceFormPassesEmptyPropertiesAndAbsentPersonProperties) {

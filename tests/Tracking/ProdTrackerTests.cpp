@@ -34,8 +34,10 @@ protected:
         ASSERT_TRUE(storage.isValid());
         ASSERT_TRUE(service.listen());
         service.setRoute("POST", "/batch/", ServiceDouble::Response::json(R"({"status":1})"));
-        service.setRoute("POST", "/decide/", ServiceDouble::Response::json(
-            R"({"featureFlags":{"POOisRequired":true,"appleBusinessChat":false,"POOPlusType":"plusn","ffo_numberOfPrompts":true}})"));
+        service.setRoute(
+            "POST", "/decide/",
+            ServiceDouble::Response::json(
+                R"({"featureFlags":{"POOisRequired":true,"appleBusinessChat":false,"POOPlusType":"plusn","ffo_numberOfPrompts":true}})"));
     }
 
     ProdTrackerEnvironment environment() {
@@ -110,8 +112,9 @@ TEST_F(ProdTrackerTest, SetUpRunsAnalyticsThenIdentityWithRemoteConfigThenCrashR
     EXPECT_EQ(analyticsConfig.appGroupIdentifier, Constants::appGroupId());
 
     const auto& super = tracker.analytics()->superProperties();
-    EXPECT_EQ(super, (JSONValue::Object{{"isAppClip", false}, {"env", "prod"}, {"runtime", "local"},
-                                        {"version", Version::current()}}));
+    EXPECT_EQ(super,
+              (JSONValue::Object{
+                  {"isAppClip", false}, {"env", "prod"}, {"runtime", "local"}, {"version", Version::current()}}));
 
     ASSERT_TRUE(crashOptions.has_value());
     EXPECT_TRUE(crashOptions->sendDefaultPii);
@@ -188,7 +191,7 @@ TEST_F(ProdTrackerTest, EventNameIsObjectHyphenActionAndCarriesEnv) {
     EXPECT_EQ(*events[1].find("event"), JSONValue("application-mac_check_for_updates_tapped"));
     const JSONValue& check = *events[1].find("properties");
     EXPECT_EQ(*check.find("env"), JSONValue("prod"));  // the caller's "env" is replaced
-    EXPECT_EQ(check.find("gone"), nullptr);           // absent values are not sent
+    EXPECT_EQ(check.find("gone"), nullptr);            // absent values are not sent
     EXPECT_EQ(*check.find("n"), JSONValue(3));
 }
 
@@ -361,8 +364,9 @@ TEST_F(ProdTrackerTest, NonFatalErrorGate) {
         EXPECT_EQ(event.errorCode, 0);
         EXPECT_EQ(event.text, "Lesson failed");
         ASSERT_EQ(console.lines.size(), 1u);
-        EXPECT_EQ(console.lines[0],
-                  R"(non fatal error app standard Lesson failed {"auth_token":"<redacted>","lessonId":"L1","missing":null})");
+        EXPECT_EQ(
+            console.lines[0],
+            R"(non fatal error app standard Lesson failed {"auth_token":"<redacted>","lessonId":"L1","missing":null})");
     }
 }
 

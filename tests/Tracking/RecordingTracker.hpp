@@ -21,7 +21,8 @@ public:
                const std::optional<JSONValue::Object>& set, const std::optional<JSONValue::Object>& setOnce) override {
         events.push_back({object, action, properties, set, setOnce});
     }
-    void identify(const std::string& id, const std::optional<std::string>& name, const std::optional<std::string>& email,
+    void identify(const std::string& id, const std::optional<std::string>& name,
+                  const std::optional<std::string>& email,
                   const std::optional<JSONValue::Object>& properties) override {
         identified.push_back({id, name, email, properties});
     }

@@ -35,8 +35,9 @@ protected:
     }
 
     void serve(const char* entries) {
-        service.setRoute("GET", "/config",
-                         ServiceDouble::Response::json(QByteArray("{\"entries\":") + entries + ",\"state\":\"UPDATE\"}"));
+        service.setRoute(
+            "GET", "/config",
+            ServiceDouble::Response::json(QByteArray("{\"entries\":") + entries + ",\"state\":\"UPDATE\"}"));
     }
 
     // Runs the start-up configuration and waits for its last console line.
@@ -80,9 +81,9 @@ TEST_F(RemoteConfigKeysTest, DefaultsReadThroughTheSameReadsAsFetchedValues) {
     EXPECT_EQ(Constants::eligibleTargetLanguageLevels(),
               (std::vector<LanguageLevel>{LanguageLevel::intermediate, LanguageLevel::upper_intermediate,
                                           LanguageLevel::advanced}));
-    EXPECT_EQ(Constants::allTargetLanguageLevelsRaw(),
-              (std::vector<std::string>{"beginner", "lower_intermediate", "intermediate", "upper_intermediate",
-                                        "advanced"}));
+    EXPECT_EQ(
+        Constants::allTargetLanguageLevelsRaw(),
+        (std::vector<std::string>{"beginner", "lower_intermediate", "intermediate", "upper_intermediate", "advanced"}));
     EXPECT_EQ(Constants::minimumAge(), 13);
     EXPECT_EQ(Constants::maxCallMinutesPerWeek(), 300);
     EXPECT_EQ(Constants::minMessagesToRegisterConversation(), 9);

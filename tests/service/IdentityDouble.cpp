@@ -74,7 +74,8 @@ IdentityDouble::IdentityDouble(ServiceDouble& service, QString apiKey) : service
     service_.setHandler("POST", "/auth/apple/callback", [this](const auto& r) { return appleCallback(r); });
     service_.setHandler("GET", "/google/o/oauth2/auth", [this](const auto& r) { return googleAuthorize(r); });
     service_.setHandler("POST", "/google/token", [this](const auto& r) { return googleToken(r); });
-    service_.setHandler("POST", "/identity/v1/accounts:signInWithIdp", [this](const auto& r) { return signInWithIdp(r); });
+    service_.setHandler("POST", "/identity/v1/accounts:signInWithIdp",
+                        [this](const auto& r) { return signInWithIdp(r); });
     service_.setHandler("POST", "/identity/v1/accounts:update", [this](const auto& r) { return update(r); });
     service_.setHandler("POST", "/identity/v1/token", [this](const auto& r) { return refresh(r); });
 }
@@ -93,7 +94,9 @@ ServiceDouble::Response IdentityDouble::refusal(const QString& message, int stat
     return ServiceDouble::Response::json(QJsonDocument(QJsonObject{{"error", error}}), status);
 }
 
-bool IdentityDouble::hasKey(const ServiceDouble::Request& request) const { return queryItem(request, "key") == apiKey_; }
+bool IdentityDouble::hasKey(const ServiceDouble::Request& request) const {
+    return queryItem(request, "key") == apiKey_;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sign in with Apple.
@@ -113,7 +116,8 @@ ServiceDouble::Response IdentityDouble::appleAuthorize(const ServiceDouble::Requ
         fields.append({"error", *appleAnswer.error});
     } else {
         fields.append({"code", QStringLiteral("c%1.apple-code").arg(++counter_)});
-        if (appleAnswer.sendIdToken) fields.append({"id_token", issueAppleIdToken(queryItem(request, "client_id"), nonce)});
+        if (appleAnswer.sendIdToken)
+            fields.append({"id_token", issueAppleIdToken(queryItem(request, "client_id"), nonce)});
         if (appleAnswer.sendUser) {
             QJsonObject name;
             if (applePerson.givenName) name["firstName"] = QString::fromStdString(*applePerson.givenName);
@@ -259,7 +263,8 @@ QString IdentityDouble::issueIdToken(const Account& account) {
 }
 
 QJsonObject IdentityDouble::session(const Account& account) {
-    const QString refreshToken = QStringLiteral("refresh-%1-%2").arg(++counter_).arg(QString::fromStdString(account.uid));
+    const QString refreshToken =
+        QStringLiteral("refresh-%1-%2").arg(++counter_).arg(QString::fromStdString(account.uid));
     refreshTokens_[refreshToken] = account.uid;
     issuedRefreshTokens.push_back(refreshToken);
     QJsonObject answer{{"localId", QString::fromStdString(account.uid)},
@@ -315,12 +320,13 @@ ServiceDouble::Response IdentityDouble::update(const ServiceDouble::Request& req
     for (auto& [subject, account] : accounts_) {
         if (account.uid != uid) continue;
         account.displayName = displayName.toStdString();
-        QJsonObject answer{{"localId", QString::fromStdString(uid)},
-                           {"email", QString::fromStdString(account.email)},
-                           {"displayName", displayName},
-                           {"providerUserInfo", QJsonArray{QJsonObject{{"providerId", QString::fromStdString(account.providerId)}}}},
-                           {"idToken", issueIdToken(account)},
-                           {"expiresIn", QString::number(idTokenLifetime)}};
+        QJsonObject answer{
+            {"localId", QString::fromStdString(uid)},
+            {"email", QString::fromStdString(account.email)},
+            {"displayName", displayName},
+            {"providerUserInfo", QJsonArray{QJsonObject{{"providerId", QString::fromStdString(account.providerId)}}}},
+            {"idToken", issueIdToken(account)},
+            {"expiresIn", QString::number(idTokenLifetime)}};
         return ServiceDouble::Response::json(QJsonDocument(answer));
     }
     return refusal(QStringLiteral("USER_NOT_FOUND"));
@@ -333,18 +339,16 @@ ServiceDouble::Response IdentityDouble::refresh(const ServiceDouble::Request& re
     const auto grant = fields.find(QStringLiteral("grant_type"));
     const auto token = fields.find(QStringLiteral("refresh_token"));
     if (grant == fields.end() || grant->second != "refresh_token") return refusal(QStringLiteral("INVALID_GRANT_TYPE"));
-    if (token == fields.end() || !refreshTokens_.count(token->second)) return refusal(QStringLiteral("INVALID_REFRESH_TOKEN"));
+    if (token == fields.end() || !refreshTokens_.count(token->second))
+        return refusal(QStringLiteral("INVALID_REFRESH_TOKEN"));
     if (expiredRefreshTokens_.count(token->second)) return refusal(QStringLiteral("TOKEN_EXPIRED"));
     const std::string uid = refreshTokens_.at(token->second);
     for (const auto& [subject, account] : accounts_) {
         if (account.uid != uid) continue;
         const QString idToken = issueIdToken(account);
-        QJsonObject answer{{"access_token", idToken},
-                           {"expires_in", QString::number(idTokenLifetime)},
-                           {"token_type", "Bearer"},
-                           {"refresh_token", token->second},
-                           {"id_token", idToken},
-                           {"user_id", QString::fromStdString(uid)},
+        QJsonObject answer{{"access_token", idToken},    {"expires_in", QString::number(idTokenLifetime)},
+                           {"token_type", "Bearer"},     {"refresh_token", token->second},
+                           {"id_token", idToken},        {"user_id", QString::fromStdString(uid)},
                            {"project_id", "tavlio-test"}};
         return ServiceDouble::Response::json(QJsonDocument(answer));
     }

@@ -50,11 +50,11 @@ public:
 
     // How Apple's page answers the next sign-ins.
     struct AppleAnswer {
-        std::optional<QString> error;      // "user_cancelled_authorize", "invalid_request", ...
+        std::optional<QString> error;  // "user_cancelled_authorize", "invalid_request", ...
         bool sendIdToken = true;
-        bool sendUser = true;              // Apple sends the name only on a first sign-in
-        std::optional<QString> userJson;   // replaces the "user" value built from applePerson
-        std::optional<QString> state;      // replaces the state the page was given
+        bool sendUser = true;             // Apple sends the name only on a first sign-in
+        std::optional<QString> userJson;  // replaces the "user" value built from applePerson
+        std::optional<QString> state;     // replaces the state the page was given
     };
     AppleAnswer appleAnswer;
     // How Google's pages answer the next sign-ins.
@@ -141,7 +141,7 @@ private:
 
     ServiceDouble& service_;
     QString apiKey_;
-    std::map<QString, QString> appleTokens_;  // Apple ID token -> its nonce claim
+    std::map<QString, QString> appleTokens_;   // Apple ID token -> its nonce claim
     std::map<QString, QString> googleTokens_;  // Google ID token -> its access token
     std::map<QString, PendingGoogleCode> googleCodes_;
     std::map<std::string, Account> accounts_;  // by provider subject

@@ -28,50 +28,48 @@ const char* const connectionProperty = "serviceDoubleConnection";
 QByteArray methodName(QHttpServerRequest::Method method) {
     using Method = QHttpServerRequest::Method;
     switch (method) {
-    case Method::Get: return "GET";
-    case Method::Put: return "PUT";
-    case Method::Delete: return "DELETE";
-    case Method::Post: return "POST";
-    case Method::Head: return "HEAD";
-    case Method::Options: return "OPTIONS";
-    case Method::Patch: return "PATCH";
-    case Method::Connect: return "CONNECT";
-    case Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+        case Method::Get: return "GET";
+        case Method::Put: return "PUT";
+        case Method::Delete: return "DELETE";
+        case Method::Post: return "POST";
+        case Method::Head: return "HEAD";
+        case Method::Options: return "OPTIONS";
+        case Method::Patch: return "PATCH";
+        case Method::Connect: return "CONNECT";
+        case Method::Trace: return "TRACE";
+        default: return "UNKNOWN";
     }
 }
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 202: return "Accepted";
+        case 204: return "No Content";
+        case 206: return "Partial Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 304: return "Not Modified";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 413: return "Payload Too Large";
+        case 422: return "Unprocessable Entity";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        default: return "Status";
     }
 }
 
-bool sameName(const QByteArray& left, const QByteArray& right) {
-    return left.compare(right, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QByteArray& left, const QByteArray& right) { return left.compare(right, Qt::CaseInsensitive) == 0; }
 
 // A header that carries a line break would split the answer; such headers are left out.
 bool isSafeHeader(const QPair<QByteArray, QByteArray>& header) {
@@ -80,19 +78,16 @@ bool isSafeHeader(const QPair<QByteArray, QByteArray>& header) {
 }
 
 bool isValidMethod(const QByteArray& method) {
-    return !method.isEmpty()
-           && std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return !method.isEmpty() && std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 QByteArray contentTypeForFile(const QFileInfo& file) {
-    if (file.suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0)
-        return "application/json";
+    if (file.suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0) return "application/json";
     return QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name().toUtf8();
 }
 
 void setError(QString* error, const QString& message) {
-    if (error)
-        *error = message;
+    if (error) *error = message;
 }
 
 }  // namespace
@@ -101,20 +96,19 @@ void setError(QString* error, const QString& message) {
 
 QByteArray ServiceDouble::Request::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
-        if (sameName(key, name))
-            return value;
+        if (sameName(key, name)) return value;
     }
     return {};
 }
 
 bool ServiceDouble::Request::hasHeader(const QByteArray& name) const {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return sameName(header.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& header) { return sameName(header.first, name); });
 }
 
 QString ServiceDouble::Request::queryItem(const QString& name) const {
     for (const auto& [key, value] : queryItems) {
-        if (key == name)
-            return value;
+        if (key == name) return value;
     }
     return {};
 }
@@ -189,8 +183,7 @@ namespace {
 QByteArray gzip(qint64 size, const std::function<QByteArray(qint64, qint64)>& piece) {
     z_stream stream{};
     // 15 window bits plus 16: a gzip wrapper rather than zlib's own.
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
     QByteArray compressed;
     char buffer[16384];
     qint64 offset = 0;
@@ -215,7 +208,8 @@ QByteArray gzip(qint64 size, const std::function<QByteArray(qint64, qint64)>& pi
 }  // namespace
 
 ServiceDouble::Response ServiceDouble::Response::gzipped(const QByteArray& body, int status) {
-    Response response = json(gzip(body.size(), [&](qint64 offset, qint64 count) { return body.mid(offset, count); }), status);
+    Response response =
+        json(gzip(body.size(), [&](qint64 offset, qint64 count) { return body.mid(offset, count); }), status);
     response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     return response;
 }
@@ -250,8 +244,7 @@ ServiceDouble::ServiceDouble(QObject* parent) : QAbstractHttpServer(parent) {}
 ServiceDouble::~ServiceDouble() = default;
 
 bool ServiceDouble::listen(quint16 port) {
-    if (port_ != 0)
-        return false;
+    if (port_ != 0) return false;
     port_ = QAbstractHttpServer::listen(QHostAddress::LocalHost, port);
     return port_ != 0;
 }
@@ -264,9 +257,7 @@ QUrl ServiceDouble::baseUrl() const {
     return url;
 }
 
-QUrl ServiceDouble::url(const QString& pathAndQuery) const {
-    return QUrl(baseUrl().toString() + pathAndQuery);
-}
+QUrl ServiceDouble::url(const QString& pathAndQuery) const { return QUrl(baseUrl().toString() + pathAndQuery); }
 
 void ServiceDouble::setRoute(const QByteArray& method, const QString& path, Response response) {
     routes_[{method.toUpper(), path}] = std::move(response);
@@ -280,9 +271,7 @@ void ServiceDouble::removeRoute(const QByteArray& method, const QString& path) {
     routes_.erase({method.toUpper(), path});
 }
 
-void ServiceDouble::clearRoutes() {
-    routes_.clear();
-}
+void ServiceDouble::clearRoutes() { routes_.clear(); }
 
 bool ServiceDouble::hasRoute(const QByteArray& method, const QString& path) const {
     return routes_.count({method.toUpper(), path}) != 0;
@@ -336,25 +325,22 @@ bool ServiceDouble::loadFixtures(const QString& directory, QString* error) {
             setError(error, QStringLiteral("route %1: %2").arg(index).arg(reason));
             return false;
         };
-        if (!routes[index].isObject())
-            return fail(QStringLiteral("is not an object"));
+        if (!routes[index].isObject()) return fail(QStringLiteral("is not an object"));
         const QJsonObject route = routes[index].toObject();
         for (auto it = route.begin(); it != route.end(); ++it) {
-            if (!knownKeys.count(it.key()))
-                return fail(QStringLiteral("unknown key \"%1\"").arg(it.key()));
+            if (!knownKeys.count(it.key())) return fail(QStringLiteral("unknown key \"%1\"").arg(it.key()));
         }
 
-        const QByteArray method = route.value(QLatin1String("method")).toString(QStringLiteral("GET")).toUtf8().toUpper();
+        const QByteArray method =
+            route.value(QLatin1String("method")).toString(QStringLiteral("GET")).toUtf8().toUpper();
         const QString path = route.value(QLatin1String("path")).toString();
-        if (!isValidMethod(method))
-            return fail(QStringLiteral("bad method \"%1\"").arg(QString::fromUtf8(method)));
-        if (!path.startsWith(QLatin1Char('/')))
-            return fail(QStringLiteral("path must start with \"/\""));
+        if (!isValidMethod(method)) return fail(QStringLiteral("bad method \"%1\"").arg(QString::fromUtf8(method)));
+        if (!path.startsWith(QLatin1Char('/'))) return fail(QStringLiteral("path must start with \"/\""));
         if (!seen.insert({method, path}).second)
             return fail(QStringLiteral("%1 %2 is listed twice").arg(QString::fromUtf8(method), path));
 
-        const int sources = int(route.contains(QLatin1String("file"))) + int(route.contains(QLatin1String("json")))
-                            + int(route.contains(QLatin1String("body")));
+        const int sources = int(route.contains(QLatin1String("file"))) + int(route.contains(QLatin1String("json"))) +
+                            int(route.contains(QLatin1String("body")));
         const bool drop = route.value(QLatin1String("drop")).toBool(false);
         if (sources > 1 || (sources == 0 && !drop))
             return fail(QStringLiteral("needs exactly one of \"file\", \"json\" or \"body\""));
@@ -378,15 +364,11 @@ bool ServiceDouble::loadFixtures(const QString& directory, QString* error) {
             response.contentType = contentTypeForFile(info);
         } else if (route.contains(QLatin1String("json"))) {
             const QJsonValue json = route.value(QLatin1String("json"));
-            if (json.isObject())
-                response.body = QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
-            else if (json.isArray())
-                response.body = QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact);
-            else
-                return fail(QStringLiteral("\"json\" must be an object or an array"));
+            if (json.isObject()) response.body = QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
+            else if (json.isArray()) response.body = QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact);
+            else return fail(QStringLiteral("\"json\" must be an object or an array"));
         } else if (route.contains(QLatin1String("body"))) {
-            if (!route.value(QLatin1String("body")).isString())
-                return fail(QStringLiteral("\"body\" must be text"));
+            if (!route.value(QLatin1String("body")).isString()) return fail(QStringLiteral("\"body\" must be text"));
             response.body = route.value(QLatin1String("body")).toString().toUtf8();
             response.contentType = "text/plain; charset=utf-8";
         }
@@ -400,8 +382,8 @@ bool ServiceDouble::loadFixtures(const QString& directory, QString* error) {
 
         const QJsonValue status = route.value(QLatin1String("status"));
         if (!status.isUndefined()) {
-            if (!status.isDouble() || status.toDouble() != double(status.toInt()) || status.toInt() < 100
-                || status.toInt() > 599)
+            if (!status.isDouble() || status.toDouble() != double(status.toInt()) || status.toInt() < 100 ||
+                status.toInt() > 599)
                 return fail(QStringLiteral("\"status\" must be a whole number from 100 to 599"));
             response.status = status.toInt();
         }
@@ -414,8 +396,7 @@ bool ServiceDouble::loadFixtures(const QString& directory, QString* error) {
         response.drop = drop;
         const QJsonValue headers = route.value(QLatin1String("headers"));
         if (!headers.isUndefined()) {
-            if (!headers.isObject())
-                return fail(QStringLiteral("\"headers\" must be an object of texts"));
+            if (!headers.isObject()) return fail(QStringLiteral("\"headers\" must be an object of texts"));
             const QJsonObject object = headers.toObject();
             for (auto it = object.begin(); it != object.end(); ++it) {
                 const QPair<QByteArray, QByteArray> header{it.key().toUtf8(), it.value().toString().toUtf8()};
@@ -427,21 +408,18 @@ bool ServiceDouble::loadFixtures(const QString& directory, QString* error) {
         loaded.emplace_back(RouteKey{method, path}, std::move(response));
     }
 
-    for (auto& [key, response] : loaded)
-        routes_[key] = std::move(response);
+    for (auto& [key, response] : loaded) routes_[key] = std::move(response);
     return true;
 }
 
 bool ServiceDouble::waitForRequests(std::size_t count, int timeoutMs) {
-    if (requests_.size() >= count)
-        return true;
+    if (requests_.size() >= count) return true;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &ServiceDouble::requestReceived, &loop, [&] {
-        if (requests_.size() >= count)
-            loop.quit();
+        if (requests_.size() >= count) loop.quit();
     });
     timer.start(timeoutMs);
     loop.exec();
@@ -456,8 +434,7 @@ bool ServiceDouble::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     recorded.rawPath = url.path(QUrl::FullyEncoded).toUtf8();
     recorded.rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    for (const auto& [key, value] : items)
-        recorded.queryItems.append({key, value});
+    for (const auto& [key, value] : items) recorded.queryItems.append({key, value});
     recorded.headers = request.headers();
     recorded.body = request.body();
     recorded.connection = connectionNumber(socket);
@@ -475,11 +452,11 @@ void ServiceDouble::missingHandler(const QHttpServerRequest&, QTcpSocket*) {
 ServiceDouble::Response ServiceDouble::answerFor(const Request& request) const {
     const auto found = routes_.find({request.method, request.path});
     if (found == routes_.end()) {
-        const QString message = QStringLiteral("No route for %1 %2").arg(QString::fromUtf8(request.method), request.path);
+        const QString message =
+            QStringLiteral("No route for %1 %2").arg(QString::fromUtf8(request.method), request.path);
         return Response::json(QJsonDocument(QJsonObject{{QStringLiteral("message"), message}}), 404);
     }
-    if (const auto* response = std::get_if<Response>(&found->second))
-        return *response;
+    if (const auto* response = std::get_if<Response>(&found->second)) return *response;
     // A copy, so a handler may change the routes while it runs.
     const Handler handler = std::get<Handler>(found->second);
     try {
@@ -501,12 +478,9 @@ void ServiceDouble::deliver(QTcpSocket* socket, const Request& request, const Re
     }
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(std::max(0, response.delayMs), Qt::PreciseTimer, this, [this, guarded, response, head, close] {
-        if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
-            return;  // the client gave up meanwhile
-        if (response.drop)
-            guarded->abort();
-        else
-            write(guarded, response, head, close);
+        if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;  // the client gave up meanwhile
+        if (response.drop) guarded->abort();
+        else write(guarded, response, head, close);
     });
 }
 
@@ -555,31 +529,24 @@ private:
         position_ += count;
         if (response_.framing == Response::Framing::chunked)
             socket_->write(QByteArray::number(count, 16) + "\r\n" + piece + "\r\n");
-        else
-            socket_->write(piece);
+        else socket_->write(piece);
     }
 
     void end() {
-        if (ended_)
-            return;
+        if (ended_) return;
         ended_ = true;
         switch (response_.ending) {
-        case Response::Ending::complete:
-            if (response_.framing == Response::Framing::chunked)
-                socket_->write("0\r\n\r\n");
-            if (close_ || response_.framing == Response::Framing::untilClose)
-                socket_->disconnectFromHost();
-            break;
-        case Response::Ending::close:
-            socket_->disconnectFromHost();
-            break;
-        case Response::Ending::drop:
-            // Reset once the client has had time to read what was sent, so it sees the answer
-            // begin and then break off; never from inside the socket's own signal.
-            QTimer::singleShot(50, this, [this] { socket_->abort(); });
-            break;
-        case Response::Ending::stall:
-            break;
+            case Response::Ending::complete:
+                if (response_.framing == Response::Framing::chunked) socket_->write("0\r\n\r\n");
+                if (close_ || response_.framing == Response::Framing::untilClose) socket_->disconnectFromHost();
+                break;
+            case Response::Ending::close: socket_->disconnectFromHost(); break;
+            case Response::Ending::drop:
+                // Reset once the client has had time to read what was sent, so it sees the answer
+                // begin and then break off; never from inside the socket's own signal.
+                QTimer::singleShot(50, this, [this] { socket_->abort(); });
+                break;
+            case Response::Ending::stall: break;
         }
     }
 
@@ -595,23 +562,23 @@ private:
 
 void ServiceDouble::write(QTcpSocket* socket, const Response& response, bool head, bool close) {
     QByteArray body = response.body;
-    if (response.expandBaseUrl)
-        body.replace("{{baseUrl}}", baseUrl().toString().toUtf8());
+    if (response.expandBaseUrl) body.replace("{{baseUrl}}", baseUrl().toString().toUtf8());
     const bool bodiless = response.status / 100 == 1 || response.status == 204 || response.status == 304;
-    const bool misbehaves = response.framing != Response::Framing::contentLength || response.announcedLength >= 0
-                            || response.sentBytes >= 0 || response.ending != Response::Ending::complete
-                            || response.trickleMs > 0 || response.fillerBytes > 0;
+    const bool misbehaves = response.framing != Response::Framing::contentLength || response.announcedLength >= 0 ||
+                            response.sentBytes >= 0 || response.ending != Response::Ending::complete ||
+                            response.trickleMs > 0 || response.fillerBytes > 0;
     const bool untilClose = response.framing == Response::Framing::untilClose;
 
-    QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray answer =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     const bool typeGiven = std::any_of(response.headers.begin(), response.headers.end(),
                                        [](const auto& header) { return sameName(header.first, "Content-Type"); });
     if (!typeGiven && !response.contentType.isEmpty() && !bodiless)
         answer += "Content-Type: " + response.contentType + "\r\n";
     for (const auto& header : response.headers) {
         // The framing headers are the double's own: a wrong length would hang the client.
-        if (!isSafeHeader(header) || sameName(header.first, "Content-Length") || sameName(header.first, "Connection")
-            || sameName(header.first, "Transfer-Encoding"))
+        if (!isSafeHeader(header) || sameName(header.first, "Content-Length") || sameName(header.first, "Connection") ||
+            sameName(header.first, "Transfer-Encoding"))
             continue;
         answer += header.first + ": " + header.second + "\r\n";
     }
@@ -619,8 +586,9 @@ void ServiceDouble::write(QTcpSocket* socket, const Response& response, bool hea
         if (response.framing == Response::Framing::chunked) {
             answer += "Transfer-Encoding: chunked\r\n";
         } else if (!untilClose) {
-            const qint64 length = response.announcedLength >= 0 ? response.announcedLength
-                                                                : body.size() + std::max<qint64>(0, response.fillerBytes);
+            const qint64 length = response.announcedLength >= 0
+                                      ? response.announcedLength
+                                      : body.size() + std::max<qint64>(0, response.fillerBytes);
             answer += "Content-Length: " + QByteArray::number(length) + "\r\n";
         }
     }
@@ -631,11 +599,9 @@ void ServiceDouble::write(QTcpSocket* socket, const Response& response, bool hea
         (new Transmission(socket, std::move(body), response, close))->start();
         return;
     }
-    if (!bodiless && !head)
-        answer += body;
+    if (!bodiless && !head) answer += body;
     socket->write(answer);
-    if (close)
-        socket->disconnectFromHost();
+    if (close) socket->disconnectFromHost();
 }
 
 int ServiceDouble::connectionNumber(QTcpSocket* socket) {

@@ -16,7 +16,11 @@ bool readForm(const QString& page, QUrl& action, QByteArray& body) {
     const auto form = formPattern.match(page);
     if (!form.hasMatch()) return false;
     auto unescape = [](QString text) {
-        return text.replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&#39;", "'").replace("&amp;", "&");
+        return text.replace("&quot;", "\"")
+            .replace("&lt;", "<")
+            .replace("&gt;", ">")
+            .replace("&#39;", "'")
+            .replace("&amp;", "&");
     };
     action = QUrl(unescape(form.captured(1)));
     for (auto it = fieldPattern.globalMatch(page); it.hasNext();) {
@@ -31,7 +35,8 @@ bool readForm(const QString& page, QUrl& action, QByteArray& body) {
 
 }  // namespace
 
-TestBrowser::TestBrowser(QString appScheme) : appScheme_(std::move(appScheme)), network_(new QNetworkAccessManager(this)) {
+TestBrowser::TestBrowser(QString appScheme)
+    : appScheme_(std::move(appScheme)), network_(new QNetworkAccessManager(this)) {
     network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     network_->setProxy(QNetworkProxy::NoProxy);
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
@@ -48,7 +53,8 @@ void TestBrowser::open(const QUrl& url) {
     opened.push_back(target);
     if (!follows) return;
     // A browser loads the page after the application's call has returned.
-    QMetaObject::invokeMethod(this, [this, target] { visit(target, "GET", {}, 0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, target] { visit(target, "GET", {}, 0); }, Qt::QueuedConnection);
 }
 
 void TestBrowser::visit(const QUrl& url, const QByteArray& method, const QByteArray& body, int hops) {

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("tavlio-service"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Serves a fixture directory (with its manifest.json) on 127.0.0.1."));
+    parser.setApplicationDescription(
+        QStringLiteral("Serves a fixture directory (with its manifest.json) on 127.0.0.1."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringList{QStringLiteral("p"), QStringLiteral("port")},
                                         QStringLiteral("Port to listen on (0 picks a free one)."),
@@ -52,12 +53,11 @@ int main(int argc, char** argv) {
         QObject::connect(&service, &ServiceDouble::requestReceived, &service, [&service](int index) {
             const auto& request = service.requests()[std::size_t(index)];
             std::string line = request.method.toStdString() + " " + request.path.toStdString();
-            if (!request.rawQuery.isEmpty())
-                line += "?" + request.rawQuery.toStdString();
+            if (!request.rawQuery.isEmpty()) line += "?" + request.rawQuery.toStdString();
             Console::print(line);
         });
     }
-    Console::print("tavlio-service: serving " + arguments.first().toStdString() + " on "
-                   + service.baseUrl().toString().toStdString());
+    Console::print("tavlio-service: serving " + arguments.first().toStdString() + " on " +
+                   service.baseUrl().toString().toStdString());
     return QCoreApplication::exec();
 }

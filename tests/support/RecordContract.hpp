@@ -91,10 +91,10 @@ struct ContractMember {
     std::string key;   // coding key
     std::string wire;  // snake_case key
     bool required = false;
-    bool nullIsOwnError = false;                 // the member's coding reads null itself
-    bool transient = false;                      // kept in memory only: neither read nor written
-    bool nullWhenAbsent = false;                 // written as null when absent
-    bool (*presentIn)(const T&) = nullptr;       // for optionals: does the decoded record hold it?
+    bool nullIsOwnError = false;            // the member's coding reads null itself
+    bool transient = false;                 // kept in memory only: neither read nor written
+    bool nullWhenAbsent = false;            // written as null when absent
+    bool (*presentIn)(const T&) = nullptr;  // for optionals: does the decoded record hold it?
 };
 
 template <class T>

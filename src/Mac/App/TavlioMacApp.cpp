@@ -108,8 +108,8 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     AuthService::shared();
     smokeTest_ = parser.isSet(smoke);
     screenshotPath_ = parser.value(screenshot);
-    Console::print("Tavlio " + Version::current() + " (runtime " + std::string(rawValue(Process::runtime())) + ", env " +
-                   std::string(rawValue(Process::env())) + ")");
+    Console::print("Tavlio " + Version::current() + " (runtime " + std::string(rawValue(Process::runtime())) +
+                   ", env " + std::string(rawValue(Process::env())) + ")");
 }
 
 TavlioMacApp::~TavlioMacApp() = default;

@@ -37,14 +37,15 @@ std::variant<Updater::Feed, QString> Updater::parseFeed(const QByteArray& body) 
     const QUrl page(url.toString(), QUrl::StrictMode);
     if (!url.isString() || !page.isValid() || page.scheme() != QLatin1String("https") || page.host().isEmpty())
         return tr("The update feed's download page is not an https address.");
-    if (!notes.isUndefined() && !notes.isNull() && !notes.isString()) return tr("The update feed's notes are not text.");
+    if (!notes.isUndefined() && !notes.isNull() && !notes.isString())
+        return tr("The update feed's notes are not text.");
     return Feed{version.toString().toStdString(), page, notes.toString()};
 }
 
 QUrl Updater::configuredFeedUrl() {
     const QByteArray environment = qgetenv("TAVLIO_UPDATE_FEED_URL");
     const QString text = qEnvironmentVariableIsSet("TAVLIO_UPDATE_FEED_URL") ? QString::fromUtf8(environment)
-                                                                           : QStringLiteral(TAVLIO_UPDATE_FEED_URL);
+                                                                             : QStringLiteral(TAVLIO_UPDATE_FEED_URL);
     if (text.isEmpty()) return {};
     const QUrl url(text, QUrl::StrictMode);
     if (!Network::isSafeServiceUrl(url)) {
@@ -100,15 +101,11 @@ void Updater::setState(State state) {
 
 QString Updater::title() const {
     switch (state_) {
-    case Idle:
-    case Checking:
-        return tr("Checking for Updates…");
-    case UpToDate:
-        return tr("You’re up to date!");
-    case UpdateAvailable:
-        return tr("A new version of Tavlio is available!");
-    case Failed:
-        return feedUrl_.isEmpty() ? tr("Updates Unavailable") : tr("Update Error");
+        case Idle:
+        case Checking: return tr("Checking for Updates…");
+        case UpToDate: return tr("You’re up to date!");
+        case UpdateAvailable: return tr("A new version of Tavlio is available!");
+        case Failed: return feedUrl_.isEmpty() ? tr("Updates Unavailable") : tr("Update Error");
     }
     return {};
 }
@@ -116,16 +113,13 @@ QString Updater::title() const {
 QString Updater::message() const {
     const QString current = QString::fromStdString(currentVersion_);
     switch (state_) {
-    case Idle:
-    case Checking:
-        return {};
-    case UpToDate:
-        return tr("Tavlio %1 is currently the newest version available.").arg(current);
-    case UpdateAvailable:
-        return tr("Tavlio %1 is now available—you have %2. Would you like to open the download page?")
-            .arg(QString::fromStdString(feed_.version), current);
-    case Failed:
-        return failure_;
+        case Idle:
+        case Checking: return {};
+        case UpToDate: return tr("Tavlio %1 is currently the newest version available.").arg(current);
+        case UpdateAvailable:
+            return tr("Tavlio %1 is now available—you have %2. Would you like to open the download page?")
+                .arg(QString::fromStdString(feed_.version), current);
+        case Failed: return failure_;
     }
     return {};
 }
@@ -167,14 +161,12 @@ QCoro::Task<QByteArray> Updater::fetchFeed() {
         .url = feedUrl_, .maxBytes = kMaxFeedBytes, .timeoutMs = kFeedTimeoutMs, .accept = "application/json"};
     const BoundedDownload result = co_await boundedDownload(session_, request);
     switch (result.outcome) {
-    case BoundedDownload::Outcome::ok:
-        break;
-    case BoundedDownload::Outcome::tooLarge:
-        throw feedError(tr("The update feed is too large."));
-    case BoundedDownload::Outcome::httpStatus:
-        throw feedError(tr("The update feed answered HTTP %1.").arg(result.status));
-    case BoundedDownload::Outcome::transfer:
-        throw feedError(tr("The update feed could not be reached (%1).").arg(result.errorText));
+        case BoundedDownload::Outcome::ok: break;
+        case BoundedDownload::Outcome::tooLarge: throw feedError(tr("The update feed is too large."));
+        case BoundedDownload::Outcome::httpStatus:
+            throw feedError(tr("The update feed answered HTTP %1.").arg(result.status));
+        case BoundedDownload::Outcome::transfer:
+            throw feedError(tr("The update feed could not be reached (%1).").arg(result.errorText));
     }
     co_return result.body;
 }

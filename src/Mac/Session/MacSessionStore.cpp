@@ -135,24 +135,24 @@ QCoro::Task<void> MacSessionStore::check() {
         co_return;
     }
     switch (classify(failure)) {
-    case Outcome::noAccount:
-        co_await identitySignOut();
-        if (!self || !isCurrent(operation)) co_return;
-        setErrorMessage(localized(noAccountMessage));
-        setPromptDownloadApp(true);
-        setState(SessionState::signedOut);
-        Track::shared().track(Track::TrackObject::account, "mac_login_rejected_no_account");
-        break;
-    case Outcome::updateRequired:
-        co_await identitySignOut();
-        if (!self || !isCurrent(operation)) co_return;
-        setErrorMessage(localized(updateRequiredMessage));
-        setState(SessionState::signedOut);
-        break;
-    case Outcome::checkFailed:
-        setErrorMessage(localized(connectionMessage));
-        setState(SessionState::checkFailed);
-        break;
+        case Outcome::noAccount:
+            co_await identitySignOut();
+            if (!self || !isCurrent(operation)) co_return;
+            setErrorMessage(localized(noAccountMessage));
+            setPromptDownloadApp(true);
+            setState(SessionState::signedOut);
+            Track::shared().track(Track::TrackObject::account, "mac_login_rejected_no_account");
+            break;
+        case Outcome::updateRequired:
+            co_await identitySignOut();
+            if (!self || !isCurrent(operation)) co_return;
+            setErrorMessage(localized(updateRequiredMessage));
+            setState(SessionState::signedOut);
+            break;
+        case Outcome::checkFailed:
+            setErrorMessage(localized(connectionMessage));
+            setState(SessionState::checkFailed);
+            break;
     }
 }
 

@@ -13,12 +13,9 @@ ButtonStyles* ButtonStyles::create(QQmlEngine*, QJSEngine*) {
 qreal ButtonStyles::labelOpacity(Style style, bool pressed) {
     if (!pressed) return 1.0;
     switch (style) {
-    case Haptic:
-        return 0.7;
-    case NoFade:
-        return 1.0;
-    case ScrollCancel:
-        return 0.5;
+        case Haptic: return 0.7;
+        case NoFade: return 1.0;
+        case ScrollCancel: return 0.5;
     }
     return 1.0;
 }

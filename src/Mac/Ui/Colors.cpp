@@ -9,9 +9,7 @@ namespace Palette {
 
 namespace {
 
-bool isAlphanumeric(char32_t c) {
-    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
-}
+bool isAlphanumeric(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
 
 int characterCount(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -48,35 +46,34 @@ QColor fromHex(QStringView text) {
 
     int red = 1, green = 1, blue = 0, alpha = 1;
     switch (characterCount(QString::fromUcs4(reinterpret_cast<const char32_t*>(trimmed.constData()), trimmed.size()))) {
-    case 3:
-        red = static_cast<int>((value >> 8) * 17);
-        green = static_cast<int>(((value >> 4) & 0xF) * 17);
-        blue = static_cast<int>((value & 0xF) * 17);
-        alpha = 255;
-        break;
-    case 6:
-        red = static_cast<int>((value >> 16) & 0xFF);
-        green = static_cast<int>((value >> 8) & 0xFF);
-        blue = static_cast<int>(value & 0xFF);
-        alpha = 255;
-        break;
-    case 8:
-        alpha = static_cast<int>((value >> 24) & 0xFF);
-        red = static_cast<int>((value >> 16) & 0xFF);
-        green = static_cast<int>((value >> 8) & 0xFF);
-        blue = static_cast<int>(value & 0xFF);
-        break;
-    default:
-        break;
+        case 3:
+            red = static_cast<int>((value >> 8) * 17);
+            green = static_cast<int>(((value >> 4) & 0xF) * 17);
+            blue = static_cast<int>((value & 0xF) * 17);
+            alpha = 255;
+            break;
+        case 6:
+            red = static_cast<int>((value >> 16) & 0xFF);
+            green = static_cast<int>((value >> 8) & 0xFF);
+            blue = static_cast<int>(value & 0xFF);
+            alpha = 255;
+            break;
+        case 8:
+            alpha = static_cast<int>((value >> 24) & 0xFF);
+            red = static_cast<int>((value >> 16) & 0xFF);
+            green = static_cast<int>((value >> 8) & 0xFF);
+            blue = static_cast<int>(value & 0xFF);
+            break;
+        default: break;
     }
     return QColor::fromRgbF(static_cast<float>(red / 255.0), static_cast<float>(green / 255.0),
                             static_cast<float>(blue / 255.0), static_cast<float>(alpha / 255.0));
 }
 
-#define TAVLIO_PALETTE_COLOR(name, hex)              \
-    const QColor& name() {                           \
+#define TAVLIO_PALETTE_COLOR(name, hex)               \
+    const QColor& name() {                            \
         static const QColor color = fromHex(u"" hex); \
-        return color;                                \
+        return color;                                 \
     }
 TAVLIO_PALETTE_COLOR(macBackground, "1A181C")
 TAVLIO_PALETTE_COLOR(macSurface, "2B2927")
@@ -86,10 +83,10 @@ TAVLIO_PALETTE_COLOR(macInk, "1B191B")
 TAVLIO_PALETTE_COLOR(macGraphite, "222225")
 #undef TAVLIO_PALETTE_COLOR
 
-#define TAVLIO_PALETTE_GRADIENT(name, top, bottom)                        \
-    const Gradient& name() {                                              \
+#define TAVLIO_PALETTE_GRADIENT(name, top, bottom)                             \
+    const Gradient& name() {                                                   \
         static const Gradient gradient{fromHex(u"" top), fromHex(u"" bottom)}; \
-        return gradient;                                                  \
+        return gradient;                                                       \
     }
 TAVLIO_PALETTE_GRADIENT(macDeepGreen, "243226", "1D281F")
 TAVLIO_PALETTE_GRADIENT(macMossGreen, "3D503F", "2E3E2F")

@@ -14,7 +14,8 @@ void registerApplicationFonts() {
 
 namespace {
 QFont withFamily(const QString& family, QFont::Weight weight, qreal pointSize) {
-    QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font =
+        QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setWeight(weight);
     font.setPointSizeF(pointSize);
     return font;
@@ -23,23 +24,22 @@ QFont withFamily(const QString& family, QFont::Weight weight, qreal pointSize) {
 
 QFont font(MontserratFont face, qreal pointSize) {
     switch (face) {
-    case MontserratFont::bold:
-        registerApplicationFonts();
-        return withFamily(QStringLiteral("Montserrat"), QFont::Bold, pointSize);
+        case MontserratFont::bold:
+            registerApplicationFonts();
+            return withFamily(QStringLiteral("Montserrat"), QFont::Bold, pointSize);
     }
     return {};
 }
 
 QFont font(PrimaryFont face, qreal pointSize) {
     switch (face) {
-    case PrimaryFont::regular:
-        return withFamily(QStringLiteral("Noto Sans CJK KR"), QFont::Normal, pointSize);
-    case PrimaryFont::bold: {
-        QFont fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fallback.setWeight(QFont::Bold);
-        fallback.setPointSizeF(pointSize);
-        return fallback;
-    }
+        case PrimaryFont::regular: return withFamily(QStringLiteral("Noto Sans CJK KR"), QFont::Normal, pointSize);
+        case PrimaryFont::bold: {
+            QFont fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            fallback.setWeight(QFont::Bold);
+            fallback.setPointSizeF(pointSize);
+            return fallback;
+        }
     }
     return {};
 }

@@ -24,7 +24,8 @@ enum class PrimaryFont { regular, bold };
 
 template <>
 struct codec::EnumStrings<MontserratFont> {
-    static constexpr std::array<std::pair<MontserratFont, std::string_view>, 1> table{{{MontserratFont::bold, "Montserrat-Bold"}}};
+    static constexpr std::array<std::pair<MontserratFont, std::string_view>, 1> table{
+        {{MontserratFont::bold, "Montserrat-Bold"}}};
 };
 template <>
 struct codec::EnumStrings<PrimaryFont> {

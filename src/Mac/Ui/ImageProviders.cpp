@@ -72,7 +72,8 @@ QQuickImageResponse* RemoteImageProvider::requestImageResponse(const QString& id
     return response;
 }
 
-IconImageProvider::IconImageProvider() : QQuickImageProvider(QQuickImageProvider::Image, ForceAsynchronousImageLoading) {}
+IconImageProvider::IconImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image, ForceAsynchronousImageLoading) {}
 
 QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     const QUrl parsed(QStringLiteral("icon:") + id);

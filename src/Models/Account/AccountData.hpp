@@ -54,8 +54,8 @@ struct AccountData {
 BOOST_DESCRIBE_STRUCT(AccountData, (),
                       (user, languageProfile, allCategoriesOrganized, allTracks, communityActivity, tutors,
                        supportedContentLanguages, activeLearners, exploreRegions, currentWeek, currentCourse,
-                       rewindFirstPage, dailyAssignments, liveSession, recentLiveSession, liveSessionReviewPrompt,
-                       feed, journey))
+                       rewindFirstPage, dailyAssignments, liveSession, recentLiveSession, liveSessionReviewPrompt, feed,
+                       journey))
 TAVLIO_CODABLE(AccountData)
 
 template <>

@@ -81,8 +81,8 @@ const std::vector<ChatMessage>& ChatMessage::previewSamples() {
                                .createdAt = std::move(createdAt),
                                .senderName = std::move(name)};
         };
-        ChatMessage greeting = learner("preview-message-1", "learner-1", "Jonas Weber",
-                                       "안녕하세요! Happy to be here.", "2026-03-30T08:00:00Z");
+        ChatMessage greeting = learner("preview-message-1", "learner-1", "Jonas Weber", "안녕하세요! Happy to be here.",
+                                       "2026-03-30T08:00:00Z");
         ChatMessage announcement{.id = "preview-message-2",
                                  .channelType = "announcement",
                                  .channelKey = "announcements",
@@ -93,8 +93,8 @@ const std::vector<ChatMessage>& ChatMessage::previewSamples() {
                                  .senderName = "Jiwoo",
                                  .senderTutorSlug = "jiwoo",
                                  .type = "news"};
-        ChatMessage first = learner("preview-message-3", "learner-2", "Mina Park", "Why 주세요 and not 줘?",
-                                    "2026-03-30T10:00:00Z");
+        ChatMessage first =
+            learner("preview-message-3", "learner-2", "Mina Park", "Why 주세요 and not 줘?", "2026-03-30T10:00:00Z");
         first.captionSegmentId = CaptionSegmentAttachment::preview().captionSegmentId;
         first.lessonId = CaptionSegmentAttachment::preview().lessonId;
         first.captionSegmentAttachment = CaptionSegmentAttachment::preview();
@@ -103,8 +103,8 @@ const std::vector<ChatMessage>& ChatMessage::previewSamples() {
         second.captionSegmentId = first.captionSegmentId;
         second.lessonId = first.lessonId;
         second.captionSegmentAttachment = CaptionSegmentAttachment::previewWithTutorNote();
-        ChatMessage third = learner("preview-message-5", "learner-1", "Jonas Weber", "Thanks, that helps!",
-                                    "2026-03-30T10:07:00Z");
+        ChatMessage third =
+            learner("preview-message-5", "learner-1", "Jonas Weber", "Thanks, that helps!", "2026-03-30T10:07:00Z");
         third.captionSegmentId = first.captionSegmentId;
         third.lessonId = first.lessonId;
         ChatMessage threaded = first;

@@ -16,13 +16,13 @@
 struct InnerCircle {
     std::string id;
     std::string name;
-    std::int64_t weekday = 0;  // 0 Sunday ... 6 Saturday; any integer decodes
+    std::int64_t weekday = 0;    // 0 Sunday ... 6 Saturday; any integer decodes
     std::string startTimeLocal;  // "HH:mm" in the circle's own time
     std::int64_t durationMinutes = 0;
     std::string timezone;
     std::int64_t capacity = 0;
     std::int64_t currentMemberCount = 0;  // may exceed the capacity
-    std::string nextOccurrenceIso;  // ISO-8601 text as sent
+    std::string nextOccurrenceIso;        // ISO-8601 text as sent
     std::string tutorName;
     std::optional<std::int64_t> priceCents;
 

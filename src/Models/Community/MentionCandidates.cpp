@@ -12,8 +12,7 @@ std::optional<MentionCandidate> MentionCandidate::from(const ChatMessage& messag
 }
 
 std::vector<MentionCandidate> MentionCandidate::recentSenders(const std::vector<ChatMessage>& messages,
-                                                              const std::string& excludingUserId,
-                                                              std::int64_t limit) {
+                                                              const std::string& excludingUserId, std::int64_t limit) {
     std::vector<MentionCandidate> result;
     std::unordered_set<std::string> taken;
     for (const auto& message : messages) {

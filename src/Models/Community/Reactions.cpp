@@ -1,2 +1,1 @@
 #include "Models/Community/Reactions.hpp"
-

@@ -13,9 +13,8 @@
 // among them. Lists of summaries stay in the order the service sent them, duplicates included.
 struct ReactionSummary {
     std::string emoji;
-    std::int64_t count = 0;  // a screen may update it after a toggle
+    std::int64_t count = 0;    // a screen may update it after a toggle
     bool reactedByMe = false;  // likewise
-
 };
 BOOST_DESCRIBE_STRUCT(ReactionSummary, (), (emoji, count, reactedByMe))
 TAVLIO_CODABLE(ReactionSummary)

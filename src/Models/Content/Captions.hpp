@@ -24,7 +24,6 @@ struct Caption {
     // Whether the text holds a letter, a mark or a decimal digit: pieces of punctuation and
     // blanks are not words a learner can tap.
     bool hasLetterOrDigit() const;
-
 };
 BOOST_DESCRIBE_STRUCT(Caption, (), (text, startTime, endTime))
 TAVLIO_CODABLE(Caption)

@@ -22,7 +22,6 @@ struct Category {
     std::optional<std::string> emoji;
     std::optional<std::string> iconKey;
 
-
     // Compiled-in samples for design-time previews, each also reachable by name.
     static std::vector<Category> samples();
     static Category healthyEating();

@@ -35,9 +35,7 @@ bool ContentItem::operator==(const ContentItem& other) const {
     return Records::textEqual(id, other.id) && userInteraction == other.userInteraction;
 }
 
-std::optional<URL> ContentItem::webURL(std::string_view websiteUrl) const {
-    return siteURL(websiteUrl, "videos", id);
-}
+std::optional<URL> ContentItem::webURL(std::string_view websiteUrl) const { return siteURL(websiteUrl, "videos", id); }
 
 std::optional<URL> ContentItem::shortShareURL(std::string_view websiteUrl, std::string_view lessonId) {
     std::string prefix;

@@ -10,39 +10,25 @@ constexpr std::string_view kTrackImages = "https://images.tavlio.app/tracks/";
 std::string image(std::string_view file) { return std::string(kTrackImages) + std::string(file); }
 
 ContentTrack tutorTrack(std::string name, std::string locale, std::vector<std::string> thumbnails) {
-    return {"preview-travel-id",
-            std::string(kSampleTutorTrackKey),
-            std::move(name),
-            "Airports, hotels, and getting around",
-            "\u2708\uFE0F",
-            std::nullopt,
-            std::move(locale),
-            std::move(thumbnails)};
+    return {"preview-travel-id", std::string(kSampleTutorTrackKey),
+            std::move(name),     "Airports, hotels, and getting around",
+            "\u2708\uFE0F",      std::nullopt,
+            std::move(locale),   std::move(thumbnails)};
 }
 
 }  // namespace
 
 ContentTrack ContentTrack::previewStartups() {
-    static const ContentTrack track{"preview-startups-id",
-                                    "startups",
-                                    "Startups",
-                                    "Learn the language of startups and entrepreneurship",
-                                    "\U0001F680",
-                                    "rocket-launch",
-                                    "en",
-                                    {image("startups.png")}};
+    static const ContentTrack track{
+        "preview-startups-id", "startups",      "Startups", "Learn the language of startups and entrepreneurship",
+        "\U0001F680",          "rocket-launch", "en",       {image("startups.png")}};
     return track;
 }
 
 ContentTrack ContentTrack::previewNews() {
-    static const ContentTrack track{"preview-news-id",
-                                    "news",
-                                    "News",
-                                    "Stay current with real-world reporting",
-                                    "\U0001F4F0",
-                                    std::nullopt,
-                                    "en",
-                                    {image("news-1.jpg"), image("news-2.jpg"), image("news-3.jpg")}};
+    static const ContentTrack track{
+        "preview-news-id", "news",       "News", "Stay current with real-world reporting",
+        "\U0001F4F0",      std::nullopt, "en",   {image("news-1.jpg"), image("news-2.jpg"), image("news-3.jpg")}};
     return track;
 }
 
@@ -68,6 +54,6 @@ ContentTrack ContentTrack::previewDramas() {
 }
 
 std::vector<ContentTrack> ContentTrack::previewSamples() {
-    return {previewStartups(), previewNews(),  previewSlowEnglish(),
+    return {previewStartups(), previewNews(),   previewSlowEnglish(),
             previewPodcasts(), previewDramas(), previewSlowKorean()};
 }

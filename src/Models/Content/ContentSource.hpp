@@ -28,7 +28,6 @@ struct ContentTrack {
     std::optional<std::string> locale;
     std::vector<std::string> thumbnailUrls;
 
-
     // Sample tracks for design-time previews.
     static ContentTrack previewStartups();
     static ContentTrack previewNews();

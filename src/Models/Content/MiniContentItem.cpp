@@ -24,8 +24,7 @@ MiniContentItem youtubeShort(std::string id, std::string title, std::string vide
 }  // namespace
 
 MiniContentItem MiniContentItem::preview() {
-    static const MiniContentItem item =
-        youtubeShort("preview-mini-content-ko", "편의점 신상 간식 리뷰", "k7Qx2NfR9aE");
+    static const MiniContentItem item = youtubeShort("preview-mini-content-ko", "편의점 신상 간식 리뷰", "k7Qx2NfR9aE");
     return item;
 }
 

@@ -19,7 +19,8 @@ struct ConversationMessageGrammarUse {
     std::string grammarPatternId;
     std::vector<std::int64_t> componentPositions;  // as the service numbers them
 };
-BOOST_DESCRIBE_STRUCT(ConversationMessageGrammarUse, (), (id, conversationMessageId, grammarPatternId, componentPositions))
+BOOST_DESCRIBE_STRUCT(ConversationMessageGrammarUse, (),
+                      (id, conversationMessageId, grammarPatternId, componentPositions))
 TAVLIO_CODABLE(ConversationMessageGrammarUse)
 TAVLIO_EQUATABLE(ConversationMessageGrammarUse)
 

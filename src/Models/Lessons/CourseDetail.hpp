@@ -20,8 +20,8 @@ struct CourseHeader {
     std::string id;  // what the course detail is requested by
     std::string title;
     std::optional<std::map<std::string, std::string>> titleByLocale;  // keys are the service's locales
-    std::optional<std::string> difficulty;                             // free text, not a level
-    std::optional<std::string> thumbnailImageUrl;                      // kept as text, not parsed
+    std::optional<std::string> difficulty;                            // free text, not a level
+    std::optional<std::string> thumbnailImageUrl;                     // kept as text, not parsed
     std::int64_t position = 0;
 };
 BOOST_DESCRIBE_STRUCT(CourseHeader, (), (id, title, titleByLocale, difficulty, thumbnailImageUrl, position))

@@ -21,7 +21,7 @@ struct Lesson {
     std::int64_t durationMinutes = 0;
     std::vector<std::string> newEntries;
     std::vector<std::string> reviewEntries;
-    std::optional<URL> audioUrl;       // a present text that is no URL fails the lesson
+    std::optional<URL> audioUrl;  // a present text that is no URL fails the lesson
     std::optional<URL> transcriptUrl;
     std::vector<std::string> characterIds;  // ids of lesson characters
     Date dateToBeCompletedOn{};

@@ -38,8 +38,10 @@ void codec::Coding<Card>::decode(Decoder& d, Element e, Card& out) {
     KeyedContainer container(d, e);
     const auto type = container.decode<std::string>("type");
     if (type == kTag<ExplanationContent::WordCard>) out = decodedCard<ExplanationContent::WordCard>(d, e);
-    else if (type == kTag<ExplanationContent::TransformCard>) out = decodedCard<ExplanationContent::TransformCard>(d, e);
-    else if (type == kTag<ExplanationContent::CorrectionCard>) out = decodedCard<ExplanationContent::CorrectionCard>(d, e);
+    else if (type == kTag<ExplanationContent::TransformCard>)
+        out = decodedCard<ExplanationContent::TransformCard>(d, e);
+    else if (type == kTag<ExplanationContent::CorrectionCard>)
+        out = decodedCard<ExplanationContent::CorrectionCard>(d, e);
     else {
         PathScope scope(d, "type");
         d.throwDataCorrupted("Unknown tutor explanation card type: " + type);

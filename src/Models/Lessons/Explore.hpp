@@ -17,7 +17,7 @@
 // One lesson pinned on the map.
 struct MapLesson {
     std::string id;
-    std::string displayTitleWithNewlines = "no_title";  // travels as "title"
+    std::string displayTitleWithNewlines = "no_title";                // travels as "title"
     std::optional<std::map<std::string, std::string>> titleByLocale;  // keys are data
     std::optional<std::string> thumbnailUrl;
     std::optional<std::string> scheduledDate;  // the service's text, not parsed

@@ -34,7 +34,8 @@ std::string LessonCompletions::id() const {
     return std::to_string(totalCompletions) + "-" + (users.empty() ? std::string("empty") : users.front().id);
 }
 
-std::vector<MiniCompletionUser> LessonCompletions::orderedUsers(const std::optional<std::string>& signedInUserId) const {
+std::vector<MiniCompletionUser> LessonCompletions::orderedUsers(
+    const std::optional<std::string>& signedInUserId) const {
     std::vector<MiniCompletionUser> ordered = users;
     std::stable_partition(ordered.begin(), ordered.end(), [&](const MiniCompletionUser& user) {
         return user.profilePictureUrl.has_value() || (signedInUserId && Records::textEqual(user.id, *signedInUserId));
@@ -43,7 +44,8 @@ std::vector<MiniCompletionUser> LessonCompletions::orderedUsers(const std::optio
 }
 
 void LessonCompletions::upsert(MiniCompletionUser user) {
-    auto existing = std::find_if(users.begin(), users.end(), [&](const auto& held) { return Records::textEqual(held.id, user.id); });
+    auto existing = std::find_if(users.begin(), users.end(),
+                                 [&](const auto& held) { return Records::textEqual(held.id, user.id); });
     if (existing != users.end()) {
         *existing = std::move(user);
         return;

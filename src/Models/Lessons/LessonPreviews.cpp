@@ -67,7 +67,8 @@ TutorLesson lessonFull() {
         lesson.displayTitleWithNewlines = "A Morning at\nthe Bakery";
         lesson.dayNumber = 1;
         lesson.introVideoUrl = "https://media.tavlio.app/lessons/orvek/week-1/day-1-intro.mp4";
-        lesson.sections = std::vector<LessonSection>{{.type = "guided_input"}, {.type = "shadowing"}, {.type = "conversation"}};
+        lesson.sections =
+            std::vector<LessonSection>{{.type = "guided_input"}, {.type = "shadowing"}, {.type = "conversation"}};
         return lesson;
     }();
     return sample;

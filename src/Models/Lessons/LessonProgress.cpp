@@ -19,7 +19,8 @@ std::optional<LessonSectionType> currentSection(const codec::KeyedContainer& con
         if (!value->is_string()) return std::nullopt;
         return lessonSectionTypeFromServerValue(value->get_string().value_unsafe());
     }
-    if (auto legacy = container.decodeIfPresent<std::string>("status")) return lessonSectionTypeFromServerValue(*legacy);
+    if (auto legacy = container.decodeIfPresent<std::string>("status"))
+        return lessonSectionTypeFromServerValue(*legacy);
     return std::nullopt;
 }
 
@@ -43,7 +44,8 @@ void codec::Coding<LessonProgress>::decode(Decoder& d, Element e, LessonProgress
     out.updatedAt = container.decodeIfPresent<Date>("updatedAt");
     out.currentSection = currentSection(container);
     out.currentCaptionSegmentId = container.decodeIfPresent<std::string>("currentCaptionSegmentId");
-    out.comprehensionResponses = container.decodeIfPresent<std::vector<ComprehensionResponse>>("comprehensionResponses");
+    out.comprehensionResponses =
+        container.decodeIfPresent<std::vector<ComprehensionResponse>>("comprehensionResponses");
     out.conversationId = container.decodeIfPresent<std::string>("conversationId");
     out.freeResponseText = container.decodeIfPresent<std::string>("freeResponseText");
     out.freeResponseAudioUrl = container.decodeIfPresent<std::string>("freeResponseAudioUrl");

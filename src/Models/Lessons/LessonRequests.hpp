@@ -59,8 +59,7 @@ struct UpdateLessonInteractionPayload {
 };
 BOOST_DESCRIBE_STRUCT(UpdateLessonInteractionPayload, (),
                       (status, currentSection, completedSection, rating, feedback, comprehensionPercentage,
-                       comprehensionResponses, conversationId, responseText, responseAudioUrl,
-                       currentCaptionSegmentId))
+                       comprehensionResponses, conversationId, responseText, responseAudioUrl, currentCaptionSegmentId))
 
 }  // namespace API::Lessons
 

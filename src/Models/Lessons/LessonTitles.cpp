@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-std::optional<std::string> LessonTitles::forLanguage(const ByLocale& byLocale, const std::optional<Language>& language) {
+std::optional<std::string> LessonTitles::forLanguage(const ByLocale& byLocale,
+                                                     const std::optional<Language>& language) {
     if (!language || !byLocale) return std::nullopt;
     auto entry = byLocale->find(language->code());
     if (entry == byLocale->end()) return std::nullopt;

@@ -14,8 +14,8 @@ constexpr double maximumLatitude = 85.05112877980659;
 
 Coordinate coordinateForMapPoint(MapPoint point) {
     const double longitude = point.x / mapWorldSide * 360.0 - 180.0;
-    const double latitude = std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * point.y / mapWorldSide))) *
-                            degreesPerRadian;
+    const double latitude =
+        std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * point.y / mapWorldSide))) * degreesPerRadian;
     return {latitude, longitude};
 }
 

@@ -17,9 +17,9 @@
 enum class RewindType { three, five, ten };
 BOOST_DESCRIBE_ENUM(RewindType, three, five, ten)
 
-std::string_view label(RewindType rewind);         // "3s", "5s", "10s"; not localized
-double seconds(RewindType rewind);                 // 3, 5, 10
-std::string_view symbolName(RewindType rewind);    // the step's symbol image
+std::string_view label(RewindType rewind);       // "3s", "5s", "10s"; not localized
+double seconds(RewindType rewind);               // 3, 5, 10
+std::string_view symbolName(RewindType rewind);  // the step's symbol image
 
 struct ImmersionPreferences {
     double playbackSpeed = 1.0;  // 1.0 is normal speed
@@ -42,7 +42,7 @@ TAVLIO_CODABLE(ImmersionPreferences)
 enum class ContinueType { swipeToContinue, swipeForNextVideo, justContinue };
 BOOST_DESCRIBE_ENUM(ContinueType, swipeToContinue, swipeForNextVideo, justContinue)
 
-std::string title(ContinueType type);              // localized
+std::string title(ContinueType type);  // localized
 std::string_view symbolName(ContinueType type);
 
 // The player's settings sheets, two of them about a language or a video.
@@ -64,8 +64,12 @@ public:
     static ImmersionPreferencesModalType originalVideo(ContentItem video);
     static ImmersionPreferencesModalType menu() { return ImmersionPreferencesModalType(Kind::menu); }
     static ImmersionPreferencesModalType guide() { return ImmersionPreferencesModalType(Kind::guide); }
-    static ImmersionPreferencesModalType lessonPreferences() { return ImmersionPreferencesModalType(Kind::lessonPreferences); }
-    static ImmersionPreferencesModalType feedPreferences() { return ImmersionPreferencesModalType(Kind::feedPreferences); }
+    static ImmersionPreferencesModalType lessonPreferences() {
+        return ImmersionPreferencesModalType(Kind::lessonPreferences);
+    }
+    static ImmersionPreferencesModalType feedPreferences() {
+        return ImmersionPreferencesModalType(Kind::feedPreferences);
+    }
 
     Kind kind() const { return kind_; }
     const std::optional<Language>& language() const { return language_; }

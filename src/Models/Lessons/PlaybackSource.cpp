@@ -6,14 +6,13 @@ PlaybackSource PlaybackSource::make(const std::optional<std::string>& muxPlaybac
 }
 
 std::optional<PlaybackSource> PlaybackSource::ofVideo(const std::optional<std::string>& urlText,
-                                                     const std::optional<std::string>& muxPlaybackId) {
+                                                      const std::optional<std::string>& muxPlaybackId) {
     auto url = parseURL(urlText);
     if (!url) return std::nullopt;
     return make(muxPlaybackId, *url);
 }
 
-PlaybackSource PlaybackSource::make(std::string_view, const std::optional<std::string>& muxPlaybackId,
-                                    const URL& url) {
+PlaybackSource PlaybackSource::make(std::string_view, const std::optional<std::string>& muxPlaybackId, const URL& url) {
     return make(muxPlaybackId, url);
 }
 

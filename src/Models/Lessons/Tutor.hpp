@@ -88,8 +88,8 @@ BOOST_DESCRIBE_STRUCT(Tutor, (),
                       (id, slug, name, baseName, title, shortDescription, city, birthday, gender, socialHandles, link,
                        profilePictureUrl, largeProfilePictureUrl, introVideoUrl, introVideoMuxPlaybackId,
                        introVideoUrlsByLocale, introVideoFeaturedSong, screenshotIntroUrl, screenshotLearnUrl,
-                       screenshotListenUrl, screenshotShadowUrl, screenshotWeekUrl, webBgPictureUrl,
-                       chatBackgroundUrl, personalPhotoUrls, languages, teachingLanguage, metadata, createdAt, courses,
-                       mentorshipUrl, titleWordmarkUrl, layout))
+                       screenshotListenUrl, screenshotShadowUrl, screenshotWeekUrl, webBgPictureUrl, chatBackgroundUrl,
+                       personalPhotoUrls, languages, teachingLanguage, metadata, createdAt, courses, mentorshipUrl,
+                       titleWordmarkUrl, layout))
 TAVLIO_CODABLE(Tutor)
 TAVLIO_EQUATABLE(Tutor)

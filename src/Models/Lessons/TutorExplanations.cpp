@@ -48,10 +48,11 @@ TutorExplanation timedSample() {
         {{2, 1.5}},
         {"Where are you going this weekend?", 1.0},
         {
-            Content::Card{Content::WordCard{"card-preview-word", {"주말", 2.5}, {"weekend", 3.0},
-                                            Content::TimedText{"주 (week) + 말 (end)", 3.5}}},
+            Content::Card{Content::WordCard{
+                "card-preview-word", {"주말", 2.5}, {"weekend", 3.0}, Content::TimedText{"주 (week) + 말 (end)", 3.5}}},
             Content::Card{Content::TransformCard{"card-preview-transform", {"가다", 5.0}, {"가요", 5.8}, {}}},
-            Content::Card{Content::CorrectionCard{"card-preview-correction", {"어디 가?", 7.0, 7.6},
+            Content::Card{Content::CorrectionCard{"card-preview-correction",
+                                                  {"어디 가?", 7.0, 7.6},
                                                   {"어디 가요?", 8.0, 8.4},
                                                   Content::TimedText{"Polite with someone you have just met.", 8.8}}},
         },

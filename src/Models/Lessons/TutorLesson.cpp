@@ -91,8 +91,8 @@ std::int64_t roundedUp(double value) {
 
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                                                         : std::numeric_limits<std::int64_t>::min();
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
     return sum;
 }
 
@@ -139,8 +139,8 @@ std::vector<LessonSectionType> TutorLesson::sectionTypes() const {
 }
 
 std::optional<LessonSectionType> TutorLesson::firstIncompleteSection() const {
-    const std::vector<LessonSectionType> done = lessonProgress ? lessonProgress->completedSections
-                                                               : std::vector<LessonSectionType>{};
+    const std::vector<LessonSectionType> done =
+        lessonProgress ? lessonProgress->completedSections : std::vector<LessonSectionType>{};
     for (auto type : sectionTypes())
         if (std::find(done.begin(), done.end(), type) == done.end()) return type;
     return std::nullopt;
@@ -227,9 +227,8 @@ std::optional<std::string> TutorLesson::feedLabel() const {
     const std::string dateText = feedDayFormatter().string(*day);
     if (scheduledTime) {
         if (auto time = parseScheduledTime(*scheduledTime)) {
-            return Localization::format(
-                Localization::localizedString("lesson.feedLabel.dateTime %@ %@", "Localizable"),
-                {dateText, feedTimeFormatter().string(*time)});
+            return Localization::format(Localization::localizedString("lesson.feedLabel.dateTime %@ %@", "Localizable"),
+                                        {dateText, feedTimeFormatter().string(*time)});
         }
     }
     return Localization::format(Localization::localizedString("lesson.feedLabel.dateOnly %@", "Localizable"),

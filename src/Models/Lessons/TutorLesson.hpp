@@ -170,17 +170,16 @@ BOOST_DESCRIBE_STRUCT(TutorLesson, (),
                        reviewSourceLessons, conversationStarterIdeas, conversationStarterContentId, conversationStarter,
                        conversationStarterVideoUrl, conversationStarterVideoMuxPlaybackId,
                        conversationStarterVideoThumbnailUrl, conversationStarterCaptionSegments, conversationVideos,
-                       speakingDrills, tutorLessonExplanations, introVideoMuxPlaybackId, outroVideoMuxPlaybackId,
-                       place, characters, pauseAfterCaptionSegmentIds, featuredQuote, difficulty, isDraft,
-                       videoGroupId, groupIndex, groupCount, videoTitle, videoTitleByLocale, videoFullDurationSeconds,
-                       fullLessonId, parts))
+                       speakingDrills, tutorLessonExplanations, introVideoMuxPlaybackId, outroVideoMuxPlaybackId, place,
+                       characters, pauseAfterCaptionSegmentIds, featuredQuote, difficulty, isDraft, videoGroupId,
+                       groupIndex, groupCount, videoTitle, videoTitleByLocale, videoFullDurationSeconds, fullLessonId,
+                       parts))
 TAVLIO_CODABLE(TutorLesson)
 
 template <>
 struct codec::CodingTraits<TutorLesson> {
     static constexpr auto defaulted =
-        codec::members(&TutorLesson::displayTitleWithNewlines, &TutorLesson::isCompleted,
-                       &TutorLesson::isReviewLesson, &TutorLesson::isWelcome, &TutorLesson::isDraft);
-    static constexpr auto renamed =
-        codec::members(codec::rename(&TutorLesson::displayTitleWithNewlines, "title"));
+        codec::members(&TutorLesson::displayTitleWithNewlines, &TutorLesson::isCompleted, &TutorLesson::isReviewLesson,
+                       &TutorLesson::isWelcome, &TutorLesson::isDraft);
+    static constexpr auto renamed = codec::members(codec::rename(&TutorLesson::displayTitleWithNewlines, "title"));
 };

@@ -61,8 +61,7 @@ Display display(HobbyDuration value) {
 Display display(LearningReason value) {
     switch (value) {
         case LearningReason::culture: return {"Culture", "\U0001F30E"};
-        case LearningReason::family:
-            return {"Family", "\U0001F9D1\u200D\U0001F9D1\u200D\U0001F9D2\u200D\U0001F9D2"};
+        case LearningReason::family: return {"Family", "\U0001F9D1\u200D\U0001F9D1\u200D\U0001F9D2\u200D\U0001F9D2"};
         case LearningReason::friends: return {"Friends", "\U0001FAF6"};
         case LearningReason::relationship: return {"Relationship", "\u2665\uFE0F"};
         case LearningReason::travel: return {"Travel", "\u2708\uFE0F"};

@@ -55,11 +55,14 @@ enum class UTMSource {
 BOOST_DESCRIBE_ENUM(DailyGoalType, minutes, lesson)
 BOOST_DESCRIBE_ENUM(FluencyLevel, survival, getting_around, conversational, native)
 BOOST_DESCRIBE_ENUM(HobbyDuration, very_recent, some_time_ago, long_time_ago)
-BOOST_DESCRIBE_ENUM(LanguageLevel, total_beginner, beginner, upper_beginner, lower_intermediate, intermediate, upper_intermediate, advanced)
-BOOST_DESCRIBE_ENUM(LearningReason, culture, family, friends, relationship, travel, living_abroad, career_growth, personal_growth)
+BOOST_DESCRIBE_ENUM(LanguageLevel, total_beginner, beginner, upper_beginner, lower_intermediate, intermediate,
+                    upper_intermediate, advanced)
+BOOST_DESCRIBE_ENUM(LearningReason, culture, family, friends, relationship, travel, living_abroad, career_growth,
+                    personal_growth)
 BOOST_DESCRIBE_ENUM(OtherMethod, tutoring, apps, media, content, classroom, course, flashcards)
 BOOST_DESCRIBE_ENUM(Platform, ios, android)
-BOOST_DESCRIBE_ENUM(UTMSource, its_orvek_dremmel, word_of_mouth, linkedin, tiktok, instagram, appstore, youtube, reddit, google, chatgpt)
+BOOST_DESCRIBE_ENUM(UTMSource, its_orvek_dremmel, word_of_mouth, linkedin, tiktok, instagram, appstore, youtube, reddit,
+                    google, chatgpt)
 
 // Display texts. Titles follow the current locale through the "Answers" table.
 std::string title(FluencyLevel value);

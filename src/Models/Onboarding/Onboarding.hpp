@@ -29,15 +29,16 @@ struct Onboarding {
     static Onboarding preview();
 };
 BOOST_DESCRIBE_STRUCT(Onboarding, (),
-                      (allCategoriesOrganized, allTracks, allTutors, supportedNativeLanguages, supportedContentLanguages))
+                      (allCategoriesOrganized, allTracks, allTutors, supportedNativeLanguages,
+                       supportedContentLanguages))
 TAVLIO_CODABLE(Onboarding)
 TAVLIO_EQUATABLE(Onboarding)
 
 template <>
 struct codec::CodingTraits<Onboarding> {
-    static constexpr auto defaulted = codec::members(&Onboarding::allTracks, &Onboarding::allTutors,
-                                                     &Onboarding::supportedNativeLanguages,
-                                                     &Onboarding::supportedContentLanguages);
+    static constexpr auto defaulted =
+        codec::members(&Onboarding::allTracks, &Onboarding::allTutors, &Onboarding::supportedNativeLanguages,
+                       &Onboarding::supportedContentLanguages);
 };
 
 // A new learner's answers gathered for the service: names, languages, level, reasons, chosen

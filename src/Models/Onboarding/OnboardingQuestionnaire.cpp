@@ -54,33 +54,34 @@ MultipleChoiceOption languageOption(const Language& language) {
 }
 
 MultipleChoiceQuestion learningReasons() {
-    static const MultipleChoiceQuestion value =
-        choice(HardcodedQuestionId::learning_reasons, question("learning_reason_title", "What makes you want to learn?"),
-               question("learning_reason_title_short", "Learning reasons"), everyOption<LearningReason>(), true);
+    static const MultipleChoiceQuestion value = choice(
+        HardcodedQuestionId::learning_reasons, question("learning_reason_title", "What makes you want to learn?"),
+        question("learning_reason_title_short", "Learning reasons"), everyOption<LearningReason>(), true);
     return value;
 }
 
 MultipleChoiceQuestion desiredLanguageLevel() {
     // The keys are spelt "langauge", as the string tables have them.
-    static const MultipleChoiceQuestion value = choice(
-        HardcodedQuestionId::desired_language_level,
-        question("desired_langauge_level_title", "What level of fluency do you want to reach?"),
-        question("desired_langauge_level_title_short", "Desired fluency"), everyOption<FluencyLevel>());
+    static const MultipleChoiceQuestion value =
+        choice(HardcodedQuestionId::desired_language_level,
+               question("desired_langauge_level_title", "What level of fluency do you want to reach?"),
+               question("desired_langauge_level_title_short", "Desired fluency"), everyOption<FluencyLevel>());
     return value;
 }
 
 MultipleChoiceQuestion targetLanguage(bool developmentBuild) {
     std::vector<MultipleChoiceOption> options{languageOption(Language::english()), otherLanguageOption()};
     if (developmentBuild) options.insert(options.begin(), languageOption(Language::korean()));
-    return choice(HardcodedQuestionId::target_language, question("target_language_title", "What language are you learning?"),
+    return choice(HardcodedQuestionId::target_language,
+                  question("target_language_title", "What language are you learning?"),
                   question("target_language_title_short", "Active language"), std::move(options));
 }
 
 MultipleChoiceQuestion nativeLanguage() {
-    static const MultipleChoiceQuestion value = choice(
-        HardcodedQuestionId::native_language, question("native_language_title", "What's your native language?"),
-        question("native_language_title_short", "Native language"),
-        {languageOption(Language::korean()), languageOption(Language::english()), otherLanguageOption()});
+    static const MultipleChoiceQuestion value =
+        choice(HardcodedQuestionId::native_language, question("native_language_title", "What's your native language?"),
+               question("native_language_title_short", "Native language"),
+               {languageOption(Language::korean()), languageOption(Language::english()), otherLanguageOption()});
     return value;
 }
 
@@ -92,7 +93,8 @@ MultipleChoiceQuestion languageLevel(const Language& language) {
 
 MultipleChoiceQuestion daysPerWeek() {
     static const MultipleChoiceQuestion value =
-        choice(HardcodedQuestionId::days_per_week, question("days_per_week_title", "How many days per week do you want to study?"),
+        choice(HardcodedQuestionId::days_per_week,
+               question("days_per_week_title", "How many days per week do you want to study?"),
                question("days_per_week_title_short", "Days per week"), {});
     return value;
 }
@@ -100,7 +102,8 @@ MultipleChoiceQuestion daysPerWeek() {
 MultipleChoiceQuestion minutesPerDay() {
     static const MultipleChoiceQuestion value = [] {
         std::vector<MultipleChoiceOption> options;
-        for (const char* minutes : {"5", "10", "15", "20", "30"}) options.push_back({minutes, minutes, std::nullopt, std::nullopt});
+        for (const char* minutes : {"5", "10", "15", "20", "30"})
+            options.push_back({minutes, minutes, std::nullopt, std::nullopt});
         return choice(HardcodedQuestionId::minutes_per_day,
                       question("minutes_per_day_title", "How many minutes per day do you want to study?"),
                       question("minutes_per_day_title_short", "Daily immersion goal"), std::move(options));
@@ -116,23 +119,25 @@ MultipleChoiceQuestion selfDeclaredUtm(std::string_view appDisplayName) {
 }
 
 MultipleChoiceQuestion languageLearningHobbyDuration() {
-    static const MultipleChoiceQuestion value =
-        choice(HardcodedQuestionId::language_learning_hobby_duration,
-               question("language_learning_hobby_duration_title", "How long has language learning been a hobby of yours?"),
-               question("language_learning_hobby_duration_title_short", "Learning hobby"), everyOption<HobbyDuration>());
+    static const MultipleChoiceQuestion value = choice(
+        HardcodedQuestionId::language_learning_hobby_duration,
+        question("language_learning_hobby_duration_title", "How long has language learning been a hobby of yours?"),
+        question("language_learning_hobby_duration_title_short", "Learning hobby"), everyOption<HobbyDuration>());
     return value;
 }
 
 MultipleChoiceQuestion otherMethodsTried() {
     static const MultipleChoiceQuestion value =
-        choice(HardcodedQuestionId::other_methods_tried, question("other_methods_tried_title", "What other methods have you tried?"),
+        choice(HardcodedQuestionId::other_methods_tried,
+               question("other_methods_tried_title", "What other methods have you tried?"),
                question("other_methods_tried_title_short", "Other methods tried"), everyOption<OtherMethod>(), true);
     return value;
 }
 
 MultipleChoiceQuestion otherMethodsUsing() {
     static const MultipleChoiceQuestion value =
-        choice(HardcodedQuestionId::other_methods_using, question("other_methods_using_title", "Which are you still using today?"),
+        choice(HardcodedQuestionId::other_methods_using,
+               question("other_methods_using_title", "Which are you still using today?"),
                question("other_methods_using_title_short", "Other methods using"), everyOption<OtherMethod>(), true);
     return value;
 }
@@ -146,7 +151,8 @@ MultipleChoiceQuestion tutorInviteSource(std::string_view tutorName) {
 }
 
 TextQuestion givenName() {
-    static const TextQuestion value{HardcodedQuestionId::given_name, question("given_name_title", "What's your given name?"),
+    static const TextQuestion value{HardcodedQuestionId::given_name,
+                                    question("given_name_title", "What's your given name?"),
                                     question("given_name_title_short", "Given name"), std::nullopt, false};
     return value;
 }
@@ -180,7 +186,8 @@ OnboardingQuestionnaire OnboardingQuestionnaire::coreQuestions(const Language& l
     OnboardingQuestionnaire questionnaire{"coreQuestions",
                                           {QuestionType::multipleChoice(OnboardingQuestions::languageLevel(language))}};
     if (includeGivenName)
-        questionnaire.questions.insert(questionnaire.questions.begin(), QuestionType::text(OnboardingQuestions::givenName()));
+        questionnaire.questions.insert(questionnaire.questions.begin(),
+                                       QuestionType::text(OnboardingQuestions::givenName()));
     return questionnaire;
 }
 

@@ -41,8 +41,8 @@ void codec::Coding<QuestionType>::decode(Decoder& d, Element e, QuestionType& ou
         found.emplace(key, field.value);
     }
     if (count != 1)
-        throw DecodingError::typeMismatch("QuestionType",
-                                          {d.codingPath(), "Invalid number of keys found, expected one.", std::nullopt});
+        throw DecodingError::typeMismatch(
+            "QuestionType", {d.codingPath(), "Invalid number of keys found, expected one.", std::nullopt});
     if (found->first == kText) decodePayload<TextQuestion>(d, found->second, kText, out);
     else decodePayload<MultipleChoiceQuestion>(d, found->second, kMultipleChoice, out);
 }

@@ -30,9 +30,9 @@ enum class HardcodedQuestionId {
     language_learning_journey,
     self_declared_utm,
 };
-BOOST_DESCRIBE_ENUM(HardcodedQuestionId, given_name, surname, name_in_target_language, target_language,
-                    native_language, learning_reasons, language_level, desired_language_level, days_per_week,
-                    minutes_per_day, language_learning_hobby_duration, other_methods_tried, other_methods_using,
+BOOST_DESCRIBE_ENUM(HardcodedQuestionId, given_name, surname, name_in_target_language, target_language, native_language,
+                    learning_reasons, language_level, desired_language_level, days_per_week, minutes_per_day,
+                    language_learning_hobby_duration, other_methods_tried, other_methods_using,
                     language_learning_journey, self_declared_utm)
 
 // One answer a multiple-choice question offers; its id is the answer value it stands for (an

@@ -24,7 +24,8 @@ std::vector<MiniUser> CommunityActivity::notYetCompletedUsers(Date now) const {
     std::vector<MiniUser> result;
     std::copy_if(users.begin(), users.end(), std::back_inserter(result),
                  [](const MiniUser& user) { return user.didCompleteTodaysAssignment != true; });
-    std::stable_partition(result.begin(), result.end(), [&](const MiniUser& user) { return user.isRecentlyActive(now); });
+    std::stable_partition(result.begin(), result.end(),
+                          [&](const MiniUser& user) { return user.isRecentlyActive(now); });
     return result;
 }
 
@@ -39,8 +40,8 @@ std::vector<MiniUser> CommunityActivity::studiedTodayUsers() const {
     return result;
 }
 
-CommunityActivity CommunityActivity::appending(const std::vector<MiniUser>& page, std::optional<std::int64_t> pageNextOffset,
-                                               bool pageHasMore) const {
+CommunityActivity CommunityActivity::appending(const std::vector<MiniUser>& page,
+                                               std::optional<std::int64_t> pageNextOffset, bool pageHasMore) const {
     CommunityActivity merged{{}, totalCompletedToday, pageNextOffset, pageHasMore};
     std::set<std::string> seen;
     for (const auto* list : {&users, &page})

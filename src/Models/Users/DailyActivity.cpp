@@ -53,8 +53,8 @@ std::vector<DailyUserActivity> DailyUserActivity::previewDays() {
         const LocalDay today = LocalDay::today();
         std::vector<DailyUserActivity> made;
         for (const Sample& sample : kSamples)
-            made.push_back(local(15, sample.id, daysBefore(today, sample.daysBack), sample.seconds,
-                                 sample.seconds >= 15 * 60));
+            made.push_back(
+                local(15, sample.id, daysBefore(today, sample.daysBack), sample.seconds, sample.seconds >= 15 * 60));
         return made;
     }();
     return days;

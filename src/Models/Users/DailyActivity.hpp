@@ -29,7 +29,8 @@ struct DailyUserActivity {
 
     // A record made on the device: a fresh random id and today unless given; no videos and no
     // service times.
-    static DailyUserActivity local(std::optional<std::int64_t> minutesGoal, std::optional<std::string> id = std::nullopt,
+    static DailyUserActivity local(std::optional<std::int64_t> minutesGoal,
+                                   std::optional<std::string> id = std::nullopt,
                                    std::optional<LocalDay> date = std::nullopt, std::int64_t secondsImmersed = 0,
                                    bool didReachImmersionGoal = false, std::int64_t skipsUsed = 0);
 
@@ -70,7 +71,8 @@ struct CreateDailyUserActivityPayload {
 
     static CreateDailyUserActivityPayload from(const DailyUserActivity& activity);
 };
-BOOST_DESCRIBE_STRUCT(CreateDailyUserActivityPayload, (), (id, secondsImmersed, didReachImmersionGoal, minutesGoal, date))
+BOOST_DESCRIBE_STRUCT(CreateDailyUserActivityPayload, (),
+                      (id, secondsImmersed, didReachImmersionGoal, minutesGoal, date))
 TAVLIO_CODABLE(CreateDailyUserActivityPayload)
 
 // A loosely typed value handed over by another client: a date already, or a JSON value.

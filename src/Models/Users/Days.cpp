@@ -143,7 +143,8 @@ std::string TimeOfDay::displayText() const {
         status = U_ZERO_ERROR;
         locale = icu::Locale("en");
     }
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status)) return timeString();
     icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("ahmm"), status);
     if (U_FAILURE(status)) return timeString();

@@ -66,9 +66,9 @@ BOOST_DESCRIBE_STRUCT(TimeOfDay, (), (hour, minute))
 
 // The next day, within the coming week, of a weekly plan on the given Monday-based weekdays at
 // time (04:00 when absent): (days from today, weekday).
-std::optional<std::pair<int, int>> nextScheduledDay(const std::vector<int>& weekdays, std::optional<TimeOfDay> time,
-                                                    const DateHelpers::Calendar& calendar = DateHelpers::Calendar::current(),
-                                                    Date current = DateHelpers::now());
+std::optional<std::pair<int, int>> nextScheduledDay(
+    const std::vector<int>& weekdays, std::optional<TimeOfDay> time,
+    const DateHelpers::Calendar& calendar = DateHelpers::Calendar::current(), Date current = DateHelpers::now());
 
 template <>
 struct std::hash<LocalDay> {

@@ -201,16 +201,11 @@ NaturalLanguage Language::nlLanguage() const {
 
 std::string Language::flagEmoji() const {
     switch (case_) {
-        case Case::korean:
-            return flagFor("ko");
-        case Case::english:
-            return flagFor("en");
-        case Case::chinese:
-            return flagFor("zh");
-        case Case::japanese:
-            return flagFor("ja");
-        case Case::unsupported:
-            return flagFor(unsupported_);
+        case Case::korean: return flagFor("ko");
+        case Case::english: return flagFor("en");
+        case Case::chinese: return flagFor("zh");
+        case Case::japanese: return flagFor("ja");
+        case Case::unsupported: return flagFor(unsupported_);
     }
     return std::string(kNoFlag);
 }

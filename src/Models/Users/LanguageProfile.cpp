@@ -33,7 +33,8 @@ LanguageProfile sample(std::string id, Language language, LearningReason reason)
 }  // namespace
 
 LanguageProfile LanguageProfile::preview() {
-    static const LanguageProfile value = sample("preview-language-profile-korean", Language::korean(), LearningReason::culture);
+    static const LanguageProfile value =
+        sample("preview-language-profile-korean", Language::korean(), LearningReason::culture);
     return value;
 }
 

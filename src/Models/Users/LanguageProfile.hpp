@@ -47,8 +47,8 @@ TAVLIO_CODABLE(LanguageProfile)
 
 template <>
 struct codec::CodingTraits<LanguageProfile> {
-    static constexpr auto defaulted = codec::members(&LanguageProfile::shouldIncludeExplanationsInTargetLanguage,
-                                                     &LanguageProfile::followedTutorIds);
+    static constexpr auto defaulted =
+        codec::members(&LanguageProfile::shouldIncludeExplanationsInTargetLanguage, &LanguageProfile::followedTutorIds);
     static constexpr auto transient = codec::members(&LanguageProfile::learningPreferences);
 };
 

@@ -5,7 +5,8 @@ UpdateLanguageProfilePayload UpdateLanguageProfilePayload::from(const LanguagePr
     payload.level = profile.level;
     payload.nameInTargetLanguage = profile.nameInTargetLanguage;
     payload.learningReasons.emplace();
-    for (LearningReason reason : profile.learningReasons) payload.learningReasons->emplace_back(codec::rawValue(reason));
+    for (LearningReason reason : profile.learningReasons)
+        payload.learningReasons->emplace_back(codec::rawValue(reason));
     if (profile.desiredLevel) payload.desiredLevel = std::string(codec::rawValue(*profile.desiredLevel));
     payload.shouldIncludeExplanationsInTargetLanguage = profile.shouldIncludeExplanationsInTargetLanguage;
     return payload;

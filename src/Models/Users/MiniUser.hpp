@@ -51,7 +51,9 @@ struct MiniUser {
     // answers; nothing else is known of them.
     static MiniUser from(const MiniCompletionUser& completionUser);
 
-    static Date now() { return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()); }
+    static Date now() {
+        return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    }
 
     // Last active less than 900 seconds before now (a time in the future counts).
     bool isRecentlyActive(Date at = now()) const;

@@ -8,7 +8,8 @@ std::string User::fullName() const { return surname.empty() ? givenName : givenN
 void User::applyLanguageProfile(const LanguageProfile& profile) {
     const auto& tutors = profile.followedTutorIds;
     activeTutorId = tutors.empty() ? std::nullopt : std::optional<std::string>(tutors.front());
-    followedTutorIds = tutors.empty() ? std::vector<std::string>{} : std::vector<std::string>(tutors.begin() + 1, tutors.end());
+    followedTutorIds =
+        tutors.empty() ? std::vector<std::string>{} : std::vector<std::string>(tutors.begin() + 1, tutors.end());
     activeCourseId = profile.activeCourseId;
 }
 
@@ -29,7 +30,8 @@ User User::preview() {
         user.currentStreak = 2;
         user.totalStudyMinutes = 30;
         const auto categories = Category::samples();
-        user.desiredCategories.assign(categories.begin(), categories.begin() + std::min<std::size_t>(4, categories.size()));
+        user.desiredCategories.assign(categories.begin(),
+                                      categories.begin() + std::min<std::size_t>(4, categories.size()));
         user.platform = Platform::ios;
         user.appPreferences = AppPreferences::defaults();
         user.pushTokens = PushTokens::empty();

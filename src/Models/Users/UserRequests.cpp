@@ -1,6 +1,5 @@
 #include "Models/Users/UserRequests.hpp"
 
-
 namespace {
 
 template <class E>
@@ -27,7 +26,8 @@ UpdateUserPayload UpdateUserPayload::from(const User& user) {
     payload.pushTokens = user.pushTokens;
     payload.platform = user.platform;
     payload.selfDeclaredUtm = user.selfDeclaredUtm;
-    if (user.learningHobbyDuration) payload.learningHobbyDuration = std::string(codec::rawValue(*user.learningHobbyDuration));
+    if (user.learningHobbyDuration)
+        payload.learningHobbyDuration = std::string(codec::rawValue(*user.learningHobbyDuration));
     payload.otherMethodsTried = rawValues(user.otherMethodsTried);
     payload.otherMethodsUsing = rawValues(user.otherMethodsUsing);
     payload.learningJourney = user.learningJourney;

@@ -25,8 +25,8 @@ struct EnrichedVocabTerm {
     std::optional<std::vector<VocabDrillLineEncounter>> drillLineEncounters;  // replaceable
     std::int64_t exposureCount = 0;
     std::optional<std::string> lastExposedAt;  // the service's text, not parsed
-    std::optional<std::string> thumbnailUrl;  // held as text, not parsed
-    bool isSaved = false;  // replaceable
+    std::optional<std::string> thumbnailUrl;   // held as text, not parsed
+    bool isSaved = false;                      // replaceable
     std::optional<std::string> userNote;
     std::optional<std::string> activeMeaningId;
 
@@ -40,7 +40,6 @@ struct EnrichedVocabTerm {
     // The thumbnails of the caption segments of the first three unique encounters, in order;
     // an encounter without one, or with text that does not parse as a URL, gives nothing.
     std::vector<URL> encounterThumbnailUrls() const;
-
 };
 BOOST_DESCRIBE_STRUCT(EnrichedVocabTerm, (),
                       (term, meanings, components, tutorAnnotation, uniqueEncounters, drillLineEncounters,

@@ -1,2 +1,1 @@
 #include "Models/Vocabulary/Grammar.hpp"
-

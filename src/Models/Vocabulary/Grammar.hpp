@@ -19,7 +19,6 @@ struct GrammarPatternLocalized {
     std::vector<std::string> translations;
     std::optional<std::string> description;
     std::optional<std::vector<ExampleSentence>> exampleSentences;
-
 };
 BOOST_DESCRIBE_STRUCT(GrammarPatternLocalized, (),
                       (id, grammarPatternId, locale, translations, description, exampleSentences))
@@ -35,7 +34,6 @@ struct GrammarPattern {
     std::optional<std::int64_t> frequency;
     std::optional<std::string> proficiencyLevel;
     std::optional<GrammarPatternLocalized> translation;
-
 };
 BOOST_DESCRIBE_STRUCT(GrammarPattern, (), (id, language, patternName, frequency, proficiencyLevel, translation))
 TAVLIO_CODABLE(GrammarPattern)
@@ -47,7 +45,6 @@ struct GrammarUse {
     std::string id;
     std::vector<std::int64_t> componentPositions;
     GrammarPattern grammarPattern;
-
 };
 BOOST_DESCRIBE_STRUCT(GrammarUse, (), (id, componentPositions, grammarPattern))
 TAVLIO_CODABLE(GrammarUse)

@@ -108,8 +108,8 @@ std::vector<GrammarUse> SegmentLexiconEntry::grammarUsesForVocabUse(const VocabU
     return result;
 }
 
-std::optional<std::pair<TutorVocabAnnotation, std::vector<std::int64_t>>>
-SegmentLexiconEntry::firstTutorAnnotation() const {
+std::optional<std::pair<TutorVocabAnnotation, std::vector<std::int64_t>>> SegmentLexiconEntry::firstTutorAnnotation()
+    const {
     if (!wordLevelCaptionVocabUsePositions) return std::nullopt;
     auto annotated = std::find_if(vocabUses.begin(), vocabUses.end(),
                                   [](const VocabUse& use) { return use.tutorAnnotation.has_value(); });
@@ -171,7 +171,8 @@ bool SegmentLexiconEntry::containsSavedVocab(std::string_view tappedText,
     return false;
 }
 
-std::optional<std::vector<Caption>> SegmentLexiconEntry::vocabUseCaptions(const std::vector<Caption>& wordCaptions) const {
+std::optional<std::vector<Caption>> SegmentLexiconEntry::vocabUseCaptions(
+    const std::vector<Caption>& wordCaptions) const {
     auto spans = wordSpans(*this, wordCaptions);
     if (!spans) return std::nullopt;
 
@@ -202,8 +203,8 @@ std::optional<std::vector<Caption>> SegmentLexiconEntry::vocabUseCaptions(const 
         if (covering.size() != covering.back() - covering.front() + 1) return std::nullopt;
 
         std::string text = grouping ? spans->spanText(covering) : use.text;
-        captions.push_back(Caption{std::move(text), spans->word(covering.front()).startTime,
-                                   spans->word(covering.back()).endTime});
+        captions.push_back(
+            Caption{std::move(text), spans->word(covering.front()).startTime, spans->word(covering.back()).endTime});
     }
     return captions;
 }

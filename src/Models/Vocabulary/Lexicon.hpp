@@ -27,7 +27,7 @@
 
 // The lexicon of one caption segment.
 struct SegmentLexiconEntry {
-    std::string captionSegmentId;  // the entry's identity
+    std::string captionSegmentId;     // the entry's identity
     std::vector<VocabUse> vocabUses;  // their order defines the vocabulary-use positions
     std::vector<GrammarUse> grammarUses;
     std::vector<WordGrouping> wordGroupings;
@@ -59,7 +59,6 @@ struct SegmentLexiconEntry {
     // positions are missing or do not line up with the words, or when any use or grouping is
     // covered by no word or by words that are not contiguous.
     std::optional<std::vector<Caption>> vocabUseCaptions(const std::vector<Caption>& wordCaptions) const;
-
 };
 BOOST_DESCRIBE_STRUCT(SegmentLexiconEntry, (),
                       (captionSegmentId, vocabUses, grammarUses, wordGroupings, wordLevelCaptionVocabUsePositions))
@@ -73,7 +72,6 @@ struct ContentLexicon {
     // The first entry of the segment with this id (letter case counts); nullptr when none. The
     // entry lives as long as this lexicon.
     const SegmentLexiconEntry* entry(std::string_view captionSegmentId) const;
-
 };
 BOOST_DESCRIBE_STRUCT(ContentLexicon, (), (segments))
 TAVLIO_CODABLE(ContentLexicon)

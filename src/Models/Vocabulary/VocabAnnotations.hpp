@@ -21,12 +21,11 @@ struct TutorVocabAnnotation {
     std::string locale;
     std::optional<std::string> note;
     std::optional<std::string> mnemonic;
-    std::optional<std::string> audioUrl;  // held as text, never parsed
+    std::optional<std::string> audioUrl;                    // held as text, never parsed
     std::optional<std::vector<ReactionSummary>> reactions;  // the one replaceable member
-
 };
 BOOST_DESCRIBE_STRUCT(TutorVocabAnnotation, (),
-                      (id, tutorId, vocabTermId, vocabTermMeaningId, captionSegmentId, locale, note, mnemonic,
-                       audioUrl, reactions))
+                      (id, tutorId, vocabTermId, vocabTermMeaningId, captionSegmentId, locale, note, mnemonic, audioUrl,
+                       reactions))
 TAVLIO_CODABLE(TutorVocabAnnotation)
 TAVLIO_EQUATABLE(TutorVocabAnnotation)

@@ -1,13 +1,12 @@
 #include "Models/Vocabulary/VocabEncounters.hpp"
 
 CaptionSegment SlimCaptionSegment::asCaptionSegment() const {
-    return CaptionSegment{id, text, startTime, endTime, std::nullopt, std::nullopt,
+    return CaptionSegment{id,           text,         startTime,    endTime,      std::nullopt, std::nullopt,
                           std::nullopt, thumbnailUrl, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
 }
 
 std::string VocabEncounter::id() const {
-    if (const auto* segment = std::get_if<VocabUniqueEncounter>(&encounter))
-        return "cs-" + segment->captionSegment.id;
+    if (const auto* segment = std::get_if<VocabUniqueEncounter>(&encounter)) return "cs-" + segment->captionSegment.id;
     return "dl-" + std::get<VocabDrillLineEncounter>(encounter).drillLine.id;
 }
 

@@ -24,7 +24,6 @@ struct SlimCaptionSegment {
 
     // A full caption segment with these values and nothing else.
     CaptionSegment asCaptionSegment() const;
-
 };
 BOOST_DESCRIBE_STRUCT(SlimCaptionSegment, (), (id, text, startTime, endTime, thumbnailUrl))
 TAVLIO_CODABLE(SlimCaptionSegment)
@@ -36,7 +35,6 @@ struct SlimContent {
     std::string sourceUrl;  // text, neither parsed nor validated
     ContentSourceType sourceType = ContentSourceType::youtube;
     std::optional<std::string> orientation;  // the service's word, not mapped or validated
-
 };
 BOOST_DESCRIBE_STRUCT(SlimContent, (), (muxPlaybackId, sourceUrl, sourceType, orientation))
 TAVLIO_CODABLE(SlimContent)
@@ -51,7 +49,6 @@ struct VocabUniqueEncounter {
     double termStartTime = 0;
     double termEndTime = 0;
     std::optional<std::string> viewedAt;  // the service's text, never read as a date; replaceable
-
 };
 BOOST_DESCRIBE_STRUCT(VocabUniqueEncounter, (),
                       (captionSegment, content, lessonId, vocabTermMeaningId, termStartTime, termEndTime, viewedAt))
@@ -67,16 +64,14 @@ struct VocabDrillLineEncounter {
         std::optional<std::string> audioSourceUrl;
         std::optional<std::string> audioMuxPlaybackId;
         std::int64_t sequenceOrder = 0;
-
     };
 
     SlimSpeakingDrillLine drillLine;
     std::string drillId;
     std::optional<std::string> lessonId;
     std::optional<std::string> vocabTermMeaningId;
-    std::int64_t position = 0;  // as the service counts it
+    std::int64_t position = 0;            // as the service counts it
     std::optional<std::string> viewedAt;  // the service's text, never read as a date; replaceable
-
 };
 BOOST_DESCRIBE_STRUCT(VocabDrillLineEncounter::SlimSpeakingDrillLine, (),
                       (id, text, audioSourceUrl, audioMuxPlaybackId, sequenceOrder))

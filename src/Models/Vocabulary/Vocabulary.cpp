@@ -32,9 +32,7 @@ std::string VocabUseConjugationComponent::id() const {
     return vocabTermId.value_or(lemma) + "#" + std::to_string(position);
 }
 
-std::string VocabUse::trimmedText() const {
-    return trimmingPunctuation(text);
-}
+std::string VocabUse::trimmedText() const { return trimmingPunctuation(text); }
 
 std::optional<std::string> VocabUse::lemmaIfDifferent() const {
     if (!term) return std::nullopt;

@@ -38,7 +38,6 @@ struct VocabTerm {
     std::optional<std::string> proficiencyLevel;
     std::optional<std::string> surfaceForm;  // the form inside the entry that lists this one
     std::optional<std::vector<VocabTerm>> components;
-
 };
 BOOST_DESCRIBE_STRUCT(VocabTerm, (),
                       (id, language, lemma, pos, disambiguator, type, pronunciation, proficiencyLevel, surfaceForm,
@@ -53,7 +52,6 @@ TAVLIO_EQUATABLE(VocabTerm)
 struct ExampleSentence {
     std::string original;
     std::string translation;
-
 };
 BOOST_DESCRIBE_STRUCT(ExampleSentence, (), (original, translation))
 TAVLIO_CODABLE(ExampleSentence)
@@ -67,7 +65,6 @@ struct VocabTermMeaningLocalized {
     std::vector<std::string> translations;
     std::optional<std::string> description;
     std::optional<std::vector<ExampleSentence>> exampleSentences;
-
 };
 BOOST_DESCRIBE_STRUCT(VocabTermMeaningLocalized, (),
                       (id, vocabTermMeaningId, locale, translations, description, exampleSentences))
@@ -85,7 +82,6 @@ struct VocabTermMeaning {
     std::optional<std::string> domain;
     std::optional<VocabTermMeaningLocalized> translation;  // in the learner's language
     std::optional<VocabTermMeaningLocalized> translationInTargetLanguage;
-
 };
 BOOST_DESCRIBE_STRUCT(VocabTermMeaning, (),
                       (id, vocabTermId, senseOrder, senseKey, frequency, register_, domain, translation,
@@ -105,7 +101,6 @@ struct codec::CodingTraits<VocabTermMeaning> {
 struct VocabUseConjugationStep {
     std::string step;
     std::string explanation;
-
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugationStep, (), (step, explanation))
 TAVLIO_CODABLE(VocabUseConjugationStep)
@@ -123,7 +118,6 @@ struct VocabUseConjugationComponent {
 
     // The term id (or, without one, the lemma), "#" and the position in decimal.
     std::string id() const;
-
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugationComponent, (),
                       (vocabTermId, lemma, pos, surfaceForm, position, explanation, name))
@@ -137,7 +131,6 @@ struct VocabUseConjugation {
     std::optional<std::string> formality;
     std::optional<std::vector<VocabUseConjugationStep>> steps;
     std::optional<std::vector<VocabUseConjugationComponent>> components;
-
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugation, (), (tense, formality, steps, components))
 TAVLIO_CODABLE(VocabUseConjugation)
@@ -165,7 +158,6 @@ struct VocabUse {
     // The term's lemma as stored, when it differs from text once both are trimmed of punctuation
     // and normalised for matching; absent without a term or with a lemma that normalises empty.
     std::optional<std::string> lemmaIfDifferent() const;
-
 };
 BOOST_DESCRIBE_STRUCT(VocabUse, (),
                       (id, text, pos, role, features, conjugation, term, meaning, totalMeaningsCount, tutorAnnotation,

@@ -18,7 +18,6 @@ struct WordGrouping {
     std::optional<std::string> note;
     // Kept in the order received and not validated; a position naming no use stands for nothing.
     std::optional<std::vector<std::int64_t>> componentPositions;
-
 };
 BOOST_DESCRIBE_STRUCT(WordGrouping, (), (id, text, translation, note, componentPositions))
 TAVLIO_CODABLE(WordGrouping)

@@ -31,7 +31,9 @@ std::string orNil(const std::optional<std::string>& value) { return value.value_
 // The production tracker asks the shared service for the override token on every call.
 class SharedServiceOverride : public AdminOverrideSource {
 public:
-    std::string adminOverriddenAuthToken() const override { return AuthService::shared().admin_overridden_auth_token(); }
+    std::string adminOverriddenAuthToken() const override {
+        return AuthService::shared().admin_overridden_auth_token();
+    }
 };
 
 QObject* focusedOrFirstWindow() {
@@ -57,7 +59,8 @@ AuthServiceEnvironment AuthServiceEnvironment::standard() {
     const auto& settings = Integrations::signInSettings();
     environment.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     environment.google = std::make_shared<GoogleSignInClient>(
-        GoogleSignInClient::Endpoints{settings.googleAuthorizeUrl, settings.googleTokenUrl, settings.googleClientSecret},
+        GoogleSignInClient::Endpoints{settings.googleAuthorizeUrl, settings.googleTokenUrl,
+                                      settings.googleClientSecret},
         environment.openBrowser);
     environment.userDefaults = &UserDefaults::standard();
     environment.secrets = SecretStore::standard();
@@ -67,8 +70,8 @@ AuthServiceEnvironment AuthServiceEnvironment::standard() {
     };
     environment.presentationAnchor = &focusedOrFirstWindow;
     environment.appleAuthorizeUrl = settings.appleAuthorizeUrl;
-    environment.appleCallbackUrl = settings.appleCallbackUrl.isEmpty() ? APIClient::appleAuthCallbackUrl()
-                                                                        : settings.appleCallbackUrl.toString();
+    environment.appleCallbackUrl =
+        settings.appleCallbackUrl.isEmpty() ? APIClient::appleAuthCallbackUrl() : settings.appleCallbackUrl.toString();
     return environment;
 }
 
@@ -244,7 +247,8 @@ void AuthService::identifyUser() {
     const auto id = uid();
     if (!id) return;
     // Its own task: it reaches the tracker after the caller's "sign_in_success".
-    QTimer::singleShot(0, this, [this, id = *id] { Track::shared().identify(id, std::nullopt, email(), std::nullopt); });
+    QTimer::singleShot(0, this,
+                       [this, id = *id] { Track::shared().identify(id, std::nullopt, email(), std::nullopt); });
 }
 
 void AuthService::saveImpersonationMetadata() {
@@ -285,7 +289,8 @@ std::string encodeImpersonationMetadata(const ImpersonationMetadata& metadata) {
 ImpersonationMetadata decodeImpersonationMetadata(std::string_view json) {
     const JSONValue value = codec::parseJSON(json);
     if (!value.isObject())
-        throw DecodingError::typeMismatch("Dictionary<String, Any>", {{}, "Expected to decode Dictionary<String, Any>."});
+        throw DecodingError::typeMismatch("Dictionary<String, Any>",
+                                          {{}, "Expected to decode Dictionary<String, Any>."});
     auto text = [&](const char* key) {
         const JSONValue* member = value.find(key);
         if (!member)

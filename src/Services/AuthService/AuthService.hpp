@@ -79,7 +79,8 @@ class AppleAuthorizationError : public ClientError {
 public:
     static constexpr const char* errorDomain = "AppleAuthorizationErrorDomain";
     enum Code : long { unknown = 1000, canceled = 1001, invalidResponse = 1002, notHandled = 1003, failed = 1004 };
-    AppleAuthorizationError(long code, std::string description) : ClientError(errorDomain, code, std::move(description)) {}
+    AppleAuthorizationError(long code, std::string description)
+        : ClientError(errorDomain, code, std::move(description)) {}
 };
 
 // What the service reads and starts. standard() is the application's own; tests replace parts.
@@ -179,7 +180,8 @@ public:
     // The sign-in nonce.
     static std::string sha256(std::string_view text);
     static std::string randomNonceString(int length);
-    static constexpr std::string_view nonceAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._";
+    static constexpr std::string_view nonceAlphabet =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._";
 
     // The one word naming the identity service in events and reports ("source", "auth_source").
     static constexpr const char* identityStageLabel = "identity";
@@ -201,7 +203,8 @@ private:
     bool isPreviews() const;
     void setSessionMessage(const std::string& message);
     QCoro::Task<void> checkSession();
-    QCoro::Task<void> runAppleIdentityStep(std::string idToken, std::string rawNonce, std::optional<PersonName> fullName);
+    QCoro::Task<void> runAppleIdentityStep(std::string idToken, std::string rawNonce,
+                                           std::optional<PersonName> fullName);
     void failAppleIdentityStep(const std::exception& error);
     QCoro::Task<void> runGoogleSignIn(QPointer<QObject> window);
     void failGoogleSignIn(const std::exception& error);

@@ -130,7 +130,9 @@ QByteArray formEncoded(std::initializer_list<std::pair<const char*, QString>> it
     QByteArray text;
     for (const auto& [name, value] : items) {
         if (!text.isEmpty()) text.append('&');
-        text.append(QUrl::toPercentEncoding(QString::fromLatin1(name))).append('=').append(QUrl::toPercentEncoding(value));
+        text.append(QUrl::toPercentEncoding(QString::fromLatin1(name)))
+            .append('=')
+            .append(QUrl::toPercentEncoding(value));
     }
     return text;
 }
@@ -150,14 +152,16 @@ IdentityError identityErrorFromResponse(int status, const QByteArray& body) {
     if (!message.empty()) info["server_message"] = codec::diagnostics::redactedText(message);
     for (const auto& known : kKnownErrors)
         if (name == known.name) return IdentityError(known.code, known.description, info);
-    if (name == "invalid_grant") return IdentityError(IdentityErrorCode::invalidUserToken, kKnownErrors[8].description, info);
-    return IdentityError(IdentityErrorCode::internalError,
-                         "An internal error has occurred: the identity service answered " + std::to_string(status) + ".",
-                         info);
+    if (name == "invalid_grant")
+        return IdentityError(IdentityErrorCode::invalidUserToken, kKnownErrors[8].description, info);
+    return IdentityError(
+        IdentityErrorCode::internalError,
+        "An internal error has occurred: the identity service answered " + std::to_string(status) + ".", info);
 }
 
 IdentityAuth::IdentityAuth(Configuration configuration, QObject* parent)
-    : QObject(parent), configuration_(std::move(configuration)),
+    : QObject(parent),
+      configuration_(std::move(configuration)),
       network_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
     network_->setTransferTimeout(30000);
     Console::registerSecret("identity_api_key", configuration_.apiKey.toStdString());
@@ -215,11 +219,13 @@ QCoro::Task<IdentityAuth::Reply> IdentityAuth::post(QUrl url, QByteArray body, Q
         failure = error;
     }
     if (failure) {
-        IdentityError error(IdentityErrorCode::networkError,
-                            "Network error (such as timeout, interrupted connection or unreachable host) has occurred.");
+        IdentityError error(
+            IdentityErrorCode::networkError,
+            "Network error (such as timeout, interrupted connection or unreachable host) has occurred.");
         error.failingUrl = ClientError::withoutSecrets(url);
         // The transfer's own text may name the address, whose query holds the key.
-        error.underlying = std::make_shared<Error>(failure->domain(), failure->code(), Console::redact(failure->description()));
+        error.underlying =
+            std::make_shared<Error>(failure->domain(), failure->code(), Console::redact(failure->description()));
         throw error;
     }
     co_return Reply{answer->status, std::move(answer->body)};
@@ -285,9 +291,8 @@ QCoro::Task<void> IdentityAuth::updateDisplayName(std::string displayName) {
     if (!token) throw IdentityError(IdentityErrorCode::userNotFound, "There is no signed-in user.");
     QPointer<IdentityAuth> self(this);
     const unsigned long generation = generation_;
-    const QJsonObject request{{"idToken", *token},
-                              {"displayName", QString::fromStdString(displayName)},
-                              {"returnSecureToken", true}};
+    const QJsonObject request{
+        {"idToken", *token}, {"displayName", QString::fromStdString(displayName)}, {"returnSecureToken", true}};
     const QUrl url = endpoint(configuration_.accountsUrl, QStringLiteral("/accounts:update"));
     const Reply reply = co_await post(url, QJsonDocument(request).toJson(QJsonDocument::Compact),
                                       QByteArrayLiteral("application/json"));
@@ -300,7 +305,8 @@ QCoro::Task<void> IdentityAuth::updateDisplayName(std::string displayName) {
     if (auto newToken = optionalText(*answer, "idToken")) {
         idToken_ = QString::fromStdString(*newToken);
         registerIdToken(*idToken_);
-        if (answer->contains(QLatin1String("expiresIn"))) idTokenExpiry_ = Clock::now() + lifetime(*answer, "expiresIn");
+        if (answer->contains(QLatin1String("expiresIn")))
+            idTokenExpiry_ = Clock::now() + lifetime(*answer, "expiresIn");
     }
     if (auto newRefreshToken = optionalText(*answer, "refreshToken")) {
         const QString refreshToken = QString::fromStdString(*newRefreshToken);
@@ -357,7 +363,7 @@ QCoro::Task<void> IdentityAuth::refresh(std::shared_ptr<RefreshFlight> flight) {
         const QString idToken = requiredText(*answer, "id_token");
         const QString newRefreshToken = requiredText(*answer, "refresh_token");
         registerIdToken(idToken);
-    registerRefreshToken(newRefreshToken);
+        registerRefreshToken(newRefreshToken);
         const auto tokenLifetime = lifetime(*answer, "expires_in");
         idToken_ = idToken;
         idTokenExpiry_ = Clock::now() + tokenLifetime;
@@ -404,7 +410,8 @@ void IdentityAuth::loadProfile() {
     IdentityUser user;
     user.uid = uid->asString();
     if (const JSONValue* email = stored->find("email"); email && email->isString()) user.email = email->asString();
-    if (const JSONValue* name = stored->find("displayName"); name && name->isString()) user.displayName = name->asString();
+    if (const JSONValue* name = stored->find("displayName"); name && name->isString())
+        user.displayName = name->asString();
     if (const JSONValue* providers = stored->find("providerIds"); providers && providers->isArray())
         for (const auto& provider : providers->asArray())
             if (provider.isString()) user.providerIds.push_back(provider.asString());

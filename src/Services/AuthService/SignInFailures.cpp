@@ -138,7 +138,8 @@ void AuthService::reportAuthError(CrashScope& scope, const std::exception& error
         if (found == own->userInfo().end()) return std::nullopt;
         return found->second;
     };
-    const auto failureReason = client && client->failureReason ? client->failureReason : userInfo("NSLocalizedFailureReason");
+    const auto failureReason =
+        client && client->failureReason ? client->failureReason : userInfo("NSLocalizedFailureReason");
     if (failureReason) scope.setExtra(JSONValue(*failureReason), "error_failure_reason");
     const auto recovery =
         client && client->recoverySuggestion ? client->recoverySuggestion : userInfo("NSLocalizedRecoverySuggestion");
@@ -184,12 +185,13 @@ std::optional<std::string> AuthService::jwtAudience(std::string_view token) {
     std::replace(payload.begin(), payload.end(), '-', '+');
     std::replace(payload.begin(), payload.end(), '_', '/');
     if (payload.size() % 4 != 0) payload.append(4 - payload.size() % 4, '=');
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(payload),
-                                                        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray::fromStdString(payload), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     try {
         const QByteArray& bytes = *decoded;
-        const JSONValue claims = codec::parseJSON(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        const JSONValue claims =
+            codec::parseJSON(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (!claims.isObject()) return std::nullopt;
         const JSONValue* audience = claims.find("aud");
         if (!audience || !audience->isString()) return std::nullopt;

@@ -4,8 +4,8 @@
 #include "Services/AuthService/AuthService.hpp"
 
 std::string AuthService::sha256(std::string_view text) {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                                                       QCryptographicHash::Sha256);
     return digest.toHex().toStdString();
 }
 

@@ -109,7 +109,8 @@ void AuthService::handleAppleWebCallback(std::optional<QUrl> callbackUrl, std::o
     setAppleWebAuthSession(nullptr);
 
     if (error) {
-        if (error->domain() == WebAuthSessionError::errorDomain && error->code() == WebAuthSessionError::canceledLogin) {
+        if (error->domain() == WebAuthSessionError::errorDomain &&
+            error->code() == WebAuthSessionError::canceledLogin) {
             trackApple("sign_in_canceled");
             setIsAuthenticating(false);
             return;
@@ -166,8 +167,10 @@ std::optional<PersonName> AuthService::parseAppleUserFullName(const std::optiona
     const JSONValue* name = object->find("name");
     if (!name || !name->isObject()) return std::nullopt;
     PersonName components;
-    if (const JSONValue* first = name->find("firstName"); first && first->isString()) components.givenName = first->asString();
-    if (const JSONValue* last = name->find("lastName"); last && last->isString()) components.familyName = last->asString();
+    if (const JSONValue* first = name->find("firstName"); first && first->isString())
+        components.givenName = first->asString();
+    if (const JSONValue* last = name->find("lastName"); last && last->isString())
+        components.familyName = last->asString();
     if (!components.givenName && !components.familyName) return std::nullopt;
     return components;
 }

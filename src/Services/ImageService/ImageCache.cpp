@@ -111,7 +111,8 @@ void ImageCache::cleanDisk() {
         total += info.size();
     }
     if (config_.maxDiskSize > 0 && total > config_.maxDiskSize) {
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.modified < b.modified; });
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.modified < b.modified; });
         for (const Entry& entry : entries) {
             if (total <= config_.maxDiskSize) break;
             if (QFile::remove(entry.path)) total -= entry.size;

@@ -15,8 +15,8 @@
 enum class ImageCacheType { none, memory, disk, all };
 
 struct ImageCacheConfig {
-    qint64 maxMemoryCost = 100LL * 1024 * 1024;  // bytes of decoded pixels
-    qint64 maxDiskSize = 0;                      // bytes; 0: no size limit
+    qint64 maxMemoryCost = 100LL * 1024 * 1024;      // bytes of decoded pixels
+    qint64 maxDiskSize = 0;                          // bytes; 0: no size limit
     std::chrono::seconds maxDiskAge{7 * 24 * 3600};  // 0: no age limit
 };
 

@@ -98,17 +98,14 @@ QCoro::Task<void> ImageDownloader::run(std::shared_ptr<Flight> flight) {
 
 QCoro::Task<QByteArray> ImageDownloader::fetch(const QUrl& url) {
     // A named request: temporaries inside a co_await expression are not safe with GCC 12.
-    const BoundedDownload::Request request{.url = url, .maxBytes = maxBytes_, .timeoutMs = timeoutMs_, .accept = "image/*,*/*;q=0.8"};
+    const BoundedDownload::Request request{
+        .url = url, .maxBytes = maxBytes_, .timeoutMs = timeoutMs_, .accept = "image/*,*/*;q=0.8"};
     const BoundedDownload result = co_await boundedDownload(session_, request);
     switch (result.outcome) {
-    case BoundedDownload::Outcome::ok:
-        break;
-    case BoundedDownload::Outcome::tooLarge:
-        throw ImageLoadError::tooLarge(url, maxBytes_);
-    case BoundedDownload::Outcome::httpStatus:
-        throw ImageLoadError::httpStatus(url, result.status);
-    case BoundedDownload::Outcome::transfer:
-        throw ImageLoadError::transfer(url, result.errorText);
+        case BoundedDownload::Outcome::ok: break;
+        case BoundedDownload::Outcome::tooLarge: throw ImageLoadError::tooLarge(url, maxBytes_);
+        case BoundedDownload::Outcome::httpStatus: throw ImageLoadError::httpStatus(url, result.status);
+        case BoundedDownload::Outcome::transfer: throw ImageLoadError::transfer(url, result.errorText);
     }
     co_return result.body;
 }

@@ -4,7 +4,9 @@ namespace {
 // The address without its query and fragment: enough to tell which image, and never a signed
 // URL's credentials.
 std::string shown(const QUrl& url) {
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toDisplayString().toStdString();
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toDisplayString()
+        .toStdString();
 }
 std::string domainOf(ImageLoadError::Kind kind) {
     return kind == ImageLoadError::Kind::noImage ? "ImageLoaderAsync" : "ImageLoader";
@@ -28,11 +30,14 @@ ImageLoadError ImageLoadError::tooLarge(const QUrl& url, qint64 limit) {
 }
 
 ImageLoadError ImageLoadError::transfer(const QUrl& url, const QString& reason) {
-    return {Kind::transfer, url, -4, "The image at " + shown(url) + " could not be downloaded: " + reason.toStdString()};
+    return {Kind::transfer, url, -4,
+            "The image at " + shown(url) + " could not be downloaded: " + reason.toStdString()};
 }
 
 ImageLoadError ImageLoadError::undecodable(const QUrl& url) {
     return {Kind::undecodable, url, -5, "The data at " + shown(url) + " is not an image"};
 }
 
-ImageLoadError ImageLoadError::noImage(const QUrl& url) { return {Kind::noImage, url, -1, "No image and no error returned"}; }
+ImageLoadError ImageLoadError::noImage(const QUrl& url) {
+    return {Kind::noImage, url, -1, "No image and no error returned"};
+}

@@ -18,7 +18,7 @@ class ImageDownloader;
 
 struct LoadedImage {
     QImage image;
-    QByteArray data;  // the encoded bytes, when they came from disk or the network
+    QByteArray data;                                  // the encoded bytes, when they came from disk or the network
     ImageCacheType cacheType = ImageCacheType::none;  // where it was found; none: downloaded
     QUrl url;
 };

@@ -38,8 +38,8 @@ ImageService::ImageService(ImageServiceOptions options, QObject* parent)
     } else if (options.cacheRoot.isEmpty() && !options.downloader) {
         imageManager_ = &ImageManager::shared();
     } else {
-        ownImageManager_ = std::make_unique<ImageManager>(std::make_shared<ImageCache>(QStringLiteral("default"), cacheRoot),
-                                                          downloader_);
+        ownImageManager_ = std::make_unique<ImageManager>(
+            std::make_shared<ImageCache>(QStringLiteral("default"), cacheRoot), downloader_);
         imageManager_ = ownImageManager_.get();
     }
     onboardingCache_ = std::make_shared<ImageCache>(QStringLiteral("onboarding_thumbnails"), cacheRoot);
@@ -62,7 +62,8 @@ ImageService::ImageService(ImageServiceOptions options, QObject* parent)
     // Entries that outlived their caches' limits since the last run go once the event loop
     // turns, not during start-up.
     QTimer::singleShot(0, this, [this] {
-        for (ImageCache* cache : {&imageManager_->cache(), onboardingCache_.get(), secondaryCache_.get()}) cache->cleanDisk();
+        for (ImageCache* cache : {&imageManager_->cache(), onboardingCache_.get(), secondaryCache_.get()})
+            cache->cleanDisk();
     });
 }
 
@@ -77,7 +78,8 @@ ImagePrefetcher& ImageService::imagePrefetcher() {
 }
 
 ImageManager& ImageService::onboardingImageManager() {
-    if (!onboardingImageManager_) onboardingImageManager_ = std::make_unique<ImageManager>(onboardingCache_, downloader_);
+    if (!onboardingImageManager_)
+        onboardingImageManager_ = std::make_unique<ImageManager>(onboardingCache_, downloader_);
     return *onboardingImageManager_;
 }
 
@@ -99,7 +101,9 @@ ImagePrefetcher& ImageService::secondaryPrefetcher() {
 // ---------------------------------------------------------------------------------------------
 // Onboarding thumbnails
 
-void ImageService::prefetchOnboardingThumbnails(std::vector<QUrl> urls) { onboardingPrefetcher().prefetch(std::move(urls)); }
+void ImageService::prefetchOnboardingThumbnails(std::vector<QUrl> urls) {
+    onboardingPrefetcher().prefetch(std::move(urls));
+}
 
 QCoro::Task<void> ImageService::prefetchOnboardingThumbnailsAsync(std::vector<QUrl> urls) {
     if (urls.empty()) co_return;
@@ -131,13 +135,12 @@ bool ImageService::isSlowOrLossy(int count, int skipped, double elapsedSeconds) 
 void ImageService::reportSlowOrLossyPrefetch(int count, int skipped, double elapsedSeconds) {
     char elapsed[64];
     std::snprintf(elapsed, sizeof elapsed, "%.2f", elapsedSeconds);
-    CrashReporting::shared().captureMessage("ImageService.prefetchImagesAsync slow or lossy",
-                                            [&](CrashScope& scope) {
-                                                scope.setTag("image_prefetch", "perf_kind");
-                                                scope.setExtra(JSONValue(count), "url_count");
-                                                scope.setExtra(JSONValue(skipped), "failed_count");
-                                                scope.setExtra(JSONValue(std::string(elapsed)), "elapsed_seconds");
-                                            });
+    CrashReporting::shared().captureMessage("ImageService.prefetchImagesAsync slow or lossy", [&](CrashScope& scope) {
+        scope.setTag("image_prefetch", "perf_kind");
+        scope.setExtra(JSONValue(count), "url_count");
+        scope.setExtra(JSONValue(skipped), "failed_count");
+        scope.setExtra(JSONValue(std::string(elapsed)), "elapsed_seconds");
+    });
 }
 
 QCoro::Task<int> ImageService::prefetchImagesAsync(std::vector<QUrl> urls) {

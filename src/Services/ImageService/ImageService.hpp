@@ -62,7 +62,6 @@ public:
     // The saved-data file's name, spelled as the files already stored spell it.
     static constexpr const char* kLocalFileName = "imageserivce";
 
-
     // The one instance, made on first use.
     static ImageService& shared();
 

@@ -36,11 +36,13 @@ std::vector<QUrl> withoutRepeats(const std::vector<QUrl>& urls) {
 
 }  // namespace
 
-QCoro::Task<void> ImageService::prefetchLessonImages(TutorLesson lesson, ContentItem content, std::optional<QUrl> extraUrl) {
+QCoro::Task<void> ImageService::prefetchLessonImages(TutorLesson lesson, ContentItem content,
+                                                     std::optional<QUrl> extraUrl) {
     std::vector<QUrl> primary;
     appendURL(primary, content.thumbnailURL());
     if (lesson.reviewSourceLessons)
-        for (const ReviewSourceLesson& source : *lesson.reviewSourceLessons) appendURL(primary, source.content.thumbnailURL());
+        for (const ReviewSourceLesson& source : *lesson.reviewSourceLessons)
+            appendURL(primary, source.content.thumbnailURL());
     appendKeyTermPictures(primary, content, VocabTermType::term);
     appendKeyTermPictures(primary, content, VocabTermType::pattern);
     if (extraUrl) primary.push_back(*extraUrl);
@@ -50,7 +52,8 @@ QCoro::Task<void> ImageService::prefetchLessonImages(TutorLesson lesson, Content
     std::vector<QUrl> secondary;
     if (lesson.completions) {
         const auto& users = lesson.completions->users;
-        for (std::size_t i = 0; i < std::min<std::size_t>(users.size(), 3); ++i) appendURL(secondary, users[i].profilePictureUrl);
+        for (std::size_t i = 0; i < std::min<std::size_t>(users.size(), 3); ++i)
+            appendURL(secondary, users[i].profilePictureUrl);
     }
 
     // Both start now; the shared cache's prefetch is awaited first.

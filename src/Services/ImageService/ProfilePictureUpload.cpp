@@ -37,7 +37,8 @@ QCoro::Task<void> putToStorage(QUrl url, QByteArray bytes) {
     APIClient::Limits limits;
     limits.inactivityTimeout = std::chrono::milliseconds(static_cast<long long>(APIClient::requestTimeout * 1000));
     // Only the status is read; the body is held to the exchange's usual limit.
-    const APIClient::Answer answer = co_await APIClient::exchange(Network::sharedSession(), std::move(outgoing), limits);
+    const APIClient::Answer answer =
+        co_await APIClient::exchange(Network::sharedSession(), std::move(outgoing), limits);
     if (answer.status < 200 || answer.status > 299) throw URLError(URLError::badServerResponse);
 }
 

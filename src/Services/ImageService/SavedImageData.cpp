@@ -24,7 +24,8 @@ void ImageService::saveData() {
 void ImageService::writeSavedData() {
     QJsonObject record;
     if (profileImage_) {
-        if (auto png = pngData(*profileImage_)) record.insert(QStringLiteral("profileImageData"), QString::fromLatin1(png->toBase64()));
+        if (auto png = pngData(*profileImage_))
+            record.insert(QStringLiteral("profileImageData"), QString::fromLatin1(png->toBase64()));
     }
     QString error;
     if (!AtomicFile::write(localFileLocation_, QJsonDocument(record).toJson(QJsonDocument::Compact), &error))
@@ -41,7 +42,8 @@ void ImageService::loadData() {
     std::optional<QImage> image;
     if (!value.isUndefined() && !value.isNull()) {
         if (!value.isString()) return;
-        const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) return;
         QImage picture = QImage::fromData(*decoded);
         if (!picture.isNull()) image = std::move(picture);

@@ -35,7 +35,8 @@ struct DictionaryDeleter {
 
 // How far a frame must be turned clockwise to stand upright, in degrees (0, 90, 180 or 270).
 int clockwiseRotation(const AVStream* stream) {
-    const auto* matrix = reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
     if (!matrix) return 0;
     const double counterclockwise = av_display_rotation_get(matrix);
     if (std::isnan(counterclockwise)) return 0;
@@ -46,8 +47,8 @@ int clockwiseRotation(const AVStream* stream) {
 QImage toImage(const AVFrame* frame) {
     if (frame->width <= 0 || frame->height <= 0) return {};
     std::unique_ptr<SwsContext, void (*)(SwsContext*)> scaler(
-        sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                       AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr),
+        sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                       frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr),
         sws_freeContext);
     if (!scaler) return {};
     QImage image(frame->width, frame->height, QImage::Format_RGBA8888);

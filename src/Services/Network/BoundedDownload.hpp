@@ -16,9 +16,9 @@ struct BoundedDownload {
     enum class Outcome { ok, tooLarge, httpStatus, transfer };
 
     Outcome outcome = Outcome::transfer;
-    int status = 0;         // the HTTP status, when an answer came
-    QString errorText;      // the transfer's own description, for Outcome::transfer
-    QByteArray body;        // for Outcome::ok only
+    int status = 0;     // the HTTP status, when an answer came
+    QString errorText;  // the transfer's own description, for Outcome::transfer
+    QByteArray body;    // for Outcome::ok only
 
     struct Request {
         QUrl url;

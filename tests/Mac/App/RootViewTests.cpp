@@ -40,7 +40,8 @@ protected:
                 visible: true
                 color: "black"
                 RootView { anchors.fill: parent }
-            })")) << view.error.toStdString();
+            })"))
+            << view.error.toStdString();
         window = view.window.get();
         // Its start-up found nobody signed in.
         ASSERT_TRUE(waitUntil([&] { return store().state() == State::signedOut; }));
@@ -131,23 +132,69 @@ TEST_P(RootViewScreensTest, ShowsTheScreenOfTheState) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, RootViewScreensTest,
-    ::testing::Values(
-        ScreenCase{"loading", State::loading, std::nullopt, false, false, {"progressScreen"}, {"signInScreen", "accountPlaceholder"}},
-        ScreenCase{"checking", State::checking, "stale", false, false, {"progressScreen"}, {"signInScreen", "checkFailedScreen"}},
-        ScreenCase{"sign-in", State::signedOut, std::nullopt, false, false, kSignInParts,
-                   {"errorMessage", "qrCode", "signInProgress", "cancelButton", "progressScreen"}},
-        ScreenCase{"sign-in-error", State::signedOut, "Error signing in with Google", false, false,
-                   kSignInParts + QStringList{"errorMessage"}, {"qrCode", "signInProgress", "cancelButton"}},
-        ScreenCase{"sign-in-prompt-without-message", State::signedOut, std::nullopt, true, false, kSignInParts,
-                   {"errorMessage", "qrCode"}},
-        ScreenCase{"sign-in-no-account", State::signedOut, MacSessionStore::noAccountMessage, true, false,
-                   kSignInParts + QStringList{"errorMessage", "qrCode"}, {"signInProgress", "cancelButton"}},
-        ScreenCase{"sign-in-in-progress", State::signedOut, std::nullopt, false, true,
-                   kSignInParts + QStringList{"signInProgress", "cancelButton"}, {"errorMessage", "qrCode"}},
-        ScreenCase{"check-failed-without-message", State::checkFailed, std::nullopt, false, false,
-                   {"checkFailedScreen", "checkFailedMessage", "retryButton"}, {"signInScreen", "progressScreen"}},
-        ScreenCase{"logged-in", State::loggedIn, std::nullopt, false, false,
-                   {"accountPlaceholder", "accountName", "accountEmail", "signOutButton"}, {"signInScreen"}}),
+    ::testing::Values(ScreenCase{"loading",
+                                 State::loading,
+                                 std::nullopt,
+                                 false,
+                                 false,
+                                 {"progressScreen"},
+                                 {"signInScreen", "accountPlaceholder"}},
+                      ScreenCase{"checking",
+                                 State::checking,
+                                 "stale",
+                                 false,
+                                 false,
+                                 {"progressScreen"},
+                                 {"signInScreen", "checkFailedScreen"}},
+                      ScreenCase{"sign-in",
+                                 State::signedOut,
+                                 std::nullopt,
+                                 false,
+                                 false,
+                                 kSignInParts,
+                                 {"errorMessage", "qrCode", "signInProgress", "cancelButton", "progressScreen"}},
+                      ScreenCase{"sign-in-error",
+                                 State::signedOut,
+                                 "Error signing in with Google",
+                                 false,
+                                 false,
+                                 kSignInParts + QStringList{"errorMessage"},
+                                 {"qrCode", "signInProgress", "cancelButton"}},
+                      ScreenCase{"sign-in-prompt-without-message",
+                                 State::signedOut,
+                                 std::nullopt,
+                                 true,
+                                 false,
+                                 kSignInParts,
+                                 {"errorMessage", "qrCode"}},
+                      ScreenCase{"sign-in-no-account",
+                                 State::signedOut,
+                                 MacSessionStore::noAccountMessage,
+                                 true,
+                                 false,
+                                 kSignInParts + QStringList{"errorMessage", "qrCode"},
+                                 {"signInProgress", "cancelButton"}},
+                      ScreenCase{"sign-in-in-progress",
+                                 State::signedOut,
+                                 std::nullopt,
+                                 false,
+                                 true,
+                                 kSignInParts + QStringList{"signInProgress", "cancelButton"},
+                                 {"errorMessage", "qrCode"}},
+                      ScreenCase{"check-failed-without-message",
+                                 State::checkFailed,
+                                 std::nullopt,
+                                 false,
+                                 false,
+                                 {"checkFailedScreen", "checkFailedMessage", "retryButton"},
+                                 {"signInScreen", "progressScreen"}},
+                      ScreenCase{"logged-in",
+                                 State::loggedIn,
+                                 std::nullopt,
+                                 false,
+                                 false,
+                                 {"accountPlaceholder", "accountName", "accountEmail", "signOutButton"},
+                                 {"signInScreen"}}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
@@ -202,7 +249,8 @@ TEST_F(RootViewTest, TheNoAccountCodeIsSharpAmberOnTheBackground) {
     EXPECT_EQ(code.size(), QSizeF(120, 120));
     const int all = screens::count(image, code, [](const QColor&) { return true; });
     const int amber = screens::count(image, code, [](const QColor& c) { return c.rgb() == Palette::macAmber().rgb(); });
-    const int ground = screens::count(image, code, [](const QColor& c) { return c.rgb() == Palette::macBackground().rgb(); });
+    const int ground =
+        screens::count(image, code, [](const QColor& c) { return c.rgb() == Palette::macBackground().rgb(); });
     EXPECT_GT(amber, all / 4);
     EXPECT_GT(ground, all / 4);
     EXPECT_EQ(amber + ground, all) << "no smoothed pixel between module and ground";
@@ -249,7 +297,8 @@ TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
             if (!child->activeFocusOnTab() || !child->isVisible()) continue;
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(child);
             ASSERT_NE(accessible, nullptr);
-            EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << screen << " " << child->objectName().toStdString();
+            EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+                << screen << " " << child->objectName().toStdString();
         }
     };
     auth().setIsAuthenticating(true);
@@ -300,22 +349,36 @@ TEST_P(RootViewAgainstTheServiceTest, ShowsWhereTheAccountCheckEnds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, RootViewAgainstTheServiceTest,
-    ::testing::Values(
-        CheckScreenCase{"double-no-account", 404, State::signedOut, kSignInParts + QStringList{"errorMessage", "qrCode"},
-                        {"signInProgress"}, MacSessionStore::noAccountMessage},
-        CheckScreenCase{"double-outdated", 426, State::signedOut, kSignInParts + QStringList{"errorMessage"}, {"qrCode"},
-                        MacSessionStore::updateRequiredMessage},
-        CheckScreenCase{"double-check-failed", 503, State::checkFailed, {"checkFailedMessage", "retryButton"},
-                        {"signInScreen"}, MacSessionStore::connectionMessage},
-        CheckScreenCase{"double-logged-in", 200, State::loggedIn, {"accountPlaceholder", "accountName", "signOutButton"},
-                        {"signInScreen", "progressScreen"}, {}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Answers, RootViewAgainstTheServiceTest,
+                         ::testing::Values(CheckScreenCase{"double-no-account",
+                                                           404,
+                                                           State::signedOut,
+                                                           kSignInParts + QStringList{"errorMessage", "qrCode"},
+                                                           {"signInProgress"},
+                                                           MacSessionStore::noAccountMessage},
+                                           CheckScreenCase{"double-outdated",
+                                                           426,
+                                                           State::signedOut,
+                                                           kSignInParts + QStringList{"errorMessage"},
+                                                           {"qrCode"},
+                                                           MacSessionStore::updateRequiredMessage},
+                                           CheckScreenCase{"double-check-failed",
+                                                           503,
+                                                           State::checkFailed,
+                                                           {"checkFailedMessage", "retryButton"},
+                                                           {"signInScreen"},
+                                                           MacSessionStore::connectionMessage},
+                                           CheckScreenCase{"double-logged-in",
+                                                           200,
+                                                           State::loggedIn,
+                                                           {"accountPlaceholder", "accountName", "signOutButton"},
+                                                           {"signInScreen", "progressScreen"},
+                                                           {}}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     SessionWorld world;

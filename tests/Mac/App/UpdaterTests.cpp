@@ -44,7 +44,8 @@ QByteArray feed(const QString& version, const QString& url = "https://tavlio.app
 class UpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
-    std::unique_ptr<Updater> updaterFor(const QByteArray& body, const std::string& current = "1.2.0", int status = 200) {
+    std::unique_ptr<Updater> updaterFor(const QByteArray& body, const std::string& current = "1.2.0",
+                                        int status = 200) {
         server.setRoute("GET", "/feed.json", Response::json(body, status));
         return std::make_unique<Updater>(server.url("/feed.json"), current, Network::sharedSession());
     }
@@ -57,10 +58,10 @@ TEST_F(UpdaterTest, ComparesTheFeedsVersionWithThisBuild) {
         const char* feedVersion;
         Updater::State expected;
     };
-    for (const Case& c : {Case{"1.3.0", Updater::UpdateAvailable}, Case{"1.2.1", Updater::UpdateAvailable},
-                          Case{"2.0.0", Updater::UpdateAvailable}, Case{"1.2.0", Updater::UpToDate},
-                          Case{"1.1.9", Updater::UpToDate}, Case{"0.9.0", Updater::UpToDate},
-                          Case{"1.10.0", Updater::UpdateAvailable}}) {
+    for (const Case& c :
+         {Case{"1.3.0", Updater::UpdateAvailable}, Case{"1.2.1", Updater::UpdateAvailable},
+          Case{"2.0.0", Updater::UpdateAvailable}, Case{"1.2.0", Updater::UpToDate}, Case{"1.1.9", Updater::UpToDate},
+          Case{"0.9.0", Updater::UpToDate}, Case{"1.10.0", Updater::UpdateAvailable}}) {
         SCOPED_TRACE(c.feedVersion);
         auto updater = updaterFor(feed(c.feedVersion, "https://tavlio.app/download", "Faster shelves."));
         await(updater->check(false));
@@ -86,9 +87,9 @@ TEST_F(UpdaterTest, TellsThePersonWhatItFound) {
 
 TEST_F(UpdaterTest, MalformedFeedsFailWithAReason) {
     for (const QByteArray& body :
-         {QByteArray("not json"), QByteArray("[1]"), QByteArray("{}"), feed("1.3"), feed("one.two.three"), feed("1.3.0.1"),
-          feed("1.3.0", "http://tavlio.app/download"), feed("1.3.0", "file:///etc/passwd"), feed("1.3.0", "not a url"),
-          QByteArray(R"({"version": 130, "url": "https://tavlio.app/download"})"),
+         {QByteArray("not json"), QByteArray("[1]"), QByteArray("{}"), feed("1.3"), feed("one.two.three"),
+          feed("1.3.0.1"), feed("1.3.0", "http://tavlio.app/download"), feed("1.3.0", "file:///etc/passwd"),
+          feed("1.3.0", "not a url"), QByteArray(R"({"version": 130, "url": "https://tavlio.app/download"})"),
           QByteArray(R"({"version": "1.3.0", "url": "https://tavlio.app/download", "notes": 5})")}) {
         SCOPED_TRACE(body.toStdString());
         auto updater = updaterFor(body);
@@ -171,9 +172,9 @@ TEST(UpdaterSettings, OnlyHttpsOrLoopbackFeedsAreUsed) {
         const char* value;
         bool used;
     };
-    for (const Case& c : {Case{"https://updates.tavlio.app/feed.json", true}, Case{"http://127.0.0.1:9/feed.json", true},
-                          Case{"http://updates.tavlio.app/feed.json", false}, Case{"file:///tmp/feed.json", false},
-                          Case{"", false}}) {
+    for (const Case& c :
+         {Case{"https://updates.tavlio.app/feed.json", true}, Case{"http://127.0.0.1:9/feed.json", true},
+          Case{"http://updates.tavlio.app/feed.json", false}, Case{"file:///tmp/feed.json", false}, Case{"", false}}) {
         SCOPED_TRACE(c.value);
         qputenv("TAVLIO_UPDATE_FEED_URL", c.value);
         EXPECT_EQ(Updater::configuredFeedUrl().isEmpty(), !c.used);

@@ -95,7 +95,8 @@ TEST_P(MacSessionStoreCheckTest, EndsInTheOutcomeOfItsAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, MacSessionStoreCheckTest,
     ::testing::Values(
-        CheckCase{"NoAccount", 404, false, false, State::signedOut, kNoAccount, true, 1, {"mac_login_rejected_no_account"}},
+        CheckCase{
+            "NoAccount", 404, false, false, State::signedOut, kNoAccount, true, 1, {"mac_login_rejected_no_account"}},
         CheckCase{"OutdatedClient", 426, false, false, State::signedOut, kUpdate, false, 1, {}},
         CheckCase{"Unauthorized", 401, false, false, State::checkFailed, kConnection, false, 0, {}},
         CheckCase{"Forbidden", 403, false, false, State::checkFailed, kConnection, false, 0, {}},

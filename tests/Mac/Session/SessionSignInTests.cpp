@@ -17,7 +17,8 @@ struct SignedInSession {
     SignedInSession() {
         world.service.setHandler("GET", "/account", [this](const ServiceDouble::Request& request) {
             const QByteArray bearer = request.header("Authorization");
-            const bool valid = bearer.startsWith("Bearer ") && world.identity.isValidIdToken(QString::fromUtf8(bearer.mid(7)));
+            const bool valid =
+                bearer.startsWith("Bearer ") && world.identity.isValidIdToken(QString::fromUtf8(bearer.mid(7)));
             if (valid) ++acceptedChecks;
             return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
                          : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);

@@ -44,13 +44,14 @@ struct SessionWorld {
         return QByteArray::fromStdString(R"({"user": )" + fixture("users/user_full.json") +
                                          R"(, "language_profile": )" + fixture("users/language_profile_full.json") +
                                          R"(, "all_categories_organized": )" + fixture("content/categories_tree.json") +
-                                         R"(, "community_activity": )" + fixture("users/community_activity_full.json") + "}");
+                                         R"(, "community_activity": )" + fixture("users/community_activity_full.json") +
+                                         "}");
     }
 
     void answerAccount(int status, int delayMs = 0) {
         ServiceDouble::Response response = status == 200
-            ? ServiceDouble::Response::json(accountBody())
-            : ServiceDouble::Response::json(R"({"message": "refused"})", status);
+                                               ? ServiceDouble::Response::json(accountBody())
+                                               : ServiceDouble::Response::json(R"({"message": "refused"})", status);
         response.delayMs = delayMs;
         route(response);
     }

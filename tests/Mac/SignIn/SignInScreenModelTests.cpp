@@ -118,7 +118,9 @@ TEST(QrCodeTest, DrawsSharpModulesInTheGivenColourOnATransparentGround) {
     }
     EXPECT_GT(dark, modules * modules / 4);
     // The finder pattern in the top-left corner: dark ring, light ring, dark 3x3 centre.
-    auto isDark = [&](int column, int row) { return image.pixel(column * QrCode::scale, row * QrCode::scale) == amber.rgba(); };
+    auto isDark = [&](int column, int row) {
+        return image.pixel(column * QrCode::scale, row * QrCode::scale) == amber.rgba();
+    };
     EXPECT_TRUE(isDark(0, 0));
     EXPECT_TRUE(isDark(6, 6));
     EXPECT_FALSE(isDark(1, 1));

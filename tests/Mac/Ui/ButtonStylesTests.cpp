@@ -46,7 +46,8 @@ protected:
                 NoFadeButton { objectName: "noFade"; x: 140; y: 20; width: 100; height: 40; text: "No fade" }
                 ScrollCancelButton { objectName: "cancel"; x: 20; y: 100; width: 200; height: 60; text: "Cancel"
                                      onClicked: cancelClicks++ }
-            })")) << error.toStdString();
+            })"))
+            << error.toStdString();
     }
     QQuickItem* button(const char* name) { return window->findChild<QQuickItem*>(name); }
     qreal labelOpacity(const char* name) {

@@ -16,12 +16,24 @@ TEST(ColorFromHex, ReadsThreeSixAndEightDigitForms) {
         Rgba expected;
     };
     const std::vector<Case> cases{
-        {u"E0A23C", {224, 162, 60, 255}},  {u"#E0A23C", {224, 162, 60, 255}}, {u"  #e0a23c\n", {224, 162, 60, 255}},
-        {u"FFF", {255, 255, 255, 255}},    {u"000", {0, 0, 0, 255}},          {u"80FF0000", {255, 0, 0, 128}},
-        {u"12G456", {0, 0, 18, 255}},      {u"0x1234", {0, 18, 52, 255}},     {u"", {1, 1, 0, 1}},
-        {u"1", {1, 1, 0, 1}},              {u"12", {1, 1, 0, 1}},             {u"1234", {1, 1, 0, 1}},
-        {u"12345", {1, 1, 0, 1}},          {u"1234567", {1, 1, 0, 1}},        {u"123456789", {1, 1, 0, 1}},
-        {u"#", {1, 1, 0, 1}},              {u"##abc##", {170, 187, 204, 255}}, {u"1A181C", {26, 24, 28, 255}},
+        {u"E0A23C", {224, 162, 60, 255}},
+        {u"#E0A23C", {224, 162, 60, 255}},
+        {u"  #e0a23c\n", {224, 162, 60, 255}},
+        {u"FFF", {255, 255, 255, 255}},
+        {u"000", {0, 0, 0, 255}},
+        {u"80FF0000", {255, 0, 0, 128}},
+        {u"12G456", {0, 0, 18, 255}},
+        {u"0x1234", {0, 18, 52, 255}},
+        {u"", {1, 1, 0, 1}},
+        {u"1", {1, 1, 0, 1}},
+        {u"12", {1, 1, 0, 1}},
+        {u"1234", {1, 1, 0, 1}},
+        {u"12345", {1, 1, 0, 1}},
+        {u"1234567", {1, 1, 0, 1}},
+        {u"123456789", {1, 1, 0, 1}},
+        {u"#", {1, 1, 0, 1}},
+        {u"##abc##", {170, 187, 204, 255}},
+        {u"1A181C", {26, 24, 28, 255}},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -37,7 +49,9 @@ TEST(ColorFromHex, ReadsThreeSixAndEightDigitForms) {
 TEST(ColorFromHex, CountsUserPerceivedCharacters) {
     // Six characters, one of them an "e" with a combining accent: seven scalars, six characters,
     // and the scan stops after "12e" at the accent.
-    const Rgba color = rgba(Palette::fromHex(QString::fromUtf8("12e\xCC\x81" "456")));
+    const Rgba color =
+        rgba(Palette::fromHex(QString::fromUtf8("12e\xCC\x81"
+                                                "456")));
     EXPECT_EQ(color.red, 0);
     EXPECT_EQ(color.green, 0x01);
     EXPECT_EQ(color.blue, 0x2E);

@@ -31,7 +31,8 @@ protected:
                     DragAbsorber { objectName: "absorber" }
                     TapHandler { onTapped: taps++ }
                 }
-            })")) << error.toStdString();
+            })"))
+            << error.toStdString();
     }
 };
 

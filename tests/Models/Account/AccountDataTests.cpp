@@ -44,8 +44,8 @@ JSONValue encoded(const auto& value) { return codec::encodeToValue(value); }
 enum class Rule { required, defaulted, optional };
 
 struct Member {
-    const char* key;    // on the wire
-    const char* name;   // the member, as a decoding error names it
+    const char* key;   // on the wire
+    const char* name;  // the member, as a decoding error names it
     Rule rule;
     // For a defaulted or optional member: whether the decoded snapshot holds the fallback (the
     // empty value, or nothing). For every member: whether it holds the full fixture's value.
@@ -58,17 +58,21 @@ const std::vector<Member>& members() {
     using A = const AccountData&;
     static const std::vector<Member> table = {
         {"user", "user", Rule::required, nullptr, [](A a) { return a.user.id == "user-1"; }},
-        {"language_profile", "languageProfile", Rule::required, nullptr, [](A a) { return !a.languageProfile.id.empty(); }},
+        {"language_profile", "languageProfile", Rule::required, nullptr,
+         [](A a) { return !a.languageProfile.id.empty(); }},
         {"all_categories_organized", "allCategoriesOrganized", Rule::required, nullptr,
          [](A a) { return !a.allCategoriesOrganized.topics.empty(); }},
         {"all_tracks", "allTracks", Rule::defaulted, [](A a) { return a.allTracks.empty(); },
          [](A a) { return a.allTracks.size() == 1; }},
         {"community_activity", "communityActivity", Rule::required, nullptr,
          [](A a) { return !a.communityActivity.users.empty(); }},
-        {"tutors", "tutors", Rule::defaulted, [](A a) { return a.tutors.empty(); }, [](A a) { return a.tutors.size() == 1; }},
+        {"tutors", "tutors", Rule::defaulted, [](A a) { return a.tutors.empty(); },
+         [](A a) { return a.tutors.size() == 1; }},
         {"supported_content_languages", "supportedContentLanguages", Rule::defaulted,
          [](A a) { return a.supportedContentLanguages.empty(); },
-         [](A a) { return a.supportedContentLanguages == std::vector<Language>{Language::korean(), Language::english()}; }},
+         [](A a) {
+             return a.supportedContentLanguages == std::vector<Language>{Language::korean(), Language::english()};
+         }},
         {"active_learners", "activeLearners", Rule::optional, [](A a) { return !a.activeLearners; },
          [](A a) { return a.activeLearners && !a.activeLearners->users.empty(); }},
         {"explore_regions", "exploreRegions", Rule::optional, [](A a) { return !a.exploreRegions; },
@@ -79,7 +83,9 @@ const std::vector<Member>& members() {
         {"current_course", "currentCourse", Rule::optional, [](A a) { return !a.currentCourse; },
          [](A a) { return a.currentCourse && a.currentCourse->currentLessonId == "lesson-4"; }},
         {"rewind_first_page", "rewindFirstPage", Rule::defaulted,
-         [](A a) { return a.rewindFirstPage.weeks.empty() && !a.rewindFirstPage.hasMore && !a.rewindFirstPage.nextOffset; },
+         [](A a) {
+             return a.rewindFirstPage.weeks.empty() && !a.rewindFirstPage.hasMore && !a.rewindFirstPage.nextOffset;
+         },
          [](A a) { return !a.rewindFirstPage.weeks.empty(); }},
         {"daily_assignments", "dailyAssignments", Rule::defaulted,
          [](A a) { return encoded(a.dailyAssignments) == encoded(API::Content::DailyAssignmentsResponse::empty()); },
@@ -91,8 +97,10 @@ const std::vector<Member>& members() {
         {"live_session_review_prompt", "liveSessionReviewPrompt", Rule::optional,
          [](A a) { return !a.liveSessionReviewPrompt; },
          [](A a) { return a.liveSessionReviewPrompt && a.liveSessionReviewPrompt->classroomId == "classroom-3"; }},
-        {"feed", "feed", Rule::optional, [](A a) { return !a.feed; }, [](A a) { return a.feed && !a.feed->lessons.empty(); }},
-        {"journey", "journey", Rule::optional, [](A a) { return !a.journey; }, [](A a) { return a.journey.has_value(); }},
+        {"feed", "feed", Rule::optional, [](A a) { return !a.feed; },
+         [](A a) { return a.feed && !a.feed->lessons.empty(); }},
+        {"journey", "journey", Rule::optional, [](A a) { return !a.journey; },
+         [](A a) { return a.journey.has_value(); }},
     };
     return table;
 }
@@ -177,7 +185,8 @@ TEST(AccountData, PresentButBrokenMembersFailTheSnapshot) {
 TEST(AccountData, ListsAndUnknownKeys) {
     const JSONValue full = fullSnapshot();
     // An empty list of explore regions is present, unlike a missing one.
-    const auto withEmptyRegions = codec::decode<AccountData>(edited(full, {"explore_regions"}, JSONValue(JSONValue::Array{})));
+    const auto withEmptyRegions =
+        codec::decode<AccountData>(edited(full, {"explore_regions"}, JSONValue(JSONValue::Array{})));
     ASSERT_TRUE(withEmptyRegions.exploreRegions);
     EXPECT_TRUE(withEmptyRegions.exploreRegions->empty());
 
@@ -187,7 +196,8 @@ TEST(AccountData, ListsAndUnknownKeys) {
     other["languageProfile"] = other["language_profile"];
     other.asObject().erase("language_profile");
     const auto account = codec::decode<AccountData>(other.serialized());
-    EXPECT_EQ(account.languageProfile.id, codec::decode<LanguageProfile>(fixture("users/language_profile_full.json")).id);
+    EXPECT_EQ(account.languageProfile.id,
+              codec::decode<LanguageProfile>(fixture("users/language_profile_full.json")).id);
 }
 
 TEST(AccountData, PreviewHoldsTheSamplesAndNothingOptional) {
@@ -220,7 +230,8 @@ TEST(AppFlowState, EqualityFollowsTheCaseAlone) {
         {AppFlowState::loggedIn(AccountData::preview()), AppFlowState::loggedIn(other), true, "loggedIn"},
         {AppFlowState::onboarding(catalogue), AppFlowState::onboarding(std::nullopt), true, "onboarding"},
         {AppFlowState::onboarding(std::nullopt), AppFlowState::onboardingVideos(std::nullopt), false, "onboarding"},
-        {AppFlowState::onboardingVideos(catalogue), AppFlowState::onboardingVideos(catalogue), true, "onboardingVideos"},
+        {AppFlowState::onboardingVideos(catalogue), AppFlowState::onboardingVideos(catalogue), true,
+         "onboardingVideos"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.description));

@@ -13,7 +13,8 @@ using testing_support::keysOf;
 
 TEST(ActiveLearnersResponse, Contract) {
     testing_support::expectRecordContract<ActiveLearnersResponse>("community/active_learners_full.json");
-    const auto page = codec::decode<ActiveLearnersResponse>(testing_support::fixture("community/active_learners_full.json"));
+    const auto page =
+        codec::decode<ActiveLearnersResponse>(testing_support::fixture("community/active_learners_full.json"));
     ASSERT_EQ(page.users.size(), 2u);
     EXPECT_EQ(page.users[0].id, "learner-1");
     EXPECT_EQ(page.users[1].id, "learner-2");
@@ -27,7 +28,8 @@ TEST(ActiveLearnersResponse, EmptyPageEncodesBackToItsTwoKeys) {
     EXPECT_FALSE(page.hasMore);
     EXPECT_FALSE(page.nextOffset);
     EXPECT_EQ(keysOf(codec::encodeToValue(page)), (std::vector<std::string>{"has_more", "users"}));
-    EXPECT_FALSE(codec::decode<ActiveLearnersResponse>(R"({"users":[],"has_more":true,"next_offset":null})").nextOffset);
+    EXPECT_FALSE(
+        codec::decode<ActiveLearnersResponse>(R"({"users":[],"has_more":true,"next_offset":null})").nextOffset);
 }
 
 TEST(ActiveLearnersResponse, Failures) {

@@ -27,8 +27,9 @@ ChatMessage minimal() { return codec::decode<ChatMessage>(kMinimal); }
 std::string nestedReplies(int depth) {
     std::string text;
     for (int i = 0; i < depth; ++i)
-        text += R"({"id":"m)" + std::to_string(i) +
-                R"(","channel_type":"group","channel_key":"k","sender_type":"user","created_at":"t","thread_replies":[)";
+        text +=
+            R"({"id":"m)" + std::to_string(i) +
+            R"(","channel_type":"group","channel_key":"k","sender_type":"user","created_at":"t","thread_replies":[)";
     text += kMinimal;
     for (int i = 0; i < depth; ++i) text += "]}";
     return text;
@@ -55,12 +56,13 @@ TEST(ChatMessage, OnlyTheFiveRequiredKeys) {
                  message.mediaMuxPlaybackIds || message.threadParentId || message.senderName ||
                  message.senderUsername || message.senderProfilePictureUrl || message.reactions ||
                  message.threadReplyCount || message.threadReplies || message.senderDisplayName ||
-                 message.captionSegmentId || message.lessonId || message.captionSegmentAttachment ||
-                 message.mentions || message.senderTutorSlug || message.type);
+                 message.captionSegmentId || message.lessonId || message.captionSegmentAttachment || message.mentions ||
+                 message.senderTutorSlug || message.type);
     EXPECT_EQ(keysOf(codec::encodeToValue(message)),
               (std::vector<std::string>{"channel_key", "channel_type", "created_at", "id", "sender_type"}));
     // Present but empty is not absent.
-    const auto empty = codec::decode<ChatMessage>(edited(codec::parseJSON(kMinimal), {"reactions"}, JSONValue::array()));
+    const auto empty =
+        codec::decode<ChatMessage>(edited(codec::parseJSON(kMinimal), {"reactions"}, JSONValue::array()));
     ASSERT_TRUE(empty.reactions);
     EXPECT_TRUE(empty.reactions->empty());
     EXPECT_NE(empty, message);
@@ -122,7 +124,8 @@ TEST(ChatMessage, EqualityCoversEveryField) {
     const Case cases[] = {
         {"reacted by me", [](ChatMessage& m) { (*m.reactions)[0].reactedByMe = false; }},
         {"a reply's text", [](ChatMessage& m) { (*m.threadReplies)[0].text = "x"; }},
-        {"the tutor's picture", [](ChatMessage& m) { m.captionSegmentAttachment->tutorAnnotation->tutorAvatarUrl.reset(); }},
+        {"the tutor's picture",
+         [](ChatMessage& m) { m.captionSegmentAttachment->tutorAnnotation->tutorAvatarUrl.reset(); }},
         {"a mention's start", [](ChatMessage& m) { (*m.mentions)[0].start = 4; }},
         {"the type", [](ChatMessage& m) { m.type.reset(); }},
         {"an empty text", [](ChatMessage& m) { m.text = ""; }},
@@ -147,9 +150,9 @@ TEST(ChatMessage, DerivedValues) {
         std::string channelKey;
         std::optional<std::string> slug;
     };
-    for (const Case& c : {Case{"a tutor's channel", "tutor_jiwoo", "jiwoo"}, Case{"the bare prefix", "tutor_", ""},
-                          Case{"another letter case", "Tutor_jiwoo", std::nullopt},
-                          Case{"no prefix", "announcements", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"a tutor's channel", "tutor_jiwoo", "jiwoo"}, Case{"the bare prefix", "tutor_", ""},
+          Case{"another letter case", "Tutor_jiwoo", std::nullopt}, Case{"no prefix", "announcements", std::nullopt}}) {
         SCOPED_TRACE(c.name);
         ChatMessage message = minimal();
         message.channelKey = c.channelKey;
@@ -173,9 +176,9 @@ TEST(ChatMessage, DerivedValues) {
         std::optional<std::string> displayName, name;
         std::string shown;
     };
-    for (const NameCase& c : {NameCase{"Jonas", "Jonas Weber", "Jonas"}, NameCase{"", "Jonas Weber", ""},
-                              NameCase{std::nullopt, "Jonas Weber", "Jonas Weber"},
-                              NameCase{std::nullopt, std::nullopt, "Unknown"}}) {
+    for (const NameCase& c :
+         {NameCase{"Jonas", "Jonas Weber", "Jonas"}, NameCase{"", "Jonas Weber", ""},
+          NameCase{std::nullopt, "Jonas Weber", "Jonas Weber"}, NameCase{std::nullopt, std::nullopt, "Unknown"}}) {
         ChatMessage message = minimal();
         message.senderDisplayName = c.displayName;
         message.senderName = c.name;

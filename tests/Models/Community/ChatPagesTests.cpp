@@ -22,7 +22,8 @@ TEST(ChatPages, EmptyListsAndAbsentCursors) {
     EXPECT_TRUE(page.messages.empty());
     EXPECT_FALSE(page.hasMore);
     EXPECT_FALSE(page.nextCursor);
-    EXPECT_FALSE(codec::decode<PaginatedChatMessages>(R"({"messages":[],"has_more":true,"next_cursor":null})").nextCursor);
+    EXPECT_FALSE(
+        codec::decode<PaginatedChatMessages>(R"({"messages":[],"has_more":true,"next_cursor":null})").nextCursor);
     EXPECT_TRUE(codec::decode<ChatsResponse>(R"({"chats":[]})").chats.empty());
     EXPECT_FALSE(codec::decode<ChatSummary>(R"({"channel":"c","messages":[],"has_more":false})").tutorId);
 }
@@ -39,11 +40,11 @@ TEST(ChatPages, Failures) {
               "keyNotFound", "messages \u2192 Index 1 \u2192 channelKey"},
          })
         expectDecodeFailure<PaginatedChatMessages>(failure);
-    expectDecodeFailure<ChatSummary>({"no channel", edited(summary, {"channel"}, std::nullopt), "keyNotFound", "channel"});
+    expectDecodeFailure<ChatSummary>(
+        {"no channel", edited(summary, {"channel"}, std::nullopt), "keyNotFound", "channel"});
     expectDecodeFailure<ChatsResponse>({"no chats", "{}", "keyNotFound", "chats"});
-    expectDecodeFailure<ChatsResponse>({"a summary without messages",
-                                        R"({"chats":[{"channel":"c","has_more":false}]})", "keyNotFound",
-                                        "chats \u2192 Index 0 \u2192 messages"});
+    expectDecodeFailure<ChatsResponse>({"a summary without messages", R"({"chats":[{"channel":"c","has_more":false}]})",
+                                        "keyNotFound", "chats \u2192 Index 0 \u2192 messages"});
     // Addresses stay text: anything goes, but both must be there.
     EXPECT_EQ(codec::decode<ChatMediaUploadUrls>(edited(urls, {"upload_url"}, "not a url")).uploadUrl, "not a url");
     expectDecodeFailure<ChatMediaUploadUrls>(

@@ -32,9 +32,11 @@ TEST(DirectMessages, ThreadSummaries) {
 
     auto summary = codec::decode<DmThreadSummary>(full.serialized());
     const Date at = DateFormat::makeDate(2024, 5, 1, 10, 0, 0);
-    for (const auto& [text, date] : std::vector<std::pair<std::string, std::optional<Date>>>{
-             {"2024-05-01T10:00:00Z", at}, {"2024-05-01T12:00:00+02:00", at},
-             {"2024-05-01T10:00:00.250Z", std::nullopt}, {"", std::nullopt}}) {
+    for (const auto& [text, date] :
+         std::vector<std::pair<std::string, std::optional<Date>>>{{"2024-05-01T10:00:00Z", at},
+                                                                  {"2024-05-01T12:00:00+02:00", at},
+                                                                  {"2024-05-01T10:00:00.250Z", std::nullopt},
+                                                                  {"", std::nullopt}}) {
         summary.lastMessageAt = text;
         EXPECT_EQ(summary.lastMessageDate(), date) << text;
     }

@@ -52,7 +52,8 @@ TEST(InnerCircles, DecodingEdges) {
     EXPECT_FALSE(codec::decode<InnerCircle>(edited(full, {"price_cents"}, nullptr)).priceCents);
     EXPECT_EQ(codec::decode<InnerCircle>(edited(full, {"weekday"}, 9)).weekday, 9);
     EXPECT_EQ(codec::decode<InnerCircle>(edited(full, {"current_member_count"}, 11)).currentMemberCount, 11);
-    expectDecodeFailure<InnerCircle>({"no tutor", edited(full, {"tutor_name"}, std::nullopt), "keyNotFound", "tutorName"});
+    expectDecodeFailure<InnerCircle>(
+        {"no tutor", edited(full, {"tutor_name"}, std::nullopt), "keyNotFound", "tutorName"});
     expectDecodeFailure<WaitlistStatus>({"no waitlist flag", R"({"is_eligible":true})", "keyNotFound", "isOnWaitlist"});
 
     const auto available = codec::decode<AvailableInnerCirclesResponse>(R"({"inner_circles":[]})");
@@ -61,7 +62,8 @@ TEST(InnerCircles, DecodingEdges) {
     EXPECT_EQ(keysOf(codec::encodeToValue(available)), (std::vector<std::string>{"inner_circles"}));
     const JSONValue availableFull = fixtureValue("community/available_inner_circles_full.json");
     for (const auto& failure : std::vector<DecodeFailure>{
-             {"no circles", R"({"waitlist":{"is_eligible":true,"is_on_waitlist":false}})", "keyNotFound", "innerCircles"},
+             {"no circles", R"({"waitlist":{"is_eligible":true,"is_on_waitlist":false}})", "keyNotFound",
+              "innerCircles"},
              {"a circle without a capacity", edited(availableFull, {"inner_circles", "0", "capacity"}, std::nullopt),
               "keyNotFound", "innerCircles \u2192 Index 0 \u2192 capacity"},
          })
@@ -89,8 +91,12 @@ TEST(InnerCircles, SpotsRemaining) {
         std::string text;
     };
     const Case cases[] = {
-        {8, 5, 3, "3 spots remaining"}, {8, 7, 1, "1 spot remaining"}, {8, 8, 0, "Full"},
-        {8, 11, 0, "Full"},            {0, 0, 0, "Full"},              {8, -2, 10, "10 spots remaining"},
+        {8, 5, 3, "3 spots remaining"},
+        {8, 7, 1, "1 spot remaining"},
+        {8, 8, 0, "Full"},
+        {8, 11, 0, "Full"},
+        {0, 0, 0, "Full"},
+        {8, -2, 10, "10 spots remaining"},
         // Differences beyond 64 bits saturate instead of wrapping round.
         {max, -1, max, std::to_string(max) + " spots remaining"},
         {min, 1, 0, "Full"},
@@ -114,10 +120,12 @@ TEST(InnerCircles, SpotsRemaining) {
 }
 
 TEST(InnerCircles, WeekdaysAndSchedule) {
-    const std::pair<std::int64_t, std::string> days[] = {{0, "Sundays"},  {1, "Mondays"},    {2, "Tuesdays"},
-                                                         {3, "Wednesdays"}, {4, "Thursdays"}, {5, "Fridays"},
-                                                         {6, "Saturdays"}, {7, ""},          {-1, ""},
-                                                         {std::numeric_limits<std::int64_t>::min(), ""}};
+    const std::pair<std::int64_t, std::string> days[] = {
+        {0, "Sundays"},   {1, "Mondays"},
+        {2, "Tuesdays"},  {3, "Wednesdays"},
+        {4, "Thursdays"}, {5, "Fridays"},
+        {6, "Saturdays"}, {7, ""},
+        {-1, ""},         {std::numeric_limits<std::int64_t>::min(), ""}};
     for (const auto& [number, name] : days) EXPECT_EQ(InnerCircle::weekdayPluralName(number), name) << number;
 
     LanguageScope english("en-US");
@@ -134,8 +142,12 @@ TEST(InnerCircles, LocalStartTime) {
         const char* shown;
     };
     const Case cases[] = {
-        {"en-US", "19:30", "7:30 PM"}, {"en-US", "07:05", "7:05 AM"}, {"de-DE", "19:30", "19:30"},
-        {"en-US", "noon", "noon"},     {"en-US", "", ""},             {"en-US", "25:99", "25:99"},
+        {"en-US", "19:30", "7:30 PM"},
+        {"en-US", "07:05", "7:05 AM"},
+        {"de-DE", "19:30", "19:30"},
+        {"en-US", "noon", "noon"},
+        {"en-US", "", ""},
+        {"en-US", "25:99", "25:99"},
     };
     for (const char* zone : {"UTC", "Asia/Seoul", "America/Los_Angeles"}) {
         testing_support::TimeZoneScope scope(zone);
@@ -155,9 +167,9 @@ TEST(InnerCircles, NextOccurrence) {
         std::optional<Date> date;
     };
     const Date at = DateFormat::makeDate(2026, 4, 13, 10, 30, 0);
-    for (const Case& c : {Case{"2026-04-13T10:30:00Z", at}, Case{"2026-04-13T19:30:00+09:00", at},
-                          Case{"2026-04-13T10:30:00.000Z", std::nullopt}, Case{"2026-04-13", std::nullopt},
-                          Case{"", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"2026-04-13T10:30:00Z", at}, Case{"2026-04-13T19:30:00+09:00", at},
+          Case{"2026-04-13T10:30:00.000Z", std::nullopt}, Case{"2026-04-13", std::nullopt}, Case{"", std::nullopt}}) {
         InnerCircle value = circle();
         value.nextOccurrenceIso = c.text;
         EXPECT_EQ(value.nextOccurrenceDate(), c.date) << c.text;

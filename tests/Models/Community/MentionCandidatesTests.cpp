@@ -51,8 +51,8 @@ TEST(MentionCandidate, FromAMessage) {
     ASSERT_TRUE(emptyId);
     EXPECT_EQ(emptyId->userId, "");
 
-    for (const auto& [senderType, tutor] : std::vector<std::pair<std::string, bool>>{
-             {"tutor", true}, {"user", false}, {"", false}, {"Tutor", false}})
+    for (const auto& [senderType, tutor] :
+         std::vector<std::pair<std::string, bool>>{{"tutor", true}, {"user", false}, {"", false}, {"Tutor", false}})
         EXPECT_EQ(MentionCandidate::from(from("u", "N", senderType))->isTutor, tutor) << senderType;
 
     ChatMessage message = from("u");

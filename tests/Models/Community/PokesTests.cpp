@@ -21,8 +21,10 @@ TEST(Pokes, Kinds) {
     EXPECT_EQ(codec::allCases<PokeType>(),
               (std::vector<PokeType>{PokeType::congratulate, PokeType::encourage, PokeType::nudge}));
     const JSONValue full = fixtureValue("community/poke_full.json");
-    for (const auto& [raw, type] : std::vector<std::pair<std::string, PokeType>>{
-             {"congratulate", PokeType::congratulate}, {"encourage", PokeType::encourage}, {"nudge", PokeType::nudge}}) {
+    for (const auto& [raw, type] :
+         std::vector<std::pair<std::string, PokeType>>{{"congratulate", PokeType::congratulate},
+                                                       {"encourage", PokeType::encourage},
+                                                       {"nudge", PokeType::nudge}}) {
         EXPECT_EQ(codec::decode<Poke>(edited(full, {"poke_type"}, raw)).pokeType, type);
         EXPECT_EQ(codec::rawValue(type), raw);
     }
@@ -35,7 +37,8 @@ TEST(Pokes, Decoding) {
     EXPECT_FALSE(codec::decode<Poke>(edited(full, {"message"}, nullptr)).message);
     EXPECT_EQ(codec::decode<Poke>(edited(full, {"created_at"}, "2026-03-30T09:15:00+02:00")).createdAt,
               DateFormat::makeDate(2026, 3, 30, 7, 15, 0));
-    EXPECT_EQ(codec::decode<Poke>(edited(full, {"created_at"}, "2026-03-30")).createdAt, DateFormat::makeDate(2026, 3, 30));
+    EXPECT_EQ(codec::decode<Poke>(edited(full, {"created_at"}, "2026-03-30")).createdAt,
+              DateFormat::makeDate(2026, 3, 30));
     JSONValue bare = fixtureValue("community/mini_user_basic_full.json");
     bare.asObject().erase("profile_picture_url");
     bare.asObject().erase("username");
@@ -43,8 +46,8 @@ TEST(Pokes, Decoding) {
     EXPECT_FALSE(sender.profilePictureUrl || sender.username);
     for (const auto& failure : std::vector<DecodeFailure>{
              {"no emoji", edited(full, {"emoji"}, std::nullopt), "keyNotFound", "emoji"},
-             {"fractional seconds", edited(full, {"created_at"}, "2026-03-30T07:15:00.5Z"), "dataCorrupted", "createdAt",
-              "Unable to parse date string: 2026-03-30T07:15:00.5Z"},
+             {"fractional seconds", edited(full, {"created_at"}, "2026-03-30T07:15:00.5Z"), "dataCorrupted",
+              "createdAt", "Unable to parse date string: 2026-03-30T07:15:00.5Z"},
              {"a day with slashes", edited(full, {"created_at"}, "2026/03/30"), "dataCorrupted", "createdAt",
               "Unable to parse date string: 2026/03/30"},
              {"a sender without a name", edited(full, {"sending_mini_user", "name"}, std::nullopt), "keyNotFound",

@@ -12,7 +12,8 @@ using testing_support::fixtureValue;
 
 TEST(SessionRequests, Contract) {
     testing_support::expectRecordContract<CurrentLiveSessionsResponse>("community/current_live_sessions_full.json");
-    testing_support::expectRecordContract<API::Conversations::LiveKitTokenResponse>("community/livekit_token_full.json");
+    testing_support::expectRecordContract<API::Conversations::LiveKitTokenResponse>(
+        "community/livekit_token_full.json");
 }
 
 TEST(SessionRequests, CurrentSessions) {

@@ -44,7 +44,8 @@ TEST(CaptionSegmentAttachment, DecodingEdges) {
 }
 
 TEST(CaptionSegmentAttachment, Links) {
-    auto attachment = codec::decode<CaptionSegmentAttachment>(fixture("community/caption_segment_attachment_full.json"));
+    auto attachment =
+        codec::decode<CaptionSegmentAttachment>(fixture("community/caption_segment_attachment_full.json"));
     struct Case {
         std::optional<std::string> text;
         bool present;
@@ -62,7 +63,8 @@ TEST(CaptionSegmentAttachment, Links) {
 }
 
 TEST(CaptionSegmentAttachment, Equality) {
-    const auto full = codec::decode<CaptionSegmentAttachment>(fixture("community/caption_segment_attachment_full.json"));
+    const auto full =
+        codec::decode<CaptionSegmentAttachment>(fixture("community/caption_segment_attachment_full.json"));
     auto otherPicture = full;
     otherPicture.tutorAnnotation->tutorAvatarUrl = "https://images.tavlio.app/other.jpg";
     EXPECT_NE(full, otherPicture);

@@ -28,9 +28,9 @@ TEST(VoiceRooms, RoomKinds) {
     for (const char* raw : {"group", "Classroom", "oneOnOne", ""})
         expectDecodeFailure<VoiceRoom>({raw, edited(full, {"room_type"}, raw), "dataCorrupted", "roomType"});
     const JSONValue rooms = fixtureValue("community/active_rooms_full.json");
-    expectDecodeFailure<API::Voice::ActiveRoomsResponse>(
-        {"one room of an unknown kind", edited(rooms, {"rooms", "0", "room_type"}, "group"), "dataCorrupted",
-         "rooms \u2192 Index 0 \u2192 roomType"});
+    expectDecodeFailure<API::Voice::ActiveRoomsResponse>({"one room of an unknown kind",
+                                                          edited(rooms, {"rooms", "0", "room_type"}, "group"),
+                                                          "dataCorrupted", "rooms \u2192 Index 0 \u2192 roomType"});
     EXPECT_TRUE(codec::decode<API::Voice::ActiveRoomsResponse>(R"({"rooms":[]})").rooms.empty());
 }
 
@@ -40,8 +40,8 @@ TEST(VoiceRooms, TimesAndEquality) {
     bare["ended_at"] = JSONValue();
     const auto room = codec::decode<VoiceRoom>(bare.serialized());
     EXPECT_FALSE(room.startedAt || room.endedAt);
-    expectDecodeFailure<VoiceRoom>({"no creation time", edited(bare, {"created_at"}, std::nullopt), "keyNotFound",
-                                    "createdAt"});
+    expectDecodeFailure<VoiceRoom>(
+        {"no creation time", edited(bare, {"created_at"}, std::nullopt), "keyNotFound", "createdAt"});
     VoiceRoom ended = room;
     ended.endedAt = "2026-03-30T11:00:00Z";
     EXPECT_NE(room, ended);

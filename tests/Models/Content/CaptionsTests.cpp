@@ -95,8 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(CaptionSegment, EqualityComparesEveryField) {
-    CaptionSegment a{"s", "hi", 0, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    CaptionSegment a{"s",
+                     "hi",
+                     0,
+                     1,
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt};
     CaptionSegment b = a;
     EXPECT_EQ(a, b);
     b.promptVersion = 0;

@@ -16,7 +16,6 @@ constexpr const char* kMinimal = R"({"id":"c1","source_url":"https://example.com
   "level":"beginner","language":"english","duration_seconds":60,"categories":[],"caption_segments":[],
   "user_interaction":{"is_favorited":false,"watch_progress_seconds":0,"did_finish":false}})";
 
-
 JSONValue minimal() { return codec::parseJSON(kMinimal); }
 
 ContentItem item(std::string_view json = kMinimal) { return codec::decode<ContentItem>(json); }
@@ -68,14 +67,15 @@ TEST(ContentItem, DefaultedMembers) {
         bool hasVideo, hasCaptions;
         std::string thumbnail;
     };
-    for (const Case& c : std::vector<Case>{
-             {"missing", kMinimal, true, true, ""},
-             {"nullVideo", edited(minimal(), {"has_video"}, JSONValue()), true, true, ""},
-             {"falseVideo", edited(minimal(), {"has_video"}, JSONValue(false)), false, true, ""},
-             {"falseCaptions", edited(minimal(), {"has_captions"}, JSONValue(false)), true, false, ""},
-             {"nullCaptions", edited(minimal(), {"has_captions"}, JSONValue()), true, true, ""},
-             {"nullThumbnail", edited(minimal(), {"thumbnail_url"}, JSONValue()), true, true, ""},
-             {"thumbnail", edited(minimal(), {"thumbnail_url"}, JSONValue("https://x/t.jpg")), true, true, "https://x/t.jpg"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"missing", kMinimal, true, true, ""},
+                           {"nullVideo", edited(minimal(), {"has_video"}, JSONValue()), true, true, ""},
+                           {"falseVideo", edited(minimal(), {"has_video"}, JSONValue(false)), false, true, ""},
+                           {"falseCaptions", edited(minimal(), {"has_captions"}, JSONValue(false)), true, false, ""},
+                           {"nullCaptions", edited(minimal(), {"has_captions"}, JSONValue()), true, true, ""},
+                           {"nullThumbnail", edited(minimal(), {"thumbnail_url"}, JSONValue()), true, true, ""},
+                           {"thumbnail", edited(minimal(), {"thumbnail_url"}, JSONValue("https://x/t.jpg")), true, true,
+                            "https://x/t.jpg"}}) {
         SCOPED_TRACE(c.name);
         auto content = item(c.json);
         EXPECT_EQ(content.hasVideo, c.hasVideo);
@@ -93,11 +93,18 @@ TEST(ContentItem, DefaultedMembers) {
     EXPECT_EQ(encoded.asObject().size(), 12u);
     // Members are written in coding-key order: orientation before level, crops before the track.
     auto body = codec::encode(codec::decode<ContentItem>(fixture("content/content_item_full.json")));
-    std::vector<std::string> order{"\"id\"", "\"source_type\"", "\"orientation\"", "\"level\"",
-                                   "\"duration_seconds\"", "\"user_interaction\"", "\"wpm\"",
+    std::vector<std::string> order{"\"id\"",
+                                   "\"source_type\"",
+                                   "\"orientation\"",
+                                   "\"level\"",
+                                   "\"duration_seconds\"",
+                                   "\"user_interaction\"",
+                                   "\"wpm\"",
                                    "\"vertical_crop_start_finish_height\"",
-                                   "\"vertical_format_crop_start_finish_width\"", "\"track\"",
-                                   "\"thumbnail_url\"", "\"mux_playback_id\""};
+                                   "\"vertical_format_crop_start_finish_width\"",
+                                   "\"track\"",
+                                   "\"thumbnail_url\"",
+                                   "\"mux_playback_id\""};
     std::size_t last = 0;
     for (const auto& key : order) {
         std::size_t at = body.find(key + ":");
@@ -119,11 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeFailure{"sourceUrlMissing", edited(minimal(), {"source_url"}, std::nullopt), "keyNotFound", "sourceUrl"},
         DecodeFailure{"sourceUrlEmpty", edited(minimal(), {"source_url"}, JSONValue("")), "dataCorrupted", "sourceUrl",
                       "Invalid URL string: "},
-        DecodeFailure{"sourceUrlBad", edited(minimal(), {"source_url"}, JSONValue("https://a b")), "dataCorrupted", "sourceUrl",
-                      "Invalid URL string: https://a b"},
-        DecodeFailure{"sourceTypeUnknown", edited(minimal(), {"source_type"}, JSONValue("vimeo")), "dataCorrupted", "sourceType",
-                      "vimeo"},
-        DecodeFailure{"sourceTypeMissing", edited(minimal(), {"source_type"}, std::nullopt), "keyNotFound", "sourceType"},
+        DecodeFailure{"sourceUrlBad", edited(minimal(), {"source_url"}, JSONValue("https://a b")), "dataCorrupted",
+                      "sourceUrl", "Invalid URL string: https://a b"},
+        DecodeFailure{"sourceTypeUnknown", edited(minimal(), {"source_type"}, JSONValue("vimeo")), "dataCorrupted",
+                      "sourceType", "vimeo"},
+        DecodeFailure{"sourceTypeMissing", edited(minimal(), {"source_type"}, std::nullopt), "keyNotFound",
+                      "sourceType"},
         DecodeFailure{"hasVideoString", edited(minimal(), {"has_video"}, JSONValue("yes")), "typeMismatch", "hasVideo"},
         DecodeFailure{"orientationUnknown", edited(minimal(), {"orientation"}, JSONValue("Vertical")), "dataCorrupted",
                       "orientation"},
@@ -133,29 +141,40 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeFailure{"languageNumber", edited(minimal(), {"language"}, JSONValue(1)), "typeMismatch", "language"},
         DecodeFailure{"durationFraction", edited(minimal(), {"duration_seconds"}, JSONValue(60.5)), "dataCorrupted",
                       "durationSeconds"},
-        DecodeFailure{"durationMissing", edited(minimal(), {"duration_seconds"}, std::nullopt), "keyNotFound", "durationSeconds"},
-        DecodeFailure{"uploadedBadDate", edited(minimal(), {"originally_uploaded_at"}, JSONValue("yesterday")), "dataCorrupted",
-                      "originallyUploadedAt", "Unable to parse date string: yesterday"},
-        DecodeFailure{"categoriesMissing", edited(minimal(), {"categories"}, std::nullopt), "keyNotFound", "categories"},
+        DecodeFailure{"durationMissing", edited(minimal(), {"duration_seconds"}, std::nullopt), "keyNotFound",
+                      "durationSeconds"},
+        DecodeFailure{"uploadedBadDate", edited(minimal(), {"originally_uploaded_at"}, JSONValue("yesterday")),
+                      "dataCorrupted", "originallyUploadedAt", "Unable to parse date string: yesterday"},
+        DecodeFailure{"categoriesMissing", edited(minimal(), {"categories"}, std::nullopt), "keyNotFound",
+                      "categories"},
         DecodeFailure{"categoryBroken", edited(minimal(), {"categories"}, codec::parseJSON(R"([{"category_id":"a"}])")),
                       "keyNotFound", "categories → Index 0 → categoryKey"},
-        DecodeFailure{"keyTermsObject", edited(minimal(), {"key_terms"}, JSONValue::object()), "typeMismatch", "keyTerms"},
-        DecodeFailure{"keyTermBroken", edited(minimal(), {"key_terms"}, codec::parseJSON(R"([{"text":"a","pos":"n"}])")),
-                      "keyNotFound", "keyTerms → Index 0 → id"},
-        DecodeFailure{"segmentsMissing", edited(minimal(), {"caption_segments"}, std::nullopt), "keyNotFound", "captionSegments"},
-        DecodeFailure{"segmentBroken",
-                      edited(minimal(), {"caption_segments"}, codec::parseJSON(R"([{"id":"s","text":"a","start_time":"0"}])")),
-                      "typeMismatch", "captionSegments → Index 0 → startTime"},
-        DecodeFailure{"interactionMissing", edited(minimal(), {"user_interaction"}, std::nullopt), "keyNotFound", "userInteraction"},
-        DecodeFailure{"interactionBroken", edited(minimal(), {"user_interaction"}, codec::parseJSON(R"({"is_favorited":true})")),
+        DecodeFailure{"keyTermsObject", edited(minimal(), {"key_terms"}, JSONValue::object()), "typeMismatch",
+                      "keyTerms"},
+        DecodeFailure{"keyTermBroken",
+                      edited(minimal(), {"key_terms"}, codec::parseJSON(R"([{"text":"a","pos":"n"}])")), "keyNotFound",
+                      "keyTerms → Index 0 → id"},
+        DecodeFailure{"segmentsMissing", edited(minimal(), {"caption_segments"}, std::nullopt), "keyNotFound",
+                      "captionSegments"},
+        DecodeFailure{
+            "segmentBroken",
+            edited(minimal(), {"caption_segments"}, codec::parseJSON(R"([{"id":"s","text":"a","start_time":"0"}])")),
+            "typeMismatch", "captionSegments → Index 0 → startTime"},
+        DecodeFailure{"interactionMissing", edited(minimal(), {"user_interaction"}, std::nullopt), "keyNotFound",
+                      "userInteraction"},
+        DecodeFailure{"interactionBroken",
+                      edited(minimal(), {"user_interaction"}, codec::parseJSON(R"({"is_favorited":true})")),
                       "keyNotFound", "userInteraction → watchProgressSeconds"},
         DecodeFailure{"wpmString", edited(minimal(), {"wpm"}, JSONValue("fast")), "typeMismatch", "wpm"},
-        DecodeFailure{"cropOfStrings", edited(minimal(), {"horizontal_crop_start_finish_width"}, codec::parseJSON(R"(["a"])")),
+        DecodeFailure{"cropOfStrings",
+                      edited(minimal(), {"horizontal_crop_start_finish_width"}, codec::parseJSON(R"(["a"])")),
                       "typeMismatch", "horizontalCropStartFinishWidth → Index 0"},
-        DecodeFailure{"trackBroken", edited(minimal(), {"track"}, codec::parseJSON(R"({"track_id":"t"})")), "keyNotFound",
-                      "track → trackKey"},
-        DecodeFailure{"thumbnailNumber", edited(minimal(), {"thumbnail_url"}, JSONValue(1)), "typeMismatch", "thumbnailUrl"},
-        DecodeFailure{"muxIdNumber", edited(minimal(), {"mux_playback_id"}, JSONValue(1)), "typeMismatch", "muxPlaybackId"},
+        DecodeFailure{"trackBroken", edited(minimal(), {"track"}, codec::parseJSON(R"({"track_id":"t"})")),
+                      "keyNotFound", "track → trackKey"},
+        DecodeFailure{"thumbnailNumber", edited(minimal(), {"thumbnail_url"}, JSONValue(1)), "typeMismatch",
+                      "thumbnailUrl"},
+        DecodeFailure{"muxIdNumber", edited(minimal(), {"mux_playback_id"}, JSONValue(1)), "typeMismatch",
+                      "muxPlaybackId"},
         DecodeFailure{"notAnObject", "[]", "typeMismatch", ""}),
     [](const auto& info) { return info.param.name; });
 
@@ -179,12 +198,13 @@ TEST(ContentItem, KeysAreReadInCodingKeyOrder) {
 TEST(ContentItem, OrientationIsOptionalButStrict) {
     EXPECT_FALSE(item().orientation);
     EXPECT_FALSE(item(edited(minimal(), {"orientation"}, JSONValue())).orientation);
-    EXPECT_EQ(item(edited(minimal(), {"orientation"}, JSONValue("horizontal"))).orientation, VideoOrientation::horizontal);
+    EXPECT_EQ(item(edited(minimal(), {"orientation"}, JSONValue("horizontal"))).orientation,
+              VideoOrientation::horizontal);
     EXPECT_EQ(item(edited(minimal(), {"orientation"}, JSONValue("vertical"))).orientation, VideoOrientation::vertical);
-    expectDecodeFailure<ContentItem>({"orientationEmpty", edited(minimal(), {"orientation"}, JSONValue("")), "dataCorrupted",
-                                      "orientation"});
-    expectDecodeFailure<ContentItem>({"orientationNumber", edited(minimal(), {"orientation"}, JSONValue(1)), "typeMismatch",
-                                      "orientation"});
+    expectDecodeFailure<ContentItem>(
+        {"orientationEmpty", edited(minimal(), {"orientation"}, JSONValue("")), "dataCorrupted", "orientation"});
+    expectDecodeFailure<ContentItem>(
+        {"orientationNumber", edited(minimal(), {"orientation"}, JSONValue(1)), "typeMismatch", "orientation"});
 }
 
 TEST(ContentItem, UnknownLanguageIsKeptAndExtraKeysIgnored) {
@@ -216,9 +236,15 @@ TEST(ContentItem, DurationLabels) {
         std::int64_t minutes;
         std::string label;
     };
-    for (const Case& c : std::vector<Case>{{0, 0, "0 min"},     {1, 1, "1 min"},   {59, 1, "1 min"},
-                                           {60, 1, "1 min"},    {61, 2, "2 min"},  {180, 3, "3 min"},
-                                           {3600, 60, "60 min"}, {-59, 0, "0 min"}, {-60, -1, "-1 min"}}) {
+    for (const Case& c : std::vector<Case>{{0, 0, "0 min"},
+                                           {1, 1, "1 min"},
+                                           {59, 1, "1 min"},
+                                           {60, 1, "1 min"},
+                                           {61, 2, "2 min"},
+                                           {180, 3, "3 min"},
+                                           {3600, 60, "60 min"},
+                                           {-59, 0, "0 min"},
+                                           {-60, -1, "-1 min"}}) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(ContentItem::durationMinutes(c.seconds), c.minutes);
         EXPECT_EQ(ContentItem::durationLabel(c.seconds), c.label);
@@ -321,13 +347,12 @@ TEST(ContentItem, MuxThumbnails) {
         std::optional<std::int64_t> width;
         std::string expected;
     };
-    for (const Case& c : std::vector<Case>{
-             {0, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=0.0"},
-             {0.03, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=0.0"},
-             {10, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=9.95"},
-             {10, 320, "https://image.mux.com/abc/thumbnail.jpg?time=9.95&width=320"},
-             {1.05, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=1.0"},
-             {-3, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=0.0"}}) {
+    for (const Case& c : std::vector<Case>{{0, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=0.0"},
+                                           {0.03, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=0.0"},
+                                           {10, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=9.95"},
+                                           {10, 320, "https://image.mux.com/abc/thumbnail.jpg?time=9.95&width=320"},
+                                           {1.05, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=1.0"},
+                                           {-3, std::nullopt, "https://image.mux.com/abc/thumbnail.jpg?time=0.0"}}) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(muxThumbnailURL("abc", c.width, c.time)->absoluteString(), c.expected);
     }
@@ -401,7 +426,9 @@ class ThumbnailRule : public testing::TestWithParam<ThumbnailCase> {};
 
 TEST_P(ThumbnailRule, PicksTheFirstStepThatGivesAURL) {
     const auto& c = GetParam();
-    ContentItem content{.sourceId = c.sourceId, .sourceUrl = *URL::parse(c.sourceUrl), .sourceType = c.type,
+    ContentItem content{.sourceId = c.sourceId,
+                        .sourceUrl = *URL::parse(c.sourceUrl),
+                        .sourceType = c.type,
                         .thumbnailUrlRaw = c.thumbnail};
     auto url = content.thumbnailURL();
     ASSERT_EQ(url.has_value(), c.expected.has_value());
@@ -434,8 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
         ThumbnailCase{"capitalMP4", ContentSourceType::internal, std::nullopt, "https://x/v.MP4", "", std::nullopt},
         ThumbnailCase{"movFile", ContentSourceType::rss, std::nullopt, "http://x/v.mov", "", std::nullopt},
         ThumbnailCase{"m4vFile", ContentSourceType::rss, std::nullopt, "https://x/v.m4v?t=1", "", std::nullopt},
-        ThumbnailCase{"playlist", ContentSourceType::internal, std::nullopt, "https://x/live.m3u8", "",
-                      std::nullopt},
+        ThumbnailCase{"playlist", ContentSourceType::internal, std::nullopt, "https://x/live.m3u8", "", std::nullopt},
         ThumbnailCase{"jpgSource", ContentSourceType::internal, std::nullopt, "https://x/img.jpg", "",
                       "https://x/img.jpg"},
         ThumbnailCase{"pageWithoutExtension", ContentSourceType::instagram, std::nullopt, "http://x/p/abc", "",

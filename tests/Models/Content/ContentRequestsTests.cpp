@@ -25,7 +25,8 @@ TEST(ContentRequests, AnInteractionSendsItsFlagsAndProgressAlways) {
     };
     const Case cases[] = {
         {"fresh", {}, R"({"is_favorited":false,"watch_progress_seconds":0,"did_finish":false})"},
-        {"rated and swiped away", {true, 0, 12.25, true, false},
+        {"rated and swiped away",
+         {true, 0, 12.25, true, false},
          R"({"is_favorited":true,"rating":0,"watch_progress_seconds":12.25,"did_finish":true,"did_swipe_away":false})"},
     };
     for (const auto& c : cases) {

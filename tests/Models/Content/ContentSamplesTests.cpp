@@ -20,7 +20,8 @@ struct SampleShape {
 
 std::size_t wordCaptionCount(const ContentItem& item) {
     std::size_t count = 0;
-    for (const auto& segment : item.captionSegments) count += segment.wordLevelCaptions ? segment.wordLevelCaptions->size() : 0;
+    for (const auto& segment : item.captionSegments)
+        count += segment.wordLevelCaptions ? segment.wordLevelCaptions->size() : 0;
     return count;
 }
 
@@ -127,10 +128,10 @@ TEST(ContentSamples, CaptionTimingAndTextShapes) {
         double lastEndAtLeast;
     };
     const Coverage coverage[] = {
-        {&ContentItem::sampleOrvekEnglish, 25, 15},           // about 21 of 140 s
-        {&ContentItem::sampleKoreanFoodShort, 55, 45},        // about 50 of 61 s
+        {&ContentItem::sampleOrvekEnglish, 25, 15},     // about 21 of 140 s
+        {&ContentItem::sampleKoreanFoodShort, 55, 45},  // about 50 of 61 s
         {&ContentItem::sampleVerticalSlowKorean, 55, 45},
-        {&ContentItem::sampleHorizontalKorean, 180, 179},     // about 179.8 of 180 s
+        {&ContentItem::sampleHorizontalKorean, 180, 179},  // about 179.8 of 180 s
         {&ContentItem::sampleSlowEnglishPodcast, 180, 179},
     };
     for (const auto& c : coverage) {
@@ -153,7 +154,8 @@ TEST(ContentSamples, CaptionTimingAndTextShapes) {
                     ++identical;
                     continue;
                 }
-                EXPECT_GE(words[w].startTime, words[w - 1].endTime) << shape.name << " segment " << s + 1 << " word " << w;
+                EXPECT_GE(words[w].startTime, words[w - 1].endTime)
+                    << shape.name << " segment " << s + 1 << " word " << w;
             }
             const bool expected = sharedSpans && (s == 2 || s == 9);
             EXPECT_EQ(identical, expected ? 1u : 0u) << shape.name << " segment " << s + 1;
@@ -161,12 +163,14 @@ TEST(ContentSamples, CaptionTimingAndTextShapes) {
     }
 
     // Korean speech in an English item, English sentences in a Korean one.
-    const auto hasHangul = [](const std::string& text) { return text.find("\xEA") != std::string::npos ||
-                                                                text.find("\xEB") != std::string::npos ||
-                                                                text.find("\xEC") != std::string::npos ||
-                                                                text.find("\xED") != std::string::npos; };
-    for (const auto& segment : ContentItem::sampleOrvekWeek1Day1().captionSegments) EXPECT_TRUE(hasHangul(segment.text)) << segment.text;
-    for (const auto& segment : ContentItem::sampleHorizontalKorean().captionSegments) EXPECT_FALSE(hasHangul(segment.text)) << segment.text;
+    const auto hasHangul = [](const std::string& text) {
+        return text.find("\xEA") != std::string::npos || text.find("\xEB") != std::string::npos ||
+               text.find("\xEC") != std::string::npos || text.find("\xED") != std::string::npos;
+    };
+    for (const auto& segment : ContentItem::sampleOrvekWeek1Day1().captionSegments)
+        EXPECT_TRUE(hasHangul(segment.text)) << segment.text;
+    for (const auto& segment : ContentItem::sampleHorizontalKorean().captionSegments)
+        EXPECT_FALSE(hasHangul(segment.text)) << segment.text;
 
     // A word caption need not be its stretch of the sentence letter for letter.
     std::size_t differing = 0;

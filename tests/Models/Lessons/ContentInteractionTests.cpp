@@ -63,10 +63,8 @@ TEST(UserContentInteraction, EqualityAndFinishOrSwipe) {
         std::optional<bool> swipe;
         bool expected;
     };
-    for (const Case& c : std::vector<Case>{{true, std::nullopt, true},
-                                           {false, true, true},
-                                           {false, false, false},
-                                           {false, std::nullopt, false}}) {
+    for (const Case& c : std::vector<Case>{
+             {true, std::nullopt, true}, {false, true, true}, {false, false, false}, {false, std::nullopt, false}}) {
         UserContentInteraction value;
         value.didFinish = c.finish;
         value.didSwipeAway = c.swipe;

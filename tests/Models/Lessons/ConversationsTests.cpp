@@ -54,20 +54,23 @@ TEST(ConversationPayload, EmptyListsAreValidAbsentOnesAreNot) {
     const std::vector<DecodeFailure> cases = {
         {"no caption segments", edited(base, {"caption_segments"}, std::nullopt), "keyNotFound", "captionSegments"},
         {"null caption segments", edited(base, {"caption_segments"}, nullptr), "valueNotFound", "captionSegments"},
-        {"snake-case transcript sender", edited(base, {"conversation_messages", "2", "sender_type"}, "tutor_transcript"),
-         "dataCorrupted", "conversationMessages \u2192 Index 2 \u2192 senderType"},
+        {"snake-case transcript sender",
+         edited(base, {"conversation_messages", "2", "sender_type"}, "tutor_transcript"), "dataCorrupted",
+         "conversationMessages \u2192 Index 2 \u2192 senderType"},
         {"capitalised sender", edited(base, {"conversation_messages", "1", "sender_type"}, "User"), "dataCorrupted",
          "conversationMessages \u2192 Index 1 \u2192 senderType"},
-        {"duration as text", edited(base, {"conversation_messages", "1", "audio_duration_ms"}, "2210"),
-         "typeMismatch", "conversationMessages \u2192 Index 1 \u2192 audioDurationMs"},
+        {"duration as text", edited(base, {"conversation_messages", "1", "audio_duration_ms"}, "2210"), "typeMismatch",
+         "conversationMessages \u2192 Index 1 \u2192 audioDurationMs"},
         {"vocabulary use without part of speech",
          edited(base, {"conversation_messages", "0", "vocab_uses", "0", "pos"}, std::nullopt), "keyNotFound",
          "conversationMessages \u2192 Index 0 \u2192 vocabUses \u2192 Index 0 \u2192 pos"},
         {"grammar use without positions",
          edited(base, {"conversation_messages", "0", "grammar_uses", "0", "component_positions"}, std::nullopt),
-         "keyNotFound", "conversationMessages \u2192 Index 0 \u2192 grammarUses \u2192 Index 0 \u2192 componentPositions"},
-        {"translation without locale", edited(base, {"caption_segments", "0", "translations", "0", "locale"}, std::nullopt),
-         "keyNotFound", "captionSegments \u2192 Index 0 \u2192 translations \u2192 Index 0 \u2192 locale"},
+         "keyNotFound",
+         "conversationMessages \u2192 Index 0 \u2192 grammarUses \u2192 Index 0 \u2192 componentPositions"},
+        {"translation without locale",
+         edited(base, {"caption_segments", "0", "translations", "0", "locale"}, std::nullopt), "keyNotFound",
+         "captionSegments \u2192 Index 0 \u2192 translations \u2192 Index 0 \u2192 locale"},
         {"segment time as text", edited(base, {"caption_segments", "0", "end_time"}, "44"), "typeMismatch",
          "captionSegments \u2192 Index 0 \u2192 endTime"},
         {"conversation without creation time", edited(base, {"conversation", "created_at"}, std::nullopt),
@@ -81,9 +84,9 @@ TEST(ConversationPayload, EmptyListsAreValidAbsentOnesAreNot) {
     const std::string withUse = edited(segment, {"vocab_uses"}, JSONValue(JSONValue::Array{use}));
     EXPECT_NO_THROW((void)codec::decode<ConversationCaptionSegment>(withUse));
     expectDecodeFailure<ConversationCaptionSegment>(
-        {"use without its message", edited(codec::parseJSON(withUse), {"vocab_uses", "0", "conversation_message_id"},
-                                           std::nullopt),
-         "keyNotFound", "vocabUses \u2192 Index 0 \u2192 conversationMessageId"});
+        {"use without its message",
+         edited(codec::parseJSON(withUse), {"vocab_uses", "0", "conversation_message_id"}, std::nullopt), "keyNotFound",
+         "vocabUses \u2192 Index 0 \u2192 conversationMessageId"});
 }
 
 TEST(ConversationMessage, ThreeKeysAloneRoundTripToThoseThree) {

@@ -45,8 +45,8 @@ TEST(CourseDetail, MissingOrMistypedPartsFailTheWholeDetail) {
 
 TEST(CourseDetail, NoCurrentLessonAndNoUnitsDecode) {
     const JSONValue detail = fixtureValue("lessons/course_detail_full.json");
-    for (const auto& body : {edited(detail, {"current_lesson_id"}, std::nullopt),
-                             edited(detail, {"current_lesson_id"}, nullptr)}) {
+    for (const auto& body :
+         {edited(detail, {"current_lesson_id"}, std::nullopt), edited(detail, {"current_lesson_id"}, nullptr)}) {
         EXPECT_FALSE(codec::decode<CourseDetailResponse>(body).currentLessonId);
     }
     const auto empty = codec::decode<CourseDetailResponse>(edited(detail, {"units"}, JSONValue::array()));
@@ -57,9 +57,9 @@ TEST(CourseDetail, NoCurrentLessonAndNoUnitsDecode) {
 TEST(CourseDetail, HeadersCompareByEveryMember) {
     const auto base = codec::decode<CourseHeader>(fixture("lessons/course_header_full.json"));
     ASSERT_TRUE(base.titleByLocale && base.titleByLocale->size() == 2);
-    const auto reordered = codec::decode<CourseHeader>(
-        edited(fixtureValue("lessons/course_header_full.json"), {"title_by_locale"},
-               codec::parseJSON(R"({"zh_Hans":"咖啡馆韩语","en":"Café Korean"})")));
+    const auto reordered =
+        codec::decode<CourseHeader>(edited(fixtureValue("lessons/course_header_full.json"), {"title_by_locale"},
+                                           codec::parseJSON(R"({"zh_Hans":"咖啡馆韩语","en":"Café Korean"})")));
     EXPECT_EQ(base, reordered);
 
     struct Change {

@@ -12,7 +12,8 @@ namespace {
 
 TEST(Course, MissingOrNullNewLessonsFlagIsFalseAndWrittenBack) {
     const JSONValue base = fixtureValue("lessons/course_full.json");
-    for (const auto& body : {edited(base, {"has_new_lessons"}, std::nullopt), edited(base, {"has_new_lessons"}, nullptr)}) {
+    for (const auto& body :
+         {edited(base, {"has_new_lessons"}, std::nullopt), edited(base, {"has_new_lessons"}, nullptr)}) {
         auto course = codec::decode<Course>(body);
         EXPECT_FALSE(course.hasNewLessons);
         EXPECT_EQ(codec::encodeToValue(course)["has_new_lessons"], JSONValue(false));
@@ -34,7 +35,8 @@ TEST(Course, ThumbnailURL) {
         EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, c.url) << c.text.value_or("(absent)");
     }
     // The field keeps a text the parser rejects.
-    auto course = codec::decode<Course>(edited(fixtureValue("lessons/course_full.json"), {"thumbnail_image_url"}, "http://[bad"));
+    auto course =
+        codec::decode<Course>(edited(fixtureValue("lessons/course_full.json"), {"thumbnail_image_url"}, "http://[bad"));
     EXPECT_EQ(course.thumbnailImageUrl, "http://[bad");
     EXPECT_FALSE(course.thumbnailImageURL());
 }
@@ -48,9 +50,9 @@ TEST(Course, EqualityCountsAbsenceAndMapEntriesButNotMapOrder) {
     EXPECT_EQ(codec::encodeToValue(base)["completed_sections"], JSONValue(0));
     EXPECT_FALSE(codec::encodeToValue(absent).asObject().contains("completed_sections"));
 
-    Course reordered = codec::decode<Course>(
-        edited(fixtureValue("lessons/course_full.json"), {"title_by_locale"},
-               codec::parseJSON(R"({"zh_Hans":"咖啡馆韩语","en":"Café Korean"})")));
+    Course reordered =
+        codec::decode<Course>(edited(fixtureValue("lessons/course_full.json"), {"title_by_locale"},
+                                     codec::parseJSON(R"({"zh_Hans":"咖啡馆韩语","en":"Café Korean"})")));
     EXPECT_EQ(base, reordered);
     Course changed = base;
     (*changed.titleByLocale)["en"] = "Cafe Korean";
@@ -66,7 +68,8 @@ TEST(Course, MalformedCoursesFailWithTheKeyThatBroke) {
         {"position as text", edited(base, {"position"}, "2"), "typeMismatch", "position"},
         {"title a number", edited(base, {"title"}, 3), "typeMismatch", "title"},
         {"new lessons not a Boolean", edited(base, {"has_new_lessons"}, 1), "typeMismatch", "hasNewLessons"},
-        {"locale title a number", edited(base, {"title_by_locale", "en"}, 1), "typeMismatch", "titleByLocale \u2192 en"},
+        {"locale title a number", edited(base, {"title_by_locale", "en"}, 1), "typeMismatch",
+         "titleByLocale \u2192 en"},
     };
     for (const auto& failure : cases) testing_support::expectDecodeFailure<Course>(failure);
 }

@@ -15,9 +15,12 @@ TEST(CourseUnit, RecordContract) { testing_support::expectRecordContract<CourseU
 
 TEST(CourseUnit, DecodingRules) {
     const JSONValue base = fixtureValue("lessons/course_unit_full.json");
-    testing_support::expectDecodeFailure<CourseUnit>({"no position", edited(base, {"position"}, std::nullopt), "keyNotFound", "position"});
-    testing_support::expectDecodeFailure<CourseUnit>({"no lessons", edited(base, {"lessons"}, std::nullopt), "keyNotFound", "lessons"});
-    testing_support::expectDecodeFailure<CourseUnit>({"title a number", edited(base, {"title"}, 2), "typeMismatch", "title"});
+    testing_support::expectDecodeFailure<CourseUnit>(
+        {"no position", edited(base, {"position"}, std::nullopt), "keyNotFound", "position"});
+    testing_support::expectDecodeFailure<CourseUnit>(
+        {"no lessons", edited(base, {"lessons"}, std::nullopt), "keyNotFound", "lessons"});
+    testing_support::expectDecodeFailure<CourseUnit>(
+        {"title a number", edited(base, {"title"}, 2), "typeMismatch", "title"});
     EXPECT_TRUE(codec::decode<CourseUnit>(edited(base, {"lessons"}, JSONValue::array())).lessons.empty());
     auto untitled = codec::decode<CourseUnit>(edited(base, {"title"}, nullptr));
     EXPECT_FALSE(untitled.title);

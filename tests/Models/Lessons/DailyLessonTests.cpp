@@ -42,8 +42,8 @@ TEST(DailyLesson, ListsAreRequiredAddressesMustParse) {
 }
 
 TEST(DailyLesson, ABareDayIsMidnightUTCAndIsWrittenBackAsATimestamp) {
-    const auto lesson =
-        codec::decode<Lesson>(edited(fixtureValue("lessons/daily_lesson.json"), {"date_to_be_completed_on"}, "2025-03-08"));
+    const auto lesson = codec::decode<Lesson>(
+        edited(fixtureValue("lessons/daily_lesson.json"), {"date_to_be_completed_on"}, "2025-03-08"));
     EXPECT_EQ(lesson.dateToBeCompletedOn, DateFormat::makeDate(2025, 3, 8));
     EXPECT_NE(codec::encode(lesson).find(R"("date_to_be_completed_on":"2025-03-08T00:00:00Z")"), std::string::npos);
 }

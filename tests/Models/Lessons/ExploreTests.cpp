@@ -30,7 +30,8 @@ TEST(MapLesson, TheTitleComesOnlyFromItsKeyAndDefaultsToNoTitle) {
         EXPECT_EQ(codec::encodeToValue(lesson)["title"], JSONValue("no_title"));
     }
     EXPECT_EQ(codec::decode<MapLesson>(edited(base, {"title"}, "")).displayTitleWithNewlines, "");
-    testing_support::expectDecodeFailure<MapLesson>({"title a number", edited(base, {"title"}, 1), "typeMismatch", "title"});
+    testing_support::expectDecodeFailure<MapLesson>(
+        {"title a number", edited(base, {"title"}, 1), "typeMismatch", "title"});
 }
 
 TEST(MapLesson, EncodesTheTitleLast) {
@@ -61,7 +62,8 @@ TEST(MapLesson, TitlesAndThumbnail) {
     lesson.thumbnailUrl.reset();
     EXPECT_FALSE(lesson.thumbnailURL());
     EXPECT_EQ(lesson.coordinate(), (Coordinate{37.5665, 126.978}));
-    auto anyDay = codec::decode<MapLesson>(edited(fixtureValue("lessons/map_lesson_full.json"), {"scheduled_date"}, "someday"));
+    auto anyDay =
+        codec::decode<MapLesson>(edited(fixtureValue("lessons/map_lesson_full.json"), {"scheduled_date"}, "someday"));
     EXPECT_EQ(anyDay.scheduledDate, "someday");
 }
 

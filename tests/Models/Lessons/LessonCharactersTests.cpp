@@ -36,10 +36,10 @@ TEST(LessonCharacter, PictureAddress) {
         std::string text;
         std::optional<std::string> url;
     };
-    for (const Case& c : std::vector<Case>{{"https://images.tavlio.app/characters/joon.png",
-                                            "https://images.tavlio.app/characters/joon.png"},
-                                           {"", std::nullopt},
-                                           {"http://[::1", std::nullopt}}) {
+    for (const Case& c : std::vector<Case>{
+             {"https://images.tavlio.app/characters/joon.png", "https://images.tavlio.app/characters/joon.png"},
+             {"", std::nullopt},
+             {"http://[::1", std::nullopt}}) {
         SCOPED_TRACE(c.text);
         const auto url = LessonCharacter{"c", "n", "b", c.text}.profilePictureURL();
         ASSERT_EQ(url.has_value(), c.url.has_value());

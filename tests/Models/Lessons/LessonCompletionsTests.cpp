@@ -30,7 +30,8 @@ TEST(MiniCompletionUser, MissingOrNullSectionsAndFlagGiveTheirDefaults) {
         EXPECT_TRUE(user.completedSections.empty()) << body;
         EXPECT_FALSE(user.isHiddenFromOthers) << body;
         // No answer and no picture: exactly the id, the name, the sections and the flag.
-        EXPECT_EQ(codec::encode(user), R"({"id":"u","name":"A","completed_sections":[],"is_hidden_from_others":false})");
+        EXPECT_EQ(codec::encode(user),
+                  R"({"id":"u","name":"A","completed_sections":[],"is_hidden_from_others":false})");
     }
 }
 
@@ -51,7 +52,8 @@ TEST(MiniCompletionUser, MalformedLearnersFail) {
          "Invalid URL string: http://[x"},
         {"recording not a URL", edited(base, {"free_response_audio_url"}, "http://[x"), "dataCorrupted",
          "freeResponseAudioUrl"},
-        {"sections not a list", edited(base, {"completed_sections"}, "guided_input"), "typeMismatch", "completedSections"},
+        {"sections not a list", edited(base, {"completed_sections"}, "guided_input"), "typeMismatch",
+         "completedSections"},
         {"a section not a text", edited(base, {"completed_sections", "1"}, 3), "typeMismatch",
          "completedSections \u2192 Index 1"},
         {"flag as text", edited(base, {"is_hidden_from_others"}, "true"), "typeMismatch", "isHiddenFromOthers"},
@@ -82,7 +84,8 @@ TEST(LessonCompletions, Identity) {
 }
 
 TEST(LessonCompletions, PicturedLearnersAndTheSignedInUserComeFirst) {
-    LessonCompletions completions{4, {learner("A", false), learner("B", true), learner("C", false), learner("D", true)}};
+    LessonCompletions completions{4,
+                                  {learner("A", false), learner("B", true), learner("C", false), learner("D", true)}};
     EXPECT_EQ(ids(completions.orderedUsers(std::string("C"))), (std::vector<std::string>{"B", "C", "D", "A"}));
     EXPECT_EQ(ids(completions.orderedUsers(std::nullopt)), (std::vector<std::string>{"B", "D", "A", "C"}));
     EXPECT_EQ(ids(completions.orderedUsers(std::string("c"))), (std::vector<std::string>{"B", "D", "A", "C"}));

@@ -46,8 +46,8 @@ TEST(LessonProgress, CurrentSectionAndItsLegacyKey) {
         std::optional<S> section;
     };
     const std::vector<Case> cases = {
-        {"null current section hides the legacy key", minimalWith({{"current_section", nullptr}, {"status", "speaking"}}),
-         std::nullopt},
+        {"null current section hides the legacy key",
+         minimalWith({{"current_section", nullptr}, {"status", "speaking"}}), std::nullopt},
         {"a number counts as no section", minimalWith({{"current_section", 3}}), std::nullopt},
         {"an object counts as no section", minimalWith({{"current_section", JSONValue::object()}}), std::nullopt},
         {"a list counts as no section", minimalWith({{"current_section", JSONValue::array({"learn"})}}), std::nullopt},
@@ -63,12 +63,14 @@ TEST(LessonProgress, CurrentSectionAndItsLegacyKey) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decoded(c.json).currentSection, c.section);
     }
-    expectDecodeFailure<LessonProgress>({"legacy key a number", minimalWith({{"status", 7}}), "typeMismatch", "status"});
+    expectDecodeFailure<LessonProgress>(
+        {"legacy key a number", minimalWith({{"status", 7}}), "typeMismatch", "status"});
 }
 
 TEST(LessonProgress, CompletedSectionsKeepOnlyWireValues) {
-    const auto progress = decoded(minimalWith(
-        {{"completed_sections", JSONValue::array({"guided_input", "ai_conversation", "reading", "shadowing", "shadowing"})}}));
+    const auto progress = decoded(
+        minimalWith({{"completed_sections",
+                      JSONValue::array({"guided_input", "ai_conversation", "reading", "shadowing", "shadowing"})}}));
     EXPECT_EQ(progress.completedSections, (std::vector<S>{S::guidedInput, S::shadowing, S::shadowing}));
     EXPECT_TRUE(decoded(kMinimal).completedSections.empty());
     EXPECT_TRUE(decoded(minimalWith({{"completed_sections", nullptr}})).completedSections.empty());
@@ -85,8 +87,9 @@ TEST(LessonProgress, StrictKeysFailInOrder) {
         {"no lesson id", edited(base, {"tutor_lesson_id"}, std::nullopt), "keyNotFound", "tutorLessonId"},
         {"unreadable creation date", edited(base, {"created_at"}, "yesterday"), "dataCorrupted", "createdAt",
          "Unable to parse date string: yesterday"},
-        {"answer without its choice", edited(base, {"comprehension_responses", "0", "selected_option_index"}, std::nullopt),
-         "keyNotFound", "comprehensionResponses \u2192 Index 0 \u2192 selectedOptionIndex"},
+        {"answer without its choice",
+         edited(base, {"comprehension_responses", "0", "selected_option_index"}, std::nullopt), "keyNotFound",
+         "comprehensionResponses \u2192 Index 0 \u2192 selectedOptionIndex"},
         {"user without an id", edited(base, {"user", "id"}, std::nullopt), "keyNotFound", "user \u2192 id"},
         {"conversation id a number", edited(base, {"conversation_id"}, 5), "typeMismatch", "conversationId"},
         // The date comes before the section, so a bad date wins over a bad section.
@@ -98,8 +101,9 @@ TEST(LessonProgress, StrictKeysFailInOrder) {
 
 TEST(LessonProgress, WritesTheCurrentFormBack) {
     const auto legacy = decoded(minimalWith({{"status", "ai_conversation"}, {"extra", 1}}));
-    EXPECT_EQ(codec::encode(legacy),
-              R"({"id":"p","user_id":"u","tutor_lesson_id":"l","current_section":"conversation","completed_sections":[]})");
+    EXPECT_EQ(
+        codec::encode(legacy),
+        R"({"id":"p","user_id":"u","tutor_lesson_id":"l","current_section":"conversation","completed_sections":[]})");
     const auto bare = decoded(kMinimal);
     EXPECT_EQ(keysOf(codec::encodeToValue(bare)),
               (std::vector<std::string>{"completed_sections", "id", "tutor_lesson_id", "user_id"}));

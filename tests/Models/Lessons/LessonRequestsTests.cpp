@@ -11,7 +11,8 @@ using API::Lessons::UpdateLessonInteractionPayload;
 namespace {
 
 TEST(LessonRequests, RecordContracts) {
-    testing_support::expectRecordContract<RegisterCaptionShadowsPayload>("lessons/register_caption_shadows_payload.json");
+    testing_support::expectRecordContract<RegisterCaptionShadowsPayload>(
+        "lessons/register_caption_shadows_payload.json");
     testing_support::expectRecordContract<RegisterCaptionShadowsResponse>(
         "lessons/register_caption_shadows_response.json");
     testing_support::expectRecordContract<RegisterDrillLineViewsPayload>(
@@ -31,7 +32,8 @@ TEST(LessonRequests, GivenValuesAreWrittenEvenWhenEmptyOrZero) {
     };
     const Case cases[] = {
         {"nothing given", {}, "{}"},
-        {"zero rating and no answers", {.rating = 0, .comprehensionResponses = std::vector<ComprehensionResponse>{}},
+        {"zero rating and no answers",
+         {.rating = 0, .comprehensionResponses = std::vector<ComprehensionResponse>{}},
          R"({"rating":0,"comprehension_responses":[]})"},
         {"empty texts", {.status = "", .responseText = ""}, R"({"status":"","response_text":""})"},
         {"an answer keeps both its keys",

@@ -79,9 +79,9 @@ TEST(LessonsFeed, EqualityOfTheParts) {
     FeedShelves reorderedBack = shelves;
     reorderedBack.hero = {"lesson-9", "lesson-1"};
     EXPECT_NE(reordered, reorderedBack);
-    auto tagsInOtherOrder = codec::decode<FeedShelves>(
-        edited(fixtureValue("lessons/feed_shelves.json"), {"hero_tags"},
-               codec::parseJSON(R"({"Lesson_2X":"unknown-tag","lesson-1":"recommended"})")));
+    auto tagsInOtherOrder =
+        codec::decode<FeedShelves>(edited(fixtureValue("lessons/feed_shelves.json"), {"hero_tags"},
+                                          codec::parseJSON(R"({"Lesson_2X":"unknown-tag","lesson-1":"recommended"})")));
     EXPECT_EQ(shelves, tagsInOtherOrder);
 
     auto filter = codec::decode<FeedFilterDefinition>(fixture("lessons/feed_filter_definition.json"));

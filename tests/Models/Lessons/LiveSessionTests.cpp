@@ -44,8 +44,7 @@ TEST(LiveSession, CountdownLabel) {
         {47h + 59min, "Starts in 1d 23h"},
         {50h + 59min, "Starts in 2d 2h"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(startingAt(now + c.ahead).countdownLabel(now), c.label) << c.ahead.count();
+    for (const Case& c : cases) EXPECT_EQ(startingAt(now + c.ahead).countdownLabel(now), c.label) << c.ahead.count();
 }
 
 // Runs the test under a fixed time zone and locale, restoring them after.
@@ -75,7 +74,8 @@ TEST_F(LiveSessionDayLabel, FollowsTheCalendarDays) {
     EXPECT_EQ(startingAt(localNoonIn(7)).dayLabel(today), "Next " + weekday + ", " + time);
     EXPECT_EQ(startingAt(localNoonIn(13)).dayLabel(today).rfind("Next ", 0), 0u);
     const Date fortnight = localNoonIn(14);
-    EXPECT_EQ(startingAt(fortnight).dayLabel(today), DateFormatter::withPattern("MMM d").string(fortnight) + ", " + time);
+    EXPECT_EQ(startingAt(fortnight).dayLabel(today),
+              DateFormatter::withPattern("MMM d").string(fortnight) + ", " + time);
     const Date lastWeek = localNoonIn(-3);
     EXPECT_EQ(startingAt(lastWeek).dayLabel(today), DateFormatter::withPattern("MMM d").string(lastWeek) + ", " + time);
 }
@@ -103,8 +103,8 @@ TEST_F(LiveSessionDayLabel, KnownDatesInEnglish) {
 TEST(LiveSession, DecodingAndEquality) {
     const JSONValue base = fixtureValue("lessons/live_session_full.json");
     auto bare = codec::decode<LiveSession>(
-        edited(codec::parseJSON(edited(codec::parseJSON(edited(base, {"join_url"}, std::nullopt)), {"background_url"},
-                                       nullptr)),
+        edited(codec::parseJSON(
+                   edited(codec::parseJSON(edited(base, {"join_url"}, std::nullopt)), {"background_url"}, nullptr)),
                {"inner_circle_id"}, nullptr));
     EXPECT_EQ(testing_support::keysOf(codec::encodeToValue(bare)),
               (std::vector<std::string>{"ends_at", "id", "starts_at", "title"}));

@@ -27,7 +27,8 @@ TEST(Place, DisplayNameAddsANonEmptyRegionName) {
         {edited(base, {"region", "name"}, " "), "Market Street,  "},
     };
     for (const Case& c : cases) EXPECT_EQ(codec::decode<Place>(c.body).displayName(), c.displayName) << c.body;
-    EXPECT_FALSE(codec::encodeToValue(codec::decode<Place>(edited(base, {"region"}, nullptr))).asObject().contains("region"));
+    EXPECT_FALSE(
+        codec::encodeToValue(codec::decode<Place>(edited(base, {"region"}, nullptr))).asObject().contains("region"));
 }
 
 TEST(Place, CoordinatesAreNumbersAndEmptyTextsStayPresent) {

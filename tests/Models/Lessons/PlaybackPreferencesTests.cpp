@@ -18,7 +18,8 @@ TEST(ImmersionPreferences, DefaultAndCodedForm) {
               codec::decode<ImmersionPreferences>(R"({"playback_speed":1,"rewind_type":"five"})"));
     EXPECT_EQ(ImmersionPreferences{}, ImmersionPreferences::defaultValue());
     EXPECT_EQ(codec::encode(ImmersionPreferences::defaultValue()), R"({"playback_speed":1,"rewind_type":"five"})");
-    EXPECT_EQ(testing_support::roundTripped(ImmersionPreferences::defaultValue()), ImmersionPreferences::defaultValue());
+    EXPECT_EQ(testing_support::roundTripped(ImmersionPreferences::defaultValue()),
+              ImmersionPreferences::defaultValue());
     const ImmersionPreferences slow{0.7, RewindType::ten};
     EXPECT_EQ(testing_support::roundTripped(slow), slow);
 }

@@ -21,7 +21,8 @@ TEST(ReviewSourceLesson, AMissingTitleIsNoTitleAndWrittenBack) {
         EXPECT_EQ(codec::encodeToValue(lesson)["title"], JSONValue("no_title"));
     }
     EXPECT_EQ(codec::decode<ReviewSourceLesson>(edited(base, {"title"}, "")).title, "");
-    EXPECT_EQ(codec::decode<ReviewSourceLesson>(fixture("lessons/review_source_lesson_full.json")).title, "At the\nbakery");
+    EXPECT_EQ(codec::decode<ReviewSourceLesson>(fixture("lessons/review_source_lesson_full.json")).title,
+              "At the\nbakery");
 }
 
 TEST(ReviewSourceLesson, AnEmptySectionListStaysDistinctFromNone) {

@@ -87,9 +87,8 @@ TEST(SpeakingDrill, OneBadNestedValueFailsTheDrill) {
 TEST(SpeakingDrillLine, RequiredKeysAloneRoundTripToExactlyThoseKeys) {
     const auto line = codec::decode<SpeakingDrillLine>(kRequiredOnlyLine);
     EXPECT_EQ(line.sequenceOrder, -3);
-    EXPECT_FALSE(line.audioSourceUrl || line.preAudioSourceUrl || line.postAudioSourceUrl ||
-                 line.audioMuxPlaybackId || line.wordLevelCaptions || line.audioMuxStartTime ||
-                 line.audioMuxEndTime || line.vocabUses);
+    EXPECT_FALSE(line.audioSourceUrl || line.preAudioSourceUrl || line.postAudioSourceUrl || line.audioMuxPlaybackId ||
+                 line.wordLevelCaptions || line.audioMuxStartTime || line.audioMuxEndTime || line.vocabUses);
     EXPECT_EQ(keysOf(codec::encodeToValue(line)),
               (std::vector<std::string>{"blurred_word_indices", "id", "sequence_order", "text", "translations"}));
 }
@@ -119,8 +118,8 @@ TEST(SpeakingDrillLine, EqualityTakesEveryFieldAndAbsentDiffersFromEmpty) {
     auto otherEnd = line;
     otherEnd.audioMuxEndTime = 32.86;
     EXPECT_NE(otherEnd, line);
-    EXPECT_EQ(std::hash<SpeakingDrillLine>{}(line), std::hash<SpeakingDrillLine>{}(
-                                                         codec::decode<SpeakingDrillLine>(codec::encode(line))));
+    EXPECT_EQ(std::hash<SpeakingDrillLine>{}(line),
+              std::hash<SpeakingDrillLine>{}(codec::decode<SpeakingDrillLine>(codec::encode(line))));
 }
 
 TEST(SpeakingDrillLineTranslation, NullNoteIsAbsentAndNotWritten) {

@@ -62,7 +62,9 @@ using S = LessonSectionType;
 // ---------------------------------------------------------------------------------------------
 // The record
 
-TEST(TutorLesson, RecordContract) { testing_support::expectRecordContract<TutorLesson>("lessons/tutor_lesson_full.json"); }
+TEST(TutorLesson, RecordContract) {
+    testing_support::expectRecordContract<TutorLesson>("lessons/tutor_lesson_full.json");
+}
 
 TEST(TutorLesson, TitleAndFlagsDefault) {
     const JSONValue base = fixtureValue("lessons/tutor_lesson_full.json");
@@ -76,8 +78,10 @@ TEST(TutorLesson, TitleAndFlagsDefault) {
     for (const char* flag : {"is_completed", "is_review_lesson", "is_welcome", "is_draft"}) {
         SCOPED_TRACE(flag);
         JSONValue on = codec::parseJSON(edited(base, {flag}, true));
-        EXPECT_EQ(codec::encodeToValue(codec::decode<TutorLesson>(edited(on, {flag}, std::nullopt)))[flag], JSONValue(false));
-        EXPECT_EQ(codec::encodeToValue(codec::decode<TutorLesson>(edited(on, {flag}, nullptr)))[flag], JSONValue(false));
+        EXPECT_EQ(codec::encodeToValue(codec::decode<TutorLesson>(edited(on, {flag}, std::nullopt)))[flag],
+                  JSONValue(false));
+        EXPECT_EQ(codec::encodeToValue(codec::decode<TutorLesson>(edited(on, {flag}, nullptr)))[flag],
+                  JSONValue(false));
     }
 }
 
@@ -87,7 +91,8 @@ TEST(TutorLesson, NothingIsLenient) {
         {"completed as text", edited(base, {"is_completed"}, "true"), "typeMismatch", "isCompleted"},
         {"draft as text", edited(base, {"is_draft"}, "true"), "typeMismatch", "isDraft"},
         {"no content", edited(base, {"content"}, std::nullopt), "keyNotFound", "content"},
-        {"content without level", edited(base, {"content", "level"}, std::nullopt), "keyNotFound", "content \u2192 level"},
+        {"content without level", edited(base, {"content", "level"}, std::nullopt), "keyNotFound",
+         "content \u2192 level"},
         {"null content id", edited(base, {"content_id"}, nullptr), "valueNotFound", "contentId"},
         {"day as text", edited(base, {"day_number"}, "3"), "typeMismatch", "dayNumber"},
         {"a part without id", edited(base, {"parts", "0", "id"}, std::nullopt), "keyNotFound",
@@ -248,11 +253,12 @@ TEST(TutorLessonLabels, EstimatedMinutes) {
     for (const Case& c : cases) {
         TutorLesson lesson = bare();
         lesson.content.durationSeconds = c.seconds;
-        if (c.sections) lesson = [&] {
-            TutorLesson withTypes = withSections(*c.sections);
-            withTypes.content.durationSeconds = c.seconds;
-            return withTypes;
-        }();
+        if (c.sections)
+            lesson = [&] {
+                TutorLesson withTypes = withSections(*c.sections);
+                withTypes.content.durationSeconds = c.seconds;
+                return withTypes;
+            }();
         if (c.questions) {
             lesson.comprehensionQuestions = std::map<std::string, ComprehensionQuestion>{};
             for (std::size_t i = 0; i < c.questions; ++i)
@@ -368,10 +374,14 @@ TEST(TutorLessonSchedule, ScheduledDayAndTime) {
         std::optional<Date> start;
     };
     const std::vector<Case> cases = {
-        {"2026-04-01T09:00:00Z", april1}, {"2026-4-1", april1},
+        {"2026-04-01T09:00:00Z", april1},
+        {"2026-4-1", april1},
         // Only the first ten characters count: "2026--04-0" is day 0, the last of March.
-        {"2026--04-01", LocalDay{2026, 3, 31}.startDate()}, {"20260401", std::nullopt},
-        {"2026/04/01", std::nullopt},     {"2026-04", std::nullopt}, {std::nullopt, std::nullopt},
+        {"2026--04-01", LocalDay{2026, 3, 31}.startDate()},
+        {"20260401", std::nullopt},
+        {"2026/04/01", std::nullopt},
+        {"2026-04", std::nullopt},
+        {std::nullopt, std::nullopt},
         {"2026-04-0x", std::nullopt},
     };
     for (const Case& c : cases) {

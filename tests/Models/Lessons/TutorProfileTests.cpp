@@ -43,7 +43,7 @@ TEST(TutorProfileDetails, TextsCompareExactlyButByCanonicalEquivalence) {
     TutorLanguageProficiency lower{Language::korean(), "native"};
     EXPECT_NE(upper, lower);
     // A precomposed and a decomposed syllable are the same text.
-    TutorMetadata composed{.bio = "\xEA\xB0\x80"};          // 가
+    TutorMetadata composed{.bio = "\xEA\xB0\x80"};                // 가
     TutorMetadata decomposed{.bio = "\xE1\x84\x80\xE1\x85\xA1"};  // ᄀ + ᅡ
     EXPECT_EQ(composed, decomposed);
     EXPECT_NE(TutorLanguageProficiency({Language::unsupported("x"), "a"}),
@@ -62,13 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 class LayoutDecodeFailure : public testing::TestWithParam<DecodeFailure> {};
 TEST_P(LayoutDecodeFailure, NamesTheFailingKey) { expectDecodeFailure<TutorLayout>(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LayoutDecodeFailure,
-    testing::Values(DecodeFailure{"flagAsText", R"({"is_streak_enabled":"true"})", "typeMismatch", "isStreakEnabled"},
-                    DecodeFailure{"flagAsNumber", R"({"is_live_classrooms_enabled":1})", "typeMismatch",
-                                  "isLiveClassroomsEnabled"},
-                    DecodeFailure{"variantNumber", R"({"home_screen_variant":2})", "typeMismatch",
-                                  "homeScreenVariant"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LayoutDecodeFailure,
+                         testing::Values(DecodeFailure{"flagAsText", R"({"is_streak_enabled":"true"})", "typeMismatch",
+                                                       "isStreakEnabled"},
+                                         DecodeFailure{"flagAsNumber", R"({"is_live_classrooms_enabled":1})",
+                                                       "typeMismatch", "isLiveClassroomsEnabled"},
+                                         DecodeFailure{"variantNumber", R"({"home_screen_variant":2})", "typeMismatch",
+                                                       "homeScreenVariant"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -41,7 +41,8 @@ TEST(Tutor, MissingRequiredKeysFailAtTheFirstInTableOrder) {
 }
 
 TEST(Tutor, AnUnknownTeachingLanguageIsKeptAndWrittenBack) {
-    auto tutor = codec::decode<Tutor>(edited(fixtureValue("lessons/tutor_full.json"), {"teaching_language"}, "tagalog"));
+    auto tutor =
+        codec::decode<Tutor>(edited(fixtureValue("lessons/tutor_full.json"), {"teaching_language"}, "tagalog"));
     EXPECT_EQ(tutor.teachingLanguage, Language::unsupported("tagalog"));
     EXPECT_EQ(codec::encodeToValue(tutor)["teaching_language"], JSONValue("tagalog"));
 }
@@ -98,12 +99,13 @@ TEST(Tutor, InitialIsTheFirstWholeCharacter) {
         std::string name;
         std::string initial;
     };
-    for (const Case& c : std::vector<Case>{{"", ""},
-                                           {"maya", "m"},
-                                           {"\xEC\xA7\x80\xEC\x9A\xB0", "\xEC\xA7\x80"},                  // 지우
-                                           {"\xE1\x84\x8C\xE1\x85\xB5\xE1\x84\x8B", "\xE1\x84\x8C\xE1\x85\xB5"},  // jamo
-                                           {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x8F\xAB Ana",
-                                            "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x8F\xAB"}}) {  // 👩‍🏫
+    for (const Case& c :
+         std::vector<Case>{{"", ""},
+                           {"maya", "m"},
+                           {"\xEC\xA7\x80\xEC\x9A\xB0", "\xEC\xA7\x80"},                          // 지우
+                           {"\xE1\x84\x8C\xE1\x85\xB5\xE1\x84\x8B", "\xE1\x84\x8C\xE1\x85\xB5"},  // jamo
+                           {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x8F\xAB Ana",
+                            "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x8F\xAB"}}) {  // 👩‍🏫
         Tutor tutor = bareTutor();
         tutor.name = c.name;
         EXPECT_EQ(tutor.initial(), c.initial) << c.name;
@@ -159,7 +161,8 @@ TEST(Tutor, EqualityComparesEveryMember) {
     EXPECT_NE(base, swapped);
     Tutor reordered = codec::decode<Tutor>(
         edited(fixtureValue("lessons/tutor_full.json"), {"intro_video_urls_by_locale"},
-               codec::parseJSON(R"({"zh_Hant":"https://cdn.tavlio.app/intro-zh.mp4","ko":"https://cdn.tavlio.app/intro-ko.mp4"})")));
+               codec::parseJSON(
+                   R"({"zh_Hant":"https://cdn.tavlio.app/intro-zh.mp4","ko":"https://cdn.tavlio.app/intro-ko.mp4"})")));
     EXPECT_EQ(base, reordered);
     EXPECT_TRUE(base.introVideoUrlsByLocale->contains("zh_Hant"));
 }

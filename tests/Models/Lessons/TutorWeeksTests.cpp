@@ -31,7 +31,8 @@ TEST(TutorWeeks, RecordContracts) {
 TEST(TutorWeeks, RequiredKeysAndAbsentOptionals) {
     const JSONValue week = fixtureValue("lessons/tutor_week_full.json");
     const JSONValue page = fixtureValue("lessons/rewind_weeks_response.json");
-    testing_support::expectDecodeFailure<TutorWeek>({"no lessons", edited(week, {"lessons"}, std::nullopt), "keyNotFound", "lessons"});
+    testing_support::expectDecodeFailure<TutorWeek>(
+        {"no lessons", edited(week, {"lessons"}, std::nullopt), "keyNotFound", "lessons"});
     testing_support::expectDecodeFailure<TutorWeek>(
         {"bad day", edited(week, {"starts_on"}, "soon"), "dataCorrupted", "startsOn", "Cannot decode LocalDay"});
     testing_support::expectDecodeFailure<TutorWeek>({"a lesson without content",
@@ -44,8 +45,8 @@ TEST(TutorWeeks, RequiredKeysAndAbsentOptionals) {
     EXPECT_FALSE(codec::encodeToValue(untitled).asObject().contains("title"));
     EXPECT_FALSE(codec::decode<RewindWeeksResponse>(edited(page, {"next_offset"}, std::nullopt)).nextOffset);
     // A rewind week has no lessons to read.
-    EXPECT_NO_THROW((void)codec::decode<RewindWeek>(edited(fixtureValue("lessons/rewind_week_full.json"), {"lessons"},
-                                                          JSONValue("ignored"))));
+    EXPECT_NO_THROW((void)codec::decode<RewindWeek>(
+        edited(fixtureValue("lessons/rewind_week_full.json"), {"lessons"}, JSONValue("ignored"))));
     EXPECT_EQ(codec::encode(RewindWeeksResponse::empty()), R"({"weeks":[],"has_more":false})");
 }
 
@@ -103,7 +104,7 @@ TEST(TutorWeeks, DateRangeLabelSpansSevenDays) {
             {{2026, 4, 13}, "April 13 - April 19"},
             {{2026, 4, 27}, "April 27 - May 3"},
             {{2026, 12, 28}, "December 28 - January 3"},
-            {{2026, 3, 5}, "March 5 - March 11"},       // summer time starts in New York on 8 March
+            {{2026, 3, 5}, "March 5 - March 11"},         // summer time starts in New York on 8 March
             {{2026, 10, 24}, "October 24 - October 30"},  // and ends in London on 25 October
         };
         for (const Case& c : cases) {

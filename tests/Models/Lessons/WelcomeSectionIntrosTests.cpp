@@ -14,7 +14,9 @@ using testing_support::fixtureValue;
 
 namespace {
 
-WelcomeSectionIntros bothFilled() { return codec::decode<WelcomeSectionIntros>(fixture("lessons/welcome_section_intros.json")); }
+WelcomeSectionIntros bothFilled() {
+    return codec::decode<WelcomeSectionIntros>(fixture("lessons/welcome_section_intros.json"));
+}
 
 TEST(WelcomeSectionIntros, KeepsTheRecordContract) {
     testing_support::expectRecordContract<WelcomeSectionIntros>("lessons/welcome_section_intros.json");
@@ -83,8 +85,13 @@ TEST(WelcomeSectionIntros, EqualityAndHashingAreCaseSensitiveAndSeeAbsence) {
 // The intro resolver
 
 LessonSection sectionWithOwnIntro(std::string type) {
-    return {std::move(type), "https://own/audio.m4a", "https://own/video.mp4", "OwnPlayback", "https://own/outro.m4a",
-            {}, {}};
+    return {std::move(type),
+            "https://own/audio.m4a",
+            "https://own/video.mp4",
+            "OwnPlayback",
+            "https://own/outro.m4a",
+            {},
+            {}};
 }
 
 struct Expected {
@@ -112,14 +119,17 @@ TEST(LessonIntroResolver, PrefersAUsableWelcomeIntro) {
         Expected expected;
     };
     const std::vector<Case> cases = {
-        {"welcome audio alone replaces the section's whole intro", "shadowing",
+        {"welcome audio alone replaces the section's whole intro",
+         "shadowing",
          WelcomeSectionIntros{{}, P{{}, "https://welcome/speak.m4a", {}}},
          {std::nullopt, std::nullopt, "https://welcome/speak.m4a", true}},
-        {"a playback id alone is not usable", "guided_input", WelcomeSectionIntros{P{{}, {}, "WelcomeOnly"}, {}},
-         kOwn},
-        {"an empty video URL counts as present", "guided_input", WelcomeSectionIntros{P{"", {}, {}}, {}},
+        {"a playback id alone is not usable", "guided_input", WelcomeSectionIntros{P{{}, {}, "WelcomeOnly"}, {}}, kOwn},
+        {"an empty video URL counts as present",
+         "guided_input",
+         WelcomeSectionIntros{P{"", {}, {}}, {}},
          {"", std::nullopt, std::nullopt, true}},
-        {"a welcome video without a playback id does not borrow the section's", "guided_input",
+        {"a welcome video without a playback id does not borrow the section's",
+         "guided_input",
          WelcomeSectionIntros{P{"https://welcome/watch.mp4", {}, {}}, {}},
          {"https://welcome/watch.mp4", std::nullopt, std::nullopt, true}},
         {"the other slot does not count", "shadowing", WelcomeSectionIntros{P{"https://welcome/watch.mp4", {}, {}}, {}},

@@ -98,7 +98,8 @@ TEST(Answers, OptionsOfEveryCase) {
         MultipleChoiceOption expected;
     };
     const Case cases[] = {
-        {option(UTMSource::its_orvek_dremmel), {"its_orvek_dremmel", "@its_orvek_dremmel", std::nullopt, "instagram-icon"}},
+        {option(UTMSource::its_orvek_dremmel),
+         {"its_orvek_dremmel", "@its_orvek_dremmel", std::nullopt, "instagram-icon"}},
         {option(UTMSource::word_of_mouth), {"word_of_mouth", "Word of mouth (friends, etc)", "👥", std::nullopt}},
         {option(UTMSource::google), {"google", "Google", std::nullopt, "google-icon"}},
         {option(FluencyLevel::native), {"native", "Near-native", "⭐️", std::nullopt}},

@@ -29,7 +29,8 @@ TEST(Onboarding, OnlyTheTaxonomyIsRequired) {
                                      "valueNotFound", "allCategoriesOrganized"});
     expectDecodeFailure<Onboarding>({"bad tutor", edited(full, {"all_tutors", "0", "id"}, 5), "typeMismatch",
                                      "allTutors \u2192 Index 0 \u2192 id"});
-    EXPECT_EQ(codec::decode<Onboarding>(full.serialized()).supportedContentLanguages[1], Language::unsupported("klingon"));
+    EXPECT_EQ(codec::decode<Onboarding>(full.serialized()).supportedContentLanguages[1],
+              Language::unsupported("klingon"));
 }
 
 TEST(Onboarding, EqualityIsMemberByMemberInOrder) {
@@ -57,13 +58,14 @@ TEST(OnboardingSubmitData, SevenRequiredKeys) {
     EXPECT_EQ(keysOf(codec::encodeToValue(bare)),
               (std::vector<std::string>{"desired_category_ids", "desired_track_ids", "given_name", "learning_reasons",
                                         "name_in_target_language", "surname", "username"}));
-    expectDecodeFailure<OnboardingSubmitData>({"no username", edited(full, {"username"}, std::nullopt), "keyNotFound",
-                                               "username"});
-    expectDecodeFailure<OnboardingSubmitData>({"bad time", edited(full, {"immersion_mode_start_time"}, "7h30"),
-                                               "dataCorrupted", "immersionModeStartTime"});
-    expectDecodeFailure<OnboardingSubmitData>({"bad level", edited(full, {"target_language_level"}, "expert"),
-                                               "dataCorrupted", "targetLanguageLevel"});
-    EXPECT_FALSE(codec::decode<OnboardingSubmitData>(edited(full, {"profile_picture_url"}, std::nullopt)).profilePictureUrl);
+    expectDecodeFailure<OnboardingSubmitData>(
+        {"no username", edited(full, {"username"}, std::nullopt), "keyNotFound", "username"});
+    expectDecodeFailure<OnboardingSubmitData>(
+        {"bad time", edited(full, {"immersion_mode_start_time"}, "7h30"), "dataCorrupted", "immersionModeStartTime"});
+    expectDecodeFailure<OnboardingSubmitData>(
+        {"bad level", edited(full, {"target_language_level"}, "expert"), "dataCorrupted", "targetLanguageLevel"});
+    EXPECT_FALSE(
+        codec::decode<OnboardingSubmitData>(edited(full, {"profile_picture_url"}, std::nullopt)).profilePictureUrl);
 }
 
 TEST(WaitlistedReason, TextsAndWireForm) {
@@ -74,8 +76,10 @@ TEST(WaitlistedReason, TextsAndWireForm) {
               "Tavlio was designed primarily for intermediate & advanced learners.");
     EXPECT_EQ(waitlistMessage(WaitlistedReason::languageLevel, "Tavlio"),
               "Given you're a beginner, you might not benefit as much from Tavlio.");
-    EXPECT_EQ(explanation(WaitlistedReason::targetLanguage, "Tavlio"), "Tavlio only supports learning English right now.");
-    EXPECT_EQ(explanation(WaitlistedReason::nativeLanguage, "Tavlio"), "Tavlio does not support other native languages yet.");
+    EXPECT_EQ(explanation(WaitlistedReason::targetLanguage, "Tavlio"),
+              "Tavlio only supports learning English right now.");
+    EXPECT_EQ(explanation(WaitlistedReason::nativeLanguage, "Tavlio"),
+              "Tavlio does not support other native languages yet.");
     EXPECT_EQ(waitlistMessage(WaitlistedReason::targetLanguage, "Tavlio"),
               "You're on the waitlist\u2014we'll let you know when we add support for new languages.");
     EXPECT_EQ(waitlistMessage(WaitlistedReason::nativeLanguage, "Tavlio"),

@@ -42,8 +42,8 @@ TEST(QuestionType, OneKeyNamesTheKind) {
     const std::string invalid = "Invalid number of keys found, expected one.";
     for (const auto& failure : std::vector<DecodeFailure>{
              {"no key", "{}", "typeMismatch", "", invalid},
-             {"both keys", R"({"text":{"_0":)" + text + R"(},"multipleChoice":{"_0":)" + choice + "}}",
-              "typeMismatch", "", invalid},
+             {"both keys", R"({"text":{"_0":)" + text + R"(},"multipleChoice":{"_0":)" + choice + "}}", "typeMismatch",
+              "", invalid},
              {"neither", R"({"question":{}})", "typeMismatch", "", invalid},
              {"empty case", R"({"text":{}})", "keyNotFound", "text \u2192 _0"},
              {"case not an object", R"({"text":3})", "typeMismatch", "text"},
@@ -129,8 +129,9 @@ TEST(OnboardingQuestions, TheFixedQuestions) {
     EXPECT_EQ(OnboardingQuestions::languageLevel(Language::english()).localizedTitle,
               "What is your " + Language::english().localizedName() + " level?");
     int withSubtitle = 0;
-    for (const auto& question : {OnboardingQuestions::givenName(), OnboardingQuestions::surname(),
-                                 OnboardingQuestions::nameInTargetLanguage(), OnboardingQuestions::languageLearningJourney()})
+    for (const auto& question :
+         {OnboardingQuestions::givenName(), OnboardingQuestions::surname(), OnboardingQuestions::nameInTargetLanguage(),
+          OnboardingQuestions::languageLearningJourney()})
         withSubtitle += question.localizedSubtitle.has_value() + question.isOpenEnded;
     EXPECT_EQ(withSubtitle, 2);
     EXPECT_TRUE(OnboardingQuestions::languageLearningJourney().isOpenEnded);
@@ -164,7 +165,8 @@ TEST(OnboardingQuestions, TranslationsAreLookedUpByTheirKeys) {
         return std::nullopt;
     });
     // The desired-fluency key is spelt "langauge": the correctly spelt key is never looked up.
-    EXPECT_EQ(OnboardingQuestions::desiredLanguageLevel().localizedTitle, "What level of fluency do you want to reach?");
+    EXPECT_EQ(OnboardingQuestions::desiredLanguageLevel().localizedTitle,
+              "What level of fluency do you want to reach?");
     EXPECT_EQ(OnboardingQuestions::tutorInviteSource("Orvek").localizedTitle, "Orvek 선생님은 어디서 초대했나요?");
     Localization::setProvider({});
 }
@@ -189,7 +191,7 @@ TEST(OnboardingQuestionnaire, Groups) {
     // A questionnaire goes through JSON and back with every question whole.
     const auto back = codec::decode<OnboardingQuestionnaire>(codec::encode(withName));
     EXPECT_EQ(codec::encodeToValue(back), codec::encodeToValue(withName));
-    expectDecodeFailure<OnboardingQuestionnaire>(
-        {"bad question", R"({"id":"coreQuestions","questions":[{}]})", "typeMismatch", "questions \u2192 Index 0",
-         "Invalid number of keys found, expected one."});
+    expectDecodeFailure<OnboardingQuestionnaire>({"bad question", R"({"id":"coreQuestions","questions":[{}]})",
+                                                  "typeMismatch", "questions \u2192 Index 0",
+                                                  "Invalid number of keys found, expected one."});
 }

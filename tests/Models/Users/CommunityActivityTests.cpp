@@ -84,8 +84,8 @@ TEST(CommunityActivity, StudiedTodayNeedsMoreThanOneSecondAndContent) {
     completedWithPicture.didCompleteTodaysAssignment = true;
     completedWithPicture.todaysContent = content();
     completedWithPicture.profilePictureUrl = URL::parse("https://images.tavlio.app/a.jpg");
-    const CommunityActivity activity{{oneSecond, twoSeconds, completedWithoutContent, completedWithPicture}, 0,
-                                     std::nullopt, false};
+    const CommunityActivity activity{
+        {oneSecond, twoSeconds, completedWithoutContent, completedWithPicture}, 0, std::nullopt, false};
     EXPECT_EQ(ids(activity.studiedTodayUsers()), (std::vector<std::string>{"pictured", "two"}));
 }
 
@@ -171,10 +171,10 @@ TEST(FullUser, EqualByTheUsersAndProfilesIds) {
     EXPECT_NE(a, b);
 
     const JSONValue full = fixtureValue("users/full_user.json");
-    expectDecodeFailure<FullUser>({"no profile", edited(full, {"language_profile"}, std::nullopt), "keyNotFound",
-                                   "languageProfile"});
-    expectDecodeFailure<FullUser>({"bad user", edited(full, {"user", "platform"}, "web"), "dataCorrupted",
-                                   "user \u2192 platform"});
+    expectDecodeFailure<FullUser>(
+        {"no profile", edited(full, {"language_profile"}, std::nullopt), "keyNotFound", "languageProfile"});
+    expectDecodeFailure<FullUser>(
+        {"bad user", edited(full, {"user", "platform"}, "web"), "dataCorrupted", "user \u2192 platform"});
     const FullUser preview = FullUser::preview();
     EXPECT_EQ(preview.user, User::preview());
     EXPECT_EQ(preview.languageProfile, LanguageProfile::preview());

@@ -44,10 +44,10 @@ TEST(LocalDay, DecodesLenientlyAndFailsClearly) {
         {"true", std::nullopt},
         {"null", std::nullopt},  // the decoder reads null itself and fails like any other value
         {"0", LocalDay{2001, 1, 1}},
-        {"-63113904000", LocalDay{1, 1, 1}},    // 0001-01-01: the first year the wire form writes
-        {"-63113904001", std::nullopt},         // a day of year 0 would lose its sign in the text
+        {"-63113904000", LocalDay{1, 1, 1}},  // 0001-01-01: the first year the wire form writes
+        {"-63113904001", std::nullopt},       // a day of year 0 would lose its sign in the text
         {"252423993599", LocalDay{9999, 12, 31}},
-        {"252423993600", std::nullopt},         // 10000-01-01 has five digits
+        {"252423993600", std::nullopt},  // 10000-01-01 has five digits
         {"86400.5", LocalDay{2001, 1, 2}},
         {"1e300", std::nullopt},
     };
@@ -126,10 +126,14 @@ struct TimeCase {
 
 TEST(TimeOfDay, DecodesLenientlyAndEncodesPadded) {
     const TimeCase cases[] = {
-        {"7:5", TimeOfDay{7, 5}, "07:05"},     {"07:30:59", TimeOfDay{7, 30}, "07:30"},
-        {"-1:30", TimeOfDay{-1, 30}, "-1:30"}, {"25:99", TimeOfDay{25, 99}, "25:99"},
-        {"0730", std::nullopt, ""},            {":30", std::nullopt, ""},
-        {"07:", std::nullopt, ""},             {"a:b", std::nullopt, ""},
+        {"7:5", TimeOfDay{7, 5}, "07:05"},
+        {"07:30:59", TimeOfDay{7, 30}, "07:30"},
+        {"-1:30", TimeOfDay{-1, 30}, "-1:30"},
+        {"25:99", TimeOfDay{25, 99}, "25:99"},
+        {"0730", std::nullopt, ""},
+        {":30", std::nullopt, ""},
+        {"07:", std::nullopt, ""},
+        {"a:b", std::nullopt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -150,9 +154,9 @@ TEST(TimeOfDay, DecodesLenientlyAndEncodesPadded) {
     }
     EXPECT_THROW(codec::decode<Holder>(R"({"day":"2025-01-01","time":730})"), DecodingError);
     // Null is the decoder's own missing-text error, not a format error.
-    testing_support::expectDecodeFailure<Holder>(
-        {"time null", R"({"day":"2025-01-01","time":null,"times":[null]})", "valueNotFound", "times \u2192 Index 0",
-         "Cannot get value of type String"});
+    testing_support::expectDecodeFailure<Holder>({"time null", R"({"day":"2025-01-01","time":null,"times":[null]})",
+                                                  "valueNotFound", "times \u2192 Index 0",
+                                                  "Cannot get value of type String"});
 }
 
 TEST(TimeOfDay, ExtremeNumbersAreWrittenInFull) {
@@ -180,8 +184,9 @@ TEST(UserDailyAssignment, DecodesInFieldOrderAndLeavesAbsentMembersOut) {
     std::ifstream file(TAVLIO_FIXTURES_DIR "/content/content_item_full.json");
     std::stringstream content;
     content << file.rdbuf();
-    const std::string body = R"({"id":"a1","date":"2025-03-07T00:00:00Z","did_complete":true,"rating":null,"content":)" +
-                             content.str() + "}";
+    const std::string body =
+        R"({"id":"a1","date":"2025-03-07T00:00:00Z","did_complete":true,"rating":null,"content":)" + content.str() +
+        "}";
     auto assignment = codec::decode<UserDailyAssignment>(body);
     EXPECT_EQ(assignment.id, "a1");
     EXPECT_EQ(assignment.date, (LocalDay{2025, 3, 7}));
@@ -212,8 +217,7 @@ TEST(UserDailyAssignment, DecodesInFieldOrderAndLeavesAbsentMembersOut) {
     testing_support::expectDecodeFailure<UserDailyAssignment>(
         {"didCompleteMissing", R"({"id":"a1","date":"2025-03-07"})", "keyNotFound", "didComplete"});
     testing_support::expectDecodeFailure<UserDailyAssignment>(
-        {"didCompleteNull", R"({"id":"a1","date":"2025-03-07","did_complete":null})", "valueNotFound",
-         "didComplete"});
+        {"didCompleteNull", R"({"id":"a1","date":"2025-03-07","did_complete":null})", "valueNotFound", "didComplete"});
 }
 
 }  // namespace

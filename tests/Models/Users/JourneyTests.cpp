@@ -85,7 +85,8 @@ TEST(JourneyState, BuilderForTheSamples) {
     const auto start = JourneyState::preview(0, 0);
     ASSERT_EQ(start.levels.size(), 20u);
     expectLevel(start.levels[0], {1, false, 0.0, kWelcome, std::nullopt});
-    for (std::size_t i = 1; i < 20; ++i) expectLevel(start.levels[i], {std::int64_t(i + 1), false, 0.0, std::nullopt, std::nullopt});
+    for (std::size_t i = 1; i < 20; ++i)
+        expectLevel(start.levels[i], {std::int64_t(i + 1), false, 0.0, std::nullopt, std::nullopt});
     EXPECT_EQ(start.featureUnlocks, (std::map<std::string, std::int64_t>{{"review", 2}}));
     EXPECT_EQ(start.totalStudyMinutes, 0);
 

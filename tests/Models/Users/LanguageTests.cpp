@@ -29,11 +29,11 @@ TEST(Language, KnownCasesAndTheirProperties) {
         std::string raw, code, shortLabel, flag;
         NaturalLanguage nl;
     };
-    for (const Case& c : std::vector<Case>{
-             {Language::korean(), "korean", "ko", "한", "🇰🇷", NaturalLanguage::korean},
-             {Language::english(), "english", "en", "En", "🇺🇸", NaturalLanguage::english},
-             {Language::chinese(), "chinese", "zh", "中", "🇨🇳", NaturalLanguage::simplifiedChinese},
-             {Language::japanese(), "japanese", "jp", "日", "🇯🇵", NaturalLanguage::japanese}}) {
+    for (const Case& c :
+         std::vector<Case>{{Language::korean(), "korean", "ko", "한", "🇰🇷", NaturalLanguage::korean},
+                           {Language::english(), "english", "en", "En", "🇺🇸", NaturalLanguage::english},
+                           {Language::chinese(), "chinese", "zh", "中", "🇨🇳", NaturalLanguage::simplifiedChinese},
+                           {Language::japanese(), "japanese", "jp", "日", "🇯🇵", NaturalLanguage::japanese}}) {
         SCOPED_TRACE(c.raw);
         EXPECT_EQ(c.language.rawValue(), c.raw);
         EXPECT_EQ(c.language.id(), c.raw);
@@ -45,9 +45,8 @@ TEST(Language, KnownCasesAndTheirProperties) {
         EXPECT_EQ(codec::encode(c.language), "\"" + c.raw + "\"");
         EXPECT_EQ(Language::fromRawValue(c.raw), c.language);
     }
-    EXPECT_EQ(Language::allCases(),
-              (std::vector<Language>{Language::korean(), Language::english(), Language::chinese(),
-                                     Language::japanese()}));
+    EXPECT_EQ(Language::allCases(), (std::vector<Language>{Language::korean(), Language::english(), Language::chinese(),
+                                                           Language::japanese()}));
 }
 
 TEST(Language, AnyOtherStringDecodesAsUnsupportedAndGoesBackUnchanged) {

@@ -64,9 +64,11 @@ TEST(MiniUser, LessonProgressFraction) {
         std::optional<LessonProgressStatus> status;
         double fraction;
     };
-    for (const Case& c : {Case{true, LessonProgressStatus::shadowing, 1.0}, Case{std::nullopt, LessonProgressStatus::completed, 0.0},
-                          Case{std::nullopt, std::nullopt, 0.0}, Case{false, LessonProgressStatus::guidedInput, 1.0 / 6.0},
-                          Case{false, LessonProgressStatus::shadowing, 0.5}, Case{std::nullopt, LessonProgressStatus::speaking, 5.0 / 6.0}}) {
+    for (const Case& c :
+         {Case{true, LessonProgressStatus::shadowing, 1.0}, Case{std::nullopt, LessonProgressStatus::completed, 0.0},
+          Case{std::nullopt, std::nullopt, 0.0}, Case{false, LessonProgressStatus::guidedInput, 1.0 / 6.0},
+          Case{false, LessonProgressStatus::shadowing, 0.5},
+          Case{std::nullopt, LessonProgressStatus::speaking, 5.0 / 6.0}}) {
         MiniUser user{.lessonProgressStatus = c.status, .completedToday = c.completedToday};
         EXPECT_DOUBLE_EQ(user.lessonProgressFraction(), c.fraction);
     }
@@ -79,9 +81,9 @@ TEST(MiniUser, MinutesHandlesAndRows) {
         std::int64_t minutes;
         bool studied;
     };
-    for (const Case& c : {Case{119, std::nullopt, 1, true}, Case{59, std::nullopt, 0, true},
-                          Case{std::nullopt, std::nullopt, 0, false}, Case{1, false, 0, true}, Case{0, false, 0, false},
-                          Case{0, true, 0, true}}) {
+    for (const Case& c :
+         {Case{119, std::nullopt, 1, true}, Case{59, std::nullopt, 0, true}, Case{std::nullopt, std::nullopt, 0, false},
+          Case{1, false, 0, true}, Case{0, false, 0, false}, Case{0, true, 0, true}}) {
         MiniUser user{.secondsImmersedToday = c.seconds, .didCompleteTodaysAssignment = c.completed};
         EXPECT_EQ(user.minutesImmersedToday(), c.minutes);
         EXPECT_EQ(user.hasStudiedToday(), c.studied);

@@ -53,8 +53,9 @@ TEST(UserRequests, SmallBodiesAndAnswers) {
     EXPECT_EQ(codec::encode(API::User::UpdateProfilePicturePayload{"https://cdn/p.jpg"}),
               R"({"profile_picture_url":"https://cdn/p.jpg"})");
     EXPECT_EQ(codec::encode(API::Account::ImpersonateAccountPayload{"user-2"}), R"({"user_id":"user-2"})");
-    EXPECT_EQ(codec::decode<ProfilePictureUploadUrls>(R"({"upload_url":"https://u","download_url":"https://d"})").downloadUrl,
-              "https://d");
+    EXPECT_EQ(
+        codec::decode<ProfilePictureUploadUrls>(R"({"upload_url":"https://u","download_url":"https://d"})").downloadUrl,
+        "https://d");
     testing_support::expectDecodeFailure<ProfilePictureUploadUrls>(
         {"no download URL", R"({"upload_url":"https://u"})", "keyNotFound", "downloadUrl"});
     testing_support::expectDecodeFailure<std::vector<NotificationTopic>>(
@@ -83,5 +84,6 @@ TEST(LanguageProfileRequests, SingleFieldBodies) {
     EXPECT_EQ(codec::encode(ActiveCoursePayload{"course-3"}), R"({"active_course_id":"course-3"})");
     EXPECT_EQ(codec::encode(FavoritesPayload{}), R"({"followed_tutor_ids":[]})");
     EXPECT_EQ(codec::encode(LevelPayload{"Some Level"}), R"({"level":"Some Level"})");
-    EXPECT_EQ(codec::encode(ActivateLanguagePayload{Language::unsupported("tagalog")}), R"({"target_language":"tagalog"})");
+    EXPECT_EQ(codec::encode(ActivateLanguagePayload{Language::unsupported("tagalog")}),
+              R"({"target_language":"tagalog"})");
 }

@@ -14,10 +14,24 @@ using testing_support::keysOf;
 namespace {
 
 const std::vector<std::string> kOptionalKeys{
-    "username",          "profile_picture_url", "desired_weekly_study_days", "desired_daily_study_minutes",
-    "immersion_mode_start_time", "listening_pace", "preferred_speaking_style", "learning_hobby_duration",
-    "other_methods_tried", "other_methods_using", "phone_number", "active_tutor_id", "active_course_id",
-    "tutor_followed_at", "auth_provider", "self_declared_utm", "referring_tutor_id", "user_as_tutor_id",
+    "username",
+    "profile_picture_url",
+    "desired_weekly_study_days",
+    "desired_daily_study_minutes",
+    "immersion_mode_start_time",
+    "listening_pace",
+    "preferred_speaking_style",
+    "learning_hobby_duration",
+    "other_methods_tried",
+    "other_methods_using",
+    "phone_number",
+    "active_tutor_id",
+    "active_course_id",
+    "tutor_followed_at",
+    "auth_provider",
+    "self_declared_utm",
+    "referring_tutor_id",
+    "user_as_tutor_id",
 };
 
 // The full user without any of its optional keys.
@@ -125,7 +139,8 @@ TEST(User, TakesTutorsAndCourseFromALanguageProfile) {
         std::optional<std::string> active;
         std::vector<std::string> followed;
     };
-    for (const Case& c : {Case{{}, std::nullopt, {}}, Case{{"t1"}, "t1", {}}, Case{{"t1", "t2", "t3"}, "t1", {"t2", "t3"}}}) {
+    for (const Case& c :
+         {Case{{}, std::nullopt, {}}, Case{{"t1"}, "t1", {}}, Case{{"t1", "t2", "t3"}, "t1", {"t2", "t3"}}}) {
         User user = codec::decode<User>(testing_support::fixture("users/user_full.json"));
         const std::string email = user.email;
         LanguageProfile profile;
@@ -154,6 +169,5 @@ TEST(User, ThePreviewUser) {
     // Made once: every read is the same user, created at the same moment.
     EXPECT_EQ(User::preview().createdAt, user.createdAt);
     // It goes through the wire and back.
-    EXPECT_EQ(testing_support::roundTripped(user).createdAt,
-              std::chrono::floor<std::chrono::seconds>(user.createdAt));
+    EXPECT_EQ(testing_support::roundTripped(user).createdAt, std::chrono::floor<std::chrono::seconds>(user.createdAt));
 }

@@ -4,8 +4,8 @@
 #include "Models/Vocabulary/WordGroupings.hpp"
 #include "support/Decoding.hpp"
 
-using testing_support::edited;
 using testing_support::DecodeFailure;
+using testing_support::edited;
 using testing_support::fixture;
 using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
@@ -51,12 +51,16 @@ TEST(GrammarUse, MalformedUsesFailWithTheKeyThatBroke) {
     const JSONValue base = fixtureValue("vocab/grammar_use.json");
     const std::vector<DecodeFailure> cases = {
         {"no positions", edited(base, {"component_positions"}, std::nullopt), "keyNotFound", "componentPositions"},
-        {"positions an object", edited(base, {"component_positions"}, JSONValue::object()), "typeMismatch", "componentPositions"},
+        {"positions an object", edited(base, {"component_positions"}, JSONValue::object()), "typeMismatch",
+         "componentPositions"},
         {"no pattern", edited(base, {"grammar_pattern"}, std::nullopt), "keyNotFound", "grammarPattern"},
-        {"pattern without name", edited(base, {"grammar_pattern", "pattern_name"}, std::nullopt), "keyNotFound", "grammarPattern \u2192 patternName"},
-        {"frequency as text", edited(base, {"grammar_pattern", "frequency"}, "5"), "typeMismatch", "grammarPattern \u2192 frequency"},
+        {"pattern without name", edited(base, {"grammar_pattern", "pattern_name"}, std::nullopt), "keyNotFound",
+         "grammarPattern \u2192 patternName"},
+        {"frequency as text", edited(base, {"grammar_pattern", "frequency"}, "5"), "typeMismatch",
+         "grammarPattern \u2192 frequency"},
         {"localisation without translations",
-         edited(base, {"grammar_pattern", "translation", "translations"}, std::nullopt), "keyNotFound", "grammarPattern \u2192 translation \u2192 translations"},
+         edited(base, {"grammar_pattern", "translation", "translations"}, std::nullopt), "keyNotFound",
+         "grammarPattern \u2192 translation \u2192 translations"},
         {"translations a single string", edited(base, {"grammar_pattern", "translation", "translations"}, "as for"),
          "typeMismatch", "grammarPattern \u2192 translation \u2192 translations"},
         {"example without original",
@@ -117,7 +121,8 @@ TEST(WordGrouping, MalformedGroupingsFail) {
         {"translation a number", edited(base, {"translation"}, 3), "typeMismatch", "translation"},
         {"note a number", edited(base, {"note"}, 3), "typeMismatch", "note"},
         {"positions a single number", edited(base, {"component_positions"}, 2), "typeMismatch", "componentPositions"},
-        {"position as text", edited(base, {"component_positions", "1"}, "3"), "typeMismatch", "componentPositions \u2192 Index 1"},
+        {"position as text", edited(base, {"component_positions", "1"}, "3"), "typeMismatch",
+         "componentPositions \u2192 Index 1"},
     };
     for (const auto& failure : cases) testing_support::expectDecodeFailure<WordGrouping>(failure);
 }

@@ -3,8 +3,8 @@
 #include "Models/Vocabulary/Lexicon.hpp"
 #include "support/Decoding.hpp"
 
-using testing_support::edited;
 using testing_support::DecodeFailure;
+using testing_support::edited;
 using testing_support::fixture;
 using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
@@ -58,8 +58,8 @@ TEST(SegmentLexiconEntry, DecodesTheEntryOfOneSegment) {
 TEST(SegmentLexiconEntry, WordPositionsMissingNullOrEmpty) {
     const JSONValue base = fixtureValue("vocab/segment_lexicon_entry.json");
     auto full = codec::decode<SegmentLexiconEntry>(base.serialized());
-    auto missing = codec::decode<SegmentLexiconEntry>(
-        edited(base, {"word_level_caption_vocab_use_positions"}, std::nullopt));
+    auto missing =
+        codec::decode<SegmentLexiconEntry>(edited(base, {"word_level_caption_vocab_use_positions"}, std::nullopt));
     auto null = codec::decode<SegmentLexiconEntry>(edited(base, {"word_level_caption_vocab_use_positions"}, nullptr));
     auto empty = codec::decode<SegmentLexiconEntry>(
         edited(base, {"word_level_caption_vocab_use_positions"}, JSONValue::array()));
@@ -80,19 +80,21 @@ TEST(SegmentLexiconEntry, MalformedEntriesFailAndTakeTheLexiconWithThem) {
         {"no segment id", edited(entry, {"caption_segment_id"}, std::nullopt), "keyNotFound", "captionSegmentId"},
         {"word positions flat", edited(entry, {"word_level_caption_vocab_use_positions"}, JSONValue::array({0, 1})),
          "typeMismatch", "wordLevelCaptionVocabUsePositions \u2192 Index 0"},
-        {"grouping without text", edited(entry, {"word_groupings", "0", "text"}, std::nullopt), "keyNotFound", "wordGroupings \u2192 Index 0 \u2192 text"},
-        {"use without count", edited(entry, {"vocab_uses", "2", "total_meanings_count"}, std::nullopt),
-         "keyNotFound", "vocabUses \u2192 Index 2 \u2192 totalMeaningsCount"},
+        {"grouping without text", edited(entry, {"word_groupings", "0", "text"}, std::nullopt), "keyNotFound",
+         "wordGroupings \u2192 Index 0 \u2192 text"},
+        {"use without count", edited(entry, {"vocab_uses", "2", "total_meanings_count"}, std::nullopt), "keyNotFound",
+         "vocabUses \u2192 Index 2 \u2192 totalMeaningsCount"},
     };
     for (const auto& failure : entryCases) testing_support::expectDecodeFailure<SegmentLexiconEntry>(failure);
 
     const std::vector<DecodeFailure> lexiconCases = {
         {"no segments", "{}", "keyNotFound", "segments"},
-        {"entry without grammar uses", edited(lexicon, {"segments", "0", "grammar_uses"}, std::nullopt),
-         "keyNotFound", "segments \u2192 Index 0 \u2192 grammarUses"},
+        {"entry without grammar uses", edited(lexicon, {"segments", "0", "grammar_uses"}, std::nullopt), "keyNotFound",
+         "segments \u2192 Index 0 \u2192 grammarUses"},
         {"pattern without name",
          edited(lexicon, {"segments", "0", "grammar_uses", "0", "grammar_pattern", "pattern_name"}, std::nullopt),
-         "keyNotFound", "segments \u2192 Index 0 \u2192 grammarUses \u2192 Index 0 \u2192 grammarPattern \u2192 patternName"},
+         "keyNotFound",
+         "segments \u2192 Index 0 \u2192 grammarUses \u2192 Index 0 \u2192 grammarPattern \u2192 patternName"},
     };
     for (const auto& failure : lexiconCases) testing_support::expectDecodeFailure<ContentLexicon>(failure);
 
@@ -125,12 +127,12 @@ TEST(ContentLexicon, EntryIsTheFirstWithExactlyThatId) {
 }
 
 TEST(SegmentLexiconEntry, GrammarUsesForAUseGoByItsFirstPosition) {
-    SegmentLexiconEntry entry{"s",
-                              {use("a", "a"), use("x", "x"), use("b", "b"), use("c", "c"), use("x", "x again")},
-                              {grammarUse("one", {1}), grammarUse("four", {4}), grammarUse("both", {4, 1}),
-                               grammarUse("none", {})},
-                              {},
-                              {}};
+    SegmentLexiconEntry entry{
+        "s",
+        {use("a", "a"), use("x", "x"), use("b", "b"), use("c", "c"), use("x", "x again")},
+        {grammarUse("one", {1}), grammarUse("four", {4}), grammarUse("both", {4, 1}), grammarUse("none", {})},
+        {},
+        {}};
     std::vector<std::string> ids;
     for (const auto& g : entry.grammarUsesForVocabUse(use("x", "anything"))) ids.push_back(g.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"one", "both"}));
@@ -151,10 +153,14 @@ TEST(SegmentLexiconEntry, FirstTutorAnnotationWithItsWords) {
         std::optional<std::vector<std::int64_t>> words;  // absent: no result
     };
     const std::vector<Case> cases = {
-        {"first annotated at 0", {annotated("a"), annotated("b")}, Positions{{0}, {0, 1}, {2}},
+        {"first annotated at 0",
+         {annotated("a"), annotated("b")},
+         Positions{{0}, {0, 1}, {2}},
          std::vector<std::int64_t>{0, 1}},
-        {"annotated at 3 owns no word", {use("a", "a"), use("b", "b"), use("c", "c"), annotated("d")},
-         Positions{{0}, {0, 1}, {2}}, std::vector<std::int64_t>{}},
+        {"annotated at 3 owns no word",
+         {use("a", "a"), use("b", "b"), use("c", "c"), annotated("d")},
+         Positions{{0}, {0, 1}, {2}},
+         std::vector<std::int64_t>{}},
         {"no word positions", {annotated("a")}, std::nullopt, std::nullopt},
         {"no annotation", {use("a", "a")}, Positions{{0}}, std::nullopt},
     };
@@ -188,24 +194,55 @@ TEST(WordGroupingForTappedText, MatchesByTextFirstThenByWords) {
     const std::vector<Case> cases = {
         {"text matches after trimming and lower-casing", {grouping("g", "Give Up", {})}, {}, " give up\n", {}, "g"},
         {"inner spaces count", {grouping("g", "give up", {})}, {}, "give  up", {}, std::nullopt},
-        {"first of two text matches", {grouping("a", "give up", {}), grouping("b", "Give up", {})}, {}, "give up",
-         {}, "a"},
-        {"no captions: text only", {grouping("g", "gave it up", std::vector<std::int64_t>{1})}, three, "Gave up", {},
+        {"first of two text matches",
+         {grouping("a", "give up", {}), grouping("b", "Give up", {})},
+         {},
+         "give up",
+         {},
+         "a"},
+        {"no captions: text only",
+         {grouping("g", "gave it up", std::vector<std::int64_t>{1})},
+         three,
+         "Gave up",
+         {},
          std::nullopt},
-        {"by words: comma takes no word index", {grouping("g", "gave it up", std::vector<std::int64_t>{1})}, three,
-         "Gave up", kIGaveUp, "g"},
-        {"by words: positions do not line up", {grouping("g", "gave it up", std::vector<std::int64_t>{1})},
-         Positions{{0}, {1}}, "Gave up", kIGaveUp, std::nullopt},
-        {"by words: no positions at all", {grouping("g", "gave it up", std::vector<std::int64_t>{1})}, std::nullopt,
-         "Gave up", kIGaveUp, std::nullopt},
-        {"by words: span includes a word between", {grouping("g", "I up", std::vector<std::int64_t>{0, 2})},
-         Positions{{0}, {1}, {2}}, "i gave up", kIGaveUp, "g"},
+        {"by words: comma takes no word index",
+         {grouping("g", "gave it up", std::vector<std::int64_t>{1})},
+         three,
+         "Gave up",
+         kIGaveUp,
+         "g"},
+        {"by words: positions do not line up",
+         {grouping("g", "gave it up", std::vector<std::int64_t>{1})},
+         Positions{{0}, {1}},
+         "Gave up",
+         kIGaveUp,
+         std::nullopt},
+        {"by words: no positions at all",
+         {grouping("g", "gave it up", std::vector<std::int64_t>{1})},
+         std::nullopt,
+         "Gave up",
+         kIGaveUp,
+         std::nullopt},
+        {"by words: span includes a word between",
+         {grouping("g", "I up", std::vector<std::int64_t>{0, 2})},
+         Positions{{0}, {1}, {2}},
+         "i gave up",
+         kIGaveUp,
+         "g"},
         {"by words: empty and absent positions skipped",
          {grouping("e", "x", std::vector<std::int64_t>{}), grouping("n", "y", std::nullopt),
           grouping("g", "z", std::vector<std::int64_t>{0})},
-         Positions{{0}, {1}, {2}}, "I", kIGaveUp, "g"},
-        {"by words: covered by no word", {grouping("g", "z", std::vector<std::int64_t>{7})}, Positions{{0}, {1}, {2}},
-         "I", kIGaveUp, std::nullopt},
+         Positions{{0}, {1}, {2}},
+         "I",
+         kIGaveUp,
+         "g"},
+        {"by words: covered by no word",
+         {grouping("g", "z", std::vector<std::int64_t>{7})},
+         Positions{{0}, {1}, {2}},
+         "I",
+         kIGaveUp,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +277,11 @@ TEST(VocabUsesForTappedText, GroupingThenWholeTextThenWords) {
          {grouping("g", "give up", std::vector<std::int64_t>{})},
          "give up",
          {}},
-        {"grouping without positions falls through", {use("u", "Give up")},
-         {grouping("g", "give up", std::nullopt)}, "give up", {"u"}},
+        {"grouping without positions falls through",
+         {use("u", "Give up")},
+         {grouping("g", "give up", std::nullopt)},
+         "give up",
+         {"u"}},
         {"equal exact uses are not merged", {use("x", "go"), use("x", "Go")}, {}, "go", {"x", "x"}},
         {"doubled space: empty word matches uses with an empty word or empty text",
          {use("plain", "go"), use("lead", " go"), use("blank", " "), use("empty", "")},
@@ -305,7 +345,9 @@ TEST(VocabUseCaptions, APositionBelongsToTheLastGroupingNamingIt) {
     const Positions positions{{0}, {1}, {2}, {3}};
     const std::vector<VocabUse> uses = {use("0", "a"), use("1", "b"), use("2", "c"), use("3", "d")};
 
-    SegmentLexiconEntry overlapping{"s", uses, {},
+    SegmentLexiconEntry overlapping{"s",
+                                    uses,
+                                    {},
                                     {grouping("g1", "b c", std::vector<std::int64_t>{1, 2}),
                                      grouping("g2", "c d", std::vector<std::int64_t>{2, 3})},
                                     positions};
@@ -315,7 +357,9 @@ TEST(VocabUseCaptions, APositionBelongsToTheLastGroupingNamingIt) {
     EXPECT_EQ((*captions)[1], (Caption{"b c", 1, 3}));
     EXPECT_EQ((*captions)[2], (Caption{"c d", 2, 4}));
 
-    SegmentLexiconEntry swallowed{"s", uses, {},
+    SegmentLexiconEntry swallowed{"s",
+                                  uses,
+                                  {},
                                   {grouping("g1", "b c", std::vector<std::int64_t>{1, 2}),
                                    grouping("g2", "b c d", std::vector<std::int64_t>{1, 2, 3})},
                                   positions};
@@ -325,8 +369,11 @@ TEST(VocabUseCaptions, APositionBelongsToTheLastGroupingNamingIt) {
 
     // A grouping's caption stands at its first use that is not skipped and spans the words of
     // skipped uses too.
-    SegmentLexiconEntry punctuationFirst{"s", {use("0", "a"), use("1", "-"), use("2", "c"), use("3", "d")}, {},
-                                         {grouping("g", "b c", std::vector<std::int64_t>{1, 2})}, positions};
+    SegmentLexiconEntry punctuationFirst{"s",
+                                         {use("0", "a"), use("1", "-"), use("2", "c"), use("3", "d")},
+                                         {},
+                                         {grouping("g", "b c", std::vector<std::int64_t>{1, 2})},
+                                         positions};
     captions = punctuationFirst.vocabUseCaptions(words);
     ASSERT_TRUE(captions);
     EXPECT_EQ(textsOf(*captions), (std::vector<std::string>{"a", "b c", "d"}));

@@ -4,8 +4,8 @@
 #include "Models/Vocabulary/VocabAnnotations.hpp"
 #include "support/Decoding.hpp"
 
-using testing_support::edited;
 using testing_support::DecodeFailure;
+using testing_support::edited;
 using testing_support::fixture;
 using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
@@ -46,7 +46,8 @@ TEST(ReactionSummary, EqualityTakesAllThreeFieldsAndTheVariationSelectorCounts) 
     EXPECT_NE(heart, (ReactionSummary{"\u2764\uFE0F", 2, true}));
     EXPECT_NE(heart, (ReactionSummary{"\u2764\uFE0F", 3, false}));
     EXPECT_EQ(heart, (ReactionSummary{"\u2764\uFE0F", 2, false}));
-    EXPECT_EQ(std::hash<ReactionSummary>{}(heart), std::hash<ReactionSummary>{}(ReactionSummary{"\u2764\uFE0F", 2, false}));
+    EXPECT_EQ(std::hash<ReactionSummary>{}(heart),
+              std::hash<ReactionSummary>{}(ReactionSummary{"\u2764\uFE0F", 2, false}));
 }
 
 TEST(ToggleReactionResponse, RequiresItsAction) {
@@ -71,8 +72,7 @@ TEST(TutorVocabAnnotation, DecodesAFullAnnotation) {
     EXPECT_EQ(annotation.mnemonic, "Think of 'go-da'.");
     EXPECT_EQ(annotation.audioUrl, "not a url");  // kept as text
     ASSERT_TRUE(annotation.reactions);
-    EXPECT_EQ(*annotation.reactions,
-              (std::vector<ReactionSummary>{{"👍", 3, true}, {"❤️", 0, false}}));
+    EXPECT_EQ(*annotation.reactions, (std::vector<ReactionSummary>{{"👍", 3, true}, {"❤️", 0, false}}));
     EXPECT_EQ(testing_support::roundTripped(annotation), annotation);
 }
 

@@ -6,8 +6,8 @@
 #include "Models/Vocabulary/VocabEncounters.hpp"
 #include "support/Decoding.hpp"
 
-using testing_support::edited;
 using testing_support::DecodeFailure;
+using testing_support::edited;
 using testing_support::fixture;
 using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
@@ -21,8 +21,8 @@ TEST(VocabUniqueEncounter, DecodesTheSlimSegmentAndContent) {
     auto encounter = codec::decode<VocabUniqueEncounter>(fixture("vocab/vocab_unique_encounter.json"));
     EXPECT_EQ(encounter.captionSegment,
               (SlimCaptionSegment{"seg-9", "학교에 갔어요.", 12.5, 14.25, "https://img.example/seg-9.jpg"}));
-    EXPECT_EQ(encounter.content, (SlimContent{"mux-1", "https://www.youtube.com/watch?v=abc",
-                                              ContentSourceType::youtube, "portrait"}));
+    EXPECT_EQ(encounter.content,
+              (SlimContent{"mux-1", "https://www.youtube.com/watch?v=abc", ContentSourceType::youtube, "portrait"}));
     EXPECT_EQ(encounter.lessonId, "lesson-4");
     EXPECT_EQ(encounter.vocabTermMeaningId, "vm-gada-1");
     EXPECT_EQ(encounter.termStartTime, 13.0);
@@ -54,11 +54,16 @@ TEST(VocabEncounters, MalformedEncountersFail) {
     const std::vector<DecodeFailure> uniqueCases = {
         {"no term start", edited(unique, {"term_start_time"}, std::nullopt), "keyNotFound", "termStartTime"},
         {"no term end", edited(unique, {"term_end_time"}, std::nullopt), "keyNotFound", "termEndTime"},
-        {"unknown source type", edited(unique, {"content", "source_type"}, "vimeo"), "dataCorrupted", "content \u2192 sourceType"},
-        {"source type in capitals", edited(unique, {"content", "source_type"}, "YouTube"), "dataCorrupted", "content \u2192 sourceType"},
-        {"no source url", edited(unique, {"content", "source_url"}, std::nullopt), "keyNotFound", "content \u2192 sourceUrl"},
-        {"segment without text", edited(unique, {"caption_segment", "text"}, std::nullopt), "keyNotFound", "captionSegment \u2192 text"},
-        {"segment start as text", edited(unique, {"caption_segment", "start_time"}, "12.5"), "typeMismatch", "captionSegment \u2192 startTime"},
+        {"unknown source type", edited(unique, {"content", "source_type"}, "vimeo"), "dataCorrupted",
+         "content \u2192 sourceType"},
+        {"source type in capitals", edited(unique, {"content", "source_type"}, "YouTube"), "dataCorrupted",
+         "content \u2192 sourceType"},
+        {"no source url", edited(unique, {"content", "source_url"}, std::nullopt), "keyNotFound",
+         "content \u2192 sourceUrl"},
+        {"segment without text", edited(unique, {"caption_segment", "text"}, std::nullopt), "keyNotFound",
+         "captionSegment \u2192 text"},
+        {"segment start as text", edited(unique, {"caption_segment", "start_time"}, "12.5"), "typeMismatch",
+         "captionSegment \u2192 startTime"},
         {"viewed at a number", edited(unique, {"viewed_at"}, 5), "typeMismatch", "viewedAt"},
     };
     for (const auto& failure : uniqueCases) testing_support::expectDecodeFailure<VocabUniqueEncounter>(failure);
@@ -67,8 +72,8 @@ TEST(VocabEncounters, MalformedEncountersFail) {
     const std::vector<DecodeFailure> lineCases = {
         {"no position", edited(line, {"position"}, std::nullopt), "keyNotFound", "position"},
         {"no drill id", edited(line, {"drill_id"}, std::nullopt), "keyNotFound", "drillId"},
-        {"line without sequence order", edited(line, {"drill_line", "sequence_order"}, std::nullopt),
-         "keyNotFound", "drillLine \u2192 sequenceOrder"},
+        {"line without sequence order", edited(line, {"drill_line", "sequence_order"}, std::nullopt), "keyNotFound",
+         "drillLine \u2192 sequenceOrder"},
         {"null drill line", edited(line, {"drill_line"}, nullptr), "valueNotFound", "drillLine"},
     };
     for (const auto& failure : lineCases) testing_support::expectDecodeFailure<VocabDrillLineEncounter>(failure);
@@ -172,11 +177,12 @@ TEST(EnrichedVocabTerm, RequiredFieldsHaveNoDefaults) {
         {"no components", edited(base, {"components"}, std::nullopt), "keyNotFound", "components"},
         {"no unique encounters", edited(base, {"unique_encounters"}, std::nullopt), "keyNotFound", "uniqueEncounters"},
         {"null term", edited(base, {"term"}, nullptr), "valueNotFound", "term"},
-        {"meaning without sense order", edited(base, {"meanings", "1", "sense_order"}, std::nullopt),
-         "keyNotFound", "meanings \u2192 Index 1 \u2192 senseOrder"},
-        {"annotation without locale", edited(base, {"tutor_annotation", "locale"}, std::nullopt), "keyNotFound", "tutorAnnotation \u2192 locale"},
-        {"encounter with unknown source",
-         edited(base, {"unique_encounters", "0", "content", "source_type"}, "vimeo"), "dataCorrupted", "uniqueEncounters \u2192 Index 0 \u2192 content \u2192 sourceType"},
+        {"meaning without sense order", edited(base, {"meanings", "1", "sense_order"}, std::nullopt), "keyNotFound",
+         "meanings \u2192 Index 1 \u2192 senseOrder"},
+        {"annotation without locale", edited(base, {"tutor_annotation", "locale"}, std::nullopt), "keyNotFound",
+         "tutorAnnotation \u2192 locale"},
+        {"encounter with unknown source", edited(base, {"unique_encounters", "0", "content", "source_type"}, "vimeo"),
+         "dataCorrupted", "uniqueEncounters \u2192 Index 0 \u2192 content \u2192 sourceType"},
         {"is saved as a number", edited(base, {"is_saved"}, 1), "typeMismatch", "isSaved"},
     };
     for (const auto& failure : cases) testing_support::expectDecodeFailure<EnrichedVocabTerm>(failure);
@@ -195,9 +201,7 @@ TEST(EnrichedVocabTerm, SameTermSharesTheIdentityButNotEquality) {
     EXPECT_NE(saved, unsaved);
 }
 
-VocabTermMeaning meaning(std::string id) {
-    return VocabTermMeaning{std::move(id), "vt", 0, {}, {}, {}, {}, {}, {}};
-}
+VocabTermMeaning meaning(std::string id) { return VocabTermMeaning{std::move(id), "vt", 0, {}, {}, {}, {}, {}, {}}; }
 
 TEST(EnrichedVocabTerm, ActiveMeaning) {
     struct Case {
@@ -247,9 +251,12 @@ TEST(EnrichedVocabTerm, EncounterThumbnailsOfTheFirstThreeEncountersOnly) {
         {"only the fourth and fifth have one",
          {std::nullopt, std::nullopt, std::nullopt, "https://x/4.jpg", "https://x/5.jpg"},
          {}},
-        {"second missing", {"https://x/1.jpg", std::nullopt, "https://x/3.jpg"}, {"https://x/1.jpg", "https://x/3.jpg"}},
+        {"second missing",
+         {"https://x/1.jpg", std::nullopt, "https://x/3.jpg"},
+         {"https://x/1.jpg", "https://x/3.jpg"}},
         {"empty text is skipped", {"", "https://x/2.jpg"}, {"https://x/2.jpg"}},
-        {"at most three", {"https://x/1.jpg", "https://x/2.jpg", "https://x/3.jpg", "https://x/4.jpg"},
+        {"at most three",
+         {"https://x/1.jpg", "https://x/2.jpg", "https://x/3.jpg", "https://x/4.jpg"},
          {"https://x/1.jpg", "https://x/2.jpg", "https://x/3.jpg"}},
     };
     for (const auto& c : cases) {

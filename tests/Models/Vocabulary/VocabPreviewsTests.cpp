@@ -41,7 +41,8 @@ TEST(VocabPreviews, NestedSamplesAreTheStandaloneOnes) {
         term.surfaceForm = std::move(surfaceForm);
         return term;
     };
-    EXPECT_EQ(englishIm().components, (std::vector<VocabTerm>{component(englishI(), "I"), component(englishBe(), "am")}));
+    EXPECT_EQ(englishIm().components,
+              (std::vector<VocabTerm>{component(englishI(), "I"), component(englishBe(), "am")}));
     EXPECT_EQ(fullMeaning().translation->exampleSentences, exampleSentences());
 
     const auto u = uses();

@@ -5,8 +5,8 @@
 #include "Models/Vocabulary/Vocabulary.hpp"
 #include "support/Decoding.hpp"
 
-using testing_support::edited;
 using testing_support::DecodeFailure;
+using testing_support::edited;
 using testing_support::fixture;
 using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
@@ -74,7 +74,8 @@ TEST(VocabTerm, MalformedTermsFailWithTheKeyThatBroke) {
         {"language a number", edited(base, {"language"}, 1), "typeMismatch", "language"},
         {"surface form a number", edited(base, {"surface_form"}, 2), "typeMismatch", "surfaceForm"},
         {"components an object", edited(base, {"components"}, JSONValue::object()), "typeMismatch", "components"},
-        {"component without pos", edited(base, {"components", "1", "pos"}, std::nullopt), "keyNotFound", "components \u2192 Index 1 \u2192 pos"},
+        {"component without pos", edited(base, {"components", "1", "pos"}, std::nullopt), "keyNotFound",
+         "components \u2192 Index 1 \u2192 pos"},
         {"component of a component without pos",
          edited(base, {"components", "0", "components"},
                 JSONValue::array({JSONValue::object({{"id", "x"}, {"lemma", "x"}})})),
@@ -152,8 +153,7 @@ TEST(VocabTermMeaning, DecodesTheSenseWithItsGlossAndExamples) {
     ASSERT_TRUE(meaning.translation);
     EXPECT_EQ(meaning.translation->translations, (std::vector<std::string>{"to go", "to leave"}));
     ASSERT_TRUE(meaning.translation->exampleSentences);
-    EXPECT_EQ(meaning.translation->exampleSentences->at(1),
-              (ExampleSentence{"어디 가요?", "Where are you going?"}));
+    EXPECT_EQ(meaning.translation->exampleSentences->at(1), (ExampleSentence{"어디 가요?", "Where are you going?"}));
     EXPECT_FALSE(meaning.translationInTargetLanguage);
 
     auto encoded = codec::encodeToValue(meaning);
@@ -163,7 +163,8 @@ TEST(VocabTermMeaning, DecodesTheSenseWithItsGlossAndExamples) {
 }
 
 TEST(VocabTermMeaning, MinimalSenseEncodesExactlyItsRequiredKeys) {
-    auto meaning = codec::decode<VocabTermMeaning>(R"({"id":"m","vocab_term_id":"t","sense_order":1,"frequency":null})");
+    auto meaning =
+        codec::decode<VocabTermMeaning>(R"({"id":"m","vocab_term_id":"t","sense_order":1,"frequency":null})");
     EXPECT_FALSE(meaning.frequency);
     EXPECT_EQ(testing_support::keysOf(codec::encodeToValue(meaning)),
               (std::vector<std::string>{"id", "sense_order", "vocab_term_id"}));
@@ -181,13 +182,15 @@ TEST(VocabTermMeaning, MalformedSensesFailWithTheKeyThatBroke) {
         {"vocab term id null", edited(base, {"vocab_term_id"}, nullptr), "valueNotFound", "vocabTermId"},
         {"frequency a string", edited(base, {"frequency"}, "3"), "typeMismatch", "frequency"},
         {"sense order fractional", edited(base, {"sense_order"}, 1.5), "dataCorrupted", "senseOrder"},
-        {"gloss without translations", edited(base, {"translation", "translations"}, std::nullopt),
-         "keyNotFound", "translation \u2192 translations"},
-        {"gloss translations a single string", edited(base, {"translation", "translations"}, "to go"),
-         "typeMismatch", "translation \u2192 translations"},
-        {"gloss without locale", edited(base, {"translation", "locale"}, std::nullopt), "keyNotFound", "translation \u2192 locale"},
+        {"gloss without translations", edited(base, {"translation", "translations"}, std::nullopt), "keyNotFound",
+         "translation \u2192 translations"},
+        {"gloss translations a single string", edited(base, {"translation", "translations"}, "to go"), "typeMismatch",
+         "translation \u2192 translations"},
+        {"gloss without locale", edited(base, {"translation", "locale"}, std::nullopt), "keyNotFound",
+         "translation \u2192 locale"},
         {"example without translation",
-         edited(base, {"translation", "example_sentences", "1", "translation"}, std::nullopt), "keyNotFound", "translation \u2192 exampleSentences \u2192 Index 1 \u2192 translation"},
+         edited(base, {"translation", "example_sentences", "1", "translation"}, std::nullopt), "keyNotFound",
+         "translation \u2192 exampleSentences \u2192 Index 1 \u2192 translation"},
         {"example original null", edited(base, {"translation", "example_sentences", "0", "original"}, nullptr),
          "valueNotFound", "translation \u2192 exampleSentences \u2192 Index 0 \u2192 original"},
     };
@@ -262,9 +265,10 @@ TEST(VocabUse, MalformedUsesFailWithTheKeyThatBroke) {
         {"component without position", edited(base, {"conjugation", "components", "1", "position"}, std::nullopt),
          "keyNotFound", "conjugation \u2192 components \u2192 Index 1 \u2192 position"},
         {"term without lemma", edited(base, {"term", "lemma"}, std::nullopt), "keyNotFound", "term \u2192 lemma"},
-        {"meaning without sense order", edited(base, {"meaning", "sense_order"}, std::nullopt), "keyNotFound", "meaning \u2192 senseOrder"},
-        {"annotation without locale", edited(base, {"tutor_annotation", "locale"}, std::nullopt),
-         "keyNotFound", "tutorAnnotation \u2192 locale"},
+        {"meaning without sense order", edited(base, {"meaning", "sense_order"}, std::nullopt), "keyNotFound",
+         "meaning \u2192 senseOrder"},
+        {"annotation without locale", edited(base, {"tutor_annotation", "locale"}, std::nullopt), "keyNotFound",
+         "tutorAnnotation \u2192 locale"},
         {"component term with unknown type", edited(base, {"conjugation_component_terms", "0", "type"}, "word"),
          "dataCorrupted", "conjugationComponentTerms \u2192 Index 0 \u2192 type"},
     };
@@ -280,8 +284,8 @@ TEST(VocabUseConjugation, EmptyObjectDecodesToAnEmptyWalkThrough) {
     EXPECT_NE(emptySteps, empty);
     EXPECT_EQ(codec::encode(emptySteps), R"({"steps":[]})");
 
-    auto component = codec::decode<VocabUseConjugationComponent>(
-        R"({"lemma":"다","pos":"EF","surface_form":"다","position":2})");
+    auto component =
+        codec::decode<VocabUseConjugationComponent>(R"({"lemma":"다","pos":"EF","surface_form":"다","position":2})");
     EXPECT_FALSE(component.vocabTermId);
     EXPECT_FALSE(component.explanation);
     EXPECT_FALSE(component.name);
@@ -295,11 +299,8 @@ TEST(VocabUseConjugationComponent, IdIsTermIdOrLemmaThenHashThenPosition) {
         std::string id;
     };
     const std::vector<Case> cases = {
-        {"vt-gada", "가다", 0, "vt-gada#0"},
-        {std::nullopt, "았", 1, "았#1"},
-        {"", "았", 1, "#1"},
-        {std::nullopt, "x", -3, "x#-3"},
-        {"vt", "", 12, "vt#12"},
+        {"vt-gada", "가다", 0, "vt-gada#0"}, {std::nullopt, "았", 1, "았#1"}, {"", "았", 1, "#1"},
+        {std::nullopt, "x", -3, "x#-3"},     {"vt", "", 12, "vt#12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -310,15 +311,9 @@ TEST(VocabUseConjugationComponent, IdIsTermIdOrLemmaThenHashThenPosition) {
 
 TEST(VocabUse, TrimmedTextDropsPunctuationAtTheEndsOnly) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"¿Qué?", "Qué"},
-        {"I'm", "I'm"},
-        {" ¡hola! ", " ¡hola! "},
-        {"\"quoted,\"", "quoted"},
-        {"...", ""},
-        {"", ""},
-        {"「行く」", "行く"},
-        {"e.g.", "e.g"},
-        {"$5", "$5"},  // a currency sign is a symbol, not punctuation
+        {"¿Qué?", "Qué"},          {"I'm", "I'm"},  {" ¡hola! ", " ¡hola! "},
+        {"\"quoted,\"", "quoted"}, {"...", ""},     {"", ""},
+        {"「行く」", "行く"},      {"e.g.", "e.g"}, {"$5", "$5"},  // a currency sign is a symbol, not punctuation
     };
     for (const auto& [text, trimmed] : cases) {
         SCOPED_TRACE(text);
@@ -383,11 +378,11 @@ TEST(VocabUse, FeatureOrderDoesNotCountButEveryOtherFieldDoes) {
 // A decoded map can hold two keys that are the same text in two forms; equality must still be
 // symmetric and agree with hashing, whichever side holds them.
 TEST(VocabUse, FeatureKeysInTwoFormsCompareSymmetrically) {
-    const std::string composedKey = "\xC3\xA9";      // é
-    const std::string decomposedKey = "e\xCC\x81";   // e + combining acute
+    const std::string composedKey = "\xC3\xA9";     // é
+    const std::string decomposedKey = "e\xCC\x81";  // e + combining acute
     auto withFeatures = [](std::string json) {
-        return codec::decode<VocabUse>(R"({"id":"u","text":"t","pos":"X","total_meanings_count":1,"features":)" +
-                                       json + "}");
+        return codec::decode<VocabUse>(R"({"id":"u","text":"t","pos":"X","total_meanings_count":1,"features":)" + json +
+                                       "}");
     };
     auto twoForms = withFeatures("{\"" + composedKey + "\":\"x\",\"" + decomposedKey + "\":\"x\"}");
     auto otherKey = withFeatures("{\"" + composedKey + "\":\"x\",\"z\":\"x\"}");

@@ -34,8 +34,10 @@ TEST_F(ImageServiceTest, CreationSetsTheDownloadLimitAndTheCacheConfigurations) 
     EXPECT_EQ(downloader->maxConcurrentDownloads(), 20);
     EXPECT_EQ(service->imagePrefetcher().maxConcurrentPrefetchCount(), 20);
     EXPECT_EQ(&service->imagePrefetcher(), &service->imagePrefetcher());
-    EXPECT_EQ(service->onboardingPrefetcher().maxConcurrentPrefetchCount(), ImagePrefetcher::kDefaultMaxConcurrentPrefetchCount);
-    EXPECT_EQ(service->secondaryPrefetcher().maxConcurrentPrefetchCount(), ImagePrefetcher::kDefaultMaxConcurrentPrefetchCount);
+    EXPECT_EQ(service->onboardingPrefetcher().maxConcurrentPrefetchCount(),
+              ImagePrefetcher::kDefaultMaxConcurrentPrefetchCount);
+    EXPECT_EQ(service->secondaryPrefetcher().maxConcurrentPrefetchCount(),
+              ImagePrefetcher::kDefaultMaxConcurrentPrefetchCount);
     EXPECT_EQ(&service->secondaryPrefetcher().manager().cache(), &service->secondaryCache());
 
     const ImageCacheConfig& secondary = service->secondaryCache().config();
@@ -57,10 +59,12 @@ TEST_F(ImageServiceTest, AtMostTwentyDownloadsRunAtOnce) {
     }
     int mostAtOnce = 0;
     auto running = service->prefetchImagesAsync(urls);
-    testing_support::waitUntil([&] {
-        mostAtOnce = std::max(mostAtOnce, downloader->runningDownloads());
-        return server.requests().size() == urls.size() && downloader->runningDownloads() == 0;
-    }, 15000);
+    testing_support::waitUntil(
+        [&] {
+            mostAtOnce = std::max(mostAtOnce, downloader->runningDownloads());
+            return server.requests().size() == urls.size() && downloader->runningDownloads() == 0;
+        },
+        15000);
     EXPECT_EQ(mostAtOnce, 20) << "twenty start at once, the other five wait for a free slot";
     EXPECT_EQ(await(std::move(running)), 0);
     EXPECT_EQ(server.requests().size(), 25u);
@@ -172,7 +176,8 @@ TEST_F(ImageServiceTest, FailedAnswersAreNeverCached) {
     downloader->setMaxBytes(4096);
     const std::vector<Case> cases{
         {"/missing.png", Response::empty(404), ImageLoadError::Kind::httpStatus},
-        {"/error.png", Response::bytes(testing_support::encodedImage(), "image/png", 500), ImageLoadError::Kind::httpStatus},
+        {"/error.png", Response::bytes(testing_support::encodedImage(), "image/png", 500),
+         ImageLoadError::Kind::httpStatus},
         {"/huge.png", Response::bytes(QByteArray(10000, 'x'), "image/png"), ImageLoadError::Kind::tooLarge},
         {"/text.png", Response::bytes("<html>hello</html>", "text/html"), ImageLoadError::Kind::undecodable},
         {"/gone.png", Response::dropped(), ImageLoadError::Kind::transfer},
@@ -206,8 +211,8 @@ TEST_F(ImageServiceTest, PrefetchCountsSkippedAddresses) {
     server.setRoute("GET", "/ok.png", testing_support::pictureResponse());
     server.setRoute("GET", "/missing.png", Response::empty(404));
     auto service = makeService();
-    const int skipped = await(service->prefetchImagesAsync({server.url("/ok.png"), server.url("/missing.png"),
-                                                            QUrl("http://example.com/x.png")}));
+    const int skipped = await(service->prefetchImagesAsync(
+        {server.url("/ok.png"), server.url("/missing.png"), QUrl("http://example.com/x.png")}));
     EXPECT_EQ(skipped, 2);
     EXPECT_TRUE(service->isImageInMemoryCache(server.url("/ok.png")));
     EXPECT_EQ(await(service->prefetchImagesAsync({})), 0);
@@ -221,8 +226,8 @@ TEST(ImagePrefetchReport, SlowOrLossyRunsOfFiveOrMore) {
         bool reported;
     };
     const std::vector<Case> cases{
-        {0, 0, 0.0, false},   {4, 4, 0.5, false},  {4, 0, 30.0, false}, {5, 2, 0.1, true},
-        {8, 2, 8.0, false},   {20, 0, 8.01, true}, {5, 1, 1.0, false},  {10, 3, 1.0, true},
+        {0, 0, 0.0, false}, {4, 4, 0.5, false},  {4, 0, 30.0, false}, {5, 2, 0.1, true},
+        {8, 2, 8.0, false}, {20, 0, 8.01, true}, {5, 1, 1.0, false},  {10, 3, 1.0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " urls, " << c.skipped << " skipped, " << c.elapsed << " s");

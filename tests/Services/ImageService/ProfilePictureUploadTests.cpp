@@ -22,7 +22,9 @@ using Response = ServiceDouble::Response;
 
 class StaticToken : public IdTokenSource {
 public:
-    QCoro::Task<std::optional<QString>> getIdToken() override { co_return std::optional<QString>(QString("id-token-xyz")); }
+    QCoro::Task<std::optional<QString>> getIdToken() override {
+        co_return std::optional<QString>(QString("id-token-xyz"));
+    }
 };
 
 // Both ways of uploading, so every rule of the transfer is checked for each.
@@ -32,11 +34,12 @@ struct Variant {
     std::function<QCoro::Task<QUrl>(ImageService&, QByteArray)> upload;
 };
 
-const Variant kUser{"user", "/users/profile-picture/request-upload-url",
-                    [](ImageService& service, QByteArray bytes) { return service.uploadProfileImage(std::move(bytes)); }};
-const Variant kAccount{"account", "/account/profile-picture/request-upload-url", [](ImageService& service, QByteArray bytes) {
-                           return service.uploadAccountProfileImage(std::move(bytes));
-                       }};
+const Variant kUser{"user", "/users/profile-picture/request-upload-url", [](ImageService& service, QByteArray bytes) {
+                        return service.uploadProfileImage(std::move(bytes));
+                    }};
+const Variant kAccount{
+    "account", "/account/profile-picture/request-upload-url",
+    [](ImageService& service, QByteArray bytes) { return service.uploadAccountProfileImage(std::move(bytes)); }};
 
 class ProfilePictureUploadTest : public ::testing::Test, protected testing_support::ImageServiceFixture {
 protected:
@@ -63,10 +66,8 @@ protected:
     // The profile as the service returns it after recording the picture.
     void answerProfileUpdate(std::optional<std::string> pictureUrl, int status = 200) {
         JSONValue user = codec::parseJSON(testing_support::fixture("users/user_full.json"));
-        if (pictureUrl)
-            user.asObject()["profile_picture_url"] = JSONValue(*pictureUrl);
-        else
-            user.asObject().erase("profile_picture_url");
+        if (pictureUrl) user.asObject()["profile_picture_url"] = JSONValue(*pictureUrl);
+        else user.asObject().erase("profile_picture_url");
         server.setRoute("PATCH", "/users/profile-picture",
                         Response::json(QByteArray::fromStdString(user.serialized()), status));
     }
@@ -137,7 +138,8 @@ TEST_F(ProfilePictureUploadTest, ThePictureGoesToStorageAsItCameAndTheProfileRec
     ASSERT_TRUE(service->profileImage());
     EXPECT_EQ(service->profileImage()->size(), QSize(9, 4));
     ASSERT_TRUE(testing_support::waitUntil([&] { return savedRecord().contains("profileImageData"); }));
-    EXPECT_TRUE(QByteArray::fromBase64(savedRecord().value("profileImageData").toString().toLatin1()).startsWith("\x89PNG"))
+    EXPECT_TRUE(
+        QByteArray::fromBase64(savedRecord().value("profileImageData").toString().toLatin1()).startsWith("\x89PNG"))
         << "kept as PNG whatever came in";
 }
 
@@ -160,8 +162,8 @@ TEST_F(ProfilePictureUploadTest, OnlyA2xxStorageAnswerCounts) {
         int status;
         bool accepted;
     };
-    const Case cases[] = {{200, true}, {201, true}, {204, true}, {299, true},
-                          {300, false}, {304, false}, {403, false}, {404, false}, {500, false}};
+    const Case cases[] = {{200, true},  {201, true},  {204, true},  {299, true}, {300, false},
+                          {304, false}, {403, false}, {404, false}, {500, false}};
     for (const Variant& variant : {kUser, kAccount}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(variant.name) + " " + std::to_string(c.status));
@@ -188,8 +190,12 @@ TEST_F(ProfilePictureUploadTest, OnlyA2xxStorageAnswerCounts) {
 }
 
 TEST_F(ProfilePictureUploadTest, AnUnusableUploadAddressFailsBeforeAnythingIsSent) {
-    const char* addresses[] = {"", "not a url at all", "/storage/relative.jpg", "ftp://127.0.0.1/avatar.jpg",
-                               "file:///tmp/avatar.jpg", "http://storage.example.com/avatar.jpg",
+    const char* addresses[] = {"",
+                               "not a url at all",
+                               "/storage/relative.jpg",
+                               "ftp://127.0.0.1/avatar.jpg",
+                               "file:///tmp/avatar.jpg",
+                               "http://storage.example.com/avatar.jpg",
                                "javascript:alert(1)"};
     for (const Variant& variant : {kUser, kAccount}) {
         for (const char* address : addresses) {

@@ -60,15 +60,17 @@ TEST_F(SavedImageDataTest, AnEmptyRecordIsRewrittenEmpty) {
 }
 
 TEST_F(SavedImageDataTest, BytesThatAreNoImageAreDropped) {
-    writeFile(QJsonDocument(QJsonObject{{"profileImageData", QString::fromLatin1(QByteArray("hello").toBase64())}}).toJson());
+    writeFile(
+        QJsonDocument(QJsonObject{{"profileImageData", QString::fromLatin1(QByteArray("hello").toBase64())}}).toJson());
     auto service = makeService();
     EXPECT_FALSE(service->profileImage().has_value());
     ASSERT_TRUE(testing_support::waitUntil([&] { return readFile() == "{}"; }));
 }
 
 TEST_F(SavedImageDataTest, ADamagedFileIsLeftAsItIs) {
-    for (const QByteArray& damaged : {QByteArray("{not json"), QByteArray("[1, 2]"), QByteArray("{\"profileImageData\": 5}"),
-                                      QByteArray("{\"profileImageData\": \"***not base64***\"}")}) {
+    for (const QByteArray& damaged :
+         {QByteArray("{not json"), QByteArray("[1, 2]"), QByteArray("{\"profileImageData\": 5}"),
+          QByteArray("{\"profileImageData\": \"***not base64***\"}")}) {
         SCOPED_TRACE(damaged.toStdString());
         writeFile(damaged);
         auto service = makeService();

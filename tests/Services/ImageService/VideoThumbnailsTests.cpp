@@ -39,7 +39,8 @@ QByteArray makeVideo(const QString& folder, int width, int height, double rotati
     avcodec_parameters_from_context(stream->codecpar, encoder);
     stream->time_base = encoder->time_base;
     if (rotation != 0) {
-        auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        auto* matrix =
+            reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
         av_display_rotation_set(matrix, rotation);
     }
     avio_open(&format->pb, path.constData(), AVIO_FLAG_WRITE);
@@ -166,7 +167,8 @@ TEST_F(VideoThumbnailsTest, WhatCannotBeReadLeavesNothing) {
         EXPECT_FALSE(service->cachedMediaSize(url).has_value());
         EXPECT_NE(service->cachedVideoAsset(url), nullptr) << "the asset stays opened";
     }
-    EXPECT_EQ(service->cachedVideoAsset(QStringLiteral("not a url")), nullptr) << "a text that is no address is skipped";
+    EXPECT_EQ(service->cachedVideoAsset(QStringLiteral("not a url")), nullptr)
+        << "a text that is no address is skipped";
     EXPECT_FALSE(service->cachedMediaSize(QStringLiteral("https://never.test/v.mp4")).has_value());
     EXPECT_EQ(requestsFor("/missing.mp4"), 1u);
 }

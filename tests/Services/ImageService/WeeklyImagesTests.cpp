@@ -60,8 +60,8 @@ TEST(WeeklyImages, EverythingInOrderWithRepeatsKept) {
     response.additionalWeeks = std::vector<API::Content::AdditionalWeek>{fromWeek, own, nothing};
 
     EXPECT_EQ(names(ImageService::imageURLs(response)),
-              (std::vector<std::string>{"main-1", "main-2", "main-1", "welcome", "intro", "extra-from-week", "extra-intro",
-                                        "own-1"}));
+              (std::vector<std::string>{"main-1", "main-2", "main-1", "welcome", "intro", "extra-from-week",
+                                        "extra-intro", "own-1"}));
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ struct Fetched {
 
     QByteArray header(const QByteArray& name) const {
         for (const auto& [key, value] : headers) {
-            if (key.compare(name, Qt::CaseInsensitive) == 0)
-                return value;
+            if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
         }
         return {};
     }
@@ -44,24 +43,20 @@ std::vector<Fetched> collect(const std::vector<QNetworkReply*>& replies, int tim
     QEventLoop loop;
     int remaining = 0;
     for (QNetworkReply* reply : replies) {
-        if (reply->isFinished())
-            continue;
+        if (reply->isFinished()) continue;
         ++remaining;
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
-            if (--remaining == 0)
-                loop.quit();
+            if (--remaining == 0) loop.quit();
         });
     }
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (remaining > 0)
-        loop.exec();
+    if (remaining > 0) loop.exec();
 
     std::vector<Fetched> results;
     for (QNetworkReply* reply : replies) {
         Fetched fetched;
         fetched.finished = reply->isFinished();
-        if (!fetched.finished)
-            reply->abort();
+        if (!fetched.finished) reply->abort();
         fetched.error = reply->error();
         fetched.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         fetched.body = reply->readAll();
@@ -83,12 +78,9 @@ protected:
     QNetworkReply* send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
                         const ServiceDouble::HeaderList& headers = {}) {
         QNetworkRequest request(service.url(pathAndQuery));
-        for (const auto& [name, value] : headers)
-            request.setRawHeader(name, value);
-        if (method == "HEAD")
-            return network.head(request);
-        if (method == "GET" && body.isEmpty())
-            return network.get(request);
+        for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+        if (method == "HEAD") return network.head(request);
+        if (method == "GET" && body.isEmpty()) return network.get(request);
         return network.sendCustomRequest(request, method, body);
     }
 
@@ -106,8 +98,7 @@ protected:
 QByteArray exchangeRaw(quint16 port, const QByteArray& bytes, int timeoutMs = 1500) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(3000))
-        return "<no connection>";
+    if (!socket.waitForConnected(3000)) return "<no connection>";
     socket.write(bytes);
     QByteArray received;
     QEventLoop loop;
@@ -143,8 +134,8 @@ TEST_F(ServiceDoubleTest, RouteAnswersWithItsStatusBodyAndHeaders) {
          Response::json(R"({"id":"x"})", 201).withHeader("X-Request-Id", "abc").withHeader("Location", "/items/x"), 201,
          R"({"id":"x"})", "application/json"},
         {"server error as text", "PUT", Response::bytes("broken", "text/plain", 500), 500, "broken", "text/plain"},
-        {"content type from headers", "DELETE", Response::bytes("<p/>", "text/plain").withHeader("Content-Type", "text/html"),
-         200, "<p/>", "text/html"},
+        {"content type from headers", "DELETE",
+         Response::bytes("<p/>", "text/plain").withHeader("Content-Type", "text/html"), 200, "<p/>", "text/html"},
         {"no content", "DELETE", Response::empty(204), 204, "", ""},
         {"head has no body", "HEAD", Response::json(R"({"a":1})"), 200, "", "application/json"},
         {"status outside the usual table", "PATCH", Response::json("{}", 418), 418, "{}", "application/json"},
@@ -165,8 +156,9 @@ TEST_F(ServiceDoubleTest, RouteAnswersWithItsStatusBodyAndHeaders) {
 
 TEST_F(ServiceDoubleTest, RecordsMethodPathQueryHeadersAndBodyInOrder) {
     service.setRoute("POST", QStringLiteral("/café/a b"), Response::json("{}"));
-    const Fetched fetched = fetch("POST", QStringLiteral("/caf%C3%A9/a%20b?b=2&a=x%20y&a=z&flag"), "payload\0bytes",
-                                  {{"X-First", "1"}, {"X-Second", "two"}, {"Content-Type", "application/octet-stream"}});
+    const Fetched fetched =
+        fetch("POST", QStringLiteral("/caf%C3%A9/a%20b?b=2&a=x%20y&a=z&flag"), "payload\0bytes",
+              {{"X-First", "1"}, {"X-Second", "two"}, {"Content-Type", "application/octet-stream"}});
     ASSERT_EQ(fetched.status, 200) << fetched.body.constData();
 
     ASSERT_EQ(service.requests().size(), 1u);
@@ -185,10 +177,8 @@ TEST_F(ServiceDoubleTest, RecordsMethodPathQueryHeadersAndBodyInOrder) {
     qsizetype first = -1;
     qsizetype second = -1;
     for (qsizetype index = 0; index < request.headers.size(); ++index) {
-        if (request.headers[index].first == "X-First")
-            first = index;
-        if (request.headers[index].first == "X-Second")
-            second = index;
+        if (request.headers[index].first == "X-First") first = index;
+        if (request.headers[index].first == "X-Second") second = index;
     }
     ASSERT_GE(first, 0) << "header names are kept as sent";
     EXPECT_LT(first, second);
@@ -196,8 +186,9 @@ TEST_F(ServiceDoubleTest, RecordsMethodPathQueryHeadersAndBodyInOrder) {
 
 TEST_F(ServiceDoubleTest, RecordsHeadersInTheOrderTheyArrivedOnTheWire) {
     service.setRoute("GET", QStringLiteral("/h"), Response::json("{}"));
-    const QByteArray answer = exchangeRaw(service.port(), "GET /h?x=1 HTTP/1.1\r\nHost: a\r\nZeta: 1\r\nAlpha: 2\r\n"
-                                                          "Zeta: 3\r\nConnection: close\r\n\r\n");
+    const QByteArray answer = exchangeRaw(service.port(),
+                                          "GET /h?x=1 HTTP/1.1\r\nHost: a\r\nZeta: 1\r\nAlpha: 2\r\n"
+                                          "Zeta: 3\r\nConnection: close\r\n\r\n");
     ASSERT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.constData();
     ASSERT_EQ(service.requests().size(), 1u);
     const ServiceDouble::HeaderList expected = {
@@ -307,8 +298,8 @@ TEST_F(ServiceDoubleTest, MisbehavesOnTheWireAsAsked) {
         {"short of its length", Response::shortBody("abc", 10), "Content-Length: 10", "abc", true},
         {"silent after its headers", Response::silentAfterHeaders(500), "Content-Length: 500", "", false},
         {"trickled", Response::trickled("abcd", 20), "Content-Length: 4", "abcd", false},
-        {"chunked", Response::huge(3, Response::Framing::chunked), "Transfer-Encoding: chunked", "3\r\nxxx\r\n0\r\n\r\n",
-         false},
+        {"chunked", Response::huge(3, Response::Framing::chunked), "Transfer-Encoding: chunked",
+         "3\r\nxxx\r\n0\r\n\r\n", false},
         {"until close", Response::huge(5, Response::Framing::untilClose), "Connection: close", "xxxxx", true},
     };
     for (const Case& test : cases) {
@@ -361,8 +352,7 @@ TEST_F(ServiceDoubleTest, ConcurrentRequestsAreAllAnswered) {
     });
     constexpr int count = 24;
     std::vector<QNetworkReply*> replies;
-    for (int n = 0; n < count; ++n)
-        replies.push_back(send("GET", QStringLiteral("/echo?n=%1").arg(n)));
+    for (int n = 0; n < count; ++n) replies.push_back(send("GET", QStringLiteral("/echo?n=%1").arg(n)));
     const std::vector<Fetched> results = collect(replies);
     for (int n = 0; n < count; ++n) {
         SCOPED_TRACE(n);
@@ -371,8 +361,7 @@ TEST_F(ServiceDoubleTest, ConcurrentRequestsAreAllAnswered) {
     }
     EXPECT_EQ(service.requests().size(), std::size_t(count));
     int highestConnection = 0;
-    for (const auto& request : service.requests())
-        highestConnection = std::max(highestConnection, request.connection);
+    for (const auto& request : service.requests()) highestConnection = std::max(highestConnection, request.connection);
     EXPECT_GT(highestConnection, 1) << "requests should have come over several connections at once";
 }
 
@@ -395,8 +384,7 @@ TEST_F(ServiceDoubleTest, KeepsConnectionsAlive) {
         QEventLoop loop;
         const auto connection = QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
             answer += socket.readAll();
-            if (answer.endsWith("\r\n\r\n{}"))
-                loop.quit();
+            if (answer.endsWith("\r\n\r\n{}")) loop.quit();
         });
         QTimer::singleShot(3000, &loop, &QEventLoop::quit);
         loop.exec();
@@ -409,13 +397,13 @@ TEST_F(ServiceDoubleTest, KeepsConnectionsAlive) {
 
 TEST_F(ServiceDoubleTest, CarriesLargeBodiesBothWays) {
     QByteArray upload(6 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < upload.size(); ++i)
-        upload[i] = char(i * 7 + i / 4093);
+    for (qsizetype i = 0; i < upload.size(); ++i) upload[i] = char(i * 7 + i / 4093);
     QByteArray download = upload;
     std::reverse(download.begin(), download.end());
     service.setRoute("POST", QStringLiteral("/upload"), Response::bytes(download, "application/octet-stream"));
 
-    const Fetched fetched = fetch("POST", QStringLiteral("/upload"), upload, {{"Content-Type", "application/octet-stream"}});
+    const Fetched fetched =
+        fetch("POST", QStringLiteral("/upload"), upload, {{"Content-Type", "application/octet-stream"}});
     ASSERT_EQ(fetched.status, 200);
     EXPECT_TRUE(fetched.body == download) << "received " << fetched.body.size() << " bytes";
     ASSERT_EQ(service.requests().size(), 1u);
@@ -426,8 +414,7 @@ TEST_F(ServiceDoubleTest, HandlerScriptsASequence) {
     int calls = 0;
     service.setHandler("POST", QStringLiteral("/retry"), [&calls](const ServiceDouble::Request& request) {
         ++calls;
-        if (calls == 1)
-            return Response::json(R"({"message":"try again"})", 500);
+        if (calls == 1) return Response::json(R"({"message":"try again"})", 500);
         return Response::json(request.body);
     });
     const Fetched first = fetch("POST", QStringLiteral("/retry"), R"({"n":1})");
@@ -438,9 +425,8 @@ TEST_F(ServiceDoubleTest, HandlerScriptsASequence) {
     EXPECT_EQ(second.body, R"({"n":2})");
     EXPECT_EQ(calls, 2);
 
-    service.setHandler("GET", QStringLiteral("/throws"), [](const ServiceDouble::Request&) -> Response {
-        throw std::runtime_error("scripted failure");
-    });
+    service.setHandler("GET", QStringLiteral("/throws"),
+                       [](const ServiceDouble::Request&) -> Response { throw std::runtime_error("scripted failure"); });
     const Fetched thrown = fetch("GET", QStringLiteral("/throws"));
     EXPECT_EQ(thrown.status, 500);
     EXPECT_TRUE(thrown.body.contains("scripted failure")) << thrown.body.constData();
@@ -502,7 +488,8 @@ TEST_F(ServiceDoubleTest, JsonFixtureIsServedByteForByte) {
     EXPECT_EQ(fetched.header("Content-Type"), "application/json");
 
     QString error;
-    EXPECT_FALSE(service.setJsonFixture("GET", QStringLiteral("/missing"), directory.filePath("none.json"), 200, &error));
+    EXPECT_FALSE(
+        service.setJsonFixture("GET", QStringLiteral("/missing"), directory.filePath("none.json"), 200, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("none.json"))) << error.toStdString();
     EXPECT_FALSE(service.hasRoute("GET", QStringLiteral("/missing")));
 }
