@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QQmlApplicationEngine>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "API/APIClient.hpp"
@@ -23,15 +22,9 @@ namespace {
 // The application's own window and shared services, pointed at the service double the way the
 // demo points them (build settings overridden by the environment), with the system browser
 // replaced by the test browser. One test per process: the shared services live until it ends.
-// Off until its waits follow the sign-in's events: it fails in about half the runs, sometimes
-// before the sign-in screen shows and sometimes with the sign-in never finishing, so a green run
-// of the suite cannot depend on it. Run it by hand with --gtest_also_run_disabled_tests.
-TEST(SignInWindowTest, DISABLED_ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.filePath(variable).toUtf8());
-
+// The process starts with an empty home (the test entry gives it one), so no sign-in of an
+// earlier run is restored.
+TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     ServiceDouble service;
     ASSERT_TRUE(service.listen());
     IdentityDouble identity{service};

@@ -1,12 +1,14 @@
 // Test entry for code that draws (images, fonts, QML windows): one QGuiApplication for the whole
-// run, offscreen, in test mode so settings, data and caches never touch the user's own.
+// run, offscreen, in test mode with a home of its own, so settings, data and caches
+// never touch the user's own nor another test process's.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QStandardPaths>
+
+#include "support/IsolatedHome.hpp"
 
 int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
+    const testing_support::IsolatedHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setOrganizationName("TavlioTests");
     QCoreApplication::setApplicationName("tavlio-tests");

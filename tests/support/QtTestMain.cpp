@@ -1,12 +1,14 @@
 // Test entry for layers that run on the Qt event loop: one QCoreApplication for the whole
-// run, in test mode so settings and data directories never touch the user's own.
+// run, in test mode with a home of its own, so settings and data never
+// touch the user's own nor another test process's.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QStandardPaths>
+
+#include "support/IsolatedHome.hpp"
 
 int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
+    const testing_support::IsolatedHome home;
     QCoreApplication::setOrganizationName("TavlioTests");
     QCoreApplication::setApplicationName("tavlio-tests");
     QCoreApplication app(argc, argv);
