@@ -31,6 +31,7 @@ class ImageDownloader;
 class URL;
 struct ContentItem;
 struct TutorLesson;
+struct AccountData;
 namespace API::Content {
 struct WeeklyContentResponse;
 }
@@ -108,6 +109,19 @@ public:
     // its week's), the welcome lesson's, the week's intro image, then the same for each
     // further week.
     static std::vector<QUrl> imageURLs(const API::Content::WeeklyContentResponse& response);
+
+    // What the first screens after sign-in show: the critical images (tutors' pictures, the
+    // current week, the first six feed lessons and their tutors) and the others (rewind weeks,
+    // five map lessons, three completers per lesson of the week, ten community members,
+    // courses).
+    enum class PostAuthImagePrefetchScope { all, critical, nonCritical };
+    struct PostAuthImages {
+        std::vector<QUrl> primary;  // into the shared cache
+        std::vector<QUrl> avatars;  // into the secondary cache
+    };
+    static PostAuthImages postAuthImages(const AccountData& account, PostAuthImagePrefetchScope scope);
+    // Prefetches them, the shared cache's list first and then the avatars; never fails.
+    QCoro::Task<void> prefetchPostAuthImages(AccountData account, PostAuthImagePrefetchScope scope);
 
     // Whether a prefetch of count addresses, skipped of them lost, that took elapsedSeconds
     // is slow or lossy enough to report.
