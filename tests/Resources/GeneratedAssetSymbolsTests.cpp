@@ -91,7 +91,7 @@ TEST(AssetAccessors, BuildQtObjectsFromTheResources) {
     EXPECT_EQ(AssetColor::videoOverlay().alpha(), 0x66);
     const QImage wordmark = AssetImage::wordmarkWhite();
     ASSERT_FALSE(wordmark.isNull());
-    EXPECT_EQ(wordmark.size(), QSize(360, 100));
+    EXPECT_EQ(wordmark.size(), QSize(210, 100));
     EXPECT_FALSE(AssetImage::playFill().isNull());
 }
 

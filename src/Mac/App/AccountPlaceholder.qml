@@ -48,13 +48,27 @@ Rectangle {
 
         Item { width: 1; height: 14 }
 
-        Button {
+        // The house pill, outlined: signing out is the quiet action of this screen.
+        NoFadeButton {
+            id: signOut
             objectName: "signOutButton"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: 140
+            height: 36
             text: qsTr("Sign Out")
+            font.pixelSize: 14
+            font.weight: Font.Medium
             focus: true
-            Accessible.name: text
             onClicked: SessionStore.requestSignOut()
+
+            Rectangle {
+                anchors.fill: parent
+                z: -1
+                radius: height / 2
+                color: Qt.rgba(1, 1, 1, signOut.pressed ? 0.16 : 0.08)
+                border.color: Qt.rgba(1, 1, 1, 0.35)
+                border.width: 1
+            }
         }
     }
 }

@@ -27,6 +27,8 @@ Rectangle {
             height: 20
             sourceSize.height: 40
             fillMode: Image.PreserveAspectFit
+            // Flush left in its box, so the letters line up with the tagline below.
+            horizontalAlignment: Image.AlignLeft
             Accessible.role: Accessible.Graphic
             Accessible.name: qsTr("Tavlio")
         }

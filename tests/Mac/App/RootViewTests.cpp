@@ -203,12 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RootViewTest, TheSignInScreenIsLaidOutAsAColumnInTheMiddle) {
     store().setState(State::signedOut);
-    picture("sign-in-layout");
+    const QImage image = picture("sign-in-layout");
     const QRectF content = screens::area(*window, "signInContent");
     EXPECT_DOUBLE_EQ(content.width(), 360);
     EXPECT_NEAR(content.center().x(), 550, 1);
     EXPECT_NEAR(content.center().y(), 400, 1);
     EXPECT_DOUBLE_EQ(screens::area(*window, "wordmark").height(), 20);
+    // The wordmark's letters, not only its box, start at the column's edge, flush with the tagline.
+    const QRect mark = screens::area(*window, "wordmark").toRect();
+    int inkLeft = -1;
+    for (int x = mark.left(); x <= mark.right() && inkLeft < 0; ++x)
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) > 128) {
+                inkLeft = x;
+                break;
+            }
+    EXPECT_NEAR(inkLeft, content.left(), 3);
     EXPECT_DOUBLE_EQ(screens::area(*window, "appleButton").height(), 44);
     EXPECT_DOUBLE_EQ(screens::area(*window, "googleButton").width(), 360);
     // The buttons: 40 points below the tagline, 12 apart.
