@@ -7,22 +7,17 @@
 
 namespace Icons {
 
-std::optional<PhosphorIcon> fromRawValue(std::string_view text) { return codec::enumFromRawValue<PhosphorIcon>(text); }
-
-std::string_view rawValue(PhosphorIcon icon) { return codec::rawValue(icon); }
-
 namespace {
-IconImage weighted(PhosphorIcon icon, const char* suffix) {
-    const std::string_view raw = rawValue(icon);
-    return assetImage(QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())) + QLatin1String(suffix));
+IconImage weighted(PhosphorIcon icon, PhosphorIcons::Weight weight) {
+    return assetImage(QString::fromStdString(PhosphorIcons::assetName(icon, weight)));
 }
 }  // namespace
 
 IconImage assetImage(QString name) { return IconImage{std::move(name)}; }
-IconImage image(PhosphorIcon icon) { return weighted(icon, ""); }
-IconImage fillImage(PhosphorIcon icon) { return weighted(icon, "-fill"); }
-IconImage boldImage(PhosphorIcon icon) { return weighted(icon, "-bold"); }
-IconImage duotoneImage(PhosphorIcon icon) { return weighted(icon, "-duotone"); }
+IconImage image(PhosphorIcon icon) { return weighted(icon, PhosphorIcons::Weight::regular); }
+IconImage fillImage(PhosphorIcon icon) { return weighted(icon, PhosphorIcons::Weight::fill); }
+IconImage boldImage(PhosphorIcon icon) { return weighted(icon, PhosphorIcons::Weight::bold); }
+IconImage duotoneImage(PhosphorIcon icon) { return weighted(icon, PhosphorIcons::Weight::duotone); }
 
 QUrl IconImage::url() const { return ResourceBundle::main().imageUrl(assetName); }
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 
+#include <boost/describe/enum_to_string.hpp>
+
 #include "API/APIClientFixture.hpp"
 #include "support/WaitUntil.hpp"
 
@@ -51,6 +53,23 @@ Response redirect(int status, const QByteArray& location) {
 
 const QByteArray kFeed = R"({"title":"a","items":[1,2,3,4,5,6,7,8]})";
 const QByteArray kSentBody = R"({"name":"n","access_token":"body-secret-9","count":1})";
+
+// The plain case: only "/start" answers, with what answer() makes when the case runs, and the
+// double receives the request once. Every method but GET sends a body.
+HostileCase single(const char* name, HTTPMethod method, std::function<Response()> answer, Outcome outcome,
+                   QNetworkReply::NetworkError code = QNetworkReply::NoError, std::string says = "",
+                   std::optional<std::int64_t> announcedLength = std::nullopt) {
+    const QByteArray verb(boost::describe::enum_to_string(method, "?"));
+    return {name,
+            [verb, answer](ServiceDouble& s) { s.setRoute(verb, "/start", answer()); },
+            method,
+            method != HTTPMethod::GET,
+            outcome,
+            code,
+            std::move(says),
+            {{verb, "/start", 1}},
+            announcedLength};
+}
 
 class HostileServer : public APIClientTest, public ::testing::WithParamInterface<HostileCase> {
 protected:
@@ -135,195 +154,86 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HostileServer,
     ::testing::Values(
         // An answer that breaks off after its status line is no answer, whatever its status.
-        HostileCase{"droppedMidBody",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::brokenOff(kFeed, 12)); },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "broke off after 12 of " + std::to_string(kFeed.size()) + " bytes",
-                    {{"GET", "/start", 1}}},
-        HostileCase{"droppedAfterAValidPrefix",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start",
-                                   Response::brokenOff(R"({"title":"x"})" + QByteArray(4096, ' '), 13));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "status 200, broke off after 13 of 4109 bytes",
-                    {{"GET", "/start", 1}}},
-        HostileCase{"droppedRejection",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", Response::brokenOff(R"({"message":"Lesson not found"})", 5, 404));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "status 404, broke off after 5 of 30 bytes",
-                    {{"GET", "/start", 1}}},
-        HostileCase{"droppedWithABody",
-                    [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::brokenOff(kFeed, 3)); },
-                    HTTPMethod::POST,
-                    true,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "broke off after 3 of " + std::to_string(kFeed.size()) + " bytes",
-                    {{"POST", "/start", 1}}},
-        HostileCase{"droppedBeforeAnyAnswer",
-                    [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::dropped()); },
-                    HTTPMethod::POST,
-                    true,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "the request is not sent again",
-                    {{"POST", "/start", 1}}},
-        HostileCase{"droppedBeforeAnyAnswerToAGet",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::dropped()); },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "the request is not sent again",
-                    {{"GET", "/start", 1}}},
-        HostileCase{
-            "shorterThanItsContentLength",
-            [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::shortBody(R"({"title":"x"})", 1000)); },
-            HTTPMethod::GET,
-            false,
-            Outcome::transportError,
-            QNetworkReply::RemoteHostClosedError,
-            "broke off after 13 of 1000 bytes",
-            {{"GET", "/start", 1}}},
+        single(
+            "droppedMidBody", HTTPMethod::GET, [] { return Response::brokenOff(kFeed, 12); }, Outcome::transportError,
+            QNetworkReply::RemoteHostClosedError, "broke off after 12 of " + std::to_string(kFeed.size()) + " bytes"),
+        single(
+            "droppedAfterAValidPrefix", HTTPMethod::GET,
+            [] { return Response::brokenOff(R"({"title":"x"})" + QByteArray(4096, ' '), 13); }, Outcome::transportError,
+            QNetworkReply::RemoteHostClosedError, "status 200, broke off after 13 of 4109 bytes"),
+        single(
+            "droppedRejection", HTTPMethod::GET,
+            [] { return Response::brokenOff(R"({"message":"Lesson not found"})", 5, 404); }, Outcome::transportError,
+            QNetworkReply::RemoteHostClosedError, "status 404, broke off after 5 of 30 bytes"),
+        single(
+            "droppedWithABody", HTTPMethod::POST, [] { return Response::brokenOff(kFeed, 3); }, Outcome::transportError,
+            QNetworkReply::RemoteHostClosedError, "broke off after 3 of " + std::to_string(kFeed.size()) + " bytes"),
+        single(
+            "droppedBeforeAnyAnswer", HTTPMethod::POST, [] { return Response::dropped(); }, Outcome::transportError,
+            QNetworkReply::RemoteHostClosedError, "the request is not sent again"),
+        single(
+            "droppedBeforeAnyAnswerToAGet", HTTPMethod::GET, [] { return Response::dropped(); },
+            Outcome::transportError, QNetworkReply::RemoteHostClosedError, "the request is not sent again"),
+        single(
+            "shorterThanItsContentLength", HTTPMethod::GET,
+            [] { return Response::shortBody(R"({"title":"x"})", 1000); }, Outcome::transportError,
+            QNetworkReply::RemoteHostClosedError, "broke off after 13 of 1000 bytes"),
         // Silence ends in a time-out that says so, and after how long.
-        HostileCase{"headersThenSilence",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::silentAfterHeaders(100)); },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::TimeoutError,
-                    "The request timed out after 0.3 s without data",
-                    {{"GET", "/start", 1}}},
-        HostileCase{"silenceBeforeAnyAnswer",
-                    [](ServiceDouble& s) { s.setRoute("POST", "/start", Response::json("{}").withDelay(3000)); },
-                    HTTPMethod::POST,
-                    true,
-                    Outcome::transportError,
-                    QNetworkReply::TimeoutError,
-                    "The request timed out after 0.3 s without data",
-                    {{"POST", "/start", 1}}},
-        HostileCase{"tricklingOneByteAtATime",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::trickled(QByteArray(200, 'x'), 20)); },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::TimeoutError,
-                    "The request did not finish within 1 s",
-                    {{"GET", "/start", 1}}},
+        single(
+            "headersThenSilence", HTTPMethod::GET, [] { return Response::silentAfterHeaders(100); },
+            Outcome::transportError, QNetworkReply::TimeoutError, "The request timed out after 0.3 s without data"),
+        single(
+            "silenceBeforeAnyAnswer", HTTPMethod::POST, [] { return Response::json("{}").withDelay(3000); },
+            Outcome::transportError, QNetworkReply::TimeoutError, "The request timed out after 0.3 s without data"),
+        single(
+            "tricklingOneByteAtATime", HTTPMethod::GET, [] { return Response::trickled(QByteArray(200, 'x'), 20); },
+            Outcome::transportError, QNetworkReply::TimeoutError, "The request did not finish within 1 s"),
         // Bodies too large to hold are refused before they are held.
-        HostileCase{"contentLengthOverTheLimit",
-                    // Headers only: the only way to know the size is to believe Content-Length.
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::silentAfterHeaders(200 * MiB)); },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::tooLarge,
-                    QNetworkReply::NoError,
-                    "",
-                    {{"GET", "/start", 1}},
-                    200 * MiB},
-        HostileCase{
-            "chunkedOverTheLimit",
-            [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::huge(4 * MiB, Response::Framing::chunked)); },
-            HTTPMethod::GET,
-            false,
-            Outcome::tooLarge,
-            QNetworkReply::NoError,
-            "",
-            {{"GET", "/start", 1}}},
-        HostileCase{"untilCloseOverTheLimit",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", Response::huge(4 * MiB, Response::Framing::untilClose));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::tooLarge,
-                    QNetworkReply::NoError,
-                    "",
-                    {{"GET", "/start", 1}}},
-        HostileCase{"gzipBombOverTheLimit",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::gzipBomb(64 * MiB)); },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::tooLarge,
-                    QNetworkReply::NoError,
-                    "",
-                    {{"GET", "/start", 1}}},
+        // Headers only: the only way to know the size is to believe Content-Length.
+        single(
+            "contentLengthOverTheLimit", HTTPMethod::GET, [] { return Response::silentAfterHeaders(200 * MiB); },
+            Outcome::tooLarge, QNetworkReply::NoError, "", 200 * MiB),
+        single(
+            "chunkedOverTheLimit", HTTPMethod::GET, [] { return Response::huge(4 * MiB, Response::Framing::chunked); },
+            Outcome::tooLarge),
+        single(
+            "untilCloseOverTheLimit", HTTPMethod::GET,
+            [] { return Response::huge(4 * MiB, Response::Framing::untilClose); }, Outcome::tooLarge),
+        single(
+            "gzipBombOverTheLimit", HTTPMethod::GET, [] { return Response::gzipBomb(64 * MiB); }, Outcome::tooLarge),
         // Compressed bodies are held to their own framing too.
-        HostileCase{"gzipAnswer",
-                    [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::gzipped(kFeed)); },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::answered,
-                    QNetworkReply::NoError,
-                    kFeed.toStdString(),
-                    {{"GET", "/start", 1}}},
-        HostileCase{"gzipDroppedMidStream",
-                    [](ServiceDouble& s) {
-                        Response response = Response::gzipped(QByteArray(64 * 1024, 'a') + kFeed);
-                        response.sentBytes = response.body.size() / 2;
-                        response.ending = Response::Ending::drop;
-                        s.setRoute("GET", "/start", response);
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "status 200, broke off after",
-                    {{"GET", "/start", 1}}},
-        HostileCase{"gzipCutShortOfItsStream",
-                    [](ServiceDouble& s) {
-                        // Framed honestly, the stream itself ends early.
-                        const QByteArray whole = Response::gzipped(kFeed).body;
-                        s.setRoute("GET", "/start",
-                                   Response::json(whole.left(whole.size() - 8)).withHeader("Content-Encoding", "gzip"));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "Connection closed inside the compressed body",
-                    {{"GET", "/start", 1}}},
-        HostileCase{"gzipThatIsNot",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", Response::json(kFeed).withHeader("Content-Encoding", "gzip"));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::ProtocolFailure,
-                    "The compressed body is corrupt",
-                    {{"GET", "/start", 1}}},
-        HostileCase{"encodingNotAskedFor",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", Response::json(kFeed).withHeader("Content-Encoding", "br"));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::ProtocolFailure,
-                    "encoding that was not asked for (br)",
-                    {{"GET", "/start", 1}}},
-        HostileCase{
-            "bodyAtTheLimit",
-            [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::huge(MiB, Response::Framing::chunked)); },
-            HTTPMethod::GET,
-            false,
-            Outcome::answered,
-            QNetworkReply::NoError,
-            std::string(MiB, 'x'),
-            {{"GET", "/start", 1}}},
+        single(
+            "gzipAnswer", HTTPMethod::GET, [] { return Response::gzipped(kFeed); }, Outcome::answered,
+            QNetworkReply::NoError, kFeed.toStdString()),
+        single(
+            "gzipDroppedMidStream", HTTPMethod::GET,
+            [] {
+                Response response = Response::gzipped(QByteArray(64 * 1024, 'a') + kFeed);
+                response.sentBytes = response.body.size() / 2;
+                response.ending = Response::Ending::drop;
+                return response;
+            },
+            Outcome::transportError, QNetworkReply::RemoteHostClosedError, "status 200, broke off after"),
+        single(
+            "gzipCutShortOfItsStream", HTTPMethod::GET,
+            [] {
+                // Framed honestly, the stream itself ends early.
+                const QByteArray whole = Response::gzipped(kFeed).body;
+                return Response::json(whole.left(whole.size() - 8)).withHeader("Content-Encoding", "gzip");
+            },
+            Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+            "Connection closed inside the compressed body"),
+        single(
+            "gzipThatIsNot", HTTPMethod::GET,
+            [] { return Response::json(kFeed).withHeader("Content-Encoding", "gzip"); }, Outcome::transportError,
+            QNetworkReply::ProtocolFailure, "The compressed body is corrupt"),
+        single(
+            "encodingNotAskedFor", HTTPMethod::GET,
+            [] { return Response::json(kFeed).withHeader("Content-Encoding", "br"); }, Outcome::transportError,
+            QNetworkReply::ProtocolFailure, "encoding that was not asked for (br)"),
+        single(
+            "bodyAtTheLimit", HTTPMethod::GET, [] { return Response::huge(MiB, Response::Framing::chunked); },
+            Outcome::answered, QNetworkReply::NoError, std::string(MiB, 'x')),
         // Same-host redirects: one request per hop, method and body as the status says.
         HostileCase{"twoSameHostHops",
                     [](ServiceDouble& s) {

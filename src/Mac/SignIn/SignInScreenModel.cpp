@@ -6,6 +6,18 @@
 #include "Mac/SignIn/QrCode.hpp"
 #include "Services/AuthService/AuthService.hpp"
 
+namespace {
+
+// Stores value in field and emits changed, only when the value is new.
+template <class T>
+void announce(SignInScreenModel* model, T& field, const T& value, void (SignInScreenModel::*changed)()) {
+    if (field == value) return;
+    field = value;
+    (model->*changed)();
+}
+
+}  // namespace
+
 SignInScreenModel* SignInScreenModel::create(QQmlEngine*, QJSEngine*) {
     static SignInScreenModel* const model = new SignInScreenModel(&AuthService::shared(), &MacSessionStore::shared());
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
@@ -29,22 +41,10 @@ void SignInScreenModel::refresh() {
     const bool showsQrCode = showsMessage && session_->promptDownloadApp() && !QrCode::signInImage().isNull();
     const bool authenticating = auth_ && auth_->isAuthenticating();
 
-    if (showsMessage_ != showsMessage) {
-        showsMessage_ = showsMessage;
-        emit showsMessageChanged();
-    }
-    if (message_ != message) {
-        message_ = message;
-        emit messageChanged();
-    }
-    if (showsQrCode_ != showsQrCode) {
-        showsQrCode_ = showsQrCode;
-        emit showsQrCodeChanged();
-    }
-    if (isAuthenticating_ != authenticating) {
-        isAuthenticating_ = authenticating;
-        emit isAuthenticatingChanged();
-    }
+    announce(this, showsMessage_, showsMessage, &SignInScreenModel::showsMessageChanged);
+    announce(this, message_, message, &SignInScreenModel::messageChanged);
+    announce(this, showsQrCode_, showsQrCode, &SignInScreenModel::showsQrCodeChanged);
+    announce(this, isAuthenticating_, authenticating, &SignInScreenModel::isAuthenticatingChanged);
 }
 
 void SignInScreenModel::continueWithApple() {

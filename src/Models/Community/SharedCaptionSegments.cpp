@@ -1,16 +1,30 @@
 #include "Models/Community/SharedCaptionSegments.hpp"
 
-const CaptionSegmentAttachment& CaptionSegmentAttachment::preview() {
-    static const CaptionSegmentAttachment sample{
-        .captionSegmentId = "preview-segment-1",
+#include <utility>
+
+namespace {
+
+// A line of the one lesson the samples quote, with its video link and no picture.
+CaptionSegmentAttachment previewSegment(std::string id, std::string text, double start, double end) {
+    return {
+        .captionSegmentId = std::move(id),
         .lessonId = "preview-lesson-1",
         .lessonTitle = "Ordering at a street stall",
-        .segmentText = "이거 하나 주세요.",
-        .segmentStartTime = 12.4,
-        .segmentEndTime = 15.2,
-        .thumbnailUrl = "https://images.tavlio.app/previews/segment-1.jpg",
+        .segmentText = std::move(text),
+        .segmentStartTime = start,
+        .segmentEndTime = end,
         .videoUrl = "https://media.tavlio.app/previews/lesson-1.mp4",
     };
+}
+
+}  // namespace
+
+const CaptionSegmentAttachment& CaptionSegmentAttachment::preview() {
+    static const CaptionSegmentAttachment sample = [] {
+        CaptionSegmentAttachment attachment = previewSegment("preview-segment-1", "이거 하나 주세요.", 12.4, 15.2);
+        attachment.thumbnailUrl = "https://images.tavlio.app/previews/segment-1.jpg";
+        return attachment;
+    }();
     return sample;
 }
 
@@ -27,14 +41,6 @@ const CaptionSegmentAttachment& CaptionSegmentAttachment::previewWithTutorNote()
 }
 
 const CaptionSegmentAttachment& CaptionSegmentAttachment::previewMinimal() {
-    static const CaptionSegmentAttachment sample{
-        .captionSegmentId = "preview-segment-2",
-        .lessonId = "preview-lesson-1",
-        .lessonTitle = "Ordering at a street stall",
-        .segmentText = "안녕하세요!",
-        .segmentStartTime = 0,
-        .segmentEndTime = 2.6,
-        .videoUrl = "https://media.tavlio.app/previews/lesson-1.mp4",
-    };
+    static const CaptionSegmentAttachment sample = previewSegment("preview-segment-2", "안녕하세요!", 0, 2.6);
     return sample;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Codec/CodingTraits.hpp"
-#include "Models/Resources/PhosphorIcon.hpp"
+#include "Models/Resources/AssetImage.hpp"
 
 struct TutorLesson;
 

@@ -18,9 +18,3 @@ std::string assetName(PhosphorIcon icon, Weight weight) {
 }
 
 }  // namespace PhosphorIcons
-
-AssetImage AssetImage::glyph(PhosphorIcon icon, PhosphorIcons::Weight weight) {
-    return {PhosphorIcons::assetName(icon, weight), Interpolation::medium};
-}
-
-AssetImage AssetImage::named(std::string name) { return {std::move(name), Interpolation::standard}; }

@@ -63,6 +63,14 @@ protected:
         auth().setIsAuthenticating(false);
     }
 
+    // The account check against the double, which answers status.
+    static void checkAccount(SessionWorld& world, int status) {
+        Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
+        world.answerAccount(status);
+        store().setEnvironment(world.environment());
+        await(store().check());
+    }
+
     bool shows(const QString& name) { return screens::shows(*window, name); }
     // The named item; a missing one fails the test here instead of crashing it.
     QQuickItem* must(const QString& name) {
@@ -340,10 +348,7 @@ class RootViewAgainstTheServiceTest : public RootViewTest, public ::testing::Wit
 TEST_P(RootViewAgainstTheServiceTest, ShowsWhereTheAccountCheckEnds) {
     const CheckScreenCase& c = GetParam();
     SessionWorld world;
-    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
-    world.answerAccount(c.status);
-    store().setEnvironment(world.environment());
-    await(store().check());
+    checkAccount(world, c.status);
     ASSERT_EQ(store().state(), c.state);
     picture(c.name);
     for (const auto& name : c.shown) EXPECT_TRUE(shows(name)) << name.toStdString() << " shows";
@@ -392,10 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RootViewAgainstTheServiceTest,
 
 TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     SessionWorld world;
-    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
-    world.answerAccount(503);
-    store().setEnvironment(world.environment());
-    await(store().check());
+    checkAccount(world, 503);
     ASSERT_TRUE(shows("retryButton"));
     world.answerAccount(200, 400);
     press("retryButton");
@@ -408,10 +410,7 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
 
 TEST_F(RootViewTest, SignOutInTheAccountMenuReturnsToTheSignInScreen) {
     SessionWorld world;
-    Process::setRuntime(Process::Runtime::local);  // previews send nothing; this talks to the double
-    world.answerAccount(200);
-    store().setEnvironment(world.environment());
-    await(store().check());
+    checkAccount(world, 200);
     ASSERT_TRUE(shows("signOutButton"));
     press("signOutButton");
     ASSERT_TRUE(waitUntil([&] { return shows("signInScreen"); }));

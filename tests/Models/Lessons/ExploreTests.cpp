@@ -5,19 +5,15 @@
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/Explore.hpp"
 #include "support/Decoding.hpp"
+#include "support/IntroLanguage.hpp"
 
 using testing_support::DecodeFailure;
 using testing_support::edited;
 using testing_support::fixture;
 using testing_support::fixtureValue;
+using testing_support::introIn;
 
 namespace {
-
-AppPreferences introIn(std::optional<Language> language) {
-    AppPreferences preferences;
-    preferences.lessonIntroLanguage = std::move(language);
-    return preferences;
-}
 
 TEST(MapLesson, TheTitleComesOnlyFromItsKeyAndDefaultsToNoTitle) {
     const JSONValue base = fixtureValue("lessons/map_lesson_full.json");

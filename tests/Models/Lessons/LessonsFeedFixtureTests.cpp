@@ -6,19 +6,23 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
+#include "fixtures/generator/AccountGenerator.hpp"
 #include "fixtures/generator/LessonGenerator.hpp"
 
 using namespace API::Lessons;
 
 namespace {
 
+// A fixture the build wrote, by its file name.
+std::string generatedText(const char* file) {
+    std::ifstream in(std::string(TAVLIO_GENERATED_FIXTURES_DIR "/") + file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
 const std::string& generatedFeed() {
-    static const std::string text = [] {
-        std::ifstream in(TAVLIO_GENERATED_FIXTURES_DIR "/lessons_feed.json", std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }();
+    static const std::string text = generatedText("lessons_feed.json");
     return text;
 }
 
@@ -73,6 +77,15 @@ TEST(LessonsFeedFixture, TheGeneratorIsDeterministic) {
     EXPECT_TRUE(once == FixtureGenerator::lessonsFeedText(40, 7));
     EXPECT_FALSE(once == FixtureGenerator::lessonsFeedText(40, 8));
     EXPECT_NO_THROW((void)codec::decode<LessonsFeedResponse>(once));
+}
+
+// The build wrote the snapshot in another process at another time: the same arguments give the
+// same bytes now, with no clock or machine in them.
+TEST(AccountSnapshotFixture, TheBuildsSnapshotIsWhatTheGeneratorWritesNow) {
+    const std::string built = generatedText("account_snapshot.json");
+    ASSERT_FALSE(built.empty()) << "the build writes the fixture before the tests run";
+    // The arguments the build passes; compared without printing, as above.
+    EXPECT_TRUE(built == FixtureGenerator::accountSnapshotText(120, 2500));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Models/Lessons/TutorLesson.hpp"
 #include "Models/Onboarding/Answers.hpp"
 #include "support/Decoding.hpp"
+#include "support/IntroLanguage.hpp"
 #include "support/RecordContract.hpp"
 #include "support/TimeZoneScope.hpp"
 
@@ -12,6 +13,7 @@ using testing_support::DecodeFailure;
 using testing_support::edited;
 using testing_support::fixture;
 using testing_support::fixtureValue;
+using testing_support::introIn;
 
 namespace {
 
@@ -38,12 +40,6 @@ LessonProgress progress(std::optional<LessonSectionType> current, std::vector<Le
     value.currentSection = current;
     value.completedSections = std::move(completed);
     return value;
-}
-
-AppPreferences introIn(std::optional<Language> language) {
-    AppPreferences preferences;
-    preferences.lessonIntroLanguage = std::move(language);
-    return preferences;
 }
 
 // A chain of lessons, each holding the next as its one part.

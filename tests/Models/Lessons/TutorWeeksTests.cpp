@@ -6,6 +6,7 @@
 #include "Foundation/Locale.hpp"
 #include "Models/Lessons/TutorWeeks.hpp"
 #include "support/Decoding.hpp"
+#include "support/IntroLanguage.hpp"
 #include "support/RecordContract.hpp"
 #include "support/TimeZoneScope.hpp"
 
@@ -13,14 +14,9 @@ using testing_support::DecodeFailure;
 using testing_support::edited;
 using testing_support::fixture;
 using testing_support::fixtureValue;
+using testing_support::introIn;
 
 namespace {
-
-AppPreferences introIn(std::optional<Language> language) {
-    AppPreferences preferences;
-    preferences.lessonIntroLanguage = std::move(language);
-    return preferences;
-}
 
 TEST(TutorWeeks, RecordContracts) {
     testing_support::expectRecordContract<TutorWeek>("lessons/tutor_week_full.json");

@@ -3,7 +3,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "Models/Resources/PhosphorIcon.hpp"
+#include "Models/Resources/AssetImage.hpp"
 
 using PhosphorIcons::Weight;
 
