@@ -217,12 +217,12 @@ const std::string& feedBody() {
     return bytes;
 }
 
-void BM_FeedParseOnly(benchmark::State& state) { parseOnly(state, feedBody()); }
-BENCHMARK(BM_FeedParseOnly)->Unit(benchmark::kMillisecond);
+void BM_LessonsFeedParseOnly(benchmark::State& state) { parseOnly(state, feedBody()); }
+BENCHMARK(BM_LessonsFeedParseOnly)->Unit(benchmark::kMillisecond);
 
 // The same parse with a new parser each time, as the codec parses a body larger than the
 // parsers it keeps: the allocation and first touch of the parser's buffers included.
-void BM_FeedParseOnlyFreshParser(benchmark::State& state) {
+void BM_LessonsFeedParseOnlyFreshParser(benchmark::State& state) {
     const std::string& bytes = feedBody();
     for (auto _ : state) {
         simdjson::dom::parser parser;
@@ -231,10 +231,12 @@ void BM_FeedParseOnlyFreshParser(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_FeedParseOnlyFreshParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LessonsFeedParseOnlyFreshParser)->Unit(benchmark::kMillisecond);
 
-void BM_FeedTypedDecode(benchmark::State& state) { typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody()); }
-BENCHMARK(BM_FeedTypedDecode)->Unit(benchmark::kMillisecond);
+void BM_LessonsFeedTypedDecode(benchmark::State& state) {
+    typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody());
+}
+BENCHMARK(BM_LessonsFeedTypedDecode)->Unit(benchmark::kMillisecond);
 
 // The console output, then per body the median throughputs of this run side by side: the typed
 // decode as a share of parse-only on the same bytes, and encoding beside typed decoding.
@@ -303,11 +305,11 @@ const std::string& snapshotBody() {
     return bytes;
 }
 
-void BM_SnapshotParseOnly(benchmark::State& state) { parseOnly(state, snapshotBody()); }
-BENCHMARK(BM_SnapshotParseOnly)->Unit(benchmark::kMillisecond);
+void BM_AccountSnapshotParseOnly(benchmark::State& state) { parseOnly(state, snapshotBody()); }
+BENCHMARK(BM_AccountSnapshotParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_SnapshotTypedDecode(benchmark::State& state) { typedDecode<AccountData>(state, snapshotBody()); }
-BENCHMARK(BM_SnapshotTypedDecode)->Unit(benchmark::kMillisecond);
+void BM_AccountSnapshotTypedDecode(benchmark::State& state) { typedDecode<AccountData>(state, snapshotBody()); }
+BENCHMARK(BM_AccountSnapshotTypedDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

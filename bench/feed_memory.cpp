@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #ifdef TAVLIO_MIMALLOC
 #include <mimalloc.h>
@@ -35,6 +36,15 @@ std::size_t heapInUse() {
 #endif
 }
 
+// Resident now, from /proc: what a buffer kept alive costs once its pages were touched.
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return megabytes(static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)));
+}
+
 long peakResidentKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -63,5 +73,12 @@ int main(int argc, char** argv) {
     std::printf("decoded feed on the heap:  %8.1f MB\n", megabytes(static_cast<double>(heapAfter - heapBefore)));
     std::printf("peak resident, body read:  %8.1f MB\n", static_cast<double>(residentBefore) / 1024.0);
     std::printf("peak resident, decoding:   %8.1f MB\n", static_cast<double>(peakResidentKilobytes()) / 1024.0);
+
+    // The codec releases a parser that has read a body this large; kept warm for the next one,
+    // it would hold the pages its last parse touched.
+    const double residentBeforeParser = residentMegabytes();
+    simdjson::dom::parser parser;
+    if (parser.parse(body.data(), body.size(), true).error() != simdjson::SUCCESS) return 1;
+    std::printf("a warm parser would hold:  %8.1f MB resident\n", residentMegabytes() - residentBeforeParser);
     return 0;
 }

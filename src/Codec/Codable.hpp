@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -95,23 +96,43 @@ std::string_view jsonKindDescription(Element element);
 
 class Encoder {
 public:
-    void push(std::string key) { path_.push_back({{}, std::move(key), -1, true}); }
-    void push(int index) { path_.push_back({{}, {}, index, false}); }
+    void push(std::string key) {
+        ownedKeys_.push_back(std::move(key));
+        pushStep({{}, -1, true});
+    }
+    [[gnu::always_inline]] void push(int index) { pushStep({{}, index, false}); }
     // A key that outlives its step (a record's key table, a map's own key): nothing is copied,
     // as the path is only read when encoding fails.
-    void pushKey(std::string_view key) { path_.push_back({key, {}, -1, false}); }
-    void pop() { path_.pop_back(); }
+    [[gnu::always_inline]] void pushKey(std::string_view key) { pushStep({key, -1, false}); }
+    [[gnu::always_inline]] void pop() {
+        --depth_;
+        const bool owned = depth_ < kInlineSteps ? steps_[depth_].owned : deepSteps_.back().owned;
+        if (depth_ >= kInlineSteps) deepSteps_.pop_back();
+        if (owned) ownedKeys_.pop_back();
+    }
     CodingPath codingPath() const;
     [[noreturn]] void throwInvalidValue(std::string description) const;
 
 private:
+    // A step is pushed and popped around every member written: the usual depths live in place,
+    // deeper ones beside them, and the rare key the encoder must own in its own list, in order.
     struct Step {
         std::string_view key;
-        std::string ownedKey;
         int index = -1;
         bool owned = false;
     };
-    std::vector<Step> path_;
+    static constexpr std::size_t kInlineSteps = 32;
+
+    [[gnu::always_inline]] void pushStep(Step step) {
+        if (depth_ < kInlineSteps) steps_[depth_] = step;
+        else deepSteps_.push_back(step);
+        ++depth_;
+    }
+
+    std::array<Step, kInlineSteps> steps_;
+    std::size_t depth_ = 0;
+    std::vector<Step> deepSteps_;
+    std::vector<std::string> ownedKeys_;
 };
 
 template <class T>
@@ -200,7 +221,11 @@ struct Coding<bool> {
 
 template <>
 struct Coding<std::string> {
-    static void decode(Decoder& d, Element e, std::string& out);
+    // In line: most members are strings.
+    static void decode(Decoder& d, Element e, std::string& out) {
+        if (!e.is_string()) d.throwTypeMismatch("String", e);
+        out.assign(e.get_string().value_unsafe());
+    }
     static JSONValue encode(Encoder&, const std::string& value) { return JSONValue(value); }
     static void write(Encoder&, const std::string& value, std::string& out) { writeJSONString(out, value); }
 };
@@ -425,6 +450,9 @@ struct RecordKeys {
     // A wire key equal to wireKeys[i] names member i without conversion when the key rule
     // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
     std::array<bool, memberCount<T>> wireKeyRoundTrips{};
+    // The length a wire key must have to name member i without conversion: that of wireKeys[i]
+    // where it round-trips, and a length no key has where it does not.
+    std::array<std::size_t, memberCount<T>> exactKeyLength{};
     std::array<std::string, memberCount<T>> quotedWireKeys{};  // "\"wire_key\":", as written
     // The nearest earlier written member under the same wire key (memberCount<T> for none): of
     // members that share a key only the first one present is written, as an object keeps it.
@@ -455,6 +483,7 @@ const RecordKeys<T>& recordKeys() {
             t.keys[i] = key;
             t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
             t.wireKeyRoundTrips[i] = CodingKeys::convertFromSnakeCase(t.wireKeys[i]) == key;
+            t.exactKeyLength[i] = t.wireKeyRoundTrips[i] ? t.wireKeys[i].size() : std::string_view::npos;
             writeJSONString(t.quotedWireKeys[i], t.wireKeys[i]);
             t.quotedWireKeys[i].push_back(':');
             ++i;
@@ -470,6 +499,21 @@ const RecordKeys<T>& recordKeys() {
         return t;
     }();
     return table;
+}
+
+// Do two keys of the same length hold the same bytes? Keys are short: words compared in line
+// cost less than a call to memcmp for every member probed.
+inline bool sameKeyBytes(const char* a, const char* b, std::size_t n) {
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++) return false;
+    return true;
 }
 
 template <class M>
@@ -512,16 +556,18 @@ void decodeRecord(Decoder& d, Element e, T& out) {
     std::size_t hint = 0;  // members usually arrive in declaration order
     for (auto field : object) {
         std::size_t match = N;
+        const std::string_view wireKey = field.key;
         // Fast path: the wire key is exactly the snake_case form of a member's key.
         for (std::size_t probe = 0; probe < N; ++probe) {
             std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;
-            if (table.wireKeyRoundTrips[i] && table.wireKeys[i] == field.key) {
+            if (table.exactKeyLength[i] == wireKey.size() &&
+                detail::sameKeyBytes(table.wireKeys[i].data(), wireKey.data(), wireKey.size())) {
                 match = i;
                 break;
             }
         }
         if (match == N) {
-            std::string_view key = CodingKeys::convertFromSnakeCase(field.key, d.scratch());
+            std::string_view key = CodingKeys::convertFromSnakeCase(wireKey, d.scratch());
             for (std::size_t i = 0; i < N; ++i)
                 if (table.keys[i] == key) {
                     match = i;

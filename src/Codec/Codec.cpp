@@ -160,10 +160,12 @@ void Decoder::throwDataCorrupted(std::string description) const {
 
 CodingPath Encoder::codingPath() const {
     CodingPath path;
-    path.reserve(path_.size());
-    for (const auto& step : path_) {
+    path.reserve(depth_);
+    std::size_t owned = 0;
+    for (std::size_t i = 0; i < depth_; ++i) {
+        const Step& step = i < kInlineSteps ? steps_[i] : deepSteps_[i - kInlineSteps];
         if (step.index >= 0) path.push_back(CodingKey::index(step.index));
-        else path.push_back(CodingKey::member(step.owned ? step.ownedKey : std::string(step.key)));
+        else path.push_back(CodingKey::member(step.owned ? ownedKeys_[owned++] : std::string(step.key)));
     }
     return path;
 }
@@ -202,9 +204,12 @@ void writeJSONString(std::string& out, std::string_view text) {
         appendJSONString(out, text);
         return;
     }
-    out.push_back('"');
-    out.append(text);
-    out.push_back('"');
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* to = out.data() + at;
+    to[0] = '"';
+    std::memcpy(to + 1, text.data(), text.size());
+    to[text.size() + 1] = '"';
 }
 
 void writeJSONInteger(std::string& out, std::int64_t value) {
@@ -238,7 +243,7 @@ KeyedContainer::KeyedContainer(Decoder& d, Element e) : d_(d) {
 
 std::optional<Element> KeyedContainer::find(std::string_view key) const {
     for (auto field : object_)
-        if (CodingKeys::convertFromSnakeCase(field.key, d_.scratch()) == key) return field.value;
+        if (CodingKeys::wireKeyMatches(field.key, key)) return field.value;
     return std::nullopt;
 }
 
@@ -247,11 +252,6 @@ std::optional<Element> KeyedContainer::find(std::string_view key) const {
 void Coding<bool>::decode(Decoder& d, Element e, bool& out) {
     if (!e.is_bool()) d.throwTypeMismatch("Bool", e);
     out = e.get_bool().value_unsafe();
-}
-
-void Coding<std::string>::decode(Decoder& d, Element e, std::string& out) {
-    if (!e.is_string()) d.throwTypeMismatch("String", e);
-    out.assign(e.get_string().value_unsafe());
 }
 
 void Coding<double>::decode(Decoder& d, Element e, double& out) {
@@ -351,7 +351,28 @@ void Coding<Date>::decode(Decoder& d, Element e, Date& out) {
 }
 
 void Coding<Date>::write(Encoder&, const Date& value, std::string& out) {
-    writeJSONString(out, DateFormat::formatInternetDateTime(value));
+    // The text of DateFormat::formatInternetDateTime written in place, without a formatted
+    // temporary; years outside four digits take the long way to keep its exact text.
+    const auto secondsPoint = std::chrono::floor<std::chrono::seconds>(value);
+    const auto dayPoint = std::chrono::floor<std::chrono::days>(secondsPoint);
+    const std::chrono::year_month_day ymd{dayPoint};
+    const int year = static_cast<int>(ymd.year());
+    if (year < 0 || year > 9999) {
+        writeJSONString(out, DateFormat::formatInternetDateTime(value));
+        return;
+    }
+    const std::chrono::hh_mm_ss time{secondsPoint - dayPoint};
+    char text[] = "\"0000-00-00T00:00:00Z\"";
+    auto put = [&](std::size_t at, unsigned number, std::size_t width) {
+        for (std::size_t i = width; i-- > 0; number /= 10) text[at + i] = static_cast<char>('0' + number % 10);
+    };
+    put(1, static_cast<unsigned>(year), 4);
+    put(6, static_cast<unsigned>(ymd.month()), 2);
+    put(9, static_cast<unsigned>(ymd.day()), 2);
+    put(12, static_cast<unsigned>(time.hours().count()), 2);
+    put(15, static_cast<unsigned>(time.minutes().count()), 2);
+    put(18, static_cast<unsigned>(time.seconds().count()), 2);
+    out.append(text, sizeof text - 1);
 }
 
 namespace {

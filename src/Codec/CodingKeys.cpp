@@ -60,6 +60,11 @@ std::string_view convertFromSnakeCase(std::string_view key, std::string& scratch
 }
 
 bool wireKeyMatches(std::string_view wireKey, std::string_view codingKey) {
+    // Without a leading underscore the converted key starts with the wire key's first character,
+    // lower-cased when the key has several pieces: most keys are told apart here.
+    if (!wireKey.empty() && wireKey[0] != '_' &&
+        (codingKey.empty() || (codingKey[0] != wireKey[0] && codingKey[0] != toLower(wireKey[0]))))
+        return false;
     if (wireKey.find('_') == std::string_view::npos) return wireKey == codingKey;
     if (codingKey.size() > wireKey.size()) return false;  // conversion never lengthens a key
     std::size_t at = 0;

@@ -40,6 +40,28 @@ TEST(CodingKeys, ConvertFromSnakeCase) {
     EXPECT_FALSE(CodingKeys::wireKeyMatches("thumbnail_url", "thumbnailURL"));
 }
 
+// The matcher tells most keys apart by their first character; a key that converts to a
+// different first character, case included, never matches.
+TEST(CodingKeys, MatchingLooksAtTheFirstCharacterAsTheConversionWrites) {
+    struct MatchCase {
+        const char* wire;
+        const char* coding;
+        bool matches;
+    };
+    const MatchCase cases[] = {
+        {"ALL_CAPS", "allCaps", true},   {"ALL_CAPS", "AllCaps", false}, {"URL", "URL", true},
+        {"URL", "uRL", false},           {"Name", "Name", true},         {"Name", "name", false},
+        {"_id", "_id", true},            {"_id", "id", false},           {"user_id", "UserId", false},
+        {"user_id", "userId", true},     {"", "", true},                 {"", "a", false},
+        {"a", "", false},                {"_", "_", true},               {"x__y", "xY", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.wire) + " / " + c.coding);
+        EXPECT_EQ(CodingKeys::wireKeyMatches(c.wire, c.coding), c.matches);
+        EXPECT_EQ(CodingKeys::convertFromSnakeCase(c.wire) == c.coding, c.matches);
+    }
+}
+
 TEST(CodingKeys, ConvertToSnakeCaseForEncoding) {
     const KeyCase cases[] = {
         {"thumbnailURL", "thumbnail_url"},

@@ -162,6 +162,70 @@ TEST(Writer, EscapesAsTheValueFormDoes) {
     EXPECT_EQ(written, "\"" + plain + "\"");
 }
 
+// Dates are written digit by digit in place: the same text as the value form, at the edges of
+// the four-digit years, before the epoch, with milliseconds cut off, and outside those years.
+TEST(Writer, DatesAsTheValueFormWritesThem) {
+    using std::chrono::milliseconds;
+    const Date cases[] = {
+        DateFormat::makeDate(2024, 2, 29, 23, 59, 58),
+        DateFormat::makeDate(0, 1, 1, 0, 0, 0),
+        DateFormat::makeDate(9999, 12, 31, 23, 59, 59),
+        DateFormat::makeDate(1969, 12, 31, 23, 59, 59) + milliseconds(999),
+        DateFormat::makeDate(1970, 1, 1, 0, 0, 0) - milliseconds(1),
+        DateFormat::makeDate(2001, 9, 9, 1, 46, 40) + milliseconds(500),
+        DateFormat::makeDate(-1, 6, 15, 12, 0, 0),
+        DateFormat::makeDate(10000, 1, 1, 0, 0, 0),
+    };
+    codec::Encoder encoder;
+    for (const Date& date : cases) {
+        const std::string expected = codec::encodeToValue(date).serialized();
+        SCOPED_TRACE(expected);
+        std::string written = "[";
+        codec::writeValue(encoder, date, written);
+        EXPECT_EQ(written, "[" + expected);
+    }
+}
+
+// Keys the encoder owns and keys it only points at come back in the order they were pushed,
+// also after owned keys were popped in between.
+TEST(Writer, EncoderPathKeepsOwnedAndBorrowedKeysInOrder) {
+    codec::Encoder encoder;
+    encoder.push(std::string("owned-1"));
+    encoder.pushKey("borrowed");
+    encoder.push(std::string("dropped"));
+    encoder.push(3);
+    encoder.pop();
+    encoder.pop();
+    encoder.push(2);
+    encoder.push(std::string("owned-2"));
+    EXPECT_EQ(codingPathText(encoder.codingPath()), "owned-1 \u2192 borrowed \u2192 Index 2 \u2192 owned-2");
+    try {
+        encoder.throwInvalidValue("refused");
+        ADD_FAILURE() << "did not throw";
+    } catch (const EncodingError& error) {
+        EXPECT_EQ(codingPathText(error.codingPath()), "owned-1 \u2192 borrowed \u2192 Index 2 \u2192 owned-2");
+    }
+
+    // Deeper than the steps kept in place: the path still holds every step, owned keys included.
+    codec::Encoder deep;
+    std::string expected;
+    for (int level = 0; level < 70; ++level) {
+        if (level % 20 == 19) {
+            deep.push("key-" + std::to_string(level));
+            expected += "key-" + std::to_string(level);
+        } else {
+            deep.push(level);
+            expected += "Index " + std::to_string(level);
+        }
+        if (level < 69) expected += " \u2192 ";
+    }
+    EXPECT_EQ(codingPathText(deep.codingPath()), expected);
+    for (int level = 0; level < 40; ++level) deep.pop();
+    deep.push(std::string("after"));
+    EXPECT_EQ(codingPathText(deep.codingPath()).substr(expected.find("Index 29 \u2192")),
+              "Index 29 \u2192 after");
+}
+
 TEST(Writer, RefusesNonFiniteNumbersAtTheirPath) {
     struct Case {
         const char* name;
