@@ -19,4 +19,4 @@ export TAVLIO_IDENTITY_API_KEY=identity-test-key TAVLIO_IDENTITY_URL="$DOUBLE/id
   TAVLIO_IDENTITY_TOKEN_URL="$DOUBLE/identity/v1/token" TAVLIO_GOOGLE_CLIENT_ID=google-client.apps.example \
   TAVLIO_GOOGLE_AUTHORIZE_URL="$DOUBLE/google/o/oauth2/auth" TAVLIO_GOOGLE_TOKEN_URL="$DOUBLE/google/token" \
   TAVLIO_APPLE_AUTHORIZE_URL="$DOUBLE/apple/auth/authorize" TAVLIO_APPLE_CALLBACK_URL="$DOUBLE/auth/apple/callback"
-"$BUILD_DIR/src/tavlio" --local-server "$DOUBLE" "$@"
+"$BUILD_DIR/src/Mac/tavlio" --local-server "$DOUBLE" "$@"
