@@ -2,9 +2,10 @@
 add_library(tavlio_flags INTERFACE)
 target_compile_options(tavlio_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
   # GCC 12 reports false "maybe uninitialized" warnings inside simdjson once inlined at -O2, and
-  # false -Wrestrict and -Warray-bounds warnings on std::string concatenation ("/" + text) at -O2
-  # (GCC bugs 105329 and 105651). The Debug build, which CI runs, keeps all three.
-  "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-array-bounds>")
+  # false -Wrestrict, -Warray-bounds and -Wstringop-overflow warnings on std::string
+  # concatenation ("/" + text) at -O2 (GCC bugs 105329, 105651 and kin). The Debug build, which
+  # CI runs, keeps all four.
+  "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overflow>")
 if(TAVLIO_WERROR)
   target_compile_options(tavlio_flags INTERFACE -Werror)
 endif()
