@@ -288,7 +288,6 @@ TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
 TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
     auth().setIsAuthenticating(false);
     store().setState(State::signedOut);
-    picture("sign-in-keyboard");
     QQuickItem* apple = screens::item(*window, "appleButton");
     QQuickItem* google = screens::item(*window, "googleButton");
     ASSERT_NE(apple, nullptr);
@@ -297,6 +296,11 @@ TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
     ASSERT_EQ(window->activeFocusItem(), apple);
     QTest::keyClick(window, Qt::Key_Tab);
     EXPECT_EQ(window->activeFocusItem(), google);
+    // The focus shows: an amber ring just outside the focused button, none around the other.
+    const QImage focused = picture("sign-in-keyboard");
+    const auto ring = [&](const char* name) { return screens::area(*window, name).adjusted(-4, -4, 4, 4); };
+    EXPECT_GT(screens::count(focused, ring("googleButton"), screens::isAmber), 100);
+    EXPECT_EQ(screens::count(focused, ring("appleButton"), screens::isAmber), 0);
 
     // Every control of every screen carries a name for assistive technology.
     QAccessible::setActive(true);
