@@ -52,6 +52,7 @@ Rectangle {
         NoFadeButton {
             id: signOut
             objectName: "signOutButton"
+            focusRingRadius: height / 2 + 3
             anchors.horizontalCenter: parent.horizontalCenter
             width: 140
             height: 36

@@ -82,6 +82,7 @@ Rectangle {
             NoFadeButton {
                 id: appleButton
                 objectName: "appleButton"
+                focusRingRadius: height / 2 + 3
                 width: parent.width
                 height: screen.buttonHeight
                 text: qsTr("Continue with Apple")
@@ -121,6 +122,7 @@ Rectangle {
             NoFadeButton {
                 id: googleButton
                 objectName: "googleButton"
+                focusRingRadius: height / 2 + 3
                 width: parent.width
                 height: screen.buttonHeight
                 text: qsTr("Continue with Google")

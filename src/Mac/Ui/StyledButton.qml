@@ -14,6 +14,8 @@ Item {
     property int style: ButtonStyles.Haptic
     // A Haptics style, or undefined for none.
     property var haptic: undefined
+    // The corner of the focus ring; a pill-shaped button gives its own, so the ring follows it.
+    property real focusRingRadius: 6
     readonly property bool pressed: tap.pressed || keyHeld
 
     property bool keyHeld: false
@@ -75,7 +77,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.margins: -3
-        radius: 6
+        radius: button.focusRingRadius
         color: "transparent"
         border.color: Colors.macAmber
         border.width: 2
