@@ -148,6 +148,9 @@ JSONValue encodeValue(Encoder& e, const T& value) {
 // Compact JSON text appended to out straight from the value: the text of
 // encodeValue(e, value).serialized() without building the JSONValue tree first. A hand-written
 // coding without a writer of its own is encoded to a JSONValue and serialized in place.
+// Writers push no steps on the encoder: an EncodingError gains each step above the failing
+// value as it passes back through the writer of that step, after the steps (if any) that a
+// hand-written coding pushed below it.
 template <class T>
 void writeValue(Encoder& e, const T& value, std::string& out) {
     if constexpr (requires { Coding<T>::write(e, value, out); }) Coding<T>::write(e, value, out);
@@ -341,9 +344,13 @@ struct Coding<std::vector<T>> {
         int index = 0;
         for (const auto& value : values) {
             if (index) out.push_back(',');
-            e.push(index++);
-            writeValue(e, value, out);
-            e.pop();
+            try {
+                writeValue(e, value, out);
+            } catch (EncodingError& error) {
+                error.prependStep(CodingKey::index(index));
+                throw;
+            }
+            ++index;
         }
         out.push_back(']');
     }
@@ -386,9 +393,12 @@ struct Coding<std::map<std::string, T>> {
             first = false;
             writeJSONString(out, key);
             out.push_back(':');
-            e.pushKey(key);
-            writeValue(e, value, out);
-            e.pop();
+            try {
+                writeValue(e, value, out);
+            } catch (EncodingError& error) {
+                error.prependStep(CodingKey::member(key));
+                throw;
+            }
         }
         out.push_back('}');
     }
@@ -636,9 +646,12 @@ void writeRecord(Encoder& e, const T& value, std::string& out) {
             if (absent) {
                 out += "null";
             } else {
-                e.pushKey(table.keys[i]);
-                writeValue(e, member, out);
-                e.pop();
+                try {
+                    writeValue(e, member, out);
+                } catch (EncodingError& error) {
+                    error.prependStep(CodingKey::member(std::string(table.keys[i])));
+                    throw;
+                }
             }
         }
         ++i;

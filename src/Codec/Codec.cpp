@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace codec {
 
 // ---------------------------------------------------------------------------------------------
@@ -181,6 +185,20 @@ bool needsEscape(std::string_view text) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t highs = 0x8080808080808080u;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where every x86-64 processor can: a byte is a control character
+    // when its unsigned maximum with 0x1f is 0x1f.
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i backslashes = _mm_set1_epi8('\\');
+    const __m128i controls = _mm_set1_epi8(0x1f);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes)),
+                         _mm_cmpeq_epi8(_mm_max_epu8(bytes, controls), controls));
+        if (_mm_movemask_epi8(found) != 0) return true;
+    }
+#endif
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + i, 8);
@@ -204,12 +222,11 @@ void writeJSONString(std::string& out, std::string_view text) {
         appendJSONString(out, text);
         return;
     }
-    const std::size_t at = out.size();
-    out.resize(at + text.size() + 2);
-    char* to = out.data() + at;
-    to[0] = '"';
-    std::memcpy(to + 1, text.data(), text.size());
-    to[text.size() + 1] = '"';
+    // Appended in pieces: growing the string to its final size first would clear bytes that
+    // are overwritten at once.
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
 }
 
 void writeJSONInteger(std::string& out, std::int64_t value) {
@@ -351,28 +368,9 @@ void Coding<Date>::decode(Decoder& d, Element e, Date& out) {
 }
 
 void Coding<Date>::write(Encoder&, const Date& value, std::string& out) {
-    // The text of DateFormat::formatInternetDateTime written in place, without a formatted
-    // temporary; years outside four digits take the long way to keep its exact text.
-    const auto secondsPoint = std::chrono::floor<std::chrono::seconds>(value);
-    const auto dayPoint = std::chrono::floor<std::chrono::days>(secondsPoint);
-    const std::chrono::year_month_day ymd{dayPoint};
-    const int year = static_cast<int>(ymd.year());
-    if (year < 0 || year > 9999) {
-        writeJSONString(out, DateFormat::formatInternetDateTime(value));
-        return;
-    }
-    const std::chrono::hh_mm_ss time{secondsPoint - dayPoint};
-    char text[] = "\"0000-00-00T00:00:00Z\"";
-    auto put = [&](std::size_t at, unsigned number, std::size_t width) {
-        for (std::size_t i = width; i-- > 0; number /= 10) text[at + i] = static_cast<char>('0' + number % 10);
-    };
-    put(1, static_cast<unsigned>(year), 4);
-    put(6, static_cast<unsigned>(ymd.month()), 2);
-    put(9, static_cast<unsigned>(ymd.day()), 2);
-    put(12, static_cast<unsigned>(time.hours().count()), 2);
-    put(15, static_cast<unsigned>(time.minutes().count()), 2);
-    put(18, static_cast<unsigned>(time.seconds().count()), 2);
-    out.append(text, sizeof text - 1);
+    out.push_back('"');
+    DateFormat::appendInternetDateTime(out, value);
+    out.push_back('"');
 }
 
 namespace {

@@ -60,6 +60,9 @@ class EncodingError : public Error {
 public:
     EncodingError(CodingPath path, std::string description);
     const CodingPath& codingPath() const { return path_; }
+    // The writers name the steps above the failing value as the error passes back through them,
+    // so writing a body that succeeds never records a path.
+    void prependStep(CodingKey step) { path_.insert(path_.begin(), std::move(step)); }
 
 private:
     CodingPath path_;

@@ -65,17 +65,40 @@ std::optional<Date> parseDay(std::string_view text) {
     return time_point_cast<milliseconds>(*day);
 }
 
-std::string formatInternetDateTime(Date date) {
+void appendInternetDateTime(std::string& out, Date date) {
     auto secondsPoint = floor<seconds>(date);
     auto dayPoint = floor<days>(secondsPoint);
     year_month_day ymd{dayPoint};
     hh_mm_ss time{secondsPoint - dayPoint};
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return buffer;
+    const int y = static_cast<int>(ymd.year());
+    if (y < 0 || y > 9999) {
+        // Years the wire form does not carry keep printf's text ("-001-...", "10000-...").
+        char buffer[40];
+        const int length = std::snprintf(
+            buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", y, static_cast<unsigned>(ymd.month()),
+            static_cast<unsigned>(ymd.day()), static_cast<int>(time.hours().count()),
+            static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+        out.append(buffer, static_cast<std::size_t>(length));
+        return;
+    }
+    // Every body carries dates: written digit by digit, without a formatted temporary.
+    char text[] = "0000-00-00T00:00:00Z";
+    auto put = [&](std::size_t at, unsigned number, std::size_t width) {
+        for (std::size_t i = width; i-- > 0; number /= 10) text[at + i] = static_cast<char>('0' + number % 10);
+    };
+    put(0, static_cast<unsigned>(y), 4);
+    put(5, static_cast<unsigned>(ymd.month()), 2);
+    put(8, static_cast<unsigned>(ymd.day()), 2);
+    put(11, static_cast<unsigned>(time.hours().count()), 2);
+    put(14, static_cast<unsigned>(time.minutes().count()), 2);
+    put(17, static_cast<unsigned>(time.seconds().count()), 2);
+    out.append(text, sizeof text - 1);
+}
+
+std::string formatInternetDateTime(Date date) {
+    std::string text;
+    appendInternetDateTime(text, date);
+    return text;
 }
 
 Date makeDate(int y, unsigned m, unsigned d, int hour, int minute, int second) {

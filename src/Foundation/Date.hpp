@@ -20,6 +20,8 @@ std::optional<Date> parseDay(std::string_view text);
 
 // "yyyy-MM-ddTHH:mm:ssZ" in UTC; fractions of a second are dropped.
 std::string formatInternetDateTime(Date date);
+// The same text, appended to out.
+void appendInternetDateTime(std::string& out, Date date);
 
 // Builds a date from UTC calendar fields (tests and samples).
 Date makeDate(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, int second = 0);

@@ -83,6 +83,30 @@ struct codec::Coding<Spelled> {
 };
 
 namespace {
+// A hand-written coding that names a step of its own below the writers' steps.
+struct Boxed {
+    Leaf leaf;
+};
+
+struct Gauges {
+    std::map<std::string, std::vector<Leaf>> byName;
+    std::vector<Boxed> boxes;
+};
+BOOST_DESCRIBE_STRUCT(Gauges, (), (byName, boxes))
+}  // namespace
+
+template <>
+struct codec::Coding<Boxed> {
+    static void decode(Decoder& d, Element e, Boxed& out) { decodeValue(d, e, out.leaf); }
+    static JSONValue encode(Encoder& e, const Boxed& value) {
+        e.push(std::string("box"));
+        JSONValue inner = encodeValue(e, value.leaf);
+        e.pop();
+        return JSONValue::object({{"box", inner}});
+    }
+};
+
+namespace {
 
 Mixed fullMixed() {
     Mixed m;
@@ -142,10 +166,12 @@ TEST(Writer, SpotChecksOfTheWrittenText) {
     EXPECT_NE(sparse.find(R"("shared":{})"), std::string::npos) << sparse;
 }
 
-// Text is scanned eight bytes at a time: every character that needs an escape is found at every
-// position of a word and of the tail, and bytes of multi-byte characters are not mistaken for one.
+// Text is scanned sixteen bytes at a time, then eight, then byte by byte: every character that
+// needs an escape is found at every position of each, and bytes of multi-byte characters are not
+// mistaken for one.
 TEST(Writer, EscapesAsTheValueFormDoes) {
-    const std::string plain = "abcdefgh\xc3\xa9\xed\x95\x9c\x7f~ ijklm";
+    const std::string plain = "abcdefgh\xc3\xa9\xed\x95\x9c\x7f~ ijklmnopqrstuvwxyz\xf0\x9f\x98\x80";
+    ASSERT_GT(plain.size(), 16u + 8u);
     for (char special : {'"', '\\', '\n', '\0', '\x1f', '\x01'}) {
         for (std::size_t at = 0; at < plain.size(); ++at) {
             std::string text = plain;
@@ -162,27 +188,30 @@ TEST(Writer, EscapesAsTheValueFormDoes) {
     EXPECT_EQ(written, "\"" + plain + "\"");
 }
 
-// Dates are written digit by digit in place: the same text as the value form, at the edges of
-// the four-digit years, before the epoch, with milliseconds cut off, and outside those years.
-TEST(Writer, DatesAsTheValueFormWritesThem) {
+// Dates are written digit by digit in place, and both forms share that writer: the text at the
+// edges of the four-digit years, before the epoch, with milliseconds cut off, and outside those
+// years (printf's text).
+TEST(Writer, DatesAsTheWireWritesThem) {
     using std::chrono::milliseconds;
-    const Date cases[] = {
-        DateFormat::makeDate(2024, 2, 29, 23, 59, 58),
-        DateFormat::makeDate(0, 1, 1, 0, 0, 0),
-        DateFormat::makeDate(9999, 12, 31, 23, 59, 59),
-        DateFormat::makeDate(1969, 12, 31, 23, 59, 59) + milliseconds(999),
-        DateFormat::makeDate(1970, 1, 1, 0, 0, 0) - milliseconds(1),
-        DateFormat::makeDate(2001, 9, 9, 1, 46, 40) + milliseconds(500),
-        DateFormat::makeDate(-1, 6, 15, 12, 0, 0),
-        DateFormat::makeDate(10000, 1, 1, 0, 0, 0),
+    const std::pair<Date, const char*> cases[] = {
+        {DateFormat::makeDate(2024, 2, 29, 23, 59, 58), "2024-02-29T23:59:58Z"},
+        {DateFormat::makeDate(0, 1, 1, 0, 0, 0), "0000-01-01T00:00:00Z"},
+        {DateFormat::makeDate(9999, 12, 31, 23, 59, 59), "9999-12-31T23:59:59Z"},
+        {DateFormat::makeDate(1969, 12, 31, 23, 59, 59) + milliseconds(999), "1969-12-31T23:59:59Z"},
+        {DateFormat::makeDate(1970, 1, 1, 0, 0, 0) - milliseconds(1), "1969-12-31T23:59:59Z"},
+        {DateFormat::makeDate(2001, 9, 9, 1, 46, 40) + milliseconds(500), "2001-09-09T01:46:40Z"},
+        {DateFormat::makeDate(-1, 6, 15, 12, 0, 0), "-001-06-15T12:00:00Z"},
+        {DateFormat::makeDate(10000, 1, 1, 0, 0, 0), "10000-01-01T00:00:00Z"},
     };
     codec::Encoder encoder;
-    for (const Date& date : cases) {
-        const std::string expected = codec::encodeToValue(date).serialized();
-        SCOPED_TRACE(expected);
+    for (const auto& [date, text] : cases) {
+        SCOPED_TRACE(text);
+        const std::string quoted = std::string("\"") + text + "\"";
+        EXPECT_EQ(DateFormat::formatInternetDateTime(date), text);
+        EXPECT_EQ(codec::encodeToValue(date).serialized(), quoted);
         std::string written = "[";
         codec::writeValue(encoder, date, written);
-        EXPECT_EQ(written, "[" + expected);
+        EXPECT_EQ(written, "[" + quoted);
     }
 }
 
@@ -222,8 +251,7 @@ TEST(Writer, EncoderPathKeepsOwnedAndBorrowedKeysInOrder) {
     EXPECT_EQ(codingPathText(deep.codingPath()), expected);
     for (int level = 0; level < 40; ++level) deep.pop();
     deep.push(std::string("after"));
-    EXPECT_EQ(codingPathText(deep.codingPath()).substr(expected.find("Index 29 \u2192")),
-              "Index 29 \u2192 after");
+    EXPECT_EQ(codingPathText(deep.codingPath()).substr(expected.find("Index 29 \u2192")), "Index 29 \u2192 after");
 }
 
 TEST(Writer, RefusesNonFiniteNumbersAtTheirPath) {
@@ -263,6 +291,36 @@ TEST(Writer, RefusesNonFiniteNumbersAtTheirPath) {
         EXPECT_EQ(writerPath, c.path);
         EXPECT_EQ(valuePath, c.path);
     }
+}
+
+// The writers record no path while they write; a failure still names every step above it, in
+// maps and below a hand-written coding's own steps, as the value form does.
+TEST(Writer, NamesThePathThroughMapsAndHandWrittenCodings) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto pathOf = [](auto encode) {
+        try {
+            encode();
+        } catch (const EncodingError& error) {
+            return codingPathText(error.codingPath());
+        }
+        return std::string("encoded");
+    };
+    Gauges inMap;
+    inMap.byName = {{"north", {{"a", 1, 1}, {"b", nan, 1}}}, {"south", {}}};
+    Gauges inBox;
+    inBox.boxes = {{{"c", 0, 0}}, {{"d", 0, -std::numeric_limits<float>::infinity()}}};
+    const std::pair<const Gauges*, const char*> cases[] = {
+        {&inMap, "byName \u2192 north \u2192 Index 1 \u2192 at"},
+        {&inBox, "boxes \u2192 Index 1 \u2192 box \u2192 weight"},
+    };
+    for (const auto& [gauges, path] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(pathOf([&] { codec::encode(*gauges); }), path);
+        EXPECT_EQ(pathOf([&] { codec::encodeToValue(*gauges); }), path);
+    }
+    // The same records without the bad numbers write whole.
+    inMap.byName["north"][1].at = 2;
+    EXPECT_EQ(pathOf([&] { codec::encode(inMap); }), "encoded");
 }
 
 }  // namespace
