@@ -92,7 +92,8 @@ private:
 std::string_view jsonKindDescription(Element element);
 
 // ---------------------------------------------------------------------------------------------
-// Encoder: the position for the rare encoding error.
+// Encoder: the position for the rare encoding error. The value form and hand-written codings
+// push and pop its steps; the writers push none (see writeValue).
 
 class Encoder {
 public:
@@ -114,7 +115,7 @@ public:
     [[noreturn]] void throwInvalidValue(std::string description) const;
 
 private:
-    // A step is pushed and popped around every member written: the usual depths live in place,
+    // A step is pushed and popped around every member encoded: the usual depths live in place,
     // deeper ones beside them, and the rare key the encoder must own in its own list, in order.
     struct Step {
         std::string_view key;
