@@ -97,43 +97,23 @@ std::string_view jsonKindDescription(Element element);
 
 class Encoder {
 public:
-    void push(std::string key) {
-        ownedKeys_.push_back(std::move(key));
-        pushStep({{}, -1, true});
-    }
-    [[gnu::always_inline]] void push(int index) { pushStep({{}, index, false}); }
+    void push(std::string key) { path_.push_back({{}, std::move(key), -1, true}); }
+    void push(int index) { path_.push_back({{}, {}, index, false}); }
     // A key that outlives its step (a record's key table, a map's own key): nothing is copied,
     // as the path is only read when encoding fails.
-    [[gnu::always_inline]] void pushKey(std::string_view key) { pushStep({key, -1, false}); }
-    [[gnu::always_inline]] void pop() {
-        --depth_;
-        const bool owned = depth_ < kInlineSteps ? steps_[depth_].owned : deepSteps_.back().owned;
-        if (depth_ >= kInlineSteps) deepSteps_.pop_back();
-        if (owned) ownedKeys_.pop_back();
-    }
+    void pushKey(std::string_view key) { path_.push_back({key, {}, -1, false}); }
+    void pop() { path_.pop_back(); }
     CodingPath codingPath() const;
     [[noreturn]] void throwInvalidValue(std::string description) const;
 
 private:
-    // A step is pushed and popped around every member encoded: the usual depths live in place,
-    // deeper ones beside them, and the rare key the encoder must own in its own list, in order.
     struct Step {
         std::string_view key;
+        std::string ownedKey;
         int index = -1;
         bool owned = false;
     };
-    static constexpr std::size_t kInlineSteps = 32;
-
-    [[gnu::always_inline]] void pushStep(Step step) {
-        if (depth_ < kInlineSteps) steps_[depth_] = step;
-        else deepSteps_.push_back(step);
-        ++depth_;
-    }
-
-    std::array<Step, kInlineSteps> steps_;
-    std::size_t depth_ = 0;
-    std::vector<Step> deepSteps_;
-    std::vector<std::string> ownedKeys_;
+    std::vector<Step> path_;
 };
 
 template <class T>
@@ -156,6 +136,18 @@ template <class T>
 void writeValue(Encoder& e, const T& value, std::string& out) {
     if constexpr (requires { Coding<T>::write(e, value, out); }) Coding<T>::write(e, value, out);
     else out += Coding<T>::encode(e, value).serialized();
+}
+
+// writeValue for the value under one step of the path (a member's key, an element's index):
+// the step is named only if writing it fails.
+template <class T, class Step>
+void writeValueAt(Encoder& e, const T& value, std::string& out, Step step) {
+    try {
+        writeValue(e, value, out);
+    } catch (EncodingError& error) {
+        error.prependStep(step());
+        throw;
+    }
 }
 
 // The pieces of JSON text the writers share; the same text JSONValue::serialized() gives.
@@ -345,12 +337,7 @@ struct Coding<std::vector<T>> {
         int index = 0;
         for (const auto& value : values) {
             if (index) out.push_back(',');
-            try {
-                writeValue(e, value, out);
-            } catch (EncodingError& error) {
-                error.prependStep(CodingKey::index(index));
-                throw;
-            }
+            writeValueAt(e, value, out, [index] { return CodingKey::index(index); });
             ++index;
         }
         out.push_back(']');
@@ -394,12 +381,7 @@ struct Coding<std::map<std::string, T>> {
             first = false;
             writeJSONString(out, key);
             out.push_back(':');
-            try {
-                writeValue(e, value, out);
-            } catch (EncodingError& error) {
-                error.prependStep(CodingKey::member(key));
-                throw;
-            }
+            writeValueAt(e, value, out, [&key] { return CodingKey::member(key); });
         }
         out.push_back('}');
     }
@@ -460,9 +442,8 @@ struct RecordKeys {
     std::array<std::string, memberCount<T>> wireKeys{};  // encoding direction
     // A wire key equal to wireKeys[i] names member i without conversion when the key rule
     // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
-    std::array<bool, memberCount<T>> wireKeyRoundTrips{};
-    // The length a wire key must have to name member i without conversion: that of wireKeys[i]
-    // where it round-trips, and a length no key has where it does not.
+    // The length such a key has: that of wireKeys[i] where it maps back, and a length no key
+    // has where it does not.
     std::array<std::size_t, memberCount<T>> exactKeyLength{};
     std::array<std::string, memberCount<T>> quotedWireKeys{};  // "\"wire_key\":", as written
     // The nearest earlier written member under the same wire key (memberCount<T> for none): of
@@ -493,8 +474,8 @@ const RecordKeys<T>& recordKeys() {
             }
             t.keys[i] = key;
             t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
-            t.wireKeyRoundTrips[i] = CodingKeys::convertFromSnakeCase(t.wireKeys[i]) == key;
-            t.exactKeyLength[i] = t.wireKeyRoundTrips[i] ? t.wireKeys[i].size() : std::string_view::npos;
+            const bool roundTrips = CodingKeys::convertFromSnakeCase(t.wireKeys[i]) == key;
+            t.exactKeyLength[i] = roundTrips ? t.wireKeys[i].size() : std::string_view::npos;
             writeJSONString(t.quotedWireKeys[i], t.wireKeys[i]);
             t.quotedWireKeys[i].push_back(':');
             ++i;
@@ -647,12 +628,8 @@ void writeRecord(Encoder& e, const T& value, std::string& out) {
             if (absent) {
                 out += "null";
             } else {
-                try {
-                    writeValue(e, member, out);
-                } catch (EncodingError& error) {
-                    error.prependStep(CodingKey::member(std::string(table.keys[i])));
-                    throw;
-                }
+                const std::string_view key = table.keys[i];
+                writeValueAt(e, member, out, [key] { return CodingKey::member(std::string(key)); });
             }
         }
         ++i;

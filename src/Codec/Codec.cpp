@@ -164,12 +164,10 @@ void Decoder::throwDataCorrupted(std::string description) const {
 
 CodingPath Encoder::codingPath() const {
     CodingPath path;
-    path.reserve(depth_);
-    std::size_t owned = 0;
-    for (std::size_t i = 0; i < depth_; ++i) {
-        const Step& step = i < kInlineSteps ? steps_[i] : deepSteps_[i - kInlineSteps];
+    path.reserve(path_.size());
+    for (const auto& step : path_) {
         if (step.index >= 0) path.push_back(CodingKey::index(step.index));
-        else path.push_back(CodingKey::member(step.owned ? ownedKeys_[owned++] : std::string(step.key)));
+        else path.push_back(CodingKey::member(step.owned ? step.ownedKey : std::string(step.key)));
     }
     return path;
 }

@@ -235,7 +235,7 @@ TEST(Writer, EncoderPathKeepsOwnedAndBorrowedKeysInOrder) {
         EXPECT_EQ(codingPathText(error.codingPath()), "owned-1 \u2192 borrowed \u2192 Index 2 \u2192 owned-2");
     }
 
-    // Deeper than the steps kept in place: the path still holds every step, owned keys included.
+    // A deep path holds every step, owned keys included.
     codec::Encoder deep;
     std::string expected;
     for (int level = 0; level < 70; ++level) {

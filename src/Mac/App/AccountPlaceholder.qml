@@ -52,7 +52,7 @@ Rectangle {
         NoFadeButton {
             id: signOut
             objectName: "signOutButton"
-            focusRingRadius: height / 2 + 3
+            cornerRadius: height / 2
             anchors.horizontalCenter: parent.horizontalCenter
             width: 140
             height: 36
@@ -65,7 +65,7 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 z: -1
-                radius: height / 2
+                radius: signOut.cornerRadius
                 color: Qt.rgba(1, 1, 1, signOut.pressed ? 0.16 : 0.08)
                 border.color: Qt.rgba(1, 1, 1, 0.35)
                 border.width: 1

@@ -82,7 +82,7 @@ Rectangle {
             NoFadeButton {
                 id: appleButton
                 objectName: "appleButton"
-                focusRingRadius: height / 2 + 3
+                cornerRadius: height / 2
                 width: parent.width
                 height: screen.buttonHeight
                 text: qsTr("Continue with Apple")
@@ -94,7 +94,7 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     z: -1
-                    radius: height / 2
+                    radius: appleButton.cornerRadius
                     color: "white"
                     opacity: appleButton.enabled ? 1 : 0.55
                 }
@@ -122,7 +122,7 @@ Rectangle {
             NoFadeButton {
                 id: googleButton
                 objectName: "googleButton"
-                focusRingRadius: height / 2 + 3
+                cornerRadius: height / 2
                 width: parent.width
                 height: screen.buttonHeight
                 text: qsTr("Continue with Google")
@@ -133,7 +133,7 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     z: -1
-                    radius: height / 2
+                    radius: googleButton.cornerRadius
                     color: "white"
                     opacity: googleButton.enabled ? 1 : 0.55
                 }

@@ -14,8 +14,9 @@ Item {
     property int style: ButtonStyles.Haptic
     // A Haptics style, or undefined for none.
     property var haptic: undefined
-    // The corner of the focus ring; a pill-shaped button gives its own, so the ring follows it.
-    property real focusRingRadius: 6
+    // The corner of the shape the button draws (a pill gives height / 2); the focus ring
+    // follows it, its own margin further out.
+    property real cornerRadius: 3
     readonly property bool pressed: tap.pressed || keyHeld
 
     property bool keyHeld: false
@@ -75,9 +76,10 @@ Item {
 
     // Keyboard focus shows as a ring around the label.
     Rectangle {
+        readonly property real margin: 3
         anchors.fill: parent
-        anchors.margins: -3
-        radius: button.focusRingRadius
+        anchors.margins: -margin
+        radius: button.cornerRadius + margin
         color: "transparent"
         border.color: Colors.macAmber
         border.width: 2

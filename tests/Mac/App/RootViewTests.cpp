@@ -218,14 +218,11 @@ TEST_F(RootViewTest, TheSignInScreenIsLaidOutAsAColumnInTheMiddle) {
     EXPECT_NEAR(content.center().y(), 400, 1);
     EXPECT_DOUBLE_EQ(screens::area(*window, "wordmark").height(), 20);
     // The wordmark's letters, not only its box, start at the column's edge, flush with the tagline.
-    const QRect mark = screens::area(*window, "wordmark").toRect();
-    int inkLeft = -1;
-    for (int x = mark.left(); x <= mark.right() && inkLeft < 0; ++x)
-        for (int y = mark.top(); y <= mark.bottom(); ++y)
-            if (qGray(image.pixel(x, y)) > 128) {
-                inkLeft = x;
-                break;
-            }
+    const QRectF mark = screens::area(*window, "wordmark");
+    const auto ink = [](const QColor& c) { return qGray(c.rgb()) > 128; };
+    qreal inkLeft = -1;
+    for (qreal x = mark.left(); x < mark.right() && inkLeft < 0; ++x)
+        if (screens::count(image, QRectF(x, mark.top(), 1, mark.height()), ink) > 0) inkLeft = x;
     EXPECT_NEAR(inkLeft, content.left(), 3);
     EXPECT_DOUBLE_EQ(screens::area(*window, "appleButton").height(), 44);
     EXPECT_DOUBLE_EQ(screens::area(*window, "googleButton").width(), 360);
