@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Codec/Codec.hpp"
+#include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
 
 // ---------------------------------------------------------------------------------------------

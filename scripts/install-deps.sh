@@ -18,7 +18,7 @@ PACKAGES=(
   qml6-module-qtmultimedia qt6-qpa-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good tzdata
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev fonts-noto-cjk
-  libqrencode-dev
+  libqrencode-dev lld
 )
 # Node.js with its npm is expected on the machine (the build fetches pinned icon and font
 # packages with it); Debian's npm is not installed, as it conflicts with the Node.js there.

@@ -74,7 +74,8 @@ struct EnumIntegers {};
 template <class T, class Enable = void>
 struct Coding;
 
-// The generic coding of a described record (defined in Codable.hpp).
+// The generic coding of a described record (defined in RecordCoding.hpp and instantiated once
+// for every described record by the sources the build generates).
 template <class T>
 void decodeRecord(Decoder& d, Element e, T& out);
 template <class T>
@@ -83,20 +84,6 @@ template <class T>
 void writeRecord(Encoder& e, const T& value, std::string& out);
 
 }  // namespace codec
-
-// A record's coding is compiled once, in its own library, instead of in every source that
-// decodes it or a record holding it. Write TAVLIO_CODABLE(Record) at global scope after the
-// record's description (qualified name for records in a namespace); the build generates the one
-// instantiation from the marker (cmake/GenerateCodable.cmake), so nothing else is written by hand.
-#define TAVLIO_CODABLE(T)                                                             \
-    extern template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&); \
-    extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);      \
-    extern template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&);
-
-#define TAVLIO_CODABLE_INSTANTIATION(T)                                        \
-    template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&); \
-    template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);      \
-    template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&);
 
 namespace codec {
 

@@ -60,7 +60,7 @@ std::mutex& installMutex() {
     static std::mutex m;
     return m;
 }
-std::shared_ptr<CrashReportingClient>& installed() {
+std::shared_ptr<CrashReportingClient>& installedCrashReporter() {
     static std::shared_ptr<CrashReportingClient> client = std::make_shared<DroppingCrashReporter>();
     return client;
 }
@@ -74,11 +74,11 @@ std::string nextEventId() {
 namespace CrashReporting {
 CrashReportingClient& shared() {
     std::lock_guard lock(installMutex());
-    return *installed();
+    return *installedCrashReporter();
 }
 void install(std::shared_ptr<CrashReportingClient> client) {
     std::lock_guard lock(installMutex());
-    installed() = client ? std::move(client) : std::make_shared<DroppingCrashReporter>();
+    installedCrashReporter() = client ? std::move(client) : std::make_shared<DroppingCrashReporter>();
 }
 }  // namespace CrashReporting
 

@@ -1,15 +1,15 @@
 #include "Integrations/IdentityService.hpp"
 
 namespace {
-std::shared_ptr<IdentityService>& installed() {
+std::shared_ptr<IdentityService>& installedIdentityService() {
     static std::shared_ptr<IdentityService> service = std::make_shared<UnconfiguredIdentityService>();
     return service;
 }
 }  // namespace
 
 namespace Identity {
-IdentityService& shared() { return *installed(); }
+IdentityService& shared() { return *installedIdentityService(); }
 void install(std::shared_ptr<IdentityService> service) {
-    installed() = service ? std::move(service) : std::make_shared<UnconfiguredIdentityService>();
+    installedIdentityService() = service ? std::move(service) : std::make_shared<UnconfiguredIdentityService>();
 }
 }  // namespace Identity

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kLibraryName = "tavlio-desktop";
 constexpr const char* kLibraryVersion = "1.0";
 
-std::shared_ptr<ProductAnalytics>& sharedClient() {
+std::shared_ptr<ProductAnalytics>& sharedAnalytics() {
     static std::shared_ptr<ProductAnalytics> client;
     return client;
 }
@@ -38,14 +38,14 @@ std::string uuidOf(const JSONValue& event) {
 
 }  // namespace
 
-ProductAnalytics* ProductAnalytics::shared() { return sharedClient().get(); }
+ProductAnalytics* ProductAnalytics::shared() { return sharedAnalytics().get(); }
 
 ProductAnalytics* ProductAnalytics::setup(ProductAnalyticsConfig config) {
-    sharedClient() = std::make_shared<ProductAnalytics>(std::move(config));
-    return sharedClient().get();
+    sharedAnalytics() = std::make_shared<ProductAnalytics>(std::move(config));
+    return sharedAnalytics().get();
 }
 
-void ProductAnalytics::setShared(std::shared_ptr<ProductAnalytics> client) { sharedClient() = std::move(client); }
+void ProductAnalytics::setShared(std::shared_ptr<ProductAnalytics> client) { sharedAnalytics() = std::move(client); }
 
 ProductAnalytics::ProductAnalytics(ProductAnalyticsConfig config, QObject* parent)
     : QObject(parent), config_(std::move(config)) {

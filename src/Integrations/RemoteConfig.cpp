@@ -82,21 +82,21 @@ bool dropSecrets(JSONValue::Object& values) {
     return dropped;
 }
 
-std::shared_ptr<RemoteConfig>& sharedClient() {
+std::shared_ptr<RemoteConfig>& sharedRemoteConfig() {
     static std::shared_ptr<RemoteConfig> client;
     return client;
 }
 }  // namespace
 
 RemoteConfig& RemoteConfig::shared() {
-    auto& client = sharedClient();
+    auto& client = sharedRemoteConfig();
     if (!client)
         client =
             std::make_shared<RemoteConfig>(RemoteConfigOptions{Integrations::endpointSettings().remoteConfigUrl, {}});
     return *client;
 }
 
-void RemoteConfig::setShared(std::shared_ptr<RemoteConfig> client) { sharedClient() = std::move(client); }
+void RemoteConfig::setShared(std::shared_ptr<RemoteConfig> client) { sharedRemoteConfig() = std::move(client); }
 
 RemoteConfig::RemoteConfig(RemoteConfigOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "API/APIClient.hpp"
+#include "Codec/RecordCoding.hpp"
 #include "Config/Process.hpp"
 #include "Integrations/CrashReporting.hpp"
 #include "service/ServiceDouble.hpp"

@@ -145,7 +145,7 @@ QCoro::Task<Completions> lessonCompletions(QString lessonId) {
         {.path = APIClient::path("/lessons/", lessonId, "/completions"), .query = {{"limit", "20"}}});
 }
 
-struct EndpointCase {
+struct PipelineCase {
     const char* name;
     APIClient::Request request;
     QByteArray method;
@@ -160,7 +160,7 @@ TEST_F(APIClientTest, FetchAndSendCarryTheRequestAndDecodeTheAnswer) {
     const QByteArray completions = R"({"lesson_id":"l/1","names":["Ana","Bo"]})";
     const Completions decoded{"l/1", {"Ana", "Bo"}};
     const QByteArray multipart = "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\n\x01\x02\r\n--b--\r\n";
-    const EndpointCase cases[] = {
+    const PipelineCase cases[] = {
         {"get with an id and a query",
          {.path = APIClient::path("/lessons/", QString("l/1"), "/completions"),
           .query = {{"limit", "20"}, {"cursor", "a&b=c"}}},

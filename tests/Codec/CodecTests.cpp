@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Codec/Codec.hpp"
+#include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
 #include "support/Decoding.hpp"
 
@@ -319,15 +320,7 @@ TEST(Codec, TypeNamesAreUnqualified) { EXPECT_EQ(codec::typeName<Item>(), "Item"
 // ---------------------------------------------------------------------------------------------
 // The console dump of a failed decode.
 
-std::vector<std::string> dumpOf(const std::string& body) {
-    try {
-        codec::decode<Item>(body);
-    } catch (const DecodingError& e) {
-        return codec::diagnostics::decodingErrorLines(e, "Item", body);
-    }
-    ADD_FAILURE() << "decoded";
-    return {};
-}
+std::vector<std::string> dumpOf(const std::string& body) { return testing_support::decodingDump<Item>(body, "Item"); }
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "Codec/Codec.hpp"
+#include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
+#include "support/Decoding.hpp"
 
 // What the decode-failure diagnostics may print or report: never a secret, never more than an
 // excerpt. (The dump's lines and texts for ordinary bodies are in CodecTests.)
@@ -27,14 +29,8 @@ const std::string kSecretMembers =
     R"("access_token":"at-value-31337","refresh_token":"rt-value-31337","id_token":"it-value-31337",)"
     R"("password":"pw-value-31337","api_key":"ak-value-31337")";
 
-std::vector<std::string> dumpOf(const std::string& body) {
-    try {
-        codec::decode<Session>(body);
-    } catch (const DecodingError& error) {
-        return diagnostics::decodingErrorLines(error, "Session", body);
-    }
-    ADD_FAILURE() << "decoded: " << body;
-    return {};
+std::vector<std::string> sessionDump(const std::string& body) {
+    return testing_support::decodingDump<Session>(body, "Session");
 }
 
 void expectNoSecret(const std::string& text) {
@@ -66,7 +62,7 @@ TEST(DiagnosticsSecrets, NoLineOfTheDumpQuotesASecret) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto lines = dumpOf(c.body);
+        const auto lines = sessionDump(c.body);
         bool shown = false;
         for (const auto& line : lines) {
             expectNoSecret(line);
@@ -78,7 +74,7 @@ TEST(DiagnosticsSecrets, NoLineOfTheDumpQuotesASecret) {
 }
 
 TEST(DiagnosticsSecrets, ACorruptValueUnderASecretMemberIsMaskedInTheErrorsOwnWords) {
-    const auto lines = dumpOf(R"({"user_id":"u","created_at":"2024-01-01","token_expires_at":"at-value-31337"})");
+    const auto lines = sessionDump(R"({"user_id":"u","created_at":"2024-01-01","token_expires_at":"at-value-31337"})");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Description: Unable to parse date string: <redacted>"),
               lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Full Path: tokenExpiresAt"), lines.end());
@@ -148,7 +144,7 @@ TEST(DiagnosticsBounds, APrintedOrReportedTextIsAnExcerptThatNamesTheFullSize) {
     std::string dated = "{";
     for (int i = 0; i < 3000; ++i) dated += "\"created_at_" + std::to_string(i) + "\":\"2024-01-01T00:00:00Z\",";
     dated += R"("user_id":"u",)" + body.substr(1);
-    const auto lines = dumpOf(dated);  // created_at is missing: the parent is the whole body
+    const auto lines = sessionDump(dated);  // created_at is missing: the parent is the whole body
     std::size_t printed = 0;
     for (const auto& line : lines) printed += line.size();
     EXPECT_LT(printed, 3 * diagnostics::kExcerptBytes);
@@ -191,7 +187,7 @@ TEST(DiagnosticsBounds, ABodyTooLargeToParseIsShownByItsSizeOnly) {
     const std::string size = std::to_string(body.size());
     EXPECT_EQ(diagnostics::redactedPrettyBody(body), "(" + size + " bytes, too large to show)");
     EXPECT_EQ(diagnostics::redactedText(body), "(" + size + " bytes, too large to show)");
-    const auto lines = dumpOf(body);
+    const auto lines = sessionDump(body);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "🔴 ===== DECODING ERROR DETAILS =====", "🔴 Type being decoded: Session",
                          "🔴 Error Type: keyNotFound", "🔴 Missing Key: userId", "🔴 Parent Path: (root)",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Codec/Codec.hpp"
+#include "Codec/RecordCoding.hpp"
 #include "Codec/URLCoding.hpp"
 
 namespace {

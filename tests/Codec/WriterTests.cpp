@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Codec/Codec.hpp"
+#include "Codec/RecordCoding.hpp"
 
 namespace {
 

@@ -11,9 +11,23 @@
 #include <gtest/gtest.h>
 
 #include "Codec/Codec.hpp"
+#include "Codec/Diagnostics.hpp"
 
 // Fixtures and the expected shape of a decoding failure, shared by every record test.
 namespace testing_support {
+
+// The console dump of body failing to decode as T (named name in the dump); a failure of the
+// test when it decodes.
+template <class T>
+std::vector<std::string> decodingDump(const std::string& body, std::string_view name) {
+    try {
+        codec::decode<T>(body);
+    } catch (const DecodingError& error) {
+        return codec::diagnostics::decodingErrorLines(error, name, body);
+    }
+    ADD_FAILURE() << "decoded: " << body;
+    return {};
+}
 
 // The text of a fixture under tests/fixtures/.
 inline std::string fixture(std::string_view relativePath) {

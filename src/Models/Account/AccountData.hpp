@@ -56,7 +56,6 @@ BOOST_DESCRIBE_STRUCT(AccountData, (),
                        supportedContentLanguages, activeLearners, exploreRegions, currentWeek, currentCourse,
                        rewindFirstPage, dailyAssignments, liveSession, recentLiveSession, liveSessionReviewPrompt, feed,
                        journey))
-TAVLIO_CODABLE(AccountData)
 
 template <>
 struct codec::CodingTraits<AccountData> {

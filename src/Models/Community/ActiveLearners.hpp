@@ -18,4 +18,3 @@ struct ActiveLearnersResponse {
     std::optional<std::int64_t> nextOffset;
 };
 BOOST_DESCRIBE_STRUCT(ActiveLearnersResponse, (), (users, hasMore, nextOffset))
-TAVLIO_CODABLE(ActiveLearnersResponse)

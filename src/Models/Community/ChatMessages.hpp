@@ -25,7 +25,6 @@ struct MentionSpan {
     std::int64_t length = 0;
 };
 BOOST_DESCRIBE_STRUCT(MentionSpan, (), (userId, start, length))
-TAVLIO_CODABLE(MentionSpan)
 TAVLIO_EQUATABLE(MentionSpan)
 
 // The category of a community post. Not coded itself: the message keeps it as text in `type`.
@@ -107,5 +106,4 @@ BOOST_DESCRIBE_STRUCT(ChatMessage, (),
                        mediaMuxPlaybackIds, threadParentId, createdAt, senderName, senderUsername,
                        senderProfilePictureUrl, reactions, threadReplyCount, threadReplies, senderDisplayName,
                        captionSegmentId, lessonId, captionSegmentAttachment, mentions, senderTutorSlug, type))
-TAVLIO_CODABLE(ChatMessage)
 TAVLIO_EQUATABLE(ChatMessage)

@@ -16,7 +16,6 @@ struct PaginatedChatMessages {
     std::optional<std::string> nextCursor;  // the service's token, not interpreted
 };
 BOOST_DESCRIBE_STRUCT(PaginatedChatMessages, (), (messages, hasMore, nextCursor))
-TAVLIO_CODABLE(PaginatedChatMessages)
 
 struct ChatSummary {
     std::string channel;
@@ -26,13 +25,11 @@ struct ChatSummary {
     std::optional<std::string> nextCursor;
 };
 BOOST_DESCRIBE_STRUCT(ChatSummary, (), (channel, tutorId, messages, hasMore, nextCursor))
-TAVLIO_CODABLE(ChatSummary)
 
 struct ChatsResponse {
     std::vector<ChatSummary> chats;
 };
 BOOST_DESCRIBE_STRUCT(ChatsResponse, (), (chats))
-TAVLIO_CODABLE(ChatsResponse)
 
 // Both addresses stay text: the client does not parse them when it decodes.
 struct ChatMediaUploadUrls {
@@ -40,4 +37,3 @@ struct ChatMediaUploadUrls {
     std::string downloadUrl;
 };
 BOOST_DESCRIBE_STRUCT(ChatMediaUploadUrls, (), (uploadUrl, downloadUrl))
-TAVLIO_CODABLE(ChatMediaUploadUrls)

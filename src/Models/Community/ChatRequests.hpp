@@ -15,7 +15,6 @@ struct MessagesByLessonResponse {
     std::vector<ChatMessage> messages;
 };
 BOOST_DESCRIBE_STRUCT(MessagesByLessonResponse, (), (messages))
-TAVLIO_CODABLE(MessagesByLessonResponse)
 
 namespace API::Community {
 
@@ -66,13 +65,6 @@ BOOST_DESCRIBE_STRUCT(TranslateChatMessageResponse, (), (translatedText))
 
 }  // namespace API::Community
 
-TAVLIO_CODABLE(API::Community::FlagMessageBody)
-TAVLIO_CODABLE(API::Community::ChatUploadUrlBody)
-TAVLIO_CODABLE(API::Community::SendChatMessageBody)
-TAVLIO_CODABLE(API::Community::ToggleReactionBody)
-TAVLIO_CODABLE(API::Community::TranslateChatMessageBody)
-TAVLIO_CODABLE(API::Community::TranslateChatMessageResponse)
-
 namespace API::SupportChat {
 
 struct SupportUploadUrlBody {
@@ -87,6 +79,3 @@ struct SendSupportMessageBody {
 BOOST_DESCRIBE_STRUCT(SendSupportMessageBody, (), (text, mediaUrls))
 
 }  // namespace API::SupportChat
-
-TAVLIO_CODABLE(API::SupportChat::SupportUploadUrlBody)
-TAVLIO_CODABLE(API::SupportChat::SendSupportMessageBody)

@@ -26,14 +26,12 @@ struct DmThreadSummary {
     std::optional<Date> lastMessageDate() const { return DateFormat::parseInternetDateTime(lastMessageAt); }
 };
 BOOST_DESCRIBE_STRUCT(DmThreadSummary, (), (channelKey, otherUser, lastMessage, lastMessageAt, isMuted))
-TAVLIO_CODABLE(DmThreadSummary)
 TAVLIO_EQUATABLE(DmThreadSummary)
 
 struct DmThreadsResponse {
     std::vector<DmThreadSummary> threads;
 };
 BOOST_DESCRIBE_STRUCT(DmThreadsResponse, (), (threads))
-TAVLIO_CODABLE(DmThreadsResponse)
 
 struct DmCreateOrFindResponse {
     std::string channelKey;
@@ -41,14 +39,12 @@ struct DmCreateOrFindResponse {
     bool isMuted = false;
 };
 BOOST_DESCRIBE_STRUCT(DmCreateOrFindResponse, (), (channelKey, otherUser, isMuted))
-TAVLIO_CODABLE(DmCreateOrFindResponse)
 
 struct DmMuteResponse {
     std::string channelKey;
     bool isMuted = false;
 };
 BOOST_DESCRIBE_STRUCT(DmMuteResponse, (), (channelKey, isMuted))
-TAVLIO_CODABLE(DmMuteResponse)
 
 namespace API::DM {
 
@@ -71,7 +67,3 @@ struct SendDmMessageBody {
 BOOST_DESCRIBE_STRUCT(SendDmMessageBody, (), (channelKey, text, mediaUrls))
 
 }  // namespace API::DM
-
-TAVLIO_CODABLE(API::DM::CreateOrFindBody)
-TAVLIO_CODABLE(API::DM::MuteChannelBody)
-TAVLIO_CODABLE(API::DM::SendDmMessageBody)

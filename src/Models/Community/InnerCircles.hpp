@@ -44,7 +44,6 @@ struct InnerCircle {
 BOOST_DESCRIBE_STRUCT(InnerCircle, (),
                       (id, name, weekday, startTimeLocal, durationMinutes, timezone, capacity, currentMemberCount,
                        nextOccurrenceIso, tutorName, priceCents))
-TAVLIO_CODABLE(InnerCircle)
 TAVLIO_EQUATABLE(InnerCircle)
 
 struct InnerCircleMembership {
@@ -52,7 +51,6 @@ struct InnerCircleMembership {
     std::string joinedAt;  // the service's text, never parsed
 };
 BOOST_DESCRIBE_STRUCT(InnerCircleMembership, (), (innerCircleId, joinedAt))
-TAVLIO_CODABLE(InnerCircleMembership)
 TAVLIO_EQUATABLE(InnerCircleMembership)
 
 struct WaitlistStatus {
@@ -60,7 +58,6 @@ struct WaitlistStatus {
     bool isOnWaitlist = false;
 };
 BOOST_DESCRIBE_STRUCT(WaitlistStatus, (), (isEligible, isOnWaitlist))
-TAVLIO_CODABLE(WaitlistStatus)
 TAVLIO_EQUATABLE(WaitlistStatus)
 
 // The circles open to the user and, when the service says, the user's waitlist state.
@@ -69,23 +66,19 @@ struct AvailableInnerCirclesResponse {
     std::optional<WaitlistStatus> waitlist;
 };
 BOOST_DESCRIBE_STRUCT(AvailableInnerCirclesResponse, (), (innerCircles, waitlist))
-TAVLIO_CODABLE(AvailableInnerCirclesResponse)
 
 // The user's circle; an empty object when the user belongs to none.
 struct MyInnerCircleResponse {
     std::optional<InnerCircle> innerCircle;
 };
 BOOST_DESCRIBE_STRUCT(MyInnerCircleResponse, (), (innerCircle))
-TAVLIO_CODABLE(MyInnerCircleResponse)
 
 struct WaitlistOpResponse {
     bool isOnWaitlist = false;
 };
 BOOST_DESCRIBE_STRUCT(WaitlistOpResponse, (), (isOnWaitlist))
-TAVLIO_CODABLE(WaitlistOpResponse)
 
 struct SwitchInnerCircleBody {
     std::string targetInnerCircleId;
 };
 BOOST_DESCRIBE_STRUCT(SwitchInnerCircleBody, (), (targetInnerCircleId))
-TAVLIO_CODABLE(SwitchInnerCircleBody)

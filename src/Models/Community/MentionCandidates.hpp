@@ -30,5 +30,4 @@ struct MentionCandidate {
                                                        const std::string& excludingUserId, std::int64_t limit);
 };
 BOOST_DESCRIBE_STRUCT(MentionCandidate, (), (userId, displayName, username, profilePictureThumbnailUrl, isTutor))
-TAVLIO_CODABLE(MentionCandidate)
 TAVLIO_EQUATABLE(MentionCandidate)

@@ -23,7 +23,6 @@ struct MiniUserBasic {
     std::optional<std::string> username;
 };
 BOOST_DESCRIBE_STRUCT(MiniUserBasic, (), (id, name, profilePictureUrl, username))
-TAVLIO_CODABLE(MiniUserBasic)
 TAVLIO_EQUATABLE(MiniUserBasic)
 
 struct Poke {
@@ -35,14 +34,12 @@ struct Poke {
     Date createdAt;
 };
 BOOST_DESCRIBE_STRUCT(Poke, (), (id, sendingMiniUser, pokeType, message, emoji, createdAt))
-TAVLIO_CODABLE(Poke)
 TAVLIO_EQUATABLE(Poke)
 
 struct TodaysPokesResponse {
     std::vector<Poke> pokes;
 };
 BOOST_DESCRIBE_STRUCT(TodaysPokesResponse, (), (pokes))
-TAVLIO_CODABLE(TodaysPokesResponse)
 
 struct SendPokePayload {
     std::string receivingUserId;
@@ -51,4 +48,3 @@ struct SendPokePayload {
     std::optional<std::string> emoji;
 };
 BOOST_DESCRIBE_STRUCT(SendPokePayload, (), (receivingUserId, pokeType, message, emoji))
-TAVLIO_CODABLE(SendPokePayload)

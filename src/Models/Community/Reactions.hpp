@@ -17,7 +17,6 @@ struct ReactionSummary {
     bool reactedByMe = false;  // likewise
 };
 BOOST_DESCRIBE_STRUCT(ReactionSummary, (), (emoji, count, reactedByMe))
-TAVLIO_CODABLE(ReactionSummary)
 TAVLIO_EQUATABLE(ReactionSummary)
 
 // The service's word for what a toggle did; the client interprets no value of it.
@@ -27,4 +26,3 @@ struct ToggleReactionResponse {
     bool operator==(const ToggleReactionResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ToggleReactionResponse, (), (action))
-TAVLIO_CODABLE(ToggleReactionResponse)

@@ -14,13 +14,11 @@ struct CurrentLiveSessionsResponse {
     std::optional<LiveSession> recentLiveSession;
 };
 BOOST_DESCRIBE_STRUCT(CurrentLiveSessionsResponse, (), (liveSession, recentLiveSession))
-TAVLIO_CODABLE(CurrentLiveSessionsResponse)
 
 struct MarkReviewPromptedPayload {
     std::string classroomId;  // as a LiveClassroomReviewPrompt carries it
 };
 BOOST_DESCRIBE_STRUCT(MarkReviewPromptedPayload, (), (classroomId))
-TAVLIO_CODABLE(MarkReviewPromptedPayload)
 
 namespace API::Conversations {
 
@@ -40,6 +38,3 @@ struct LiveKitTokenResponse {
 BOOST_DESCRIBE_STRUCT(LiveKitTokenResponse, (), (url, token, room))
 
 }  // namespace API::Conversations
-
-TAVLIO_CODABLE(API::Conversations::CreatePayload)
-TAVLIO_CODABLE(API::Conversations::LiveKitTokenResponse)

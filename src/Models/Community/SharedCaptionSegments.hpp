@@ -19,7 +19,6 @@ struct TutorAnnotationContext {
     std::optional<URL> tutorAvatarURL() const { return parseURL(tutorAvatarUrl); }
 };
 BOOST_DESCRIBE_STRUCT(TutorAnnotationContext, (), (note, tutorAvatarUrl, tutorName))
-TAVLIO_CODABLE(TutorAnnotationContext)
 TAVLIO_EQUATABLE(TutorAnnotationContext)
 
 struct CaptionSegmentAttachment {
@@ -47,5 +46,4 @@ struct CaptionSegmentAttachment {
 BOOST_DESCRIBE_STRUCT(CaptionSegmentAttachment, (),
                       (captionSegmentId, lessonId, lessonTitle, segmentText, segmentStartTime, segmentEndTime,
                        thumbnailUrl, videoUrl, muxPlaybackId, tutorAnnotation))
-TAVLIO_CODABLE(CaptionSegmentAttachment)
 TAVLIO_EQUATABLE(CaptionSegmentAttachment)

@@ -21,7 +21,6 @@ struct VoiceRoom {
     std::string createdAt;
 };
 BOOST_DESCRIBE_STRUCT(VoiceRoom, (), (id, roomType, hostUserId, startedAt, endedAt, createdAt))
-TAVLIO_CODABLE(VoiceRoom)
 TAVLIO_EQUATABLE(VoiceRoom)
 
 template <>
@@ -46,6 +45,3 @@ struct VoiceTokenResponse {
 BOOST_DESCRIBE_STRUCT(VoiceTokenResponse, (), (url, token))
 
 }  // namespace API::Voice
-
-TAVLIO_CODABLE(API::Voice::ActiveRoomsResponse)
-TAVLIO_CODABLE(API::Voice::VoiceTokenResponse)

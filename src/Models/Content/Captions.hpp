@@ -26,7 +26,6 @@ struct Caption {
     bool hasLetterOrDigit() const;
 };
 BOOST_DESCRIBE_STRUCT(Caption, (), (text, startTime, endTime))
-TAVLIO_CODABLE(Caption)
 TAVLIO_EQUATABLE(Caption)
 
 // One sentence of a video's captions, with the optional word timings and the annotations
@@ -62,7 +61,6 @@ struct CaptionSegment {
 BOOST_DESCRIBE_STRUCT(CaptionSegment, (),
                       (id, text, startTime, endTime, wordLevelCaptions, isShadowed, blurredWordGroups, thumbnailUrl,
                        translation, contextNote, analyzedAt, promptVersion))
-TAVLIO_CODABLE(CaptionSegment)
 
 // How a lesson player shows captions and translations. Not exchanged with the service.
 enum class CaptionsVisibility : std::int64_t {

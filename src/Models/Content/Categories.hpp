@@ -43,7 +43,6 @@ struct Category {
 BOOST_DESCRIBE_STRUCT(Category, (),
                       (categoryId, categoryKey, categoryLocalizedName, groupLocalizedName, topicLocalizedName, emoji,
                        iconKey))
-TAVLIO_CODABLE(Category)
 
 // The taxonomy as a tree of topics, groups and categories. Topics and groups are named only
 // by their display names. (Topic and Group are nested here: the bare names are too common.)
@@ -69,11 +68,8 @@ struct OrganizedCategories {
     bool operator==(const OrganizedCategories& other) const;
 };
 BOOST_DESCRIBE_STRUCT(OrganizedCategories::Group, (), (localizedName, categories))
-TAVLIO_CODABLE(OrganizedCategories::Group)
 BOOST_DESCRIBE_STRUCT(OrganizedCategories::Topic, (), (localizedName, groups))
-TAVLIO_CODABLE(OrganizedCategories::Topic)
 BOOST_DESCRIBE_STRUCT(OrganizedCategories, (), (topics))
-TAVLIO_CODABLE(OrganizedCategories)
 
 template <>
 struct codec::CodingTraits<OrganizedCategories::Group> {

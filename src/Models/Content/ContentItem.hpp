@@ -116,7 +116,6 @@ BOOST_DESCRIBE_STRUCT(ContentItem, (),
                        wpm, startTime, endTime, verticalCropStartFinishHeight, horizontalCropStartFinishWidth,
                        verticalFormatCropStartFinishWidth, track, thumbnailUrlRaw, internalReuploadedUrl,
                        internalReuploadedYoutubeVideoId, briefSummary, muxPlaybackId))
-TAVLIO_CODABLE(ContentItem)
 
 template <>
 struct codec::CodingTraits<ContentItem> {

@@ -51,8 +51,3 @@ struct UpdateDailyAssignmentPayload {
 BOOST_DESCRIBE_STRUCT(UpdateDailyAssignmentPayload, (), (didComplete, rating, feedback))
 
 }  // namespace API::Content
-
-TAVLIO_CODABLE(FlagContentBody)
-TAVLIO_CODABLE(ImportContentBody)
-TAVLIO_CODABLE(UpsertUserContentInteractionPayload)
-TAVLIO_CODABLE(API::Content::UpdateDailyAssignmentPayload)

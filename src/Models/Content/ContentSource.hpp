@@ -41,7 +41,6 @@ struct ContentTrack {
 };
 BOOST_DESCRIBE_STRUCT(ContentTrack, (),
                       (trackId, trackKey, trackLocalizedName, description, emoji, iconKey, locale, thumbnailUrls))
-TAVLIO_CODABLE(ContentTrack)
 
 template <>
 struct codec::CodingTraits<ContentTrack> {

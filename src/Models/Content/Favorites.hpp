@@ -17,21 +17,18 @@ struct FavoriteContentData {
     std::vector<ContentItem> videos;
 };
 BOOST_DESCRIBE_STRUCT(FavoriteContentData, (), (videos))
-TAVLIO_CODABLE(FavoriteContentData)
 
 struct PaginatedContentData {
     std::vector<ContentItem> items;
     std::optional<std::string> nextCursor;  // the "cursor" query of the following page
 };
 BOOST_DESCRIBE_STRUCT(PaginatedContentData, (), (items, nextCursor))
-TAVLIO_CODABLE(PaginatedContentData)
 
 struct ImportContentResponse {
     std::optional<ContentItem> content;
     std::optional<std::string> importJobId;
 };
 BOOST_DESCRIBE_STRUCT(ImportContentResponse, (), (content, importJobId))
-TAVLIO_CODABLE(ImportContentResponse)
 
 enum class ImportJobStatus { queued, running, imported, failed };
 
@@ -43,4 +40,3 @@ struct ImportStatusResponse {
     std::optional<std::string> failReason;
 };
 BOOST_DESCRIBE_STRUCT(ImportStatusResponse, (), (status, content, failReason))
-TAVLIO_CODABLE(ImportStatusResponse)

@@ -49,7 +49,6 @@ struct MiniContentItem {
 BOOST_DESCRIBE_STRUCT(MiniContentItem, (),
                       (id, title, sourceId, sourceUrl, sourceType, orientation, verticalCropStartFinishHeight,
                        thumbnailUrlRaw, muxPlaybackId))
-TAVLIO_CODABLE(MiniContentItem)
 
 static_assert(ContentItemProtocol<MiniContentItem>);
 

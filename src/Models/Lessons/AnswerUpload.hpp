@@ -13,7 +13,6 @@ struct FreeResponseAudioUploadUrls {
     std::string downloadUrl;
 };
 BOOST_DESCRIBE_STRUCT(FreeResponseAudioUploadUrls, (), (uploadUrl, downloadUrl))
-TAVLIO_CODABLE(FreeResponseAudioUploadUrls)
 
 namespace API::Lessons {
 
@@ -24,5 +23,3 @@ struct TranscribeResponseResult {
 BOOST_DESCRIBE_STRUCT(TranscribeResponseResult, (), (text))
 
 }  // namespace API::Lessons
-
-TAVLIO_CODABLE(API::Lessons::TranscribeResponseResult)

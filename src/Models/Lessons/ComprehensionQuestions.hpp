@@ -27,7 +27,6 @@ struct ComprehensionQuestion {
 };
 BOOST_DESCRIBE_STRUCT(ComprehensionQuestion, (),
                       (id, captionSegmentId, questionType, prompt, options, correctOptionIndex, audioUrl))
-TAVLIO_CODABLE(ComprehensionQuestion)
 
 // The learner's answer to one question, sent back with the lesson's progress.
 struct ComprehensionResponse {
@@ -35,4 +34,3 @@ struct ComprehensionResponse {
     std::int64_t selectedOptionIndex = 0;
 };
 BOOST_DESCRIBE_STRUCT(ComprehensionResponse, (), (questionId, selectedOptionIndex))
-TAVLIO_CODABLE(ComprehensionResponse)

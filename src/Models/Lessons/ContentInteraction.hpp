@@ -23,7 +23,6 @@ struct UserContentInteraction {
     bool operator==(const UserContentInteraction&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(UserContentInteraction, (), (isFavorited, rating, watchProgressSeconds, didFinish, didSwipeAway))
-TAVLIO_CODABLE(UserContentInteraction)
 
 // Whether a video is shot upright or across.
 enum class VideoOrientation { vertical, horizontal };

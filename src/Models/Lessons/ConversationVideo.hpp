@@ -36,7 +36,6 @@ struct ConversationVideo {
 BOOST_DESCRIBE_STRUCT(ConversationVideo, (),
                       (id, contentId, sequenceOrder, videoUrl, videoMuxPlaybackId, videoThumbnailUrl, captionSegments,
                        suggestedResponse, suggestedResponseTranslation, idealResponseAudioUrl))
-TAVLIO_CODABLE(ConversationVideo)
 TAVLIO_EQUATABLE(ConversationVideo)
 
 // The learner's reply, spoken or typed. Never sent or stored as JSON.

@@ -21,7 +21,6 @@ struct ConversationMessageGrammarUse {
 };
 BOOST_DESCRIBE_STRUCT(ConversationMessageGrammarUse, (),
                       (id, conversationMessageId, grammarPatternId, componentPositions))
-TAVLIO_CODABLE(ConversationMessageGrammarUse)
 TAVLIO_EQUATABLE(ConversationMessageGrammarUse)
 
 // One word found in a message or caption sentence.
@@ -40,7 +39,6 @@ struct ConversationMessageVocabUse {
 BOOST_DESCRIBE_STRUCT(ConversationMessageVocabUse, (),
                       (id, conversationMessageId, position, text, dictionaryForm, pos, displayType, role, vocabTermId,
                        vocabTermMeaningId))
-TAVLIO_CODABLE(ConversationMessageVocabUse)
 TAVLIO_EQUATABLE(ConversationMessageVocabUse)
 
 struct Conversation {
@@ -51,7 +49,6 @@ struct Conversation {
     std::string createdAt;
 };
 BOOST_DESCRIBE_STRUCT(Conversation, (), (id, userId, lessonId, tutorId, createdAt))
-TAVLIO_CODABLE(Conversation)
 TAVLIO_EQUATABLE(Conversation)
 
 struct ConversationMessage {
@@ -88,7 +85,6 @@ struct codec::EnumStrings<ConversationMessage::SenderType> {
 BOOST_DESCRIBE_STRUCT(ConversationMessage, (),
                       (id, conversationId, senderType, text, translation, audioUrl, audioDurationMs, llmModel, ttsModel,
                        sttModel, analyzedAt, createdAt, startTime, grammarUses, vocabUses))
-TAVLIO_CODABLE(ConversationMessage)
 TAVLIO_EQUATABLE(ConversationMessage)
 
 // The sender's raw value, and the sender whose raw value is exactly text (nothing otherwise).
@@ -104,7 +100,6 @@ struct ConversationCaptionTranslation {
     std::optional<std::string> contextNote;
 };
 BOOST_DESCRIBE_STRUCT(ConversationCaptionTranslation, (), (id, captionSegmentId, locale, translation, contextNote))
-TAVLIO_CODABLE(ConversationCaptionTranslation)
 TAVLIO_EQUATABLE(ConversationCaptionTranslation)
 
 // A timed sentence of one content item that comes with a conversation. The times are kept as
@@ -121,7 +116,6 @@ struct ConversationCaptionSegment {
 };
 BOOST_DESCRIBE_STRUCT(ConversationCaptionSegment, (),
                       (id, contentId, text, startTime, endTime, translations, grammarUses, vocabUses))
-TAVLIO_CODABLE(ConversationCaptionSegment)
 TAVLIO_EQUATABLE(ConversationCaptionSegment)
 
 // What the conversation endpoints answer: lists kept in the order received, nothing matched up.
@@ -131,5 +125,4 @@ struct ConversationPayload {
     std::vector<ConversationCaptionSegment> captionSegments;
 };
 BOOST_DESCRIBE_STRUCT(ConversationPayload, (), (conversation, conversationMessages, captionSegments))
-TAVLIO_CODABLE(ConversationPayload)
 TAVLIO_EQUATABLE(ConversationPayload)

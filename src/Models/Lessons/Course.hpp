@@ -31,7 +31,6 @@ struct Course {
 BOOST_DESCRIBE_STRUCT(Course, (),
                       (id, title, titleByLocale, difficulty, thumbnailImageUrl, position, hasNewLessons, isActive,
                        completedSections, totalSections))
-TAVLIO_CODABLE(Course)
 TAVLIO_EQUATABLE(Course)
 
 template <>

@@ -36,6 +36,3 @@ struct CourseDetailResponse {
 BOOST_DESCRIBE_STRUCT(CourseDetailResponse, (), (course, units, currentLessonId))
 
 }  // namespace API::Courses
-
-TAVLIO_CODABLE(API::Courses::CourseHeader)
-TAVLIO_CODABLE(API::Courses::CourseDetailResponse)

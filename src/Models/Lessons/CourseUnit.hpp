@@ -23,4 +23,3 @@ struct CourseUnit {
     std::optional<std::string> displayTitle(const AppPreferences& preferences) const;
 };
 BOOST_DESCRIBE_STRUCT(CourseUnit, (), (id, position, title, lessons))
-TAVLIO_CODABLE(CourseUnit)

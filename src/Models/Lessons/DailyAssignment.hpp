@@ -18,4 +18,3 @@ struct UserDailyAssignment {
     ContentItem content;
 };
 BOOST_DESCRIBE_STRUCT(UserDailyAssignment, (), (id, date, didComplete, rating, feedback, content))
-TAVLIO_CODABLE(UserDailyAssignment)

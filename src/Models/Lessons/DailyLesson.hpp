@@ -35,4 +35,3 @@ struct Lesson {
 BOOST_DESCRIBE_STRUCT(Lesson, (),
                       (id, languageProfileId, title, durationMinutes, newEntries, reviewEntries, audioUrl,
                        transcriptUrl, characterIds, dateToBeCompletedOn, completedAt, createdAt))
-TAVLIO_CODABLE(Lesson)

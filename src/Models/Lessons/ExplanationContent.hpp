@@ -85,25 +85,18 @@ struct ExplanationContent {
 };
 
 BOOST_DESCRIBE_STRUCT(ExplanationContent::TimedText, (), (text, appearAt))
-TAVLIO_CODABLE(ExplanationContent::TimedText)
 TAVLIO_EQUATABLE(ExplanationContent::TimedText)
 BOOST_DESCRIBE_STRUCT(ExplanationContent::Highlight, (), (wordIndex, appearAt))
-TAVLIO_CODABLE(ExplanationContent::Highlight)
 TAVLIO_EQUATABLE(ExplanationContent::Highlight)
 BOOST_DESCRIBE_STRUCT(ExplanationContent::WordCard, (), (id, term, meaning, footnote))
-TAVLIO_CODABLE(ExplanationContent::WordCard)
 TAVLIO_EQUATABLE(ExplanationContent::WordCard)
 BOOST_DESCRIBE_STRUCT(ExplanationContent::TransformCard, (), (id, before, after, footnote))
-TAVLIO_CODABLE(ExplanationContent::TransformCard)
 TAVLIO_EQUATABLE(ExplanationContent::TransformCard)
 BOOST_DESCRIBE_STRUCT(ExplanationContent::CorrectionCard::Wrong, (), (text, appearAt, strikethroughAt))
-TAVLIO_CODABLE(ExplanationContent::CorrectionCard::Wrong)
 TAVLIO_EQUATABLE(ExplanationContent::CorrectionCard::Wrong)
 BOOST_DESCRIBE_STRUCT(ExplanationContent::CorrectionCard::Correct, (), (text, appearAt, circleAt))
-TAVLIO_CODABLE(ExplanationContent::CorrectionCard::Correct)
 TAVLIO_EQUATABLE(ExplanationContent::CorrectionCard::Correct)
 BOOST_DESCRIBE_STRUCT(ExplanationContent::CorrectionCard, (), (id, wrong, correct, footnote))
-TAVLIO_CODABLE(ExplanationContent::CorrectionCard)
 TAVLIO_EQUATABLE(ExplanationContent::CorrectionCard)
 
 template <>
@@ -118,5 +111,4 @@ struct codec::Coding<ExplanationContent::Card> {
 };
 
 BOOST_DESCRIBE_STRUCT(ExplanationContent, (), (original, highlightedWordIndices, translation, cards))
-TAVLIO_CODABLE(ExplanationContent)
 TAVLIO_EQUATABLE(ExplanationContent)

@@ -37,7 +37,6 @@ struct MapLesson {
 BOOST_DESCRIBE_STRUCT(MapLesson, (),
                       (id, displayTitleWithNewlines, titleByLocale, thumbnailUrl, scheduledDate, latitude, longitude,
                        placeName))
-TAVLIO_CODABLE(MapLesson)
 TAVLIO_EQUATABLE(MapLesson)
 
 template <>
@@ -67,5 +66,4 @@ struct ExploreRegion {
     static ExploreRegion preview();
 };
 BOOST_DESCRIBE_STRUCT(ExploreRegion, (), (id, name, description, latitude, longitude, lessons))
-TAVLIO_CODABLE(ExploreRegion)
 TAVLIO_EQUATABLE(ExploreRegion)

@@ -22,5 +22,4 @@ struct LessonCharacter {
     static const LessonCharacter& preview();
 };
 BOOST_DESCRIBE_STRUCT(LessonCharacter, (), (id, name, bio, profilePictureUrl))
-TAVLIO_CODABLE(LessonCharacter)
 TAVLIO_EQUATABLE(LessonCharacter)

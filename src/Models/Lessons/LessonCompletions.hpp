@@ -33,7 +33,6 @@ struct MiniCompletionUser {
 BOOST_DESCRIBE_STRUCT(MiniCompletionUser, (),
                       (id, name, profilePictureUrl, freeResponseText, freeResponseAudioUrl, completedSections,
                        isHiddenFromOthers))
-TAVLIO_CODABLE(MiniCompletionUser)
 TAVLIO_EQUATABLE(MiniCompletionUser)
 
 template <>
@@ -68,5 +67,4 @@ struct LessonCompletions {
     static LessonCompletions preview();
 };
 BOOST_DESCRIBE_STRUCT(LessonCompletions, (), (totalCompletions, users))
-TAVLIO_CODABLE(LessonCompletions)
 TAVLIO_EQUATABLE(LessonCompletions)

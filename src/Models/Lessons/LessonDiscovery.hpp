@@ -45,9 +45,3 @@ struct ExploreRegionsResponse {
 BOOST_DESCRIBE_STRUCT(ExploreRegionsResponse, (), (regions))
 
 }  // namespace API::Explore
-
-TAVLIO_CODABLE(API::Lessons::TodaysDropResponse)
-TAVLIO_CODABLE(API::Lessons::ExploreLessonsResponse)
-TAVLIO_CODABLE(API::Lessons::FavoriteLessonsResponse)
-TAVLIO_CODABLE(API::Lessons::Wrapper)
-TAVLIO_CODABLE(API::Explore::ExploreRegionsResponse)

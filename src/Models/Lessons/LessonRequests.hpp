@@ -62,10 +62,3 @@ BOOST_DESCRIBE_STRUCT(UpdateLessonInteractionPayload, (),
                        comprehensionResponses, conversationId, responseText, responseAudioUrl, currentCaptionSegmentId))
 
 }  // namespace API::Lessons
-
-TAVLIO_CODABLE(RegisterCaptionShadowsPayload)
-TAVLIO_CODABLE(RegisterCaptionShadowsResponse)
-TAVLIO_CODABLE(RegisterDrillLineViewsPayload)
-TAVLIO_CODABLE(RegisterDrillLineViewsResponse)
-TAVLIO_CODABLE(API::Lessons::UpdateLessonFavoritePayload)
-TAVLIO_CODABLE(API::Lessons::UpdateLessonInteractionPayload)

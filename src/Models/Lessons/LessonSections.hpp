@@ -28,7 +28,6 @@ struct LessonSection {
 BOOST_DESCRIBE_STRUCT(LessonSection, (),
                       (type, introAudioUrl, introVideoUrl, introVideoMuxPlaybackId, outroAudioUrl, outroVideoUrl,
                        outroVideoMuxPlaybackId))
-TAVLIO_CODABLE(LessonSection)
 
 // The display name of a section: its section type's name, or for any other type the type
 // itself with underscores as blanks and each word capitalized ("natural_input" gives
@@ -49,7 +48,6 @@ struct TutorAnnotation {
     std::optional<std::string> vocabAnnotationId;
 };
 BOOST_DESCRIBE_STRUCT(TutorAnnotation, (), (id, note, audioUrl, reactions, vocabAnnotationId))
-TAVLIO_CODABLE(TutorAnnotation)
 
 // The phases of playing one section.
 enum class LessonSectionPhase { intro, during, outro };

@@ -81,13 +81,6 @@ BOOST_DESCRIBE_STRUCT(LessonsFeedResponse, (),
 
 }  // namespace API::Lessons
 
-TAVLIO_CODABLE(API::Lessons::FeedFilterOption)
-TAVLIO_CODABLE(API::Lessons::FeedFilterDefinition)
-TAVLIO_CODABLE(API::Lessons::DifficultySelector)
-TAVLIO_CODABLE(API::Lessons::FeedConfig)
-TAVLIO_CODABLE(API::Lessons::FeedShelves)
-TAVLIO_CODABLE(API::Lessons::LessonsFeedResponse)
-
 template <>
 struct codec::CodingTraits<API::Lessons::FeedShelves> {
     static constexpr auto renamed = codec::members(codec::rename(&API::Lessons::FeedShelves::new_, "new"));

@@ -31,7 +31,6 @@ struct LiveSession {
     static const DateFormatter& timeFormatter();
 };
 BOOST_DESCRIBE_STRUCT(LiveSession, (), (id, title, joinUrl, startsAt, endsAt, backgroundUrl, innerCircleId))
-TAVLIO_CODABLE(LiveSession)
 TAVLIO_EQUATABLE(LiveSession)
 
 struct LiveClassroomReviewPrompt {
@@ -41,5 +40,4 @@ struct LiveClassroomReviewPrompt {
     const std::string& id() const { return classroomId; }
 };
 BOOST_DESCRIBE_STRUCT(LiveClassroomReviewPrompt, (), (classroomId, classroomTitle))
-TAVLIO_CODABLE(LiveClassroomReviewPrompt)
 TAVLIO_EQUATABLE(LiveClassroomReviewPrompt)

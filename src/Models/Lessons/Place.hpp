@@ -17,7 +17,6 @@ struct PlaceRegion {
     std::optional<std::string> description;
 };
 BOOST_DESCRIBE_STRUCT(PlaceRegion, (), (id, name, description))
-TAVLIO_CODABLE(PlaceRegion)
 TAVLIO_EQUATABLE(PlaceRegion)
 
 // A latitude and longitude in decimal degrees, north and east positive, as received.
@@ -44,5 +43,4 @@ struct Place {
     static Place preview();
 };
 BOOST_DESCRIBE_STRUCT(Place, (), (id, name, latitude, longitude, address, description, region))
-TAVLIO_CODABLE(Place)
 TAVLIO_EQUATABLE(Place)

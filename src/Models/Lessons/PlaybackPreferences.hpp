@@ -36,7 +36,6 @@ struct ImmersionPreferences {
 };
 // Both keys are required when decoding: the defaults above serve construction only.
 BOOST_DESCRIBE_STRUCT(ImmersionPreferences, (), (playbackSpeed, rewindType))
-TAVLIO_CODABLE(ImmersionPreferences)
 
 // How the player moves on after a step; raw values are the case names, in camel case.
 enum class ContinueType { swipeToContinue, swipeForNextVideo, justContinue };

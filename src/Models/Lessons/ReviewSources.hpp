@@ -20,7 +20,6 @@ struct ConversationStarterIdea {
     std::string script;
 };
 BOOST_DESCRIBE_STRUCT(ConversationStarterIdea, (), (category, format, script))
-TAVLIO_CODABLE(ConversationStarterIdea)
 TAVLIO_EQUATABLE(ConversationStarterIdea)
 
 // One earlier lesson a review lesson revisits, with its content and the tutor's notes on it.
@@ -43,7 +42,6 @@ struct ReviewSourceLesson {
 BOOST_DESCRIBE_STRUCT(ReviewSourceLesson, (),
                       (id, tutorId, contentId, lessonType, title, titleByLocale, category, introVideoUrl, outroVideoUrl,
                        sections, content, captionAnnotations, definitionAnnotations))
-TAVLIO_CODABLE(ReviewSourceLesson)
 
 template <>
 struct codec::CodingTraits<ReviewSourceLesson> {

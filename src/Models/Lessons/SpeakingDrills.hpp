@@ -21,7 +21,6 @@ struct SpeakingDrillLineTranslation {
     std::optional<std::string> contextNote;
 };
 BOOST_DESCRIBE_STRUCT(SpeakingDrillLineTranslation, (), (locale, translation, contextNote))
-TAVLIO_CODABLE(SpeakingDrillLineTranslation)
 TAVLIO_EQUATABLE(SpeakingDrillLineTranslation)
 
 // One line the learner hears and says. Its audio is a recorded file or a clip of a streaming
@@ -50,7 +49,6 @@ BOOST_DESCRIBE_STRUCT(SpeakingDrillLine, (),
                       (id, text, blurredWordIndices, audioSourceUrl, preAudioSourceUrl, postAudioSourceUrl,
                        audioMuxPlaybackId, wordLevelCaptions, audioMuxStartTime, audioMuxEndTime, sequenceOrder,
                        translations, vocabUses))
-TAVLIO_CODABLE(SpeakingDrillLine)
 TAVLIO_EQUATABLE(SpeakingDrillLine)
 
 // One drill of a lesson, around one term used in one caption sentence of the lesson's video.
@@ -67,7 +65,6 @@ struct SpeakingDrill {
     const std::string& resolvedDisplayText() const;
 };
 BOOST_DESCRIBE_STRUCT(SpeakingDrill, (), (id, sequenceOrder, vocabTerm, primaryCaptionSegment, displayText, lines))
-TAVLIO_CODABLE(SpeakingDrill)
 TAVLIO_EQUATABLE(SpeakingDrill)
 
 // The stages of playing a line with its surrounding audio.

@@ -91,5 +91,4 @@ BOOST_DESCRIBE_STRUCT(Tutor, (),
                        screenshotListenUrl, screenshotShadowUrl, screenshotWeekUrl, webBgPictureUrl, chatBackgroundUrl,
                        personalPhotoUrls, languages, teachingLanguage, metadata, createdAt, courses, mentorshipUrl,
                        titleWordmarkUrl, layout))
-TAVLIO_CODABLE(Tutor)
 TAVLIO_EQUATABLE(Tutor)

@@ -174,7 +174,6 @@ BOOST_DESCRIBE_STRUCT(TutorLesson, (),
                        characters, pauseAfterCaptionSegmentIds, featuredQuote, difficulty, isDraft, videoGroupId,
                        groupIndex, groupCount, videoTitle, videoTitleByLocale, videoFullDurationSeconds, fullLessonId,
                        parts))
-TAVLIO_CODABLE(TutorLesson)
 
 template <>
 struct codec::CodingTraits<TutorLesson> {

@@ -18,7 +18,6 @@ struct TutorLanguageProficiency {
     std::string level;
 };
 BOOST_DESCRIBE_STRUCT(TutorLanguageProficiency, (), (language, level))
-TAVLIO_CODABLE(TutorLanguageProficiency)
 TAVLIO_EQUATABLE(TutorLanguageProficiency)
 
 // The song featured in the tutor's intro video, with its addresses on a music and a video
@@ -30,7 +29,6 @@ struct TutorFeaturedSong {
     std::optional<std::string> youtubeUrl;
 };
 BOOST_DESCRIBE_STRUCT(TutorFeaturedSong, (), (title, artist, spotifyUrl, youtubeUrl))
-TAVLIO_CODABLE(TutorFeaturedSong)
 TAVLIO_EQUATABLE(TutorFeaturedSong)
 
 // Whatever the service holds for each network: a bare handle or a whole link.
@@ -42,7 +40,6 @@ struct TutorSocialHandles {
     std::optional<std::string> spotify;
 };
 BOOST_DESCRIBE_STRUCT(TutorSocialHandles, (), (instagram, tiktok, youtube, applePodcasts, spotify))
-TAVLIO_CODABLE(TutorSocialHandles)
 TAVLIO_EQUATABLE(TutorSocialHandles)
 
 // Per-tutor layout switches; each flag is true, false or not sent.
@@ -52,7 +49,6 @@ struct TutorLayout {
     std::optional<bool> isStreakEnabled;
 };
 BOOST_DESCRIBE_STRUCT(TutorLayout, (), (homeScreenVariant, isLiveClassroomsEnabled, isStreakEnabled))
-TAVLIO_CODABLE(TutorLayout)
 TAVLIO_EQUATABLE(TutorLayout)
 
 // Descriptive prose of the profile, written for learners.
@@ -68,5 +64,4 @@ struct TutorMetadata {
 };
 BOOST_DESCRIBE_STRUCT(TutorMetadata, (),
                       (difficulty, personality, bio, nowadays, contentStyle, designedFor, interests, credentials))
-TAVLIO_CODABLE(TutorMetadata)
 TAVLIO_EQUATABLE(TutorMetadata)

@@ -45,7 +45,6 @@ struct TutorWeek {
 BOOST_DESCRIBE_STRUCT(TutorWeek, (),
                       (id, tutorId, weekNumber, title, titleByLocale, introVideoUrl, introImageUrl, startsOn, lessons,
                        introVideoMuxPlaybackId))
-TAVLIO_CODABLE(TutorWeek)
 
 // A past week as the rewind list shows it, without its lessons. Equal and hashed by every member.
 struct RewindWeek {
@@ -74,7 +73,6 @@ struct RewindWeek {
 BOOST_DESCRIBE_STRUCT(RewindWeek, (),
                       (id, weekNumber, startsOn, title, titleByLocale, introVideoUrl, introVideoMuxPlaybackId,
                        introImageUrl, rewindThumbnailUrl, rewindThumbnailUrls))
-TAVLIO_CODABLE(RewindWeek)
 TAVLIO_EQUATABLE(RewindWeek)
 
 // One page of rewind weeks. No equality.
@@ -87,4 +85,3 @@ struct RewindWeeksResponse {
     static RewindWeeksResponse empty() { return {}; }
 };
 BOOST_DESCRIBE_STRUCT(RewindWeeksResponse, (), (weeks, hasMore, nextOffset))
-TAVLIO_CODABLE(RewindWeeksResponse)

@@ -45,7 +45,3 @@ struct DailyAssignmentsResponse {
 BOOST_DESCRIBE_STRUCT(DailyAssignmentsResponse, (), (assignments))
 
 }  // namespace API::Content
-
-TAVLIO_CODABLE(API::Content::AdditionalWeek)
-TAVLIO_CODABLE(API::Content::WeeklyContentResponse)
-TAVLIO_CODABLE(API::Content::DailyAssignmentsResponse)

@@ -17,7 +17,6 @@ struct WelcomeSectionIntroPayload {
     std::optional<std::string> introVideoMuxPlaybackId;
 };
 BOOST_DESCRIBE_STRUCT(WelcomeSectionIntroPayload, (), (introVideoUrl, introAudioUrl, introVideoMuxPlaybackId))
-TAVLIO_CODABLE(WelcomeSectionIntroPayload)
 TAVLIO_EQUATABLE(WelcomeSectionIntroPayload)
 
 // One slot for the guided-input section and one for shadowing; no other section has one.
@@ -31,5 +30,4 @@ struct WelcomeSectionIntros {
     void clearPayload(LessonSectionType section);
 };
 BOOST_DESCRIBE_STRUCT(WelcomeSectionIntros, (), (guidedInput, shadowing))
-TAVLIO_CODABLE(WelcomeSectionIntros)
 TAVLIO_EQUATABLE(WelcomeSectionIntros)

@@ -31,7 +31,6 @@ struct Onboarding {
 BOOST_DESCRIBE_STRUCT(Onboarding, (),
                       (allCategoriesOrganized, allTracks, allTutors, supportedNativeLanguages,
                        supportedContentLanguages))
-TAVLIO_CODABLE(Onboarding)
 TAVLIO_EQUATABLE(Onboarding)
 
 template <>
@@ -67,4 +66,3 @@ BOOST_DESCRIBE_STRUCT(OnboardingSubmitData, (),
                        learningReasons, desiredCategoryIds, desiredTrackIds, dailyStudyMinutes, studyDays,
                        immersionModeStartTime, nameInTargetLanguage, selectedTutorId, referringTutorId, username,
                        profilePictureUrl, nativeLanguage))
-TAVLIO_CODABLE(OnboardingSubmitData)

@@ -32,7 +32,6 @@ struct OnboardingQuestionnaire {
     static OnboardingQuestionnaire finalQuestionsForTutorInvite(std::string_view tutorName);
 };
 BOOST_DESCRIBE_STRUCT(OnboardingQuestionnaire, (), (id, questions))
-TAVLIO_CODABLE(OnboardingQuestionnaire)
 
 namespace OnboardingQuestions {
 

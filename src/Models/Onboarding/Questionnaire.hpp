@@ -45,7 +45,6 @@ struct MultipleChoiceOption {
     std::optional<std::string> localImageName;
 };
 BOOST_DESCRIBE_STRUCT(MultipleChoiceOption, (), (id, localizedTitle, emoji, localImageName))
-TAVLIO_CODABLE(MultipleChoiceOption)
 TAVLIO_EQUATABLE(MultipleChoiceOption)
 
 // Answered by choosing among options. allowsOther and skippable are false unless given when
@@ -62,7 +61,6 @@ struct MultipleChoiceQuestion {
 BOOST_DESCRIBE_STRUCT(MultipleChoiceQuestion, (),
                       (id, localizedTitle, localizedShortTitle, options, allowsMultipleSelection, allowsOther,
                        skippable))
-TAVLIO_CODABLE(MultipleChoiceQuestion)
 
 // Answered with the learner's own text; open-ended when the answer is prose rather than a short
 // value such as a name.
@@ -74,7 +72,6 @@ struct TextQuestion {
     bool isOpenEnded = false;
 };
 BOOST_DESCRIBE_STRUCT(TextQuestion, (), (id, localizedTitle, localizedShortTitle, localizedSubtitle, isOpenEnded))
-TAVLIO_CODABLE(TextQuestion)
 
 // Either kind of question, so one ordered list can hold both. Two are equal when their
 // questions' ids are, whatever the kind and the other members.

@@ -31,7 +31,6 @@ BOOST_DESCRIBE_STRUCT(AppPreferences, (),
                       (isScreentimeEnabled, areNotificationsEnabled, areLiveActivitiesEnabled, isFocusGuardEnabled,
                        appLanguage, lessonIntroLanguage, encouragementEmoji, blockedAppCount, blockedCategoryCount,
                        didCompleteGetStartedChallenge, hasHomescreenWidget, canOthersSeeLessonResponseMedia))
-TAVLIO_CODABLE(AppPreferences)
 
 // The push tokens the user's device registered with the service. Tokens are issued to the
 // device at run time; none is built in.
@@ -45,5 +44,4 @@ struct PushTokens {
     static PushTokens empty() { return {}; }
 };
 BOOST_DESCRIBE_STRUCT(PushTokens, (), (fcmToken, apnsToken, activitykitToken, pushkitToken))
-TAVLIO_CODABLE(PushTokens)
 TAVLIO_EQUATABLE(PushTokens)

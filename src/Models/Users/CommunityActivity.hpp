@@ -45,7 +45,6 @@ struct CommunityActivity {
     StyledText studiedTodayText(double fontSize) const;
 };
 BOOST_DESCRIBE_STRUCT(CommunityActivity, (), (users, totalCompletedToday, nextOffset, hasMore))
-TAVLIO_CODABLE(CommunityActivity)
 
 // Another learner's public profile: the user record with the learner's language profile. Equal
 // when the users and the profiles are, each by its own equality (their ids).
@@ -57,5 +56,4 @@ struct FullUser {
     static FullUser preview();
 };
 BOOST_DESCRIBE_STRUCT(FullUser, (), (user, languageProfile))
-TAVLIO_CODABLE(FullUser)
 TAVLIO_EQUATABLE(FullUser)

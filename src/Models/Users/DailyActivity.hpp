@@ -41,7 +41,6 @@ struct DailyUserActivity {
 BOOST_DESCRIBE_STRUCT(DailyUserActivity, (),
                       (id, date, minutesGoal, secondsImmersed, didReachImmersionGoal, completedDailyLessonContent,
                        skipsUsed, createdAt, updatedAt))
-TAVLIO_CODABLE(DailyUserActivity)
 TAVLIO_EQUATABLE(DailyUserActivity)
 
 template <>
@@ -59,7 +58,6 @@ struct UserActivityHistory {
     static UserActivityHistory preview();
 };
 BOOST_DESCRIBE_STRUCT(UserActivityHistory, (), (dailyActivities))
-TAVLIO_CODABLE(UserActivityHistory)
 
 // The body that reports one day's activity: only the five fields the service takes.
 struct CreateDailyUserActivityPayload {
@@ -73,7 +71,6 @@ struct CreateDailyUserActivityPayload {
 };
 BOOST_DESCRIBE_STRUCT(CreateDailyUserActivityPayload, (),
                       (id, secondsImmersed, didReachImmersionGoal, minutesGoal, date))
-TAVLIO_CODABLE(CreateDailyUserActivityPayload)
 
 // A loosely typed value handed over by another client: a date already, or a JSON value.
 using LooseDateValue = std::variant<Date, JSONValue>;

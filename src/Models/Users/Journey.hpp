@@ -36,7 +36,6 @@ struct JourneyLevel {
     std::int64_t id() const { return level; }
 };
 BOOST_DESCRIBE_STRUCT(JourneyLevel, (), (level, isComplete, progress, goalType, goalMinutes))
-TAVLIO_CODABLE(JourneyLevel)
 TAVLIO_EQUATABLE(JourneyLevel)
 
 template <>
@@ -64,5 +63,4 @@ struct JourneyState {
     static JourneyState previewFinished();    // level 20, 20000 minutes
 };
 BOOST_DESCRIBE_STRUCT(JourneyState, (), (currentLevel, totalStudyMinutes, levels, featureUnlocks))
-TAVLIO_CODABLE(JourneyState)
 TAVLIO_EQUATABLE(JourneyState)

@@ -43,7 +43,6 @@ BOOST_DESCRIBE_STRUCT(LanguageProfile, (),
                       (id, userId, targetLanguage, level, nameInTargetLanguage, learningReasons, desiredLevel,
                        learningPreferences, createdAt, activityHistory, shouldIncludeExplanationsInTargetLanguage,
                        followedTutorIds, activeCourseId))
-TAVLIO_CODABLE(LanguageProfile)
 
 template <>
 struct codec::CodingTraits<LanguageProfile> {

@@ -27,7 +27,6 @@ struct UpdateLanguageProfilePayload {
 BOOST_DESCRIBE_STRUCT(UpdateLanguageProfilePayload, (),
                       (level, nameInTargetLanguage, learningReasons, desiredLevel, learningPreferences,
                        shouldIncludeExplanationsInTargetLanguage))
-TAVLIO_CODABLE(UpdateLanguageProfilePayload)
 
 namespace API::LanguageProfile {
 
@@ -54,11 +53,6 @@ BOOST_DESCRIBE_STRUCT(LevelPayload, (), (level))
 BOOST_DESCRIBE_STRUCT(ActivateLanguagePayload, (), (targetLanguage))
 
 }  // namespace API::LanguageProfile
-
-TAVLIO_CODABLE(API::LanguageProfile::FavoritesPayload)
-TAVLIO_CODABLE(API::LanguageProfile::ActiveCoursePayload)
-TAVLIO_CODABLE(API::LanguageProfile::LevelPayload)
-TAVLIO_CODABLE(API::LanguageProfile::ActivateLanguagePayload)
 
 template <>
 struct codec::CodingTraits<API::LanguageProfile::ActiveCoursePayload> {

@@ -18,7 +18,6 @@ struct LessonPreferences {
 };
 BOOST_DESCRIBE_STRUCT(LessonPreferences, (),
                       (captionToggleMode, largeInputCaptions, startingListeningSpeed, resumesPlaybackAfterWordLookup))
-TAVLIO_CODABLE(LessonPreferences)
 
 template <>
 struct codec::CodingTraits<LessonPreferences> {
@@ -35,7 +34,6 @@ struct ShadowingPreferences {
     bool operator==(const ShadowingPreferences&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ShadowingPreferences, (), (startingSpeed, blurWordsForExtraChallenge))
-TAVLIO_CODABLE(ShadowingPreferences)
 
 template <>
 struct codec::CodingTraits<ShadowingPreferences> {

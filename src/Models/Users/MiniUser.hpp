@@ -75,5 +75,4 @@ BOOST_DESCRIBE_STRUCT(MiniUser, (),
                       (id, name, username, profilePictureUrl, secondsImmersedToday, didCompleteTodaysAssignment,
                        lastActiveAt, todaysContent, localImageName, lessonProgressStatus, lastLessonActivityAt,
                        completedToday, freeResponseText, freeResponseAudioUrl, rowId))
-TAVLIO_CODABLE(MiniUser)
 TAVLIO_EQUATABLE(MiniUser)

@@ -92,7 +92,6 @@ BOOST_DESCRIBE_STRUCT(User, (),
                        shouldNotifyOnChatMessages, notificationInterests, authProvider, selfDeclaredUtm,
                        referringTutorId, platform, appPreferences, pushTokens, timezone, isAdmin, userAsTutorId,
                        createdAt))
-TAVLIO_CODABLE(User)
 
 template <>
 struct std::hash<User> {

@@ -51,7 +51,6 @@ BOOST_DESCRIBE_STRUCT(UpdateUserPayload, (),
                        learningHobbyDuration, otherMethodsTried, otherMethodsUsing, learningJourney,
                        immersionModeStartTime, listeningPace, preferredSpeakingStyle, desiredTrackIds, phoneNumber,
                        shouldNotifyOnNewCompletions, shouldNotifyOnChatMessages))
-TAVLIO_CODABLE(UpdateUserPayload)
 
 template <>
 struct codec::CodingTraits<UpdateUserPayload> {
@@ -65,7 +64,6 @@ struct ProfilePictureUploadUrls {
     std::string downloadUrl;
 };
 BOOST_DESCRIBE_STRUCT(ProfilePictureUploadUrls, (), (uploadUrl, downloadUrl))
-TAVLIO_CODABLE(ProfilePictureUploadUrls)
 
 // The notification topics a user can subscribe to.
 enum class NotificationTopic { liveClass, newLessons, nextWeekStart };
@@ -125,11 +123,6 @@ BOOST_DESCRIBE_STRUCT(SetNotificationInterestResponse, (), (notificationInterest
 
 }  // namespace API::User
 
-TAVLIO_CODABLE(API::User::UpdateUsernamePayload)
-TAVLIO_CODABLE(API::User::UpdateProfilePicturePayload)
-TAVLIO_CODABLE(API::User::SetNotificationInterestBody)
-TAVLIO_CODABLE(API::User::SetNotificationInterestResponse)
-
 namespace API::Account {
 
 struct ImpersonateAccountPayload {
@@ -145,6 +138,3 @@ BOOST_DESCRIBE_STRUCT(ImpersonateAccountPayload, (), (userId))
 BOOST_DESCRIBE_STRUCT(ImpersonateAccountResponse, (), (accessToken))
 
 }  // namespace API::Account
-
-TAVLIO_CODABLE(API::Account::ImpersonateAccountPayload)
-TAVLIO_CODABLE(API::Account::ImpersonateAccountResponse)

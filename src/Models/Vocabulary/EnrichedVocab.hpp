@@ -44,5 +44,4 @@ struct EnrichedVocabTerm {
 BOOST_DESCRIBE_STRUCT(EnrichedVocabTerm, (),
                       (term, meanings, components, tutorAnnotation, uniqueEncounters, drillLineEncounters,
                        exposureCount, lastExposedAt, thumbnailUrl, isSaved, userNote, activeMeaningId))
-TAVLIO_CODABLE(EnrichedVocabTerm)
 TAVLIO_EQUATABLE(EnrichedVocabTerm)

@@ -22,7 +22,6 @@ struct GrammarPatternLocalized {
 };
 BOOST_DESCRIBE_STRUCT(GrammarPatternLocalized, (),
                       (id, grammarPatternId, locale, translations, description, exampleSentences))
-TAVLIO_CODABLE(GrammarPatternLocalized)
 TAVLIO_EQUATABLE(GrammarPatternLocalized)
 
 // One named construction of a language. Language, level and frequency belong to the service
@@ -36,7 +35,6 @@ struct GrammarPattern {
     std::optional<GrammarPatternLocalized> translation;
 };
 BOOST_DESCRIBE_STRUCT(GrammarPattern, (), (id, language, patternName, frequency, proficiencyLevel, translation))
-TAVLIO_CODABLE(GrammarPattern)
 TAVLIO_EQUATABLE(GrammarPattern)
 
 // One occurrence of a pattern in a caption segment. Its components are vocabulary-use
@@ -47,5 +45,4 @@ struct GrammarUse {
     GrammarPattern grammarPattern;
 };
 BOOST_DESCRIBE_STRUCT(GrammarUse, (), (id, componentPositions, grammarPattern))
-TAVLIO_CODABLE(GrammarUse)
 TAVLIO_EQUATABLE(GrammarUse)

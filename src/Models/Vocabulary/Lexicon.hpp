@@ -62,7 +62,6 @@ struct SegmentLexiconEntry {
 };
 BOOST_DESCRIBE_STRUCT(SegmentLexiconEntry, (),
                       (captionSegmentId, vocabUses, grammarUses, wordGroupings, wordLevelCaptionVocabUsePositions))
-TAVLIO_CODABLE(SegmentLexiconEntry)
 TAVLIO_EQUATABLE(SegmentLexiconEntry)
 
 // The lexicon of one content item: one entry per caption segment, in the order received.
@@ -74,5 +73,4 @@ struct ContentLexicon {
     const SegmentLexiconEntry* entry(std::string_view captionSegmentId) const;
 };
 BOOST_DESCRIBE_STRUCT(ContentLexicon, (), (segments))
-TAVLIO_CODABLE(ContentLexicon)
 TAVLIO_EQUATABLE(ContentLexicon)

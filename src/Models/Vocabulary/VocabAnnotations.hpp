@@ -27,5 +27,4 @@ struct TutorVocabAnnotation {
 BOOST_DESCRIBE_STRUCT(TutorVocabAnnotation, (),
                       (id, tutorId, vocabTermId, vocabTermMeaningId, captionSegmentId, locale, note, mnemonic, audioUrl,
                        reactions))
-TAVLIO_CODABLE(TutorVocabAnnotation)
 TAVLIO_EQUATABLE(TutorVocabAnnotation)

@@ -26,7 +26,6 @@ struct SlimCaptionSegment {
     CaptionSegment asCaptionSegment() const;
 };
 BOOST_DESCRIBE_STRUCT(SlimCaptionSegment, (), (id, text, startTime, endTime, thumbnailUrl))
-TAVLIO_CODABLE(SlimCaptionSegment)
 TAVLIO_EQUATABLE(SlimCaptionSegment)
 
 // The slim copy of the content item a segment belongs to.
@@ -37,7 +36,6 @@ struct SlimContent {
     std::optional<std::string> orientation;  // the service's word, not mapped or validated
 };
 BOOST_DESCRIBE_STRUCT(SlimContent, (), (muxPlaybackId, sourceUrl, sourceType, orientation))
-TAVLIO_CODABLE(SlimContent)
 TAVLIO_EQUATABLE(SlimContent)
 
 // An encounter of a term in a caption segment.
@@ -52,7 +50,6 @@ struct VocabUniqueEncounter {
 };
 BOOST_DESCRIBE_STRUCT(VocabUniqueEncounter, (),
                       (captionSegment, content, lessonId, vocabTermMeaningId, termStartTime, termEndTime, viewedAt))
-TAVLIO_CODABLE(VocabUniqueEncounter)
 TAVLIO_EQUATABLE(VocabUniqueEncounter)
 
 // An encounter of a term in a speaking-drill line.
@@ -75,10 +72,8 @@ struct VocabDrillLineEncounter {
 };
 BOOST_DESCRIBE_STRUCT(VocabDrillLineEncounter::SlimSpeakingDrillLine, (),
                       (id, text, audioSourceUrl, audioMuxPlaybackId, sequenceOrder))
-TAVLIO_CODABLE(VocabDrillLineEncounter::SlimSpeakingDrillLine)
 BOOST_DESCRIBE_STRUCT(VocabDrillLineEncounter, (),
                       (drillLine, drillId, lessonId, vocabTermMeaningId, position, viewedAt))
-TAVLIO_CODABLE(VocabDrillLineEncounter)
 TAVLIO_EQUATABLE(VocabDrillLineEncounter::SlimSpeakingDrillLine)
 TAVLIO_EQUATABLE(VocabDrillLineEncounter)
 

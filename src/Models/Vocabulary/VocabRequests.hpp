@@ -38,8 +38,3 @@ struct RegisterCaptionViewsResponse {
     std::int64_t notesUpdated = 0;
 };
 BOOST_DESCRIBE_STRUCT(RegisterCaptionViewsResponse, (), (viewsCreated, notesUpdated))
-
-TAVLIO_CODABLE(CreateVocabNotePayload)
-TAVLIO_CODABLE(UpdateVocabNotePayload)
-TAVLIO_CODABLE(RegisterCaptionViewsPayload)
-TAVLIO_CODABLE(RegisterCaptionViewsResponse)

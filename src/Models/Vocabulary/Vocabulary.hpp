@@ -42,7 +42,6 @@ struct VocabTerm {
 BOOST_DESCRIBE_STRUCT(VocabTerm, (),
                       (id, language, lemma, pos, disambiguator, type, pronunciation, proficiencyLevel, surfaceForm,
                        components))
-TAVLIO_CODABLE(VocabTerm)
 TAVLIO_EQUATABLE(VocabTerm)
 
 // ---------------------------------------------------------------------------------------------
@@ -54,7 +53,6 @@ struct ExampleSentence {
     std::string translation;
 };
 BOOST_DESCRIBE_STRUCT(ExampleSentence, (), (original, translation))
-TAVLIO_CODABLE(ExampleSentence)
 TAVLIO_EQUATABLE(ExampleSentence)
 
 // The gloss of one sense in one locale.
@@ -68,7 +66,6 @@ struct VocabTermMeaningLocalized {
 };
 BOOST_DESCRIBE_STRUCT(VocabTermMeaningLocalized, (),
                       (id, vocabTermMeaningId, locale, translations, description, exampleSentences))
-TAVLIO_CODABLE(VocabTermMeaningLocalized)
 TAVLIO_EQUATABLE(VocabTermMeaningLocalized)
 
 // One sense of a term, pointing to its term by id.
@@ -86,7 +83,6 @@ struct VocabTermMeaning {
 BOOST_DESCRIBE_STRUCT(VocabTermMeaning, (),
                       (id, vocabTermId, senseOrder, senseKey, frequency, register_, domain, translation,
                        translationInTargetLanguage))
-TAVLIO_CODABLE(VocabTermMeaning)
 TAVLIO_EQUATABLE(VocabTermMeaning)
 
 template <>
@@ -103,7 +99,6 @@ struct VocabUseConjugationStep {
     std::string explanation;
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugationStep, (), (step, explanation))
-TAVLIO_CODABLE(VocabUseConjugationStep)
 TAVLIO_EQUATABLE(VocabUseConjugationStep)
 
 // One part of a conjugated form: a stem, an ending.
@@ -121,7 +116,6 @@ struct VocabUseConjugationComponent {
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugationComponent, (),
                       (vocabTermId, lemma, pos, surfaceForm, position, explanation, name))
-TAVLIO_CODABLE(VocabUseConjugationComponent)
 TAVLIO_EQUATABLE(VocabUseConjugationComponent)
 
 // The walk-through of one conjugated form, as steps, as parts, or both. The service supplies it
@@ -133,7 +127,6 @@ struct VocabUseConjugation {
     std::optional<std::vector<VocabUseConjugationComponent>> components;
 };
 BOOST_DESCRIBE_STRUCT(VocabUseConjugation, (), (tense, formality, steps, components))
-TAVLIO_CODABLE(VocabUseConjugation)
 TAVLIO_EQUATABLE(VocabUseConjugation)
 
 // One occurrence of a term in a caption segment or drill line.
@@ -162,7 +155,6 @@ struct VocabUse {
 BOOST_DESCRIBE_STRUCT(VocabUse, (),
                       (id, text, pos, role, features, conjugation, term, meaning, totalMeaningsCount, tutorAnnotation,
                        contextualTranslation, conjugationComponentTerms, thumbnailUrl))
-TAVLIO_CODABLE(VocabUse)
 TAVLIO_EQUATABLE(VocabUse)
 
 // text without the characters of the Unicode punctuation categories at both ends, scalar by

@@ -20,5 +20,4 @@ struct WordGrouping {
     std::optional<std::vector<std::int64_t>> componentPositions;
 };
 BOOST_DESCRIBE_STRUCT(WordGrouping, (), (id, text, translation, note, componentPositions))
-TAVLIO_CODABLE(WordGrouping)
 TAVLIO_EQUATABLE(WordGrouping)

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kCallbackScheme = "tavlio";
 
-void trackApple(const std::string& action) {
+void trackAppleStep(const std::string& action) {
     Track::shared().track(Track::TrackObject::account, action, {{"provider", JSONValue("apple")}});
 }
 
@@ -58,7 +58,7 @@ std::optional<std::string> AuthService::startAppleSignIn() {
     const std::string nonce = randomNonceString(32);
     setCurrentNonce(nonce);
     if (environment_.userDefaults) environment_.userDefaults->set(UserDefaultsKey::didManuallyAuth, true);
-    trackApple("sign_in_started");
+    trackAppleStep("sign_in_started");
     return nonce;
 }
 
@@ -111,7 +111,7 @@ void AuthService::handleAppleWebCallback(std::optional<QUrl> callbackUrl, std::o
     if (error) {
         if (error->domain() == WebAuthSessionError::errorDomain &&
             error->code() == WebAuthSessionError::canceledLogin) {
-            trackApple("sign_in_canceled");
+            trackAppleStep("sign_in_canceled");
             setIsAuthenticating(false);
             return;
         }
@@ -132,7 +132,7 @@ void AuthService::handleAppleWebCallback(std::optional<QUrl> callbackUrl, std::o
     };
     if (const auto appleError = item("error")) {
         if (*appleError == "user_cancelled_authorize") {
-            trackApple("sign_in_canceled");
+            trackAppleStep("sign_in_canceled");
             setIsAuthenticating(false);
             return;
         }
@@ -259,7 +259,7 @@ QCoro::Task<void> AuthService::runAppleIdentityStep(std::string idToken, std::st
     }
     if (fullName) storeNames(fullName->givenName, fullName->familyName);
     identifyUser();
-    trackApple("sign_in_success");
+    trackAppleStep("sign_in_success");
     co_await checkSession();
     if (self) setIsAuthenticating(false);
 }

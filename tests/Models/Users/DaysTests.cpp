@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Codec/Codec.hpp"
+#include "Codec/RecordCoding.hpp"
 #include "Foundation/Locale.hpp"
 #include "Models/Lessons/DailyAssignment.hpp"
 #include "Models/Users/Days.hpp"

@@ -1,0 +1,207 @@
+#pragma once
+
+// The generic coding of a described record: its key table, the decoder that matches the wire's
+// keys to members, and the two writers. Only the sources the build generates for the record
+// libraries include this header (cmake/GenerateCodable.cmake), each instantiating the codings of
+// a batch of records once; every other source calls those copies through the declarations in
+// CodingTraits.hpp. A test that describes records of its own includes it too.
+
+#include "Codec/Codable.hpp"
+
+// What a generated source writes for each record it instantiates.
+#define TAVLIO_CODABLE_INSTANTIATION(T)                                        \
+    template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&); \
+    template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);      \
+    template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&);     \
+    template const codec::detail::RecordKeys<T>& codec::detail::recordKeys<T>();
+
+namespace codec {
+
+namespace detail {
+
+template <class T>
+const RecordKeys<T>& recordKeys() {
+    static const RecordKeys<T> table = [] {
+        RecordKeys<T> t;
+        std::size_t i = 0;
+        boost::mp11::mp_for_each<Members<T>>([&](auto D) {
+            std::string_view name = D.name;
+            std::string_view key = name;
+            if (key.size() > 3 && key.ends_with("Raw")) key.remove_suffix(3);
+            if constexpr (requires { CodingTraits<T>::renamed; }) {
+                if (auto renamed = renamedKey(CodingTraits<T>::renamed, D.pointer)) key = *renamed;
+            }
+            if constexpr (requires { CodingTraits<T>::defaulted; }) {
+                t.defaulted[i] = holdsMember(CodingTraits<T>::defaulted, D.pointer);
+            }
+            if constexpr (requires { CodingTraits<T>::transient; }) {
+                t.transient[i] = holdsMember(CodingTraits<T>::transient, D.pointer);
+            }
+            if constexpr (requires { CodingTraits<T>::nullWhenAbsent; }) {
+                t.nullWhenAbsent[i] = holdsMember(CodingTraits<T>::nullWhenAbsent, D.pointer);
+            }
+            t.keys[i] = key;
+            t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
+            const bool roundTrips = CodingKeys::convertFromSnakeCase(t.wireKeys[i]) == key;
+            t.exactKeyLength[i] = roundTrips ? t.wireKeys[i].size() : std::string_view::npos;
+            writeJSONString(t.quotedWireKeys[i], t.wireKeys[i]);
+            t.quotedWireKeys[i].push_back(':');
+            ++i;
+        });
+        for (std::size_t m = 0; m < memberCount<T>; ++m) {
+            t.sameKeyBefore[m] = memberCount<T>;
+            for (std::size_t j = m; j-- > 0;)
+                if (!t.transient[j] && t.wireKeys[j] == t.wireKeys[m]) {
+                    t.sameKeyBefore[m] = j;
+                    break;
+                }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Do two keys of the same length hold the same bytes? Keys are short: words compared in line
+// cost less than a call to memcmp for every member probed.
+inline bool sameKeyBytes(const char* a, const char* b, std::size_t n) {
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++) return false;
+    return true;
+}
+
+template <class M>
+void decodeMember(Decoder& d, std::string_view key, const Element* found, bool defaulted, M& out) {
+    if constexpr (IsOptional<M>::value) {
+        if (!found || found->is_null()) {
+            out.reset();
+            return;
+        }
+        PathScope scope(d, key);
+        decodeValue(d, *found, out.emplace());
+    } else {
+        if (!found) {
+            if (defaulted) return;
+            d.throwKeyNotFound(key);
+        }
+        PathScope scope(d, key);
+        if (found->is_null()) {
+            if (defaulted) return;
+            if constexpr (!acceptsNull<M>()) d.throwValueNotFound(expectedTypeName<M>());
+        }
+        decodeValue(d, *found, out);
+    }
+}
+
+}  // namespace detail
+
+// The generic coding of a described record.
+template <class T>
+void decodeRecord(Decoder& d, Element e, T& out) {
+    static_assert(detail::describesEveryMember<T>(),
+                  "BOOST_DESCRIBE_STRUCT of this record does not list every member it stores");
+    constexpr std::size_t N = detail::memberCount<T>;
+    if (!e.is_object()) d.throwTypeMismatch("Dictionary<String, Any>", e);
+    const auto& table = detail::recordKeys<T>();
+    std::array<Element, N> found{};
+    std::array<bool, N> present{};
+    const simdjson::dom::object object = e.get_object().value_unsafe();
+    std::size_t hint = 0;  // members usually arrive in declaration order
+    for (auto field : object) {
+        std::size_t match = N;
+        const std::string_view wireKey = field.key;
+        // Fast path: the wire key is exactly the snake_case form of a member's key.
+        for (std::size_t probe = 0; probe < N; ++probe) {
+            std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;
+            if (table.exactKeyLength[i] == wireKey.size() &&
+                detail::sameKeyBytes(table.wireKeys[i].data(), wireKey.data(), wireKey.size())) {
+                match = i;
+                break;
+            }
+        }
+        if (match == N) {
+            std::string_view key = CodingKeys::convertFromSnakeCase(wireKey, d.scratch());
+            for (std::size_t i = 0; i < N; ++i)
+                if (table.keys[i] == key) {
+                    match = i;
+                    break;
+                }
+        }
+        if (match == N) continue;  // unknown keys are ignored
+        if (!present[match]) {
+            present[match] = true;
+            found[match] = field.value;
+        }
+        hint = match + 1 < N ? match + 1 : 0;
+    }
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+        if (!table.transient[i])
+            detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i],
+                                 out.*D.pointer);
+        ++i;
+    });
+}
+
+template <class T>
+JSONValue encodeRecord(Encoder& e, const T& value) {
+    const auto& table = detail::recordKeys<T>();
+    JSONValue::Object object;
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+        const auto& member = value.*D.pointer;
+        bool absent = false;
+        if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
+        if (table.transient[i]) {
+            // lives in memory only
+        } else if (!absent) {
+            e.pushKey(table.keys[i]);
+            object.emplace(table.wireKeys[i], encodeValue(e, member));
+            e.pop();
+        } else if (table.nullWhenAbsent[i]) {
+            object.emplace(table.wireKeys[i], JSONValue());
+        }
+        ++i;
+    });
+    return JSONValue(std::move(object));
+}
+
+template <class T>
+void writeRecord(Encoder& e, const T& value, std::string& out) {
+    constexpr std::size_t N = detail::memberCount<T>;
+    const auto& table = detail::recordKeys<T>();
+    std::array<bool, N> written{};
+    out.push_back('{');
+    bool first = true;
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
+        const auto& member = value.*D.pointer;
+        bool absent = false;
+        if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
+        bool shadowed = false;
+        for (std::size_t j = table.sameKeyBefore[i]; j < N && !shadowed; j = table.sameKeyBefore[j])
+            shadowed = written[j];
+        if (!table.transient[i] && !shadowed && (!absent || table.nullWhenAbsent[i])) {
+            written[i] = true;
+            if (!first) out.push_back(',');
+            first = false;
+            out += table.quotedWireKeys[i];
+            if (absent) {
+                out += "null";
+            } else {
+                const std::string_view key = table.keys[i];
+                writeValueAt(e, member, out, [key] { return CodingKey::member(std::string(key)); });
+            }
+        }
+        ++i;
+    });
+    out.push_back('}');
+}
+
+}  // namespace codec
