@@ -84,6 +84,12 @@ TEST_F(AppWindowTest, TheApplicationMenuOpensOverTheWindow) {
     QDir().mkpath(TAVLIO_ARTIFACTS_DIR);
     EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/app-menu.png")));
     EXPECT_LT(picture.pixelColor(180, 110).lightness(), 90) << "the open menu is dark too";
+    // Outlined in the palette's Dark grey, not a dark line lost on the dark ground.
+    const QRgb outline = Palette::darkPalette().color(QPalette::Dark).rgb();
+    int outlined = 0;
+    for (int x = 0; x < picture.width() / 2; ++x)
+        for (int y = 0; y < picture.height() / 2; ++y) outlined += picture.pixelColor(x, y).rgb() == outline;
+    EXPECT_GT(outlined, 400) << "the menu's four edges";
     QMetaObject::invokeMethod(menu, "close");
 }
 
@@ -121,21 +127,6 @@ TEST_F(AppWindowTest, DrawsWithTheApplicationsDarkPalette) {
         for (const auto& [name, role] : roles)
             EXPECT_EQ(colors->property(name).value<QColor>(), dark.color(group, role)) << groupName << " " << name;
     }
-
-    // And it shows: the open menu's outline is the palette's grey, not a dark line lost on the
-    // dark ground.
-    QObject* menu = window->findChild<QObject*>("applicationMenu");
-    ASSERT_NE(menu, nullptr);
-    QMetaObject::invokeMethod(menu, "open");
-    ASSERT_TRUE(testing_support::waitUntil([&] { return menu->property("opened").toBool(); }));
-    testing_support::settle(200);
-    const QImage picture = window->grabWindow();
-    const QRgb outline = dark.color(QPalette::Dark).rgb();
-    int outlined = 0;
-    for (int x = 0; x < picture.width() / 2; ++x)
-        for (int y = 0; y < picture.height() / 2; ++y) outlined += picture.pixelColor(x, y).rgb() == outline;
-    EXPECT_GT(outlined, 400) << "the menu's four edges";
-    QMetaObject::invokeMethod(menu, "close");
 }
 
 TEST_F(AppWindowTest, TheUpdaterTellsItsOutcomeInADialog) {
