@@ -68,7 +68,7 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "accountPlaceholder"); }, 20000))
         << "state " << MacSessionStore::shared().stateName().toStdString();
     EXPECT_FALSE(AuthService::shared().isAuthenticating());
-    EXPECT_EQ(MacSessionStore::shared().state(), State::loggedIn);
+    EXPECT_EQ(MacSessionStore::shared().state(), State::LoggedIn);
     EXPECT_EQ(screens::text(*window, "accountName"), "Mina Park");
     EXPECT_EQ(screens::text(*window, "accountEmail"), "mina@example.com");
     EXPECT_EQ(acceptedChecks, 1);

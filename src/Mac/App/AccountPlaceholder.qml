@@ -49,10 +49,8 @@ Rectangle {
         Item { width: 1; height: 14 }
 
         // The house pill, outlined: signing out is the quiet action of this screen.
-        NoFadeButton {
-            id: signOut
+        PillButton {
             objectName: "signOutButton"
-            cornerRadius: height / 2
             anchors.horizontalCenter: parent.horizontalCenter
             width: 140
             height: 36
@@ -60,16 +58,9 @@ Rectangle {
             font.pixelSize: 14
             font.weight: Font.Medium
             focus: true
+            fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+            outline: Qt.rgba(1, 1, 1, 0.35)
             onClicked: SessionStore.requestSignOut()
-
-            Rectangle {
-                anchors.fill: parent
-                z: -1
-                radius: signOut.cornerRadius
-                color: Qt.rgba(1, 1, 1, signOut.pressed ? 0.16 : 0.08)
-                border.color: Qt.rgba(1, 1, 1, 0.35)
-                border.width: 1
-            }
         }
     }
 }

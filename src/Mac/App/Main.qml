@@ -16,26 +16,9 @@ ApplicationWindow {
     visible: true
     color: Colors.macBackground
 
-    // Always dark, whatever the desktop's theme; dialogs and menus take these from the window.
-    palette.window: Colors.macBackground
-    palette.windowText: Colors.text
-    palette.base: Colors.macInk
-    palette.alternateBase: Colors.macCharcoal
-    palette.text: Colors.text
-    palette.placeholderText: Colors.secondaryText
-    palette.button: Colors.macSurface
-    palette.buttonText: Colors.text
-    palette.brightText: Colors.text
-    palette.highlight: Colors.macAmber
-    palette.highlightedText: Colors.macBackground
-    palette.light: Colors.hex("4A4744")
-    palette.midlight: Colors.hex("3A3735")
-    palette.mid: Colors.macSurface
-    palette.dark: Colors.hex("8A8580")
-    palette.shadow: "black"
-    palette.toolTipBase: Colors.macSurface
-    palette.toolTipText: Colors.text
-    palette.link: Colors.macAmber
+    // Always dark, whatever the desktop's theme: the controls, menus and dialogs of the window
+    // take the application's one dark palette from it.
+    Component.onCompleted: Colors.applyDarkPalette(window)
 
     menuBar: MenuBar {
         Menu {

@@ -19,10 +19,10 @@ Item {
         objectName: "rootScreen"
         anchors.fill: parent
         sourceComponent: {
-            switch (SessionStore.stateName) {
-            case "signedOut": return signInComponent
-            case "checkFailed": return checkFailedComponent
-            case "loggedIn": return loggedInComponent
+            switch (SessionStore.state) {
+            case SessionStore.SignedOut: return signInComponent
+            case SessionStore.CheckFailed: return checkFailedComponent
+            case SessionStore.LoggedIn: return loggedInComponent
             default: return progressComponent
             }
         }

@@ -117,7 +117,9 @@ TavlioMacApp::~TavlioMacApp() = default;
 void TavlioMacApp::prepareInterface() {
     // Once per process, before the first window: the style cannot change after QML has used it.
     static const bool prepared = [] {
-        // Always dark, whatever the desktop's theme: the plain control style drawn with our palette.
+        // Always dark, whatever the desktop's theme: the plain control style, and our palette for
+        // the application. The style's controls read their window's palette, which each window
+        // takes from the same darkPalette() as it opens.
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         QGuiApplication::setPalette(Palette::darkPalette());
         Fonts::registerApplicationFonts();

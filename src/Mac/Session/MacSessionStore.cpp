@@ -99,12 +99,12 @@ QString MacSessionStore::userEmail() const { return user_ ? QString::fromStdStri
 // Operations.
 
 QCoro::Task<void> MacSessionStore::bootstrap() {
-    if (state_ != SessionState::loading) co_return;
+    if (state_ != SessionState::Loading) co_return;
     const bool signedIn = environment_.isAuthenticated && environment_.isAuthenticated();
     if (signedIn) {
         co_await check();
     } else {
-        setState(SessionState::signedOut);
+        setState(SessionState::SignedOut);
     }
 }
 
@@ -115,7 +115,7 @@ QCoro::Task<void> MacSessionStore::check() {
     // message or prompt, not even from the state's own notification.
     setErrorMessage(std::nullopt);
     setPromptDownloadApp(false);
-    setState(SessionState::checking);
+    setState(SessionState::Checking);
 
     std::optional<User> fetched;
     std::exception_ptr failure;
@@ -130,7 +130,7 @@ QCoro::Task<void> MacSessionStore::check() {
 
     if (fetched) {
         setUser(std::move(fetched));
-        setState(SessionState::loggedIn);
+        setState(SessionState::LoggedIn);
         Track::shared().track(Track::TrackObject::account, "login", {{"platform", JSONValue("macos")}});
         co_return;
     }
@@ -140,18 +140,18 @@ QCoro::Task<void> MacSessionStore::check() {
             if (!self || !isCurrent(operation)) co_return;
             setErrorMessage(localized(noAccountMessage));
             setPromptDownloadApp(true);
-            setState(SessionState::signedOut);
+            setState(SessionState::SignedOut);
             Track::shared().track(Track::TrackObject::account, "mac_login_rejected_no_account");
             break;
         case Outcome::updateRequired:
             co_await identitySignOut();
             if (!self || !isCurrent(operation)) co_return;
             setErrorMessage(localized(updateRequiredMessage));
-            setState(SessionState::signedOut);
+            setState(SessionState::SignedOut);
             break;
         case Outcome::checkFailed:
             setErrorMessage(localized(connectionMessage));
-            setState(SessionState::checkFailed);
+            setState(SessionState::CheckFailed);
             break;
     }
 }
@@ -162,7 +162,7 @@ QCoro::Task<void> MacSessionStore::signOut() {
     co_await identitySignOut();
     if (!self || !isCurrent(operation)) co_return;
     setErrorMessage(std::nullopt);
-    setState(SessionState::signedOut);
+    setState(SessionState::SignedOut);
 }
 
 QCoro::Task<void> MacSessionStore::signOutOnAuthFailure(QString reason) {
@@ -171,7 +171,7 @@ QCoro::Task<void> MacSessionStore::signOutOnAuthFailure(QString reason) {
     co_await identitySignOut();
     if (self && isCurrent(operation)) {
         setErrorMessage(std::nullopt);
-        setState(SessionState::signedOut);
+        setState(SessionState::SignedOut);
     }
     // The event records the service's rejection even when a later operation owns the session.
     Track::shared().track(Track::TrackObject::account, "auto_signout_on_auth_failure",

@@ -44,9 +44,8 @@ class MacSessionStore : public QObject, public SignInSession, public AuthFailure
     Q_OBJECT
     QML_NAMED_ELEMENT(SessionStore)
     QML_SINGLETON
+    // Screens switch on it by the enumeration's keys (SessionStore.SignedOut, ...).
     Q_PROPERTY(SessionState state READ state WRITE setState NOTIFY stateChanged)
-    // The state's case name ("loading", "signedOut", ...), for screens that switch on it.
-    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
     Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(bool promptDownloadApp READ promptDownloadApp WRITE setPromptDownloadApp NOTIFY promptDownloadAppChanged)
@@ -54,7 +53,8 @@ class MacSessionStore : public QObject, public SignInSession, public AuthFailure
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userChanged)
 
 public:
-    enum class SessionState { loading, signedOut, checking, checkFailed, loggedIn };
+    // Capitalised: QML reads an enumeration's keys only when they begin with a capital.
+    enum class SessionState { Loading, SignedOut, Checking, CheckFailed, LoggedIn };
     Q_ENUM(SessionState)
 
     // The one store of the process, created on first use over the standard environment; it
@@ -74,6 +74,7 @@ public:
     bool promptDownloadApp() const { return promptDownloadApp_; }
     void setPromptDownloadApp(bool value);
 
+    // The state's key ("Loading", "SignedOut", ...), for messages about the session.
     QString stateName() const;
     bool hasErrorMessage() const { return errorMessage_.has_value(); }
     QString errorMessageText() const;
@@ -114,7 +115,7 @@ private:
     bool isCurrent(unsigned operation) const { return operation == generation_; }
 
     SessionStoreEnvironment environment_;
-    SessionState state_ = SessionState::loading;
+    SessionState state_ = SessionState::Loading;
     std::optional<std::string> errorMessage_;
     std::optional<User> user_;
     bool promptDownloadApp_ = false;

@@ -79,29 +79,19 @@ Rectangle {
             topPadding: 25
             spacing: 12
 
-            NoFadeButton {
+            PillButton {
                 id: appleButton
                 objectName: "appleButton"
-                cornerRadius: height / 2
                 width: parent.width
                 height: screen.buttonHeight
                 text: qsTr("Continue with Apple")
                 enabled: SignInModel.buttonsEnabled
                 focus: true
-                contentItem.visible: false
                 onClicked: SignInModel.continueWithApple()
 
-                Rectangle {
-                    anchors.fill: parent
-                    z: -1
-                    radius: appleButton.cornerRadius
-                    color: "white"
-                    opacity: appleButton.enabled ? 1 : 0.55
-                }
                 Row {
                     anchors.centerIn: parent
                     spacing: 6
-                    opacity: appleButton.enabled ? 1 : 0.55
                     Image {
                         anchors.verticalCenter: parent.verticalCenter
                         source: "image://icon/apple-logo?color=%23000000"
@@ -119,31 +109,20 @@ Rectangle {
                 }
             }
 
-            NoFadeButton {
-                id: googleButton
+            PillButton {
                 objectName: "googleButton"
-                cornerRadius: height / 2
                 width: parent.width
                 height: screen.buttonHeight
                 text: qsTr("Continue with Google")
                 enabled: SignInModel.buttonsEnabled
-                contentItem.visible: false
                 onClicked: SignInModel.continueWithGoogle()
 
-                Rectangle {
-                    anchors.fill: parent
-                    z: -1
-                    radius: googleButton.cornerRadius
-                    color: "white"
-                    opacity: googleButton.enabled ? 1 : 0.55
-                }
                 Image {
                     anchors.centerIn: parent
                     source: "qrc:/Tavlio/Assets/ContinueWithGoogle.svg"
                     height: 20
                     sourceSize.height: 40
                     fillMode: Image.PreserveAspectFit
-                    opacity: googleButton.enabled ? 1 : 0.55
                 }
             }
         }

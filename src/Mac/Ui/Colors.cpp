@@ -1,5 +1,6 @@
 #include "Mac/Ui/Colors.hpp"
 
+#include <QMetaEnum>
 #include <QQmlEngine>
 #include <QTextBoundaryFinder>
 
@@ -83,6 +84,16 @@ TAVLIO_PALETTE_COLOR(macInk, "1B191B")
 TAVLIO_PALETTE_COLOR(macGraphite, "222225")
 #undef TAVLIO_PALETTE_COLOR
 
+const QColor& text() {
+    static const QColor color(Qt::white);
+    return color;
+}
+
+const QColor& secondaryText() {
+    static const QColor color(255, 255, 255, 153);
+    return color;
+}
+
 #define TAVLIO_PALETTE_GRADIENT(name, top, bottom)                             \
     const Gradient& name() {                                                   \
         static const Gradient gradient{fromHex(u"" top), fromHex(u"" bottom)}; \
@@ -94,32 +105,58 @@ TAVLIO_PALETTE_GRADIENT(macPaleOlive, "D8DBB1", "A1A47C")
 #undef TAVLIO_PALETTE_GRADIENT
 
 QPalette darkPalette() {
-    const QColor text(Qt::white);
+    // Disabled text dims below the secondary text, so a control that cannot be used never reads
+    // as one that can; every other role is the same in all groups.
     const QColor dimmed(255, 255, 255, 110);
     QPalette palette;
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const bool disabled = group == QPalette::Disabled;
         palette.setColor(group, QPalette::Window, macBackground());
-        palette.setColor(group, QPalette::WindowText, disabled ? dimmed : text);
+        palette.setColor(group, QPalette::WindowText, disabled ? dimmed : text());
         palette.setColor(group, QPalette::Base, macInk());
         palette.setColor(group, QPalette::AlternateBase, macCharcoal());
-        palette.setColor(group, QPalette::Text, disabled ? dimmed : text);
-        palette.setColor(group, QPalette::PlaceholderText, dimmed);
+        palette.setColor(group, QPalette::Text, disabled ? dimmed : text());
+        palette.setColor(group, QPalette::PlaceholderText, secondaryText());
         palette.setColor(group, QPalette::Button, macSurface());
-        palette.setColor(group, QPalette::ButtonText, disabled ? dimmed : text);
-        palette.setColor(group, QPalette::BrightText, text);
+        palette.setColor(group, QPalette::ButtonText, disabled ? dimmed : text());
+        palette.setColor(group, QPalette::BrightText, text());
         palette.setColor(group, QPalette::Highlight, macAmber());
         palette.setColor(group, QPalette::HighlightedText, macBackground());
         palette.setColor(group, QPalette::Light, QColor(0x4A, 0x47, 0x44));
         palette.setColor(group, QPalette::Midlight, QColor(0x3A, 0x37, 0x35));
         palette.setColor(group, QPalette::Mid, macSurface());
-        palette.setColor(group, QPalette::Dark, macGraphite());
+        // The outline of menus and dialogs and the busy indicator's dots: a grey that shows on
+        // the dark ground, where the dark surfaces themselves would vanish.
+        palette.setColor(group, QPalette::Dark, QColor(0x8A, 0x85, 0x80));
         palette.setColor(group, QPalette::Shadow, Qt::black);
         palette.setColor(group, QPalette::ToolTipBase, macSurface());
-        palette.setColor(group, QPalette::ToolTipText, text);
+        palette.setColor(group, QPalette::ToolTipText, text());
         palette.setColor(group, QPalette::Link, macAmber());
     }
     return palette;
+}
+
+void applyDarkPalette(QObject* target) {
+    // Qt Quick Controls draw with their style's palette, never the application's: the roles are
+    // written into the target's own palette, whose properties are named after the roles.
+    if (!target) return;
+    auto* palette = target->property("palette").value<QObject*>();
+    if (!palette) return;
+    const QPalette dark = darkPalette();
+    const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
+    const std::pair<const char*, QPalette::ColorGroup> groups[] = {
+        {"active", QPalette::Active}, {"inactive", QPalette::Inactive}, {"disabled", QPalette::Disabled}};
+    for (const auto& [groupName, group] : groups) {
+        auto* colors = palette->property(groupName).value<QObject*>();
+        if (!colors) continue;
+        for (int i = 0; i < roles.keyCount(); ++i) {
+            const auto role = static_cast<QPalette::ColorRole>(roles.value(i));
+            if (role < 0 || role >= QPalette::NColorRoles || !dark.isBrushSet(group, role)) continue;
+            QByteArray name(roles.key(i));
+            name[0] = static_cast<char>(QChar::toLower(static_cast<char16_t>(name[0])));
+            colors->setProperty(name.constData(), dark.color(group, role));
+        }
+    }
 }
 
 }  // namespace Palette

@@ -26,6 +26,8 @@ const QColor& macAmber();       // "E0A23C": the sign-in screen's error text and
 const QColor& macCharcoal();    // "1F1F1F"
 const QColor& macInk();         // "1B191B"
 const QColor& macGraphite();    // "222225"
+const QColor& text();           // white: text on the dark ground
+const QColor& secondaryText();  // white at 60%: text that steps back
 
 // A vertical two-stop gradient, top to bottom.
 struct Gradient {
@@ -39,6 +41,10 @@ const Gradient& macPaleOlive();  // "D8DBB1" to "A1A47C"
 
 // The controls' palette: dark whatever the desktop theme.
 QPalette darkPalette();
+
+// Gives a window or item (anything with Qt Quick's "palette" property) every role of
+// darkPalette(), group by group; anything else is left alone.
+void applyDarkPalette(QObject* target);
 
 }  // namespace Palette
 
@@ -67,10 +73,11 @@ public:
     QColor macInk() const { return Palette::macInk(); }
     QColor macGraphite() const { return Palette::macGraphite(); }
     QColor accent() const;
-    QColor text() const { return QColor(Qt::white); }
-    QColor secondaryText() const { return QColor(255, 255, 255, 153); }
+    QColor text() const { return Palette::text(); }
+    QColor secondaryText() const { return Palette::secondaryText(); }
 
     Q_INVOKABLE QColor hex(const QString& text) const { return Palette::fromHex(text); }
+    Q_INVOKABLE void applyDarkPalette(QObject* target) const { Palette::applyDarkPalette(target); }
 
 private:
     Colors() = default;

@@ -84,7 +84,49 @@ TEST_F(AppWindowTest, TheApplicationMenuOpensOverTheWindow) {
     QDir().mkpath(TAVLIO_ARTIFACTS_DIR);
     EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/app-menu.png")));
     EXPECT_LT(picture.pixelColor(180, 110).lightness(), 90) << "the open menu is dark too";
+    // Outlined in the palette's Dark grey, not a dark line lost on the dark ground.
+    const QRgb outline = Palette::darkPalette().color(QPalette::Dark).rgb();
+    int outlined = 0;
+    for (int x = 0; x < picture.width() / 2; ++x)
+        for (int y = 0; y < picture.height() / 2; ++y) outlined += picture.pixelColor(x, y).rgb() == outline;
+    EXPECT_GT(outlined, 400) << "the menu's four edges";
     QMetaObject::invokeMethod(menu, "close");
+}
+
+TEST_F(AppWindowTest, DrawsWithTheApplicationsDarkPalette) {
+    // The window's own palette is the application's, role for role.
+    auto* palette = window->property("palette").value<QObject*>();
+    ASSERT_NE(palette, nullptr);
+    const QPalette dark = Palette::darkPalette();
+    const std::vector<std::pair<const char*, QPalette::ColorRole>> roles{
+        {"window", QPalette::Window},
+        {"windowText", QPalette::WindowText},
+        {"base", QPalette::Base},
+        {"alternateBase", QPalette::AlternateBase},
+        {"text", QPalette::Text},
+        {"placeholderText", QPalette::PlaceholderText},
+        {"button", QPalette::Button},
+        {"buttonText", QPalette::ButtonText},
+        {"brightText", QPalette::BrightText},
+        {"highlight", QPalette::Highlight},
+        {"highlightedText", QPalette::HighlightedText},
+        {"light", QPalette::Light},
+        {"midlight", QPalette::Midlight},
+        {"mid", QPalette::Mid},
+        {"dark", QPalette::Dark},
+        {"shadow", QPalette::Shadow},
+        {"toolTipBase", QPalette::ToolTipBase},
+        {"toolTipText", QPalette::ToolTipText},
+        {"link", QPalette::Link},
+    };
+    const std::pair<const char*, QPalette::ColorGroup> groups[] = {
+        {"active", QPalette::Active}, {"inactive", QPalette::Inactive}, {"disabled", QPalette::Disabled}};
+    for (const auto& [groupName, group] : groups) {
+        auto* colors = palette->property(groupName).value<QObject*>();
+        ASSERT_NE(colors, nullptr) << groupName;
+        for (const auto& [name, role] : roles)
+            EXPECT_EQ(colors->property(name).value<QColor>(), dark.color(group, role)) << groupName << " " << name;
+    }
 }
 
 TEST_F(AppWindowTest, TheUpdaterTellsItsOutcomeInADialog) {

@@ -44,7 +44,7 @@ protected:
             << view.error.toStdString();
         window = view.window.get();
         // Its start-up found nobody signed in.
-        ASSERT_TRUE(waitUntil([&] { return store().state() == State::signedOut; }));
+        ASSERT_TRUE(waitUntil([&] { return store().state() == State::SignedOut; }));
     }
     void TearDown() override {
         reset();
@@ -59,7 +59,7 @@ protected:
         store().setErrorMessage(std::nullopt);
         store().setPromptDownloadApp(false);
         store().setUser(std::nullopt);
-        store().setState(State::loading);
+        store().setState(State::Loading);
         auth().setIsAuthenticating(false);
     }
 
@@ -122,7 +122,7 @@ TEST_P(RootViewScreensTest, ShowsTheScreenOfTheState) {
     store().setPromptDownloadApp(c.prompt);
     auth().setIsAuthenticating(c.authenticating);
     store().setState(c.state);
-    if (c.state == State::loggedIn) store().setUser(User::preview());
+    if (c.state == State::LoggedIn) store().setUser(User::preview());
     const QImage image = picture(c.name);
 
     for (const auto& name : c.shown) EXPECT_TRUE(shows(name)) << name.toStdString() << " shows";
@@ -141,63 +141,63 @@ TEST_P(RootViewScreensTest, ShowsTheScreenOfTheState) {
 INSTANTIATE_TEST_SUITE_P(
     States, RootViewScreensTest,
     ::testing::Values(ScreenCase{"loading",
-                                 State::loading,
+                                 State::Loading,
                                  std::nullopt,
                                  false,
                                  false,
                                  {"progressScreen"},
                                  {"signInScreen", "accountPlaceholder"}},
                       ScreenCase{"checking",
-                                 State::checking,
+                                 State::Checking,
                                  "stale",
                                  false,
                                  false,
                                  {"progressScreen"},
                                  {"signInScreen", "checkFailedScreen"}},
                       ScreenCase{"sign-in",
-                                 State::signedOut,
+                                 State::SignedOut,
                                  std::nullopt,
                                  false,
                                  false,
                                  kSignInParts,
                                  {"errorMessage", "qrCode", "signInProgress", "cancelButton", "progressScreen"}},
                       ScreenCase{"sign-in-error",
-                                 State::signedOut,
+                                 State::SignedOut,
                                  "Error signing in with Google",
                                  false,
                                  false,
                                  kSignInParts + QStringList{"errorMessage"},
                                  {"qrCode", "signInProgress", "cancelButton"}},
                       ScreenCase{"sign-in-prompt-without-message",
-                                 State::signedOut,
+                                 State::SignedOut,
                                  std::nullopt,
                                  true,
                                  false,
                                  kSignInParts,
                                  {"errorMessage", "qrCode"}},
                       ScreenCase{"sign-in-no-account",
-                                 State::signedOut,
+                                 State::SignedOut,
                                  MacSessionStore::noAccountMessage,
                                  true,
                                  false,
                                  kSignInParts + QStringList{"errorMessage", "qrCode"},
                                  {"signInProgress", "cancelButton"}},
                       ScreenCase{"sign-in-in-progress",
-                                 State::signedOut,
+                                 State::SignedOut,
                                  std::nullopt,
                                  false,
                                  true,
                                  kSignInParts + QStringList{"signInProgress", "cancelButton"},
                                  {"errorMessage", "qrCode"}},
                       ScreenCase{"check-failed-without-message",
-                                 State::checkFailed,
+                                 State::CheckFailed,
                                  std::nullopt,
                                  false,
                                  false,
                                  {"checkFailedScreen", "checkFailedMessage", "retryButton"},
                                  {"signInScreen", "progressScreen"}},
                       ScreenCase{"logged-in",
-                                 State::loggedIn,
+                                 State::LoggedIn,
                                  std::nullopt,
                                  false,
                                  false,
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(RootViewTest, TheSignInScreenIsLaidOutAsAColumnInTheMiddle) {
-    store().setState(State::signedOut);
+    store().setState(State::SignedOut);
     const QImage image = picture("sign-in-layout");
     const QRectF content = screens::area(*window, "signInContent");
     EXPECT_DOUBLE_EQ(content.width(), 360);
@@ -237,7 +237,7 @@ TEST_F(RootViewTest, TheSignInScreenIsLaidOutAsAColumnInTheMiddle) {
 }
 
 TEST_F(RootViewTest, WhileSigningInTheProgressShowsBelowTheCentreAndNothingMoves) {
-    store().setState(State::signedOut);
+    store().setState(State::SignedOut);
     screens::picture(*window, "sign-in-before-progress");
     const QRectF apple = screens::area(*window, "appleButton");
     auth().setIsAuthenticating(true);
@@ -258,7 +258,7 @@ TEST_F(RootViewTest, WhileSigningInTheProgressShowsBelowTheCentreAndNothingMoves
 TEST_F(RootViewTest, TheNoAccountCodeIsSharpAmberOnTheBackground) {
     store().setErrorMessage(std::string(MacSessionStore::noAccountMessage));
     store().setPromptDownloadApp(true);
-    store().setState(State::signedOut);
+    store().setState(State::SignedOut);
     const QImage image = picture("sign-in-qr-code");
     const QRectF code = screens::area(*window, "qrCode");
     EXPECT_EQ(code.size(), QSizeF(120, 120));
@@ -275,7 +275,7 @@ TEST_F(RootViewTest, TheNoAccountCodeIsSharpAmberOnTheBackground) {
 
 TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
     store().setErrorMessage(std::string(200, 'w').replace(10, 1, " ").replace(90, 1, " "));
-    store().setState(State::signedOut);
+    store().setState(State::SignedOut);
     picture("sign-in-long-message");
     EXPECT_GT(must("errorMessage")->property("lineCount").toInt(), 2);
     EXPECT_LE(screens::area(*window, "errorMessage").width(), 360);
@@ -284,7 +284,7 @@ TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
 
 TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
     auth().setIsAuthenticating(false);
-    store().setState(State::signedOut);
+    store().setState(State::SignedOut);
     QQuickItem* apple = screens::item(*window, "appleButton");
     QQuickItem* google = screens::item(*window, "googleButton");
     ASSERT_NE(apple, nullptr);
@@ -324,10 +324,10 @@ TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
     testing_support::settle(50);
     checkNamed("signInScreen");
     auth().setIsAuthenticating(false);
-    store().setState(State::checkFailed);
+    store().setState(State::CheckFailed);
     testing_support::settle(50);
     checkNamed("checkFailedScreen");
-    store().setState(State::loggedIn);
+    store().setState(State::LoggedIn);
     testing_support::settle(50);
     checkNamed("accountPlaceholder");
 }
@@ -355,10 +355,10 @@ TEST_P(RootViewAgainstTheServiceTest, ShowsWhereTheAccountCheckEnds) {
     for (const auto& name : c.shown) EXPECT_TRUE(shows(name)) << name.toStdString() << " shows";
     for (const auto& name : c.hidden) EXPECT_FALSE(shows(name)) << name.toStdString() << " is hidden";
     if (!c.message.isEmpty()) {
-        const char* item = c.state == State::checkFailed ? "checkFailedMessage" : "errorMessage";
+        const char* item = c.state == State::CheckFailed ? "checkFailedMessage" : "errorMessage";
         EXPECT_EQ(text(item), c.message);
     }
-    if (c.state == State::loggedIn) {
+    if (c.state == State::LoggedIn) {
         EXPECT_EQ(text("accountName"), "Mina Park");
         EXPECT_EQ(text("accountEmail"), "mina@example.com");
         EXPECT_EQ(must("signOutButton")->property("text").toString(), "Sign Out");
@@ -368,25 +368,25 @@ TEST_P(RootViewAgainstTheServiceTest, ShowsWhereTheAccountCheckEnds) {
 INSTANTIATE_TEST_SUITE_P(Answers, RootViewAgainstTheServiceTest,
                          ::testing::Values(CheckScreenCase{"double-no-account",
                                                            404,
-                                                           State::signedOut,
+                                                           State::SignedOut,
                                                            kSignInParts + QStringList{"errorMessage", "qrCode"},
                                                            {"signInProgress"},
                                                            MacSessionStore::noAccountMessage},
                                            CheckScreenCase{"double-outdated",
                                                            426,
-                                                           State::signedOut,
+                                                           State::SignedOut,
                                                            kSignInParts + QStringList{"errorMessage"},
                                                            {"qrCode"},
                                                            MacSessionStore::updateRequiredMessage},
                                            CheckScreenCase{"double-check-failed",
                                                            503,
-                                                           State::checkFailed,
+                                                           State::CheckFailed,
                                                            {"checkFailedMessage", "retryButton"},
                                                            {"signInScreen"},
                                                            MacSessionStore::connectionMessage},
                                            CheckScreenCase{"double-logged-in",
                                                            200,
-                                                           State::loggedIn,
+                                                           State::LoggedIn,
                                                            {"accountPlaceholder", "accountName", "signOutButton"},
                                                            {"signInScreen", "progressScreen"},
                                                            {}}),
@@ -402,7 +402,7 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     ASSERT_TRUE(shows("retryButton"));
     world.answerAccount(200, 400);
     press("retryButton");
-    EXPECT_EQ(store().state(), State::checking);
+    EXPECT_EQ(store().state(), State::Checking);
     ASSERT_TRUE(waitUntil([&] { return shows("progressScreen"); }));
     picture("retry-progress");
     ASSERT_TRUE(waitUntil([&] { return shows("accountPlaceholder"); }));

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <QMetaEnum>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
 #include "API/APIClient.hpp"
 #include "API/BackendError.hpp"
+#include "Mac/App/TavlioMacApp.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Session/SessionWorld.hpp"
 #include "support/Await.hpp"
@@ -23,9 +30,9 @@ TEST(MacSessionStoreTest, AFirstLaunchWithNobodySignedInGoesStraightToSignedOutW
     world.signedIn = false;
     std::vector<State> seen;
     QObject::connect(&world.store, &MacSessionStore::stateChanged, [&] { seen.push_back(world.store.state()); });
-    EXPECT_EQ(world.store.state(), State::loading);
+    EXPECT_EQ(world.store.state(), State::Loading);
     await(world.store.bootstrap());
-    EXPECT_EQ(seen, std::vector<State>{State::signedOut});
+    EXPECT_EQ(seen, std::vector<State>{State::SignedOut});
     EXPECT_EQ(world.accountRequests(), 0);
     EXPECT_TRUE(world.tracker->events.empty());
     EXPECT_EQ(world.signOuts, 0);
@@ -37,7 +44,7 @@ TEST(MacSessionStoreTest, AKeptSignInIsCheckedAndLogsIn) {
     std::vector<State> seen;
     QObject::connect(&world.store, &MacSessionStore::stateChanged, [&] { seen.push_back(world.store.state()); });
     await(world.store.bootstrap());
-    EXPECT_EQ(seen, (std::vector<State>{State::checking, State::loggedIn}));
+    EXPECT_EQ(seen, (std::vector<State>{State::Checking, State::LoggedIn}));
     ASSERT_TRUE(world.store.user());
     EXPECT_EQ(world.store.user()->email, "mina@example.com");
     EXPECT_EQ(world.store.userName(), "Mina Park");
@@ -76,7 +83,7 @@ TEST_P(MacSessionStoreCheckTest, EndsInTheOutcomeOfItsAnswer) {
     world.store.setPromptDownloadApp(true);
     bool clearedBeforeWaiting = false;
     QObject::connect(&world.store, &MacSessionStore::stateChanged, [&] {
-        if (world.store.state() == State::checking)
+        if (world.store.state() == State::Checking)
             clearedBeforeWaiting = !world.store.errorMessage() && !world.store.promptDownloadApp();
     });
 
@@ -96,15 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, MacSessionStoreCheckTest,
     ::testing::Values(
         CheckCase{
-            "NoAccount", 404, false, false, State::signedOut, kNoAccount, true, 1, {"mac_login_rejected_no_account"}},
-        CheckCase{"OutdatedClient", 426, false, false, State::signedOut, kUpdate, false, 1, {}},
-        CheckCase{"Unauthorized", 401, false, false, State::checkFailed, kConnection, false, 0, {}},
-        CheckCase{"Forbidden", 403, false, false, State::checkFailed, kConnection, false, 0, {}},
-        CheckCase{"ServerError", 500, false, false, State::checkFailed, kConnection, false, 0, {}},
-        CheckCase{"Unavailable", 503, false, false, State::checkFailed, kConnection, false, 0, {}},
-        CheckCase{"Conflict", 409, false, false, State::checkFailed, kConnection, false, 0, {}},
-        CheckCase{"LostConnection", 0, true, false, State::checkFailed, kConnection, false, 0, {}},
-        CheckCase{"UndecodableSnapshot", 200, false, true, State::checkFailed, kConnection, false, 0, {}}),
+            "NoAccount", 404, false, false, State::SignedOut, kNoAccount, true, 1, {"mac_login_rejected_no_account"}},
+        CheckCase{"OutdatedClient", 426, false, false, State::SignedOut, kUpdate, false, 1, {}},
+        CheckCase{"Unauthorized", 401, false, false, State::CheckFailed, kConnection, false, 0, {}},
+        CheckCase{"Forbidden", 403, false, false, State::CheckFailed, kConnection, false, 0, {}},
+        CheckCase{"ServerError", 500, false, false, State::CheckFailed, kConnection, false, 0, {}},
+        CheckCase{"Unavailable", 503, false, false, State::CheckFailed, kConnection, false, 0, {}},
+        CheckCase{"Conflict", 409, false, false, State::CheckFailed, kConnection, false, 0, {}},
+        CheckCase{"LostConnection", 0, true, false, State::CheckFailed, kConnection, false, 0, {}},
+        CheckCase{"UndecodableSnapshot", 200, false, true, State::CheckFailed, kConnection, false, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MacSessionStoreTest, ARejectionStillSignsOutWhenTheIdentitySignOutFails) {
@@ -114,7 +121,7 @@ TEST(MacSessionStoreTest, ARejectionStillSignsOutWhenTheIdentitySignOutFails) {
         world.signOutFails = true;
         world.answerAccount(status);
         await(world.store.check());
-        EXPECT_EQ(world.store.state(), State::signedOut);
+        EXPECT_EQ(world.store.state(), State::SignedOut);
         EXPECT_EQ(world.signOuts, 1);
         EXPECT_EQ(world.store.errorMessage(), status == 404 ? kNoAccount : kUpdate);
     }
@@ -126,7 +133,7 @@ TEST(MacSessionStoreTest, SignOutEndsSignedOutWithoutAMessageAndKeepsTheLastUser
         SessionWorld world;
         world.answerAccount(200);
         await(world.store.bootstrap());
-        ASSERT_EQ(world.store.state(), State::loggedIn);
+        ASSERT_EQ(world.store.state(), State::LoggedIn);
         world.store.setErrorMessage("left over");
         world.store.setPromptDownloadApp(true);
         world.signOutFails = fails;
@@ -134,7 +141,7 @@ TEST(MacSessionStoreTest, SignOutEndsSignedOutWithoutAMessageAndKeepsTheLastUser
 
         await(world.store.signOut());
 
-        EXPECT_EQ(world.store.state(), State::signedOut);
+        EXPECT_EQ(world.store.state(), State::SignedOut);
         EXPECT_EQ(world.store.errorMessage(), std::nullopt);
         EXPECT_EQ(world.signOuts, 1);
         EXPECT_EQ(world.tracker->events.size(), eventsBefore) << "the sign-out raises no event of its own";
@@ -156,7 +163,7 @@ TEST(MacSessionStoreTest, TheServiceDisowningTheUserSignsOutThroughThePipeline) 
     APIClient::Request users{.path = "/users"};
     EXPECT_THROW(await(APIClient::request(std::move(users))), BackendError);
 
-    EXPECT_EQ(world.store.state(), State::signedOut);
+    EXPECT_EQ(world.store.state(), State::SignedOut);
     EXPECT_EQ(world.store.errorMessage(), std::nullopt);
     EXPECT_EQ(world.signOuts, 1);
     EXPECT_EQ(world.actions(), (std::vector<std::string>{"login", "auto_signout_on_auth_failure"}));
@@ -165,7 +172,7 @@ TEST(MacSessionStoreTest, TheServiceDisowningTheUserSignsOutThroughThePipeline) 
 }
 
 TEST(MacSessionStoreTest, BootstrapActsOnlyWhileLoading) {
-    for (const State state : {State::signedOut, State::checking, State::checkFailed, State::loggedIn}) {
+    for (const State state : {State::SignedOut, State::Checking, State::CheckFailed, State::LoggedIn}) {
         SCOPED_TRACE(static_cast<int>(state));
         SessionWorld world;
         world.answerAccount(200);
@@ -187,7 +194,7 @@ TEST(MacSessionStoreTest, ObservedFieldsNotifyOnlyWhenTheValueChanges) {
     QObject::connect(&world.store, &MacSessionStore::promptDownloadAppChanged, [&] { ++prompts; });
     QObject::connect(&world.store, &MacSessionStore::userChanged, [&] { ++users; });
 
-    world.store.setState(State::loading);
+    world.store.setState(State::Loading);
     world.store.setErrorMessage(std::nullopt);
     world.store.setPromptDownloadApp(false);
     world.store.setUser(std::nullopt);
@@ -203,23 +210,23 @@ TEST(MacSessionStoreTest, ObservedFieldsNotifyOnlyWhenTheValueChanges) {
     world.store.setUser(user);
     world.store.setUser(user);
     EXPECT_EQ(users, 1);
-    world.store.setState(State::checkFailed);
-    world.store.setState(State::checkFailed);
+    world.store.setState(State::CheckFailed);
+    world.store.setState(State::CheckFailed);
     EXPECT_EQ(states, 1);
-    EXPECT_EQ(world.store.stateName(), "checkFailed");
+    EXPECT_EQ(world.store.stateName(), "CheckFailed");
 }
 
 TEST(MacSessionStoreTest, RetryShowsTheProgressAtOnceAndLogsInOnceTheServiceAnswers) {
     SessionWorld world;
     world.answerAccount(503);
     await(world.store.bootstrap());
-    ASSERT_EQ(world.store.state(), State::checkFailed);
+    ASSERT_EQ(world.store.state(), State::CheckFailed);
     world.answerAccount(200, 200);  // a slow answer, so the progress state can be seen
 
     world.store.retry();
-    EXPECT_EQ(world.store.state(), State::checking);
+    EXPECT_EQ(world.store.state(), State::Checking);
     EXPECT_EQ(world.store.errorMessage(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return world.store.state() == State::loggedIn; }));
+    ASSERT_TRUE(waitUntil([&] { return world.store.state() == State::LoggedIn; }));
     EXPECT_EQ(world.actions(), std::vector<std::string>{"login"});
 }
 
@@ -231,15 +238,38 @@ TEST(MacSessionStoreTest, ACheckThatAnswersAfterALaterSignOutLeavesTheSessionSig
         SessionWorld world;
         world.answerAccount(status, 300);
         auto checking = world.store.check();
-        ASSERT_EQ(world.store.state(), State::checking);
+        ASSERT_EQ(world.store.state(), State::Checking);
         await(world.store.signOut());
-        ASSERT_EQ(world.store.state(), State::signedOut);
+        ASSERT_EQ(world.store.state(), State::SignedOut);
         await(std::move(checking));
         EXPECT_EQ(world.accountRequests(), 1);
-        EXPECT_EQ(world.store.state(), State::signedOut);
+        EXPECT_EQ(world.store.state(), State::SignedOut);
         EXPECT_EQ(world.store.errorMessage(), std::nullopt);
         EXPECT_FALSE(world.store.promptDownloadApp());
         EXPECT_TRUE(world.actions().empty());
+    }
+}
+
+TEST(MacSessionStoreTest, QmlReadsEveryStateByItsKey) {
+    // Screens switch on the states by name; a key QML cannot read would send every screen down
+    // the same branch.
+    QQmlEngine engine;
+    TavlioMacApp::prepareEngine(engine);
+    const QMetaEnum states = QMetaEnum::fromType<State>();
+    QStringList keys;
+    for (int i = 0; i < states.keyCount(); ++i) keys << QStringLiteral("SessionStore.%1").arg(states.key(i));
+    QQmlComponent component(&engine);
+    component.setData(
+        ("import QtQml\nimport Tavlio.Session\nQtObject { property var values: [" + keys.join(", ") + "] }").toUtf8(),
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+    const QVariantList values = object->property("values").toList();
+    ASSERT_EQ(values.size(), states.keyCount());
+    for (int i = 0; i < states.keyCount(); ++i) {
+        SCOPED_TRACE(states.key(i));
+        ASSERT_TRUE(values[i].isValid());
+        EXPECT_EQ(values[i].toInt(), states.value(i));
     }
 }
 

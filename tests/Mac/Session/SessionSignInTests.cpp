@@ -50,13 +50,13 @@ TEST(SessionSignInTest, AGoogleSignInLogsTheSessionInAndARestartStaysLoggedIn) {
     SignedInSession session;
     MacSessionStore& store = session.launch(false);
     await(store.bootstrap());
-    ASSERT_EQ(store.state(), State::signedOut);
+    ASSERT_EQ(store.state(), State::SignedOut);
 
     AuthService& auth = *session.world.auth;
     auth.signInWithGoogle();
     ASSERT_TRUE(session.world.finishes());
     // The attempt ended only after the store's check logged the person in.
-    EXPECT_EQ(store.state(), State::loggedIn);
+    EXPECT_EQ(store.state(), State::LoggedIn);
     EXPECT_EQ(store.userName(), "Mina Park");
     EXPECT_EQ(session.acceptedChecks, 1);
     ASSERT_TRUE(waitUntil([&] { return auth.isAuthenticated(); }));
@@ -64,18 +64,18 @@ TEST(SessionSignInTest, AGoogleSignInLogsTheSessionInAndARestartStaysLoggedIn) {
     // A new launch over the same keychain, profile and settings: still signed in, checked with
     // an ID token the double accepts.
     MacSessionStore& again = session.launch(true);
-    EXPECT_EQ(again.state(), State::loading);
+    EXPECT_EQ(again.state(), State::Loading);
     await(again.bootstrap());
-    EXPECT_EQ(again.state(), State::loggedIn);
+    EXPECT_EQ(again.state(), State::LoggedIn);
     EXPECT_EQ(session.acceptedChecks, 2);
     session.world.expectNoSecretsAnywhere();
 
     // Signing out through the store ends the identity too: the next launch starts signed out.
     await(again.signOut());
-    EXPECT_EQ(again.state(), State::signedOut);
+    EXPECT_EQ(again.state(), State::SignedOut);
     MacSessionStore& third = session.launch(true);
     await(third.bootstrap());
-    EXPECT_EQ(third.state(), State::signedOut);
+    EXPECT_EQ(third.state(), State::SignedOut);
     EXPECT_EQ(session.acceptedChecks, 2);
 }
 
@@ -86,7 +86,7 @@ TEST(SessionSignInTest, AFailedSignInLeavesItsMessageForTheSignInScreen) {
     session.world.identity.signInRefusal = QStringLiteral("INVALID_IDP_RESPONSE");
     session.world.auth->signInWithGoogle();
     ASSERT_TRUE(session.world.finishes());
-    EXPECT_EQ(store.state(), State::signedOut);
+    EXPECT_EQ(store.state(), State::SignedOut);
     EXPECT_EQ(store.errorMessage(), "Error signing in with Google");
     EXPECT_EQ(session.acceptedChecks, 0);
 }

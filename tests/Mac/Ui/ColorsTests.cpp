@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
+
 #include "Mac/Ui/Colors.hpp"
 
 namespace {
@@ -77,6 +79,54 @@ TEST(Palette, ControlsAreDrawnDark) {
     EXPECT_LT(palette.color(QPalette::Base).lightness(), 40);
     EXPECT_GT(palette.color(QPalette::WindowText).lightness(), 200);
     EXPECT_GT(palette.color(QPalette::ButtonText).lightness(), 200);
+}
+
+// Every role the controls draw with, in each group: the one palette of every window.
+TEST(Palette, EveryRoleOfTheDarkPalette) {
+    const QColor white(Qt::white);
+    const QColor secondary(255, 255, 255, 153);
+    const QColor dimmed(255, 255, 255, 110);
+    struct Case {
+        QPalette::ColorRole role;
+        QColor enabled;  // active and inactive
+        QColor disabled;
+    };
+    const std::vector<Case> cases{
+        {QPalette::Window, QColor(0x1A, 0x18, 0x1C), QColor(0x1A, 0x18, 0x1C)},
+        {QPalette::WindowText, white, dimmed},
+        {QPalette::Base, QColor(0x1B, 0x19, 0x1B), QColor(0x1B, 0x19, 0x1B)},
+        {QPalette::AlternateBase, QColor(0x1F, 0x1F, 0x1F), QColor(0x1F, 0x1F, 0x1F)},
+        {QPalette::Text, white, dimmed},
+        {QPalette::PlaceholderText, secondary, secondary},
+        {QPalette::Button, QColor(0x2B, 0x29, 0x27), QColor(0x2B, 0x29, 0x27)},
+        {QPalette::ButtonText, white, dimmed},
+        {QPalette::BrightText, white, white},
+        {QPalette::Highlight, QColor(0xE0, 0xA2, 0x3C), QColor(0xE0, 0xA2, 0x3C)},
+        {QPalette::HighlightedText, QColor(0x1A, 0x18, 0x1C), QColor(0x1A, 0x18, 0x1C)},
+        {QPalette::Light, QColor(0x4A, 0x47, 0x44), QColor(0x4A, 0x47, 0x44)},
+        {QPalette::Midlight, QColor(0x3A, 0x37, 0x35), QColor(0x3A, 0x37, 0x35)},
+        {QPalette::Mid, QColor(0x2B, 0x29, 0x27), QColor(0x2B, 0x29, 0x27)},
+        {QPalette::Dark, QColor(0x8A, 0x85, 0x80), QColor(0x8A, 0x85, 0x80)},
+        {QPalette::Shadow, QColor(Qt::black), QColor(Qt::black)},
+        {QPalette::ToolTipBase, QColor(0x2B, 0x29, 0x27), QColor(0x2B, 0x29, 0x27)},
+        {QPalette::ToolTipText, white, white},
+        {QPalette::Link, QColor(0xE0, 0xA2, 0x3C), QColor(0xE0, 0xA2, 0x3C)},
+    };
+    const QPalette palette = Palette::darkPalette();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QMetaEnum::fromType<QPalette::ColorRole>().valueToKey(c.role));
+        EXPECT_EQ(palette.color(QPalette::Active, c.role), c.enabled);
+        EXPECT_EQ(palette.color(QPalette::Inactive, c.role), c.enabled);
+        EXPECT_EQ(palette.color(QPalette::Disabled, c.role), c.disabled);
+        EXPECT_TRUE(palette.isBrushSet(QPalette::Active, c.role)) << "set, not left to the desktop's theme";
+    }
+}
+
+TEST(Palette, ApplyingItToWhatHasNoPaletteLeavesItAlone) {
+    Palette::applyDarkPalette(nullptr);
+    QObject plain;
+    Palette::applyDarkPalette(&plain);
+    EXPECT_TRUE(plain.dynamicPropertyNames().isEmpty());
 }
 
 }  // namespace

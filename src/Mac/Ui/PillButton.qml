@@ -1,0 +1,35 @@
+import QtQuick
+import Tavlio.Ui
+
+// The house pill: round ends, a body of one colour with an optional outline, and on it either
+// the text or the items placed inside, centred by their own anchors. Disabled, the whole pill
+// fades, so buttons resting while something runs read as resting; the focus ring follows the
+// round ends.
+NoFadeButton {
+    id: pill
+
+    property color fill: "white"
+    // A transparent outline draws none.
+    property color outline: "transparent"
+    // What the pill shows instead of its text.
+    default property alias face: faceArea.data
+
+    cornerRadius: height / 2
+    opacity: enabled ? 1 : 0.55
+    contentItem.visible: faceArea.children.length === 0
+
+    data: [
+        Rectangle {
+            anchors.fill: parent
+            z: -1
+            radius: pill.cornerRadius
+            color: pill.fill
+            border.color: pill.outline
+            border.width: pill.outline.a > 0 ? 1 : 0
+        },
+        Item {
+            id: faceArea
+            anchors.fill: parent
+        }
+    ]
+}
