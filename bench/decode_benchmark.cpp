@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Codec/Codec.hpp"
-#include "Codec/RecordCoding.hpp"
+#include "Models/RecordCodings.hpp"
 #include "Models/Account/AccountData.hpp"
 #include "Models/Content/ContentItem.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"

@@ -42,49 +42,44 @@ function(tavlio_library name dir)
   endif()
   if(ARG_CODABLE)
     # The records' codings are instantiated once, in sources generated from the headers that
-    # describe them: one source for each batch of a subsystem's headers.
+    # describe them: one source for each batch of a subsystem's headers. The generated
+    # <Folder>/RecordCodings.hpp declares them all, so each source compiles only its own batch.
     set(_headers ${_sources})
     list(FILTER _headers INCLUDE REGEX "\\.hpp$")
-    set(_groups "")
+    get_filename_component(_root ${dir} ABSOLUTE)
+    get_filename_component(_dir_name ${dir} NAME)
+    set(_out_dir ${PROJECT_BINARY_DIR}/generated/${_dir_name})
+    set(_entries "")
+    set(_outputs ${_out_dir}/RecordCodings.hpp)
+    set(_count 0)
+    set(_previous_group "")
     foreach(_header IN LISTS _headers)
-      get_filename_component(_root ${dir} ABSOLUTE)
       file(RELATIVE_PATH _relative ${_root} ${_header})
       # Headers of a subsystem's folder batch together; those at the top of the library, too.
       set(_group top)
       if(_relative MATCHES "/")
         string(REGEX REPLACE "/.*$" "" _group "${_relative}")
       endif()
-      string(REGEX REPLACE "[^A-Za-z0-9]" "_" _group "${_group}")
-      list(APPEND _groups ${_group})
-      list(APPEND _group_${_group} ${_header})
+      if(NOT _group STREQUAL _previous_group)
+        set(_count 0)
+        set(_previous_group ${_group})
+      endif()
+      math(EXPR _batch "${_count} / ${TAVLIO_CODABLE_BATCH}")
+      math(EXPR _count "${_count} + 1")
+      list(APPEND _entries "${_group}_${_batch}|${_header}")
+      list(APPEND _outputs ${_out_dir}/${_group}_${_batch}.codable.cpp)
     endforeach()
-    list(REMOVE_DUPLICATES _groups)
-    get_filename_component(_dir_name ${dir} NAME)
-    foreach(_group IN LISTS _groups)
-      set(_batch 0)
-      set(_members "")
-      list(LENGTH _group_${_group} _count)
-      set(_index 0)
-      foreach(_header IN LISTS _group_${_group})
-        list(APPEND _members ${_header})
-        math(EXPR _index "${_index} + 1")
-        list(LENGTH _members _size)
-        if(_size EQUAL TAVLIO_CODABLE_BATCH OR _index EQUAL _count)
-          set(_stem ${PROJECT_BINARY_DIR}/codable/${_dir_name}/${_group}_${_batch})
-          list(JOIN _members "\n" _list_text)
-          file(CONFIGURE OUTPUT ${_stem}.list CONTENT "${_list_text}\n")
-          add_custom_command(OUTPUT ${_stem}.codable.cpp
-            COMMAND ${CMAKE_COMMAND} -DLIST=${_stem}.list -DROOT=${PROJECT_SOURCE_DIR}/src -DOUT=${_stem}.codable.cpp
-                    -P ${PROJECT_SOURCE_DIR}/cmake/GenerateCodable.cmake
-            DEPENDS ${_members} ${_stem}.list ${PROJECT_SOURCE_DIR}/cmake/GenerateCodable.cmake
-            COMMENT "Record codings of ${_dir_name}/${_group} (${_batch})" VERBATIM)
-          list(APPEND _sources ${_stem}.codable.cpp)
-          set_source_files_properties(${_stem}.codable.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-          set(_members "")
-          math(EXPR _batch "${_batch} + 1")
-        endif()
-      endforeach()
-    endforeach()
+    list(REMOVE_DUPLICATES _outputs)
+    list(JOIN _entries "\n" _list_text)
+    file(CONFIGURE OUTPUT ${_out_dir}/codable.list CONTENT "${_list_text}\n")
+    add_custom_command(OUTPUT ${_outputs}
+      COMMAND ${CMAKE_COMMAND} -DLIST=${_out_dir}/codable.list -DROOT=${PROJECT_SOURCE_DIR}/src
+              -DOUT_DIR=${_out_dir} -DHEADER=${_dir_name}/RecordCodings.hpp
+              -P ${PROJECT_SOURCE_DIR}/cmake/GenerateCodable.cmake
+      DEPENDS ${_headers} ${_out_dir}/codable.list ${PROJECT_SOURCE_DIR}/cmake/GenerateCodable.cmake
+      COMMENT "Record codings of ${_dir_name}" VERBATIM)
+    list(APPEND _sources ${_outputs})
+    set_source_files_properties(${_outputs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
@@ -98,7 +93,7 @@ endfunction()
 # Qt's code generators run only where there are Qt objects (MOC), and a target of many small
 # sources compiles them in batches (UNITY): each batch parses the shared headers once.
 set(TAVLIO_UNITY_BATCH 12 CACHE STRING "Sources compiled together in one batch of a unity target")
-set(TAVLIO_CODABLE_BATCH 8 CACHE STRING "Record headers whose codings are compiled in one generated source")
+set(TAVLIO_CODABLE_BATCH 12 CACHE STRING "Record headers whose codings are compiled in one generated source")
 function(tavlio_build_shape name moc unity)
   if(NOT moc)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
@@ -115,6 +110,8 @@ endfunction()
 # source in a sanitizer build) and, from the configuration layer up, Qt's core and network
 # headers and the coroutine wrappers (about 5 s). Each library compiles them once.
 set(TAVLIO_PCH_CODEC ${PROJECT_SOURCE_DIR}/src/Codec/Codable.hpp)
+# Above the records, the codec's entry points as declarations only (no parser, no templates).
+set(TAVLIO_PCH_WIRE ${PROJECT_SOURCE_DIR}/src/Codec/Wire.hpp)
 set(TAVLIO_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QUrl> <QtCore/QJsonDocument>
                   <QtCore/QJsonObject> <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply>)
 set(TAVLIO_PCH_QCORO <QCoroTask> <QCoroNetworkReply>)

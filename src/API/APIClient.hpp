@@ -31,7 +31,7 @@
 #include "API/BackendError.hpp"
 #include "API/Exchange.hpp"
 #include "API/HTTPMethod.hpp"
-#include "Codec/Codec.hpp"
+#include "Codec/Wire.hpp"
 
 namespace APIClient {
 

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include "API/APIClient.hpp"
+#include "Codec/Codec.hpp"
 #include "Foundation/Console.hpp"
 
 QString API::Account::accessToken(const QByteArray& answer) {

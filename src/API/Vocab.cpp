@@ -1,6 +1,7 @@
 #include "API/Vocab.hpp"
 
 #include "API/APIClient.hpp"
+#include "Codec/Codec.hpp"
 #include "API/RequestValues.hpp"
 
 QCoro::Task<EnrichedVocabTerm> API::Vocab::createNote(QString vocabTermId, std::optional<QString> userNote,

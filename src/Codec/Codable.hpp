@@ -22,6 +22,7 @@
 
 #include "Codec/CodingKeys.hpp"
 #include "Codec/CodingTraits.hpp"
+#include "Codec/Wire.hpp"
 #include "Codec/DecodingError.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/JSONValue.hpp"
@@ -430,33 +431,6 @@ struct Coding<E, std::enable_if_t<IntegerEnum<E>>> {
 
 // ---------------------------------------------------------------------------------------------
 // Records.
-
-namespace detail {
-
-// A record's keys as the wire spells them, and what its traits say of each member.
-template <class T>
-struct RecordKeys {
-    std::array<std::string_view, memberCount<T>> keys{};
-    std::array<bool, memberCount<T>> defaulted{};
-    std::array<bool, memberCount<T>> transient{};        // never read, never written
-    std::array<bool, memberCount<T>> nullWhenAbsent{};   // an absent optional is written as null
-    std::array<std::string, memberCount<T>> wireKeys{};  // encoding direction
-    // A wire key equal to wireKeys[i] names member i without conversion when the key rule
-    // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
-    // The length such a key has: that of wireKeys[i] where it maps back, and a length no key
-    // has where it does not.
-    std::array<std::size_t, memberCount<T>> exactKeyLength{};
-    std::array<std::string, memberCount<T>> quotedWireKeys{};  // "\"wire_key\":", as written
-    // The nearest earlier written member under the same wire key (memberCount<T> for none): of
-    // members that share a key only the first one present is written, as an object keeps it.
-    std::array<std::size_t, memberCount<T>> sameKeyBefore{};
-};
-
-// Built once per record on first use; defined in RecordCoding.hpp.
-template <class T>
-const RecordKeys<T>& recordKeys();
-
-}  // namespace detail
 
 // The generic coding of a described record is declared in CodingTraits.hpp and defined in
 // RecordCoding.hpp, which only the build's generated sources include: every record's coding is

@@ -1,6 +1,7 @@
 #pragma once
 
-// Entry points of the codec: bytes to records and records to bytes.
+// Entry points of the codec: bytes to records and records to bytes (declared in Wire.hpp for
+// the layers above the records).
 
 #include <memory>
 #include <string>
@@ -38,7 +39,6 @@ namespace detail {
 [[noreturn]] void rethrowAsDecodingError(std::size_t byteCount);
 }  // namespace detail
 
-// Decodes a value of type T from a service body with the service's key and date rules.
 template <class T>
 T decode(std::string_view bytes) {
     try {
@@ -54,20 +54,17 @@ T decode(std::string_view bytes) {
     }
 }
 
-// Decodes T from an already-built JSON value (a dictionary handed over by another client).
 template <class T>
 T decodeFromValue(const JSONValue& value) {
     return decode<T>(value.serialized());
 }
 
-// The JSON value of a record, keys converted to snake_case, absent optionals left out.
 template <class T>
 JSONValue encodeToValue(const T& value) {
     Encoder encoder;
     return encodeValue(encoder, value);
 }
 
-// Compact JSON text of a record: what a request body carries.
 template <class T>
 std::string encode(const T& value) {
     Encoder encoder;
@@ -81,9 +78,6 @@ template <class T>
 std::string encodePretty(const T& value) {
     return encodeToValue(value).prettySerialized();
 }
-
-// Parses any JSON into a generic value; fails like Document.
-JSONValue parseJSON(std::string_view bytes);
 
 // The body as a generic value when it is JSON whose top level is an object or an array;
 // nothing otherwise. Never fails.

@@ -6,14 +6,30 @@
 // a batch of records once; every other source calls those copies through the declarations in
 // CodingTraits.hpp. A test that describes records of its own includes it too.
 
-#include "Codec/Codable.hpp"
+#include "Codec/Codec.hpp"
 
-// What a generated source writes for each record it instantiates.
-#define TAVLIO_CODABLE_INSTANTIATION(T)                                        \
-    template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&); \
-    template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);      \
-    template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&);     \
-    template const codec::detail::RecordKeys<T>& codec::detail::recordKeys<T>();
+// What the generated sources write for each record: its coding and the entry points of Wire.hpp
+// for it, declared for every record (so that no other source compiles them again) and
+// instantiated once.
+#define TAVLIO_CODABLE_DECLARATION(T)                                                    \
+    extern template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&);    \
+    extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \
+    extern template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&); \
+    extern template const codec::detail::RecordKeys<T>& codec::detail::recordKeys<T>();  \
+    extern template T codec::decode<T>(std::string_view);                                \
+    extern template T codec::decodeFromValue<T>(const JSONValue&);                       \
+    extern template JSONValue codec::encodeToValue<T>(const T&);                         \
+    extern template std::string codec::encode<T>(const T&);
+
+#define TAVLIO_CODABLE_INSTANTIATION(T)                                           \
+    template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&);    \
+    template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \
+    template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&); \
+    template const codec::detail::RecordKeys<T>& codec::detail::recordKeys<T>();  \
+    template T codec::decode<T>(std::string_view);                                \
+    template T codec::decodeFromValue<T>(const JSONValue&);                       \
+    template JSONValue codec::encodeToValue<T>(const T&);                         \
+    template std::string codec::encode<T>(const T&);
 
 namespace codec {
 

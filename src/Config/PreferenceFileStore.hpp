@@ -14,7 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "Codec/Codec.hpp"
+#include "Codec/Wire.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Models/Users/LessonPreferences.hpp"
 

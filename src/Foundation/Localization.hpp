@@ -17,6 +17,9 @@ using Provider = std::function<std::optional<std::string>(std::string_view key, 
 // Installs the provider; an empty function removes it. Safe to call from any thread.
 void setProvider(Provider provider);
 
+// The app's main string table, which most texts live in.
+inline constexpr std::string_view kLocalizable = "Localizable";
+
 // The text of key in table: the provider's, else englishText when given, else the key.
 std::string localizedString(std::string_view key, std::string_view table,
                             std::optional<std::string_view> englishText = std::nullopt);

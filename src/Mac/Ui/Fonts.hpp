@@ -17,7 +17,7 @@
 class QJSEngine;
 class QQmlEngine;
 
-#include "Codec/Codable.hpp"
+#include "Codec/CodingTraits.hpp"
 
 enum class MontserratFont { bold };
 enum class PrimaryFont { regular, bold };

@@ -5,10 +5,6 @@
 #include "Foundation/DateFormatter.hpp"
 #include "Foundation/Localization.hpp"
 
-namespace {
-constexpr std::string_view kTable = "Localizable";
-}
-
 std::int64_t InnerCircle::spotsRemaining() const {
     std::int64_t remaining = 0;
     // capacity - count overflows only when the two have opposite signs: a huge capacity with a
@@ -20,9 +16,9 @@ std::int64_t InnerCircle::spotsRemaining() const {
 
 std::string InnerCircle::spotsRemainingText() const {
     const std::int64_t remaining = spotsRemaining();
-    if (remaining == 0) return Localization::localizedString("Full", kTable);
-    if (remaining == 1) return Localization::localizedString("1 spot remaining", kTable);
-    return Localization::format(Localization::localizedString("%lld spots remaining", kTable),
+    if (remaining == 0) return Localization::localizedString("Full", Localization::kLocalizable);
+    if (remaining == 1) return Localization::localizedString("1 spot remaining", Localization::kLocalizable);
+    return Localization::format(Localization::localizedString("%lld spots remaining", Localization::kLocalizable),
                                 {std::to_string(remaining)});
 }
 
@@ -30,7 +26,7 @@ std::string InnerCircle::weekdayPluralName(std::int64_t weekday) {
     static constexpr std::string_view names[] = {"Sundays",   "Mondays", "Tuesdays", "Wednesdays",
                                                  "Thursdays", "Fridays", "Saturdays"};
     if (weekday < 0 || weekday >= static_cast<std::int64_t>(std::size(names))) return {};
-    return Localization::localizedString(names[weekday], kTable);
+    return Localization::localizedString(names[weekday], Localization::kLocalizable);
 }
 
 std::string InnerCircle::localStartTimeText() const {
@@ -42,6 +38,6 @@ std::string InnerCircle::localStartTimeText() const {
 }
 
 std::string InnerCircle::scheduleText() const {
-    return Localization::format(Localization::localizedString("%@ at %@", kTable),
+    return Localization::format(Localization::localizedString("%@ at %@", Localization::kLocalizable),
                                 {weekdayPluralName(weekday), localStartTimeText()});
 }

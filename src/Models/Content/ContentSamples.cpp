@@ -1,7 +1,7 @@
 #include "Models/Content/ContentItem.hpp"
 
 #include "Codec/Codec.hpp"
-#include "Codec/RecordCoding.hpp"
+#include "Models/RecordCodings.hpp"
 #include "Embedded/ContentPreviewSamples.hpp"
 #include "Foundation/UUID.hpp"
 

@@ -1,7 +1,7 @@
 #include "Models/Lessons/LessonPreviews.hpp"
 
 #include "Codec/Codec.hpp"
-#include "Codec/RecordCoding.hpp"
+#include "Models/RecordCodings.hpp"
 #include "Embedded/LessonPreviewSamples.hpp"
 
 namespace {

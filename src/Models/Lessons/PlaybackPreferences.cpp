@@ -2,12 +2,6 @@
 
 #include "Foundation/Localization.hpp"
 
-namespace {
-
-constexpr std::string_view kTable = "Localizable";
-
-}  // namespace
-
 std::string_view label(RewindType rewind) {
     switch (rewind) {
         case RewindType::three: return "3s";
@@ -48,9 +42,11 @@ std::vector<double> ImmersionPreferences::playbackSpeedChoices(bool developmentB
 
 std::string title(ContinueType type) {
     switch (type) {
-        case ContinueType::swipeToContinue: return Localization::localizedString("Swipe to continue", kTable);
-        case ContinueType::swipeForNextVideo: return Localization::localizedString("Swipe for next video", kTable);
-        case ContinueType::justContinue: return Localization::localizedString("Continue", kTable);
+        case ContinueType::swipeToContinue:
+            return Localization::localizedString("Swipe to continue", Localization::kLocalizable);
+        case ContinueType::swipeForNextVideo:
+            return Localization::localizedString("Swipe for next video", Localization::kLocalizable);
+        case ContinueType::justContinue: return Localization::localizedString("Continue", Localization::kLocalizable);
     }
     return {};
 }
@@ -80,13 +76,16 @@ std::string ImmersionPreferencesModalType::title() const {
     switch (kind_) {
         case Kind::algorithm:
             // Without a translation the text is the language's name alone.
-            return Localization::format(Localization::localizedString("Your %@ Algorithm", kTable, "%@"),
-                                        {language_->localizedName()});
-        case Kind::originalVideo: return Localization::localizedString("original_video", kTable, "Original Video");
+            return Localization::format(
+                Localization::localizedString("Your %@ Algorithm", Localization::kLocalizable, "%@"),
+                {language_->localizedName()});
+        case Kind::originalVideo:
+            return Localization::localizedString("original_video", Localization::kLocalizable, "Original Video");
         case Kind::menu:
         case Kind::guide: return {};
-        case Kind::lessonPreferences: return Localization::localizedString("Preferences", kTable);
-        case Kind::feedPreferences: return Localization::localizedString("Learning Preferences", kTable);
+        case Kind::lessonPreferences: return Localization::localizedString("Preferences", Localization::kLocalizable);
+        case Kind::feedPreferences:
+            return Localization::localizedString("Learning Preferences", Localization::kLocalizable);
     }
     return {};
 }

@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr std::string_view kTable = "Answers";
+constexpr std::string_view kAnswersTable = "Answers";
 
 template <class E>
 std::string answerTitle(E value, std::string_view englishText) {
-    return Localization::localizedString(codec::rawValue(value), kTable, englishText);
+    return Localization::localizedString(codec::rawValue(value), kAnswersTable, englishText);
 }
 
 struct LevelFacts {

@@ -1,7 +1,7 @@
 #include "Models/Vocabulary/VocabPreviews.hpp"
 
 #include "Codec/Codec.hpp"
-#include "Codec/RecordCoding.hpp"
+#include "Models/RecordCodings.hpp"
 #include "Embedded/VocabPreviewSamples.hpp"
 
 // The samples are JSON in previews/, written as the service would send them and compiled into

@@ -1,1 +1,0 @@
-#include "Models/Vocabulary/VocabAnnotations.hpp"
