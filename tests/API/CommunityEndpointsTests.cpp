@@ -4,10 +4,10 @@
 
 #include "API/APIClientFixture.hpp"
 #include "API/Community.hpp"
-#include "API/Conversations.hpp"
+#include "API/ConversationEndpoints.hpp"
 #include "API/DM.hpp"
 #include "API/EndpointCases.hpp"
-#include "API/InnerCircles.hpp"
+#include "API/InnerCircleEndpoints.hpp"
 #include "API/LiveSessions.hpp"
 #include "API/SupportChat.hpp"
 #include "API/Voice.hpp"

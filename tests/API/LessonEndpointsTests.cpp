@@ -3,7 +3,7 @@
 #include "API/APIClientFixture.hpp"
 #include "API/Courses.hpp"
 #include "API/EndpointCases.hpp"
-#include "API/Explore.hpp"
+#include "API/ExploreEndpoints.hpp"
 #include "API/Lessons.hpp"
 #include "support/Decoding.hpp"
 

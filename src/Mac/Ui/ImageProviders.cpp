@@ -9,7 +9,7 @@
 #include <QUrlQuery>
 
 #include "Foundation/Error.hpp"
-#include "Resources/PhosphorIcon.hpp"
+#include "Resources/IconImage.hpp"
 #include "Services/ImageService/ImageManager.hpp"
 
 namespace {

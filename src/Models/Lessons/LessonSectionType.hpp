@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Codec/CodingTraits.hpp"
-#include "Models/Resources/AssetImage.hpp"
+#include "Resources/Names/AssetImage.hpp"
 
 struct TutorLesson;
 

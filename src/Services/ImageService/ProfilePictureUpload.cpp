@@ -9,7 +9,7 @@
 #include "API/APIClient.hpp"
 #include "API/Account.hpp"
 #include "API/Exchange.hpp"
-#include "API/User.hpp"
+#include "API/UserEndpoints.hpp"
 #include "Config/Network.hpp"
 #include "Foundation/Optional.hpp"
 #include "Foundation/URL.hpp"

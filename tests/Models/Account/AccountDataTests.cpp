@@ -3,13 +3,7 @@
 #include <functional>
 
 #include "Models/Account/AccountData.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -2,14 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/ActiveLearners.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 TEST(ActiveLearnersResponse, Contract) {
     testing_support::expectRecordContract<ActiveLearnersResponse>("community/active_learners_full.json");

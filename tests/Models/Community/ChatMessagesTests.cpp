@@ -6,15 +6,8 @@
 #include "Codec/Codec.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Community/ChatMessages.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -2,13 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/ChatPages.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 TEST(ChatPages, Contract) {
     testing_support::expectRecordContract<PaginatedChatMessages>("community/paginated_chat_messages_full.json");

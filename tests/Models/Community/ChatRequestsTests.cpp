@@ -2,13 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/ChatRequests.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 TEST(ChatRequests, Answers) {
     testing_support::expectRecordContract<MessagesByLessonResponse>("community/messages_by_lesson_full.json");

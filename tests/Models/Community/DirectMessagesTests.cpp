@@ -2,14 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/DirectMessages.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 TEST(DirectMessages, Contract) {
     testing_support::expectRecordContract<DmThreadSummary>("community/dm_thread_summary_full.json");

@@ -7,16 +7,9 @@
 #include "Foundation/Locale.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Community/InnerCircles.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
+#include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
 
 namespace {
 

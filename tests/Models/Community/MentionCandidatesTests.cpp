@@ -5,13 +5,8 @@
 #include "Codec/Codec.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Community/MentionCandidates.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 namespace {
 

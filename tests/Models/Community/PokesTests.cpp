@@ -2,14 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/Pokes.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 TEST(Pokes, Contract) {
     testing_support::expectRecordContract<MiniUserBasic>("community/mini_user_basic_full.json");
@@ -18,16 +12,11 @@ TEST(Pokes, Contract) {
 }
 
 TEST(Pokes, Kinds) {
-    EXPECT_EQ(codec::allCases<PokeType>(),
-              (std::vector<PokeType>{PokeType::congratulate, PokeType::encourage, PokeType::nudge}));
+    expectEnumRoundTrips<PokeType>(
+        {{PokeType::congratulate, "congratulate"}, {PokeType::encourage, "encourage"}, {PokeType::nudge, "nudge"}});
     const JSONValue full = fixtureValue("community/poke_full.json");
-    for (const auto& [raw, type] :
-         std::vector<std::pair<std::string, PokeType>>{{"congratulate", PokeType::congratulate},
-                                                       {"encourage", PokeType::encourage},
-                                                       {"nudge", PokeType::nudge}}) {
-        EXPECT_EQ(codec::decode<Poke>(edited(full, {"poke_type"}, raw)).pokeType, type);
-        EXPECT_EQ(codec::rawValue(type), raw);
-    }
+    for (PokeType type : codec::allCases<PokeType>())
+        EXPECT_EQ(codec::decode<Poke>(edited(full, {"poke_type"}, std::string(codec::rawValue(type)))).pokeType, type);
     for (const char* raw : {"Nudge", "hug", ""})
         expectDecodeFailure<Poke>({raw, edited(full, {"poke_type"}, raw), "dataCorrupted", "pokeType"});
 }

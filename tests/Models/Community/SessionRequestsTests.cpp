@@ -2,13 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/SessionRequests.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 TEST(SessionRequests, Contract) {
     testing_support::expectRecordContract<CurrentLiveSessionsResponse>("community/current_live_sessions_full.json");

@@ -2,15 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/SharedCaptionSegments.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 TEST(CaptionSegmentAttachment, Contract) {
     testing_support::expectRecordContract<CaptionSegmentAttachment>("community/caption_segment_attachment_full.json");

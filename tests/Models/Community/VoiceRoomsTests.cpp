@@ -4,14 +4,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/VoiceRooms.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 TEST(VoiceRooms, Contract) {
     testing_support::expectRecordContract<VoiceRoom>("community/voice_room_full.json");

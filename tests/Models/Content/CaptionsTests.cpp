@@ -5,11 +5,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Content/Captions.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
+#include "support/RecordTests.hpp"
 
 namespace {
 
@@ -247,12 +243,9 @@ TEST(CaptionsVisibility, ToggledForEachModeAndState) {
 }
 
 TEST(CaptionToggleMode, TravelsAsItsInteger) {
-    EXPECT_EQ(codec::decode<CaptionToggleMode>("1"), CaptionToggleMode::captions);
-    EXPECT_EQ(codec::encode(CaptionToggleMode::translations), "0");
+    expectEnumRoundTrips<CaptionToggleMode>({{CaptionToggleMode::translations, 0}, {CaptionToggleMode::captions, 1}});
     expectDecodeFailure<CaptionToggleMode>({"two", "2", "dataCorrupted", ""});
     expectDecodeFailure<CaptionToggleMode>({"string", "\"captions\"", "typeMismatch", ""});
-    EXPECT_EQ(codec::allCases<CaptionToggleMode>(),
-              (std::vector<CaptionToggleMode>{CaptionToggleMode::translations, CaptionToggleMode::captions}));
 }
 
 TEST(AlignmentModel, DecodesOnlyItsTwoNames) {

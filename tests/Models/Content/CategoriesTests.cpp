@@ -4,11 +4,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Content/Categories.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
+#include "support/RecordTests.hpp"
 
 namespace {
 

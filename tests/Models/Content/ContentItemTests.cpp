@@ -3,12 +3,7 @@
 #include "Codec/Codec.hpp"
 #include "Foundation/Locale.hpp"
 #include "Models/Content/ContentItem.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
+#include "support/RecordTests.hpp"
 
 namespace {
 

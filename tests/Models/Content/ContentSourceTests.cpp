@@ -4,21 +4,12 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Content/ContentSource.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
+#include "support/RecordTests.hpp"
 
 namespace {
 
 TEST(ContentSourceType, DecodesItsFiveNamesExactly) {
-    for (auto type : codec::allCases<ContentSourceType>()) {
-        std::string json = "\"" + std::string(codec::rawValue(type)) + "\"";
-        EXPECT_EQ(codec::decode<ContentSourceType>(json), type);
-        EXPECT_EQ(codec::encode(type), json);
-    }
-    EXPECT_EQ(codec::allCases<ContentSourceType>().size(), 5u);
+    expectEveryCaseRoundTrips<ContentSourceType>(5);
     for (const char* bad : {"\"YouTube\"", "\"youtubE\"", "\"\"", "\"vimeo\""})
         expectDecodeFailure<ContentSourceType>({bad, bad, "dataCorrupted", ""});
     expectDecodeFailure<ContentSourceType>({"number", "3", "typeMismatch", ""});

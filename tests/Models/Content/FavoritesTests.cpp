@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Codec/Codec.hpp"
-#include "support/Decoding.hpp"
 #include "Models/Content/Favorites.hpp"
-
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -3,12 +3,7 @@
 #include "Foundation/Localization.hpp"
 #include "Models/Lessons/ComprehensionQuestions.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -3,12 +3,9 @@
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/ContentInteraction.hpp"
 #include "Models/Lessons/DailyAssignment.hpp"
-#include "support/RecordContract.hpp"
-#include "support/Decoding.hpp"
 #include "Models/Lessons/PlaybackSource.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::expectDecodeFailure;
+#include "support/RecordContract.hpp"
+#include "support/RecordTests.hpp"
 
 namespace {
 

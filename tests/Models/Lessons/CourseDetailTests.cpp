@@ -4,14 +4,10 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/CourseDetail.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
+#include "support/RecordTests.hpp"
 
 using namespace API::Courses;
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 
 namespace {
 

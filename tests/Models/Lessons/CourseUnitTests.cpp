@@ -2,12 +2,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/CourseUnit.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -2,13 +2,8 @@
 
 #include "Models/Lessons/ExplanationContent.hpp"
 #include "support/RecordContract.hpp"
+#include "support/RecordTests.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
 using Content = ExplanationContent;
 
 namespace {

@@ -4,13 +4,9 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/Explore.hpp"
-#include "support/Decoding.hpp"
 #include "support/IntroLanguage.hpp"
+#include "support/RecordTests.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 using testing_support::introIn;
 
 namespace {

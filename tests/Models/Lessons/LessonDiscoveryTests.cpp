@@ -2,14 +2,11 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/LessonDiscovery.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
+#include "support/RecordTests.hpp"
 
 using namespace API::Lessons;
 using API::Explore::ExploreRegionsResponse;
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixtureValue;
 
 namespace {
 

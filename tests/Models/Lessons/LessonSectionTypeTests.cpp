@@ -5,9 +5,7 @@
 #include "Foundation/Localization.hpp"
 #include "Models/Lessons/LessonSectionType.hpp"
 #include "Models/Lessons/TutorLesson.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::expectDecodeFailure;
+#include "support/RecordTests.hpp"
 
 namespace {
 

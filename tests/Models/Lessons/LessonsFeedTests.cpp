@@ -2,14 +2,10 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
+#include "support/RecordTests.hpp"
 
 using namespace API::Lessons;
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 
 namespace {
 

@@ -6,13 +6,9 @@
 #include "Foundation/Locale.hpp"
 #include "Models/Lessons/LiveSession.hpp"
 #include "Models/Users/Days.hpp"
-#include "support/Decoding.hpp"
+#include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 using namespace std::chrono_literals;
 
 namespace {

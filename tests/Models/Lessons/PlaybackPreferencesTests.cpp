@@ -5,10 +5,8 @@
 
 #include "Foundation/Localization.hpp"
 #include "Models/Lessons/PlaybackPreferences.hpp"
-#include "support/Decoding.hpp"
+#include "support/RecordTests.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::expectDecodeFailure;
 using Sheet = ImmersionPreferencesModalType;
 
 namespace {
@@ -77,12 +75,10 @@ TEST(RewindType, Table) {
 }
 
 TEST(ContinueType, Table) {
-    EXPECT_EQ(codec::allCases<ContinueType>(),
-              (std::vector<ContinueType>{ContinueType::swipeToContinue, ContinueType::swipeForNextVideo,
-                                         ContinueType::justContinue}));
-    EXPECT_EQ(codec::rawValue(ContinueType::swipeForNextVideo), "swipeForNextVideo");
+    expectEnumRoundTrips<ContinueType>({{ContinueType::swipeToContinue, "swipeToContinue"},
+                                        {ContinueType::swipeForNextVideo, "swipeForNextVideo"},
+                                        {ContinueType::justContinue, "justContinue"}});
     EXPECT_EQ(codec::enumFromRawValue<ContinueType>("swipe_to_continue"), std::nullopt);
-    EXPECT_EQ(codec::enumFromRawValue<ContinueType>("justContinue"), ContinueType::justContinue);
     EXPECT_EQ(title(ContinueType::swipeToContinue), "Swipe to continue");
     EXPECT_EQ(title(ContinueType::swipeForNextVideo), "Swipe for next video");
     EXPECT_EQ(title(ContinueType::justContinue), "Continue");

@@ -2,17 +2,11 @@
 
 #include <unordered_set>
 
-#include "Models/Lessons/SpeakingDrills.hpp"
 #include "Foundation/Text.hpp"
+#include "Models/Lessons/SpeakingDrills.hpp"
 #include "Models/Vocabulary/VocabPreviews.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -2,13 +2,7 @@
 
 #include "Models/Lessons/TutorExplanations.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 namespace {
 

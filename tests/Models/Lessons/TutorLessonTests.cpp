@@ -4,15 +4,11 @@
 #include "Foundation/Locale.hpp"
 #include "Models/Lessons/TutorLesson.hpp"
 #include "Models/Onboarding/Answers.hpp"
-#include "support/Decoding.hpp"
 #include "support/IntroLanguage.hpp"
 #include "support/RecordContract.hpp"
+#include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 using testing_support::introIn;
 
 namespace {

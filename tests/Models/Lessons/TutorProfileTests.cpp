@@ -2,10 +2,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/TutorProfile.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::expectDecodeFailure;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -2,12 +2,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/Tutor.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 namespace {
 

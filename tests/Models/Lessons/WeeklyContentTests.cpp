@@ -2,13 +2,10 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/WeeklyContent.hpp"
-#include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
+#include "support/RecordTests.hpp"
 
 using namespace API::Content;
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixtureValue;
 
 namespace {
 

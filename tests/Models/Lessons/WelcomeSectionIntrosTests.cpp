@@ -5,12 +5,7 @@
 #include "Models/Lessons/LessonIntroResolver.hpp"
 #include "Models/Lessons/WelcomeSectionIntros.hpp"
 #include "support/RecordContract.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixture;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -3,23 +3,9 @@
 #include "Codec/Codec.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Onboarding/Answers.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::expectDecodeFailure;
+#include "support/RecordTests.hpp"
 
 namespace {
-
-template <class E>
-void expectEveryCaseRoundTrips(std::size_t count) {
-    auto cases = codec::allCases<E>();
-    EXPECT_EQ(cases.size(), count);
-    for (E value : cases) {
-        std::string json = "\"" + std::string(codec::rawValue(value)) + "\"";
-        SCOPED_TRACE(json);
-        EXPECT_EQ(codec::decode<E>(json), value);
-        EXPECT_EQ(codec::encode(value), json);
-    }
-}
 
 TEST(Answers, EveryCaseTravelsAsItsRawValue) {
     expectEveryCaseRoundTrips<DailyGoalType>(2);

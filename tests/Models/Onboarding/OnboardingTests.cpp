@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Codec/Codec.hpp"
+#include "Foundation/Localization.hpp"
 #include "Models/Onboarding/Onboarding.hpp"
 #include "Models/Onboarding/WaitlistedReason.hpp"
-#include "Foundation/Localization.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 TEST(Onboarding, OnlyTheTaxonomyIsRequired) {
     const JSONValue full = fixtureValue("onboarding/onboarding_full.json");

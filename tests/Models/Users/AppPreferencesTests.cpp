@@ -2,13 +2,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Users/AppPreferences.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 TEST(AppPreferences, OnlyTheInterfaceLanguageIsRequired) {
     const auto bare = codec::decode<AppPreferences>(R"({"app_language":"korean"})");

@@ -4,14 +4,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Users/DailyActivity.hpp"
-#include "support/Decoding.hpp"
+#include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
 
 TEST(DailyUserActivity, DefaultsForTheOptionalKeys) {
     const auto day = codec::decode<DailyUserActivity>(

@@ -2,12 +2,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Users/LanguageProfile.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 TEST(LanguageProfile, DefaultsAndAbsentOptionals) {
     JSONValue json = fixtureValue("users/language_profile_full.json");

@@ -4,10 +4,8 @@
 
 #include "Codec/Codec.hpp"
 #include "Foundation/Locale.hpp"
-#include "support/Decoding.hpp"
 #include "Models/Users/Language.hpp"
-
-using testing_support::expectDecodeFailure;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -3,12 +3,7 @@
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/LessonCompletions.hpp"
 #include "Models/Users/MiniUser.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
+#include "support/RecordTests.hpp"
 
 namespace {
 

@@ -3,10 +3,7 @@
 #include "Codec/Codec.hpp"
 #include "Models/Users/LanguageProfileRequests.hpp"
 #include "Models/Users/UserRequests.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::fixture;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 TEST(UpdateUserPayload, CarriesTheChangeableSettings) {
     const auto user = codec::decode<User>(fixture("users/user_full.json"));

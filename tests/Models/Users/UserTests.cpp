@@ -3,13 +3,7 @@
 #include "Codec/Codec.hpp"
 #include "Models/Users/LanguageProfile.hpp"
 #include "Models/Users/User.hpp"
-#include "support/Decoding.hpp"
-
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::expectDecodeFailure;
-using testing_support::fixtureValue;
-using testing_support::keysOf;
+#include "support/RecordTests.hpp"
 
 namespace {
 

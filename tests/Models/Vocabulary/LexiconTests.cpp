@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Models/Vocabulary/Lexicon.hpp"
-#include "support/Decoding.hpp"
+#include "support/RecordTests.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
 using Positions = std::vector<std::vector<std::int64_t>>;
 

@@ -2,12 +2,8 @@
 
 #include "Models/Community/Reactions.hpp"
 #include "Models/Vocabulary/VocabAnnotations.hpp"
-#include "support/Decoding.hpp"
+#include "support/RecordTests.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
 
 namespace {

@@ -4,12 +4,8 @@
 
 #include "Models/Vocabulary/EnrichedVocab.hpp"
 #include "Models/Vocabulary/VocabEncounters.hpp"
-#include "support/Decoding.hpp"
+#include "support/RecordTests.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
 
 namespace {

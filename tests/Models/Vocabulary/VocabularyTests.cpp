@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Models/Vocabulary/Vocabulary.hpp"
-#include "support/Decoding.hpp"
+#include "support/RecordTests.hpp"
 
-using testing_support::DecodeFailure;
-using testing_support::edited;
-using testing_support::fixture;
-using testing_support::fixtureValue;
 using Kind = DecodingError::Kind;
 
 namespace {
@@ -55,12 +51,9 @@ TEST(VocabTerm, MinimalTermEncodesExactlyItsThreeRequiredKeys) {
 }
 
 TEST(VocabTerm, TypeAcceptsOnlyItsTwoRawValuesExactly) {
-    EXPECT_EQ(codec::enumFromRawValue<VocabTermType>("term"), VocabTermType::term);
-    EXPECT_EQ(codec::enumFromRawValue<VocabTermType>("pattern"), VocabTermType::pattern);
+    expectEnumRoundTrips<VocabTermType>({{VocabTermType::term, "term"}, {VocabTermType::pattern, "pattern"}});
     EXPECT_FALSE(codec::enumFromRawValue<VocabTermType>("Pattern"));
     EXPECT_FALSE(codec::enumFromRawValue<VocabTermType>(""));
-    EXPECT_EQ(codec::rawValue(VocabTermType::pattern), "pattern");
-    EXPECT_EQ(codec::allCases<VocabTermType>(), (std::vector{VocabTermType::term, VocabTermType::pattern}));
 }
 
 TEST(VocabTerm, MalformedTermsFailWithTheKeyThatBroke) {

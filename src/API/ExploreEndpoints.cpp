@@ -1,4 +1,4 @@
-#include "API/Explore.hpp"
+#include "API/ExploreEndpoints.hpp"
 
 #include "API/APIClient.hpp"
 

@@ -1,4 +1,4 @@
-#include "API/InnerCircles.hpp"
+#include "API/InnerCircleEndpoints.hpp"
 
 #include "API/APIClient.hpp"
 

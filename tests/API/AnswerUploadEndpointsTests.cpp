@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "API/APIClientFixture.hpp"
-#include "API/AnswerUpload.hpp"
+#include "API/AnswerUploadEndpoints.hpp"
 #include "API/Multipart.hpp"
 #include "Config/Version.hpp"
 #include "Models/Users/Language.hpp"

@@ -1,4 +1,4 @@
-#include "API/Conversations.hpp"
+#include "API/ConversationEndpoints.hpp"
 
 #include "API/APIClient.hpp"
 #include "API/Arguments.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Models/Resources/PhosphorIcon.hpp"
+#include "Resources/Names/PhosphorIcon.hpp"
 
 // A picture of the asset catalogue as records and view models name it. Icon-set glyphs are
 // resampled with medium interpolation; the catalogue's own pictures keep the default.

@@ -1,4 +1,4 @@
-#include "Resources/PhosphorIcon.hpp"
+#include "Resources/IconImage.hpp"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
-#include "Models/Resources/AssetImage.hpp"
+#include "Resources/Names/PhosphorIcon.hpp"
 
 using PhosphorIcons::Weight;
 
@@ -64,13 +67,6 @@ TEST(PhosphorIcon, AssetNamesOfTheFourWeights) {
     EXPECT_EQ(PhosphorIcons::assetName(PhosphorIcon::fireSimple, Weight::duotone), "fire-simple-duotone");
     // A name is formed whatever the catalogue holds: "cards" has no image at any weight.
     EXPECT_EQ(PhosphorIcons::assetName(PhosphorIcon::cards, Weight::regular), "cards");
-}
-
-TEST(AssetImage, GlyphsUseMediumInterpolationCataloguePicturesTheDefault) {
-    EXPECT_EQ(AssetImage::glyph(PhosphorIcon::star, Weight::fill),
-              (AssetImage{"star-fill", AssetImage::Interpolation::medium}));
-    EXPECT_EQ(AssetImage::named("talk"), (AssetImage{"talk", AssetImage::Interpolation::standard}));
-    EXPECT_NE(AssetImage::named("star-fill"), AssetImage::glyph(PhosphorIcon::star, Weight::fill));
 }
 
 }  // namespace

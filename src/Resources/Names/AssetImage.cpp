@@ -1,4 +1,4 @@
-#include "Models/Resources/AssetImage.hpp"
+#include "Resources/Names/AssetImage.hpp"
 
 #include <utility>
 

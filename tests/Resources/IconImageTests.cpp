@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "Resources/PhosphorIcon.hpp"
+#include "Resources/IconImage.hpp"
 
 namespace {
 

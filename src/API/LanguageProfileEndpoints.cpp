@@ -1,4 +1,4 @@
-#include "API/LanguageProfile.hpp"
+#include "API/LanguageProfileEndpoints.hpp"
 
 #include "API/APIClient.hpp"
 #include "API/RequestValues.hpp"

@@ -1,4 +1,4 @@
-#include "API/AnswerUpload.hpp"
+#include "API/AnswerUploadEndpoints.hpp"
 
 #include "API/APIClient.hpp"
 #include "API/Multipart.hpp"

@@ -1,4 +1,4 @@
-#include "Models/Resources/PhosphorIcon.hpp"
+#include "Resources/Names/PhosphorIcon.hpp"
 
 namespace PhosphorIcons {
 

@@ -3,7 +3,7 @@
 // The icon set as the shell draws it: a glyph's image of a weight is the catalogue image named by
 // its raw value plus the weight's suffix ("play", "play-fill", "play-bold", "play-duotone"); the
 // catalogue holds only some of them, and a name it lacks draws nothing. The glyphs and their raw
-// values live with the records, which name icons without a graphics library.
+// values live in Resources/Names, beneath the records, which name icons without a graphics library.
 
 #include <optional>
 #include <string_view>
@@ -13,7 +13,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "Models/Resources/PhosphorIcon.hpp"
+#include "Resources/Names/PhosphorIcon.hpp"
 
 namespace Icons {
 

@@ -1,4 +1,4 @@
-#include "API/User.hpp"
+#include "API/UserEndpoints.hpp"
 
 #include "API/APIClient.hpp"
 
