@@ -34,7 +34,8 @@
 //   in that order, where the service's other clients report one fault of several before another;
 //   the rest follow in declaration order. None of them changes how the record is written.
 //
-//   An enumeration whose raw values are its case names is BOOST_DESCRIBE_ENUM and nothing more.
+//   An enumeration whose raw values are its case names is declared and described in one list,
+//   BOOST_DEFINE_ENUM_CLASS(Shade, light, dark), and needs nothing more.
 //   One with other raw values has one table, which serves decode, encode and rawValue():
 //
 //       template <> struct codec::EnumStrings<Orientation> {

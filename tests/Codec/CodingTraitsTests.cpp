@@ -379,3 +379,24 @@ TEST(CodingTraits, MembersReadFirstReportTheirFaultsFirstAndWriteInPlace) {
     EXPECT_EQ(codec::encode(value), R"({"first":"a","second":"b","name":"n","kind":"k","sizes":[-1],"flag":true})");
     EXPECT_EQ(codec::encodeToValue(value), codec::parseJSON(codec::encode(value)));
 }
+
+namespace {
+
+// An enumeration declared and described in one list, longer than Boost's own loop reaches.
+BOOST_DEFINE_ENUM_CLASS(WideKey, k1, k2, k3, k4, k5, k6, k7, k8, k9, k10, k11, k12, k13, k14, k15, k16, k17, k18, k19,
+                        k20, k21, k22, k23, k24, k25, k26, k27, k28, k29, k30, k31, k32, k33, k34, k35, k36, k37, k38,
+                        k39, k40, k41, k42, k43, k44, k45, k46, k47, k48, k49, k50, k51, k52, k53, k54, k55, k56, k57,
+                        k58, k59, k60)
+
+}  // namespace
+
+TEST(CodingTraits, EnumerationsDefinedInOneListKeepEveryCase) {
+    const auto cases = codec::allCases<WideKey>();
+    ASSERT_EQ(cases.size(), 60u);
+    EXPECT_EQ(cases.front(), WideKey::k1);
+    EXPECT_EQ(cases.back(), WideKey::k60);
+    EXPECT_EQ(codec::rawValue(WideKey::k53), "k53");
+    EXPECT_EQ(codec::enumFromRawValue<WideKey>("k60"), WideKey::k60);
+    EXPECT_EQ(codec::decode<WideKey>(R"("k59")"), WideKey::k59);
+    EXPECT_EQ(codec::encode(WideKey::k60), R"("k60")");
+}
