@@ -5,6 +5,4 @@
 
 #include "Codec/CodingTraits.hpp"
 
-enum class HTTPMethod { GET, POST, PATCH, DELETE };
-
-BOOST_DESCRIBE_ENUM(HTTPMethod, GET, POST, PATCH, DELETE)
+BOOST_DEFINE_ENUM_CLASS(HTTPMethod, GET, POST, PATCH, DELETE)

@@ -269,6 +269,8 @@ void Coding<bool>::decode(Decoder& d, Element e, bool& out) {
     out = e.get_bool().value_unsafe();
 }
 
+void readOnlyTrue(Decoder&, Element e, bool& out) { out = e.is_bool() && e.get_bool().value_unsafe(); }
+
 void Coding<double>::decode(Decoder& d, Element e, double& out) {
     using T = simdjson::dom::element_type;
     switch (e.type()) {

@@ -17,7 +17,25 @@
 //   (never read, never written: a value under their key is ignored), `nullWhenAbsent` names
 //   optionals that a body writes as null when absent, where the service reads null as "clear".
 //
-//   An enumeration whose raw values are its case names is BOOST_DESCRIBE_ENUM and nothing more.
+//   Where the service's history asks a member to be read leniently, three more members of
+//   CodingTraits<T> say how; the member's key, its null and its missing value keep the rules
+//   above, and only the value found is read otherwise:
+//
+//       static constexpr auto readers = codec::members(
+//           codec::readWith(&LessonProgress::completedSections, &readRawSectionList));
+//       static constexpr auto legacyKeys = codec::members(
+//           codec::legacyKey(&LessonProgress::currentSection, "status", &readServerSection));
+//       static constexpr auto readFirst = codec::members(&LessonProgress::id, &LessonProgress::createdAt);
+//
+//   `readers` names a function that reads the member's value in place of its coding (codec's own
+//   readOnlyTrue among them). `legacyKeys` names a key an older service wrote the member under:
+//   read only when the member's own key is missing, by the member's reader or the one given,
+//   its failures reported under the legacy key. `readFirst` names members read before the others,
+//   in that order, where the service's other clients report one fault of several before another;
+//   the rest follow in declaration order. None of them changes how the record is written.
+//
+//   An enumeration whose raw values are its case names is declared and described in one list,
+//   BOOST_DEFINE_ENUM_CLASS(Shade, light, dark), and needs nothing more.
 //   One with other raw values has one table, which serves decode, encode and rawValue():
 //
 //       template <> struct codec::EnumStrings<Orientation> {
@@ -106,6 +124,46 @@ constexpr Renamed<Pointer> rename(Pointer member, std::string_view key) {
     return {member, key};
 }
 
+template <class Pointer>
+struct MemberType;
+template <class Record, class M>
+struct MemberType<M Record::*> {
+    using type = M;
+};
+
+// What reads a member's value in place of its coding: called with the value under the member's
+// key when it is there and not null (an optional member is passed whole, so that the reader
+// may leave it empty). Typed by the member, so a reader of another type does not compile.
+template <class Pointer>
+using MemberReader = void (*)(Decoder&, Element, typename MemberType<Pointer>::type&);
+
+template <class Pointer>
+struct ReadWith {
+    Pointer member;
+    MemberReader<Pointer> read;
+};
+
+template <class Record, class M>
+constexpr ReadWith<M Record::*> readWith(M Record::*member, MemberReader<M Record::*> read) {
+    return {member, read};
+}
+
+template <class Pointer>
+struct LegacyKey {
+    Pointer member;
+    std::string_view key;
+    MemberReader<Pointer> read = nullptr;  // none: as the member's own key is read
+};
+
+template <class Record, class M>
+constexpr LegacyKey<M Record::*> legacyKey(M Record::*member, std::string_view key,
+                                           MemberReader<M Record::*> read = nullptr) {
+    return {member, key, read};
+}
+
+// A flag the service sets only with a JSON true: any other value, of any type, is false.
+void readOnlyTrue(Decoder& d, Element e, bool& out);
+
 // ---------------------------------------------------------------------------------------------
 // Enumeration tables, sized by their entries.
 
@@ -178,21 +236,35 @@ constexpr bool holdsMember(const Tuple& pointers, Pointer member) {
         pointers);
 }
 
-template <class Tuple, class Pointer>
-constexpr std::optional<std::string_view> renamedKey(const Tuple& entries, Pointer member) {
-    std::optional<std::string_view> key;
+// Calls use with the entry (Renamed, ReadWith, LegacyKey) of the table that names this member.
+template <class Tuple, class Pointer, class Use>
+constexpr void forEntryOf(const Tuple& entries, Pointer member, Use use) {
     std::apply(
         [&](const auto&... entry) {
             (
                 [&](const auto& e) {
                     if constexpr (std::is_same_v<decltype(e.member), Pointer>) {
-                        if (e.member == member) key = e.key;
+                        if (e.member == member) use(e);
                     }
                 }(entry),
                 ...);
         },
         entries);
+}
+
+// The key a Renamed or LegacyKey entry gives this member, if any.
+template <class Tuple, class Pointer>
+constexpr std::optional<std::string_view> keyOf(const Tuple& entries, Pointer member) {
+    std::optional<std::string_view> key;
+    forEntryOf(entries, member, [&](const auto& entry) { key = entry.key; });
     return key;
+}
+
+template <class Tuple, class Pointer>
+constexpr MemberReader<Pointer> readerOf(const Tuple& entries, Pointer member) {
+    MemberReader<Pointer> read = nullptr;
+    forEntryOf(entries, member, [&](const auto& entry) { read = entry.read; });
+    return read;
 }
 
 }  // namespace detail

@@ -45,7 +45,10 @@ const RecordKeys<T>& recordKeys() {
             std::string_view key = name;
             if (key.size() > 3 && key.ends_with("Raw")) key.remove_suffix(3);
             if constexpr (requires { CodingTraits<T>::renamed; }) {
-                if (auto renamed = renamedKey(CodingTraits<T>::renamed, D.pointer)) key = *renamed;
+                if (auto renamed = keyOf(CodingTraits<T>::renamed, D.pointer)) key = *renamed;
+            }
+            if constexpr (requires { CodingTraits<T>::legacyKeys; }) {
+                t.legacyKeys[i] = keyOf(CodingTraits<T>::legacyKeys, D.pointer).value_or(std::string_view());
             }
             if constexpr (requires { CodingTraits<T>::defaulted; }) {
                 t.defaulted[i] = holdsMember(CodingTraits<T>::defaulted, D.pointer);
@@ -92,15 +95,19 @@ inline bool sameKeyBytes(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
+// The member's value under key (found is nothing when the key is missing), read by read when
+// the record's traits name a reader for it and by its coding otherwise.
 template <class M>
-void decodeMember(Decoder& d, std::string_view key, const Element* found, bool defaulted, M& out) {
+void decodeMember(Decoder& d, std::string_view key, const Element* found, bool defaulted, M& out,
+                  void (*read)(Decoder&, Element, M&)) {
     if constexpr (IsOptional<M>::value) {
         if (!found || found->is_null()) {
             out.reset();
             return;
         }
         PathScope scope(d, key);
-        decodeValue(d, *found, out.emplace());
+        if (read) read(d, *found, out);
+        else decodeValue(d, *found, out.emplace());
     } else {
         if (!found) {
             if (defaulted) return;
@@ -111,8 +118,61 @@ void decodeMember(Decoder& d, std::string_view key, const Element* found, bool d
             if (defaulted) return;
             if constexpr (!acceptsNull<M>()) d.throwValueNotFound(expectedTypeName<M>());
         }
-        decodeValue(d, *found, out);
+        if (read) read(d, *found, out);
+        else decodeValue(d, *found, out);
     }
+}
+
+template <class T>
+constexpr bool hasLegacyKeys = requires {
+    CodingTraits<T>::legacyKeys;
+};
+
+// The reader the traits name for a member, or none.
+template <class T, class Pointer>
+constexpr MemberReader<Pointer> memberReader(Pointer member) {
+    if constexpr (requires { CodingTraits<T>::readers; }) return readerOf(CodingTraits<T>::readers, member);
+    else return nullptr;
+}
+
+template <class T, class Pointer>
+constexpr MemberReader<Pointer> legacyReader(Pointer member) {
+    if constexpr (hasLegacyKeys<T>) {
+        if (auto read = readerOf(CodingTraits<T>::legacyKeys, member)) return read;
+    }
+    return memberReader<T>(member);
+}
+
+// The index of a member in the record's description.
+template <class T, class Pointer>
+constexpr std::size_t memberIndex(Pointer member) {
+    std::size_t index = memberCount<T>;
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<Members<T>>([&](auto D) {
+        if constexpr (std::is_same_v<std::remove_cv_t<decltype(D.pointer)>, Pointer>) {
+            if (D.pointer == member) index = i;
+        }
+        ++i;
+    });
+    return index;
+}
+
+// The index of each member in the order decoding reads them: those the traits read first, then
+// the others in declaration order.
+template <class T>
+consteval std::array<std::size_t, memberCount<T>> readingOrder() {
+    std::array<std::size_t, memberCount<T>> order{};
+    std::array<bool, memberCount<T>> placed{};
+    std::size_t next = 0;
+    const auto place = [&](std::size_t i) {
+        if (placed[i]) return;
+        placed[i] = true;
+        order[next++] = i;
+    };
+    if constexpr (requires { CodingTraits<T>::readFirst; })
+        std::apply([&](const auto... first) { (place(memberIndex<T>(first)), ...); }, CodingTraits<T>::readFirst);
+    for (std::size_t i = 0; i < memberCount<T>; ++i) place(i);
+    return order;
 }
 
 }  // namespace detail
@@ -127,6 +187,10 @@ void decodeRecord(Decoder& d, Element e, T& out) {
     const auto& table = detail::recordKeys<T>();
     std::array<Element, N> found{};
     std::array<bool, N> present{};
+    // Values under legacy keys; sized for none where the record has no legacy key.
+    constexpr std::size_t L = detail::hasLegacyKeys<T> ? N : 0;
+    std::array<Element, L> legacyFound{};
+    std::array<bool, L> legacyPresent{};
     const simdjson::dom::object object = e.get_object().value_unsafe();
     std::size_t hint = 0;  // members usually arrive in declaration order
     for (auto field : object) {
@@ -148,6 +212,16 @@ void decodeRecord(Decoder& d, Element e, T& out) {
                     match = i;
                     break;
                 }
+            if constexpr (L > 0) {
+                if (match == N) {
+                    for (std::size_t i = 0; i < L; ++i)
+                        if (!legacyPresent[i] && !table.legacyKeys[i].empty() && table.legacyKeys[i] == key) {
+                            legacyPresent[i] = true;
+                            legacyFound[i] = field.value;
+                        }
+                    continue;
+                }
+            }
         }
         if (match == N) continue;  // unknown keys are ignored
         if (!present[match]) {
@@ -156,12 +230,19 @@ void decodeRecord(Decoder& d, Element e, T& out) {
         }
         hint = match + 1 < N ? match + 1 : 0;
     }
-    std::size_t i = 0;
-    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
-        if (!table.transient[i])
-            detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i],
-                                 out.*D.pointer);
-        ++i;
+    boost::mp11::mp_for_each<boost::mp11::mp_iota_c<N>>([&](auto K) {
+        constexpr std::size_t i = detail::readingOrder<T>()[decltype(K)::value];
+        constexpr auto pointer = boost::mp11::mp_at_c<detail::Members<T>, i>::pointer;
+        if (table.transient[i]) return;
+        if constexpr (L > 0) {
+            if (!present[i] && legacyPresent[i]) {
+                detail::decodeMember(d, table.legacyKeys[i], &legacyFound[i], table.defaulted[i], out.*pointer,
+                                     detail::legacyReader<T>(pointer));
+                return;
+            }
+        }
+        detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i], out.*pointer,
+                             detail::memberReader<T>(pointer));
     });
 }
 

@@ -45,9 +45,10 @@ template <class T>
 struct RecordKeys {
     std::array<std::string_view, memberCount<T>> keys{};
     std::array<bool, memberCount<T>> defaulted{};
-    std::array<bool, memberCount<T>> transient{};        // never read, never written
-    std::array<bool, memberCount<T>> nullWhenAbsent{};   // an absent optional is written as null
-    std::array<std::string, memberCount<T>> wireKeys{};  // encoding direction
+    std::array<bool, memberCount<T>> transient{};               // never read, never written
+    std::array<bool, memberCount<T>> nullWhenAbsent{};          // an absent optional is written as null
+    std::array<std::string_view, memberCount<T>> legacyKeys{};  // read only without keys[i]; empty: none
+    std::array<std::string, memberCount<T>> wireKeys{};         // encoding direction
     // A wire key equal to wireKeys[i] names member i without conversion when the key rule
     // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
     // The length such a key has: that of wireKeys[i] where it maps back, and a length no key

@@ -22,31 +22,11 @@
 
 class RemoteConfig;
 
-enum class RemoteConfigKeys {
-    updateAvailableVersion,
-    updateAvailableFeatures,
-    updateMandatoryVersion,
-    openAIAPIKey,
-    isUnderMaintenance,
-    eligibleTargetLanguages,
-    eligibleTargetLanguageLevels,
-    allTargetLanguageLevels,
-    minimumAge,
-    eligiblePreferredLanguages,
-    maxCallMinutesPerWeek,
-    minMessagesToRegisterConversation,
-    simplifyAppForReview,
-    showOnboardingVideoSkipButton,
-    showLessonIntroLocationAndPeople,
-    showLessonCardCompletions,
-    showSectionIntroVideos,
-};
-
-BOOST_DESCRIBE_ENUM(RemoteConfigKeys, updateAvailableVersion, updateAvailableFeatures, updateMandatoryVersion,
-                    openAIAPIKey, isUnderMaintenance, eligibleTargetLanguages, eligibleTargetLanguageLevels,
-                    allTargetLanguageLevels, minimumAge, eligiblePreferredLanguages, maxCallMinutesPerWeek,
-                    minMessagesToRegisterConversation, simplifyAppForReview, showOnboardingVideoSkipButton,
-                    showLessonIntroLocationAndPeople, showLessonCardCompletions, showSectionIntroVideos)
+BOOST_DEFINE_ENUM_CLASS(RemoteConfigKeys, updateAvailableVersion, updateAvailableFeatures, updateMandatoryVersion,
+                        openAIAPIKey, isUnderMaintenance, eligibleTargetLanguages, eligibleTargetLanguageLevels,
+                        allTargetLanguageLevels, minimumAge, eligiblePreferredLanguages, maxCallMinutesPerWeek,
+                        minMessagesToRegisterConversation, simplifyAppForReview, showOnboardingVideoSkipButton,
+                        showLessonIntroLocationAndPeople, showLessonCardCompletions, showSectionIntroVideos)
 
 namespace RemoteConfigStore {
 // The compiled-in default of a key, in the form fetched values take.

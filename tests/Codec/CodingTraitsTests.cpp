@@ -231,3 +231,172 @@ TEST(CodingTraits, NothingButTheHousesErrorsLeavesDecode) {
         }
     }
 }
+
+namespace {
+
+// Members read by readers of their own, one of them also under a legacy key, and one read first.
+struct Lenient {
+    std::string first;
+    std::string second;
+    std::string name;
+    std::optional<std::string> kind;
+    std::vector<int> sizes;
+    bool flag = false;
+};
+BOOST_DESCRIBE_STRUCT(Lenient, (), (first, second, name, kind, sizes, flag))
+
+// Each reader marks what it read, so that a test sees which one ran.
+void readKindIfText(codec::Decoder&, codec::Element e, std::optional<std::string>& out) {
+    if (e.is_string()) out = "new:" + std::string(e.get_string().value_unsafe());
+    else out.reset();
+}
+
+void readOldKind(codec::Decoder& d, codec::Element e, std::optional<std::string>& out) {
+    std::string text;
+    codec::decodeValue(d, e, text);
+    out = "old:" + text;
+}
+
+void readNonNegativeSizes(codec::Decoder& d, codec::Element e, std::vector<int>& out) {
+    std::vector<int> all;
+    codec::decodeValue(d, e, all);
+    out.clear();
+    for (int size : all)
+        if (size >= 0) out.push_back(size);
+}
+
+}  // namespace
+
+template <>
+struct codec::CodingTraits<Lenient> {
+    static constexpr auto defaulted = codec::members(&Lenient::sizes, &Lenient::flag);
+    static constexpr auto readers = codec::members(codec::readWith(&Lenient::kind, &readKindIfText),
+                                                   codec::readWith(&Lenient::sizes, &readNonNegativeSizes),
+                                                   codec::readWith(&Lenient::flag, &codec::readOnlyTrue));
+    static constexpr auto legacyKeys = codec::members(codec::legacyKey(&Lenient::kind, "oldKind", &readOldKind),
+                                                      codec::legacyKey(&Lenient::name, "title"));
+    static constexpr auto readFirst = codec::members(&Lenient::second);
+};
+
+static_assert(codec::detail::readingOrder<Lenient>() == std::array<std::size_t, 6>{1, 0, 2, 3, 4, 5});
+static_assert(codec::detail::readingOrder<Holder>() == std::array<std::size_t, 8>{0, 1, 2, 3, 4, 5, 6, 7});
+
+namespace {
+
+// The minimal Lenient body with these members added (JSON text after the required keys).
+std::string lenientWith(const std::string& members) {
+    return R"({"first":"a","second":"b","name":"n")" + (members.empty() ? "" : "," + members) + "}";
+}
+
+}  // namespace
+
+TEST(CodingTraits, ReadersReadOnlyTheValueFound) {
+    struct Case {
+        std::string members;
+        std::optional<std::string> kind;
+        std::vector<int> sizes;
+        bool flag;
+    };
+    const std::vector<Case> cases = {
+        {"", std::nullopt, {}, false},
+        {R"("kind":"x")", "new:x", {}, false},
+        {R"("kind":3)", std::nullopt, {}, false},
+        {R"("kind":["x"])", std::nullopt, {}, false},
+        {R"("kind":null)", std::nullopt, {}, false},
+        {R"("sizes":[1,-2,3,3])", std::nullopt, {1, 3, 3}, false},
+        {R"("sizes":null)", std::nullopt, {}, false},
+        {R"("sizes":[])", std::nullopt, {}, false},
+        {R"("flag":true)", std::nullopt, {}, true},
+        {R"("flag":false)", std::nullopt, {}, false},
+        {R"("flag":"true")", std::nullopt, {}, false},
+        {R"("flag":1)", std::nullopt, {}, false},
+        {R"("flag":{})", std::nullopt, {}, false},
+        {R"("flag":null)", std::nullopt, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        const auto value = codec::decode<Lenient>(lenientWith(c.members));
+        EXPECT_EQ(value.kind, c.kind);
+        EXPECT_EQ(value.sizes, c.sizes);
+        EXPECT_EQ(value.flag, c.flag);
+    }
+    for (const auto& failure : std::vector<testing_support::DecodeFailure>{
+             {"sizes not a list", lenientWith(R"("sizes":"1")"), "typeMismatch", "sizes"},
+             {"a size not a number", lenientWith(R"("sizes":[1,"2"])"), "typeMismatch", "sizes \u2192 Index 1"},
+             {"a size null", lenientWith(R"("sizes":[null])"), "valueNotFound", "sizes \u2192 Index 0"},
+         })
+        expectDecodeFailure<Lenient>(failure);
+}
+
+TEST(CodingTraits, LegacyKeysAreReadOnlyWithoutTheMembersOwnKey) {
+    struct Case {
+        std::string json;
+        std::string name;
+        std::optional<std::string> kind;
+    };
+    const std::vector<Case> cases = {
+        {lenientWith(R"("old_kind":"y")"), "n", "old:y"},
+        {lenientWith(R"("kind":"x","old_kind":"y")"), "n", "new:x"},
+        {lenientWith(R"("old_kind":"y","kind":"x")"), "n", "new:x"},
+        // The own key hides the legacy one whatever it holds.
+        {lenientWith(R"("kind":null,"old_kind":"y")"), "n", std::nullopt},
+        {lenientWith(R"("kind":4,"old_kind":"y")"), "n", std::nullopt},
+        {lenientWith(R"("old_kind":null)"), "n", std::nullopt},
+        // The first of repeated legacy keys is read, as of repeated own keys.
+        {lenientWith(R"("old_kind":"y","old_kind":"z")"), "n", "old:y"},
+        // Without a reader of its own, the legacy key is read as the member's key is.
+        {R"({"first":"a","second":"b","title":"t"})", "t", std::nullopt},
+        {R"({"first":"a","second":"b","title":"t","name":"n"})", "n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto value = codec::decode<Lenient>(c.json);
+        EXPECT_EQ(value.name, c.name);
+        EXPECT_EQ(value.kind, c.kind);
+    }
+    for (const auto& failure : std::vector<testing_support::DecodeFailure>{
+             // A legacy key's failure is reported under it, by its own reader's rule.
+             {"legacy kind a number", lenientWith(R"("old_kind":7)"), "typeMismatch", "oldKind"},
+             {"legacy name a number", R"({"first":"a","second":"b","title":5})", "typeMismatch", "title"},
+             {"legacy name null", R"({"first":"a","second":"b","title":null})", "valueNotFound", "title"},
+             // A member missing under both keys is missing under its own.
+             {"no name at all", R"({"first":"a","second":"b"})", "keyNotFound", "name"},
+         })
+        expectDecodeFailure<Lenient>(failure);
+}
+
+TEST(CodingTraits, MembersReadFirstReportTheirFaultsFirstAndWriteInPlace) {
+    for (const auto& failure : std::vector<testing_support::DecodeFailure>{
+             {"both missing", R"({"name":"n"})", "keyNotFound", "second"},
+             {"both numbers", R"({"first":1,"second":2,"name":"n"})", "typeMismatch", "second"},
+             {"only the first wrong", R"({"first":1,"second":"b","name":"n"})", "typeMismatch", "first"},
+             {"second and a later member wrong", R"({"first":"a","second":2,"name":3})", "typeMismatch", "second"},
+         })
+        expectDecodeFailure<Lenient>(failure);
+
+    // Writing knows nothing of readers, legacy keys or reading order.
+    const Lenient value{.first = "a", .second = "b", .name = "n", .kind = "k", .sizes = {-1}, .flag = true};
+    EXPECT_EQ(codec::encode(value), R"({"first":"a","second":"b","name":"n","kind":"k","sizes":[-1],"flag":true})");
+    EXPECT_EQ(codec::encodeToValue(value), codec::parseJSON(codec::encode(value)));
+}
+
+namespace {
+
+// An enumeration declared and described in one list, longer than Boost's own loop reaches.
+BOOST_DEFINE_ENUM_CLASS(WideKey, k1, k2, k3, k4, k5, k6, k7, k8, k9, k10, k11, k12, k13, k14, k15, k16, k17, k18, k19,
+                        k20, k21, k22, k23, k24, k25, k26, k27, k28, k29, k30, k31, k32, k33, k34, k35, k36, k37, k38,
+                        k39, k40, k41, k42, k43, k44, k45, k46, k47, k48, k49, k50, k51, k52, k53, k54, k55, k56, k57,
+                        k58, k59, k60)
+
+}  // namespace
+
+TEST(CodingTraits, EnumerationsDefinedInOneListKeepEveryCase) {
+    const auto cases = codec::allCases<WideKey>();
+    ASSERT_EQ(cases.size(), 60u);
+    EXPECT_EQ(cases.front(), WideKey::k1);
+    EXPECT_EQ(cases.back(), WideKey::k60);
+    EXPECT_EQ(codec::rawValue(WideKey::k53), "k53");
+    EXPECT_EQ(codec::enumFromRawValue<WideKey>("k60"), WideKey::k60);
+    EXPECT_EQ(codec::decode<WideKey>(R"("k59")"), WideKey::k59);
+    EXPECT_EQ(codec::encode(WideKey::k60), R"("k60")");
+}

@@ -12,8 +12,7 @@
 #include "Foundation/Date.hpp"
 #include "Models/RecordEquality.hpp"
 
-enum class PokeType { congratulate, encourage, nudge };
-BOOST_DESCRIBE_ENUM(PokeType, congratulate, encourage, nudge)
+BOOST_DEFINE_ENUM_CLASS(PokeType, congratulate, encourage, nudge)
 
 // The least the service tells of a poke's sender.
 struct MiniUserBasic {

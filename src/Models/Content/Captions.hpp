@@ -89,6 +89,4 @@ CaptionsVisibility hiddenState(CaptionToggleMode mode);
 CaptionsVisibility toggled(CaptionsVisibility current, CaptionToggleMode mode);
 
 // The word-alignment model the service used for word timings.
-enum class AlignmentModel { mfa, wav2vec };
-
-BOOST_DESCRIBE_ENUM(AlignmentModel, mfa, wav2vec)
+BOOST_DEFINE_ENUM_CLASS(AlignmentModel, mfa, wav2vec)

@@ -13,9 +13,7 @@
 #include "Models/RecordEquality.hpp"
 
 // The platform a video of the catalogue comes from.
-enum class ContentSourceType { youtube, instagram, tiktok, rss, internal };
-
-BOOST_DESCRIBE_ENUM(ContentSourceType, youtube, instagram, tiktok, rss, internal)
+BOOST_DEFINE_ENUM_CLASS(ContentSourceType, youtube, instagram, tiktok, rss, internal)
 
 // A themed track of content that a learner can follow.
 struct ContentTrack {

@@ -30,9 +30,7 @@ struct ImportContentResponse {
 };
 BOOST_DESCRIBE_STRUCT(ImportContentResponse, (), (content, importJobId))
 
-enum class ImportJobStatus { queued, running, imported, failed };
-
-BOOST_DESCRIBE_ENUM(ImportJobStatus, queued, running, imported, failed)
+BOOST_DEFINE_ENUM_CLASS(ImportJobStatus, queued, running, imported, failed)
 
 struct ImportStatusResponse {
     ImportJobStatus status = ImportJobStatus::queued;

@@ -25,6 +25,4 @@ struct UserContentInteraction {
 BOOST_DESCRIBE_STRUCT(UserContentInteraction, (), (isFavorited, rating, watchProgressSeconds, didFinish, didSwipeAway))
 
 // Whether a video is shot upright or across.
-enum class VideoOrientation { vertical, horizontal };
-
-BOOST_DESCRIBE_ENUM(VideoOrientation, vertical, horizontal)
+BOOST_DEFINE_ENUM_CLASS(VideoOrientation, vertical, horizontal)

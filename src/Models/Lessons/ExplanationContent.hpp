@@ -110,5 +110,12 @@ struct codec::Coding<ExplanationContent::Card> {
     static JSONValue encode(Encoder& e, const ExplanationContent::Card& value);
 };
 
+// Hashed as it is compared, by its kind and the card it holds, so that the content and the
+// explanation that hold cards can be kept in hashed sets.
+template <>
+struct std::hash<ExplanationContent::Card> {
+    std::size_t operator()(const ExplanationContent::Card& value) const noexcept { return Records::hashOf(value.card); }
+};
+
 BOOST_DESCRIBE_STRUCT(ExplanationContent, (), (original, highlightedWordIndices, translation, cards))
 TAVLIO_EQUATABLE(ExplanationContent)

@@ -3,28 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "Codec/Codable.hpp"
-
-void codec::Coding<MiniCompletionUser>::decode(Decoder& d, Element e, MiniCompletionUser& out) {
-    const KeyedContainer container(d, e);
-    out.id = container.decode<std::string>("id");
-    out.name = container.decode<std::string>("name");
-    out.profilePictureUrl = container.decodeIfPresent<URL>("profilePictureUrl");
-    out.freeResponseText = container.decodeIfPresent<std::string>("freeResponseText");
-    out.freeResponseAudioUrl = container.decodeIfPresent<URL>("freeResponseAudioUrl");
-    out.completedSections.clear();
-    // Any list of texts is accepted; names of sections the client does not know are left out.
-    if (auto names = container.decodeIfPresent<std::vector<std::string>>("completedSections")) {
-        for (const auto& name : *names)
-            if (auto section = lessonSectionTypeFromServerValue(name)) out.completedSections.push_back(*section);
-    }
-    out.isHiddenFromOthers = container.decodeIfPresent<bool>("isHiddenFromOthers").value_or(false);
-}
-
-JSONValue codec::Coding<MiniCompletionUser>::encode(Encoder& e, const MiniCompletionUser& value) {
-    return encodeRecord(e, value);
-}
-
 MiniCompletionUser MiniCompletionUser::preview() {
     static const MiniCompletionUser sample{.id = "preview-user", .name = "Hana"};
     return sample;

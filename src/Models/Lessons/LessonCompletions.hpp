@@ -39,13 +39,9 @@ template <>
 struct codec::CodingTraits<MiniCompletionUser> {
     static constexpr auto defaulted =
         codec::members(&MiniCompletionUser::completedSections, &MiniCompletionUser::isHiddenFromOthers);
-};
-
-// Decoded by hand for the lenient section list; encoded by the generic rule.
-template <>
-struct codec::Coding<MiniCompletionUser> {
-    static void decode(Decoder& d, Element e, MiniCompletionUser& out);
-    static JSONValue encode(Encoder& e, const MiniCompletionUser& value);
+    // Any list of texts is accepted; names of sections the client does not know are left out.
+    static constexpr auto readers =
+        codec::members(codec::readWith(&MiniCompletionUser::completedSections, &readServerSectionList));
 };
 
 struct LessonCompletions {

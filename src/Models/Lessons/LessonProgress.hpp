@@ -37,22 +37,22 @@ BOOST_DESCRIBE_STRUCT(LessonProgress, (),
                        comprehensionResponses, conversationId, freeResponseText, freeResponseAudioUrl, user,
                        completedSections))
 
+// Read leniently where the service's history asks for it; written in declaration order, the
+// section as its wire value, the completed sections always, "status" never.
 template <>
 struct codec::CodingTraits<LessonProgress> {
     // Missing or null completed sections read as none.
     static constexpr auto defaulted = codec::members(&LessonProgress::completedSections);
-};
-
-// Read leniently where the service's history asks for it:
-// - "currentSection", when the key is there, is read as text whatever it holds: a value that is
-//   not text counts as no section, and a text is parsed leniently. Only without that key is the
-//   legacy "status" read (an optional text, parsed leniently; another type fails).
-// - "completedSections" keeps the texts that are wire values, in order; others are dropped,
-//   "ai_conversation" included, and an element that is not text fails.
-// Written in declaration order, the section as its wire value; "status" is never written and the
-// completed sections always are, an empty list included.
-template <>
-struct codec::Coding<LessonProgress> {
-    static void decode(Decoder& d, Element e, LessonProgress& out);
-    static JSONValue encode(Encoder& e, const LessonProgress& value);
+    // Whatever "current_section" holds that is not text is no section, its error unreported;
+    // only without that key is the legacy "status" read, and there only text or null will do.
+    // The completed sections keep the texts that are wire values, "ai_conversation" dropped.
+    static constexpr auto readers =
+        codec::members(codec::readWith(&LessonProgress::currentSection, &readServerSectionIfText),
+                       codec::readWith(&LessonProgress::completedSections, &readRawSectionList));
+    static constexpr auto legacyKeys =
+        codec::members(codec::legacyKey(&LessonProgress::currentSection, "status", &readServerSection));
+    // The dates are read before the section, so a bad date is the fault reported beside a bad section.
+    static constexpr auto readFirst =
+        codec::members(&LessonProgress::id, &LessonProgress::userId, &LessonProgress::tutorLessonId,
+                       &LessonProgress::createdAt, &LessonProgress::updatedAt);
 };

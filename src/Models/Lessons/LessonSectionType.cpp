@@ -1,11 +1,21 @@
 #include "Models/Lessons/LessonSectionType.hpp"
 
+#include "Codec/Codable.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Lessons/TutorLesson.hpp"
 
 namespace {
 
 constexpr std::string_view kTable = "Localizable";
+
+template <class Parse>
+void readSectionList(codec::Decoder& d, codec::Element e, std::vector<LessonSectionType>& out, Parse parse) {
+    std::vector<std::string> texts;
+    codec::decodeValue(d, e, texts);
+    out.clear();
+    for (const auto& text : texts)
+        if (auto section = parse(text)) out.push_back(*section);
+}
 
 }  // namespace
 
@@ -18,6 +28,25 @@ std::optional<LessonSectionType> lessonSectionTypeFromRawValue(std::string_view 
 std::optional<LessonSectionType> lessonSectionTypeFromServerValue(std::string_view text) {
     if (text == "ai_conversation") return LessonSectionType::conversation;
     return lessonSectionTypeFromRawValue(text);
+}
+
+void readServerSection(codec::Decoder& d, codec::Element e, std::optional<LessonSectionType>& out) {
+    std::string text;
+    codec::decodeValue(d, e, text);
+    out = lessonSectionTypeFromServerValue(text);
+}
+
+void readServerSectionIfText(codec::Decoder&, codec::Element e, std::optional<LessonSectionType>& out) {
+    if (e.is_string()) out = lessonSectionTypeFromServerValue(e.get_string().value_unsafe());
+    else out.reset();
+}
+
+void readServerSectionList(codec::Decoder& d, codec::Element e, std::vector<LessonSectionType>& out) {
+    readSectionList(d, e, out, lessonSectionTypeFromServerValue);
+}
+
+void readRawSectionList(codec::Decoder& d, codec::Element e, std::vector<LessonSectionType>& out) {
+    readSectionList(d, e, out, lessonSectionTypeFromRawValue);
 }
 
 const std::vector<LessonSectionType>& allLessonSectionTypes() {

@@ -37,6 +37,18 @@ std::optional<LessonSectionType> lessonSectionTypeFromRawValue(std::string_view 
 // The lenient parse of what the service stores: older services wrote the conversation section
 // as "ai_conversation"; any other text is read strictly.
 std::optional<LessonSectionType> lessonSectionTypeFromServerValue(std::string_view text);
+// Readers for records that keep what they can read of the service's section names (their
+// CodingTraits name them). "Server" readers parse by lessonSectionTypeFromServerValue, so that
+// "ai_conversation" is the conversation section; "Raw" ones by lessonSectionTypeFromRawValue,
+// which drops it. A text that names no section is no section, or is left out of a list.
+// Text, any other value failing with a type mismatch.
+void readServerSection(codec::Decoder& d, codec::Element e, std::optional<LessonSectionType>& out);
+// Any value; one that is not text is no section and reports nothing.
+void readServerSectionIfText(codec::Decoder& d, codec::Element e, std::optional<LessonSectionType>& out);
+// A list of texts in the service's order, repeats kept; anything else fails as a list of texts does.
+void readServerSectionList(codec::Decoder& d, codec::Element e, std::vector<LessonSectionType>& out);
+void readRawSectionList(codec::Decoder& d, codec::Element e, std::vector<LessonSectionType>& out);
+
 // The six sections in declaration order.
 const std::vector<LessonSectionType>& allLessonSectionTypes();
 

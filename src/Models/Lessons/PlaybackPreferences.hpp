@@ -14,8 +14,7 @@
 #include "Models/Users/Language.hpp"
 
 // How far the rewind button jumps back; each step travels as its case name.
-enum class RewindType { three, five, ten };
-BOOST_DESCRIBE_ENUM(RewindType, three, five, ten)
+BOOST_DEFINE_ENUM_CLASS(RewindType, three, five, ten)
 
 std::string_view label(RewindType rewind);       // "3s", "5s", "10s"; not localized
 double seconds(RewindType rewind);               // 3, 5, 10
@@ -38,8 +37,7 @@ struct ImmersionPreferences {
 BOOST_DESCRIBE_STRUCT(ImmersionPreferences, (), (playbackSpeed, rewindType))
 
 // How the player moves on after a step; raw values are the case names, in camel case.
-enum class ContinueType { swipeToContinue, swipeForNextVideo, justContinue };
-BOOST_DESCRIBE_ENUM(ContinueType, swipeToContinue, swipeForNextVideo, justContinue)
+BOOST_DEFINE_ENUM_CLASS(ContinueType, swipeToContinue, swipeForNextVideo, justContinue)
 
 std::string title(ContinueType type);  // localized
 std::string_view symbolName(ContinueType type);

@@ -1,27 +1,5 @@
 #include "Models/Lessons/TutorExplanations.hpp"
 
-#include "Codec/Codable.hpp"
-
-void codec::Coding<TutorExplanation>::decode(Decoder& d, Element e, TutorExplanation& out) {
-    const KeyedContainer container(d, e);
-    out.id = container.decode<std::string>("id");
-    out.lessonId = container.decode<std::string>("lessonId");
-    out.captionSegmentId = container.decode<std::string>("captionSegmentId");
-    out.tutor = container.decodeIfPresent<Tutor>("tutor");
-    out.backgroundThumbnailUrl = container.decodeIfPresent<std::string>("backgroundThumbnailUrl");
-    out.audioSourceUrl = container.decodeIfPresent<std::string>("audioSourceUrl");
-    out.audioMuxPlaybackId = container.decodeIfPresent<std::string>("audioMuxPlaybackId");
-    container.decode("content", out.content);
-    container.decode("drillLines", out.drillLines);
-    const auto drillsOnly = container.find("isDrillsOnly");
-    out.isDrillsOnly = drillsOnly && drillsOnly->is_bool() && drillsOnly->get_bool().value_unsafe();
-    out.displayText = container.decodeIfPresent<std::string>("displayText");
-}
-
-JSONValue codec::Coding<TutorExplanation>::encode(Encoder& e, const TutorExplanation& value) {
-    return encodeRecord(e, value);
-}
-
 namespace {
 
 using Content = ExplanationContent;

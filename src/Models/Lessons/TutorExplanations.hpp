@@ -43,15 +43,11 @@ BOOST_DESCRIBE_STRUCT(TutorExplanation, (),
                        audioMuxPlaybackId, content, drillLines, isDrillsOnly, displayText))
 TAVLIO_EQUATABLE(TutorExplanation)
 
-template <>
-struct codec::CodingTraits<TutorExplanation> {
-    static constexpr auto defaulted = codec::members(&TutorExplanation::isDrillsOnly);
-};
-
 // The drills-only mark is read leniently: missing, null or anything but a JSON Boolean is false.
 // Every other key is strict. Written in declaration order, the mark always.
 template <>
-struct codec::Coding<TutorExplanation> {
-    static void decode(Decoder& d, Element e, TutorExplanation& out);
-    static JSONValue encode(Encoder& e, const TutorExplanation& value);
+struct codec::CodingTraits<TutorExplanation> {
+    static constexpr auto defaulted = codec::members(&TutorExplanation::isDrillsOnly);
+    static constexpr auto readers =
+        codec::members(codec::readWith(&TutorExplanation::isDrillsOnly, &codec::readOnlyTrue));
 };

@@ -14,55 +14,17 @@
 // records. Each travels as its raw value, which is also the case name; an unknown value fails
 // to decode. Titles are looked up in the string table "Answers" under the raw value.
 
-enum class DailyGoalType { minutes, lesson };
-enum class FluencyLevel { survival, getting_around, conversational, native };
-enum class HobbyDuration { very_recent, some_time_ago, long_time_ago };
-enum class LanguageLevel {
-    total_beginner,
-    beginner,
-    upper_beginner,
-    lower_intermediate,
-    intermediate,
-    upper_intermediate,
-    advanced,
-};
-enum class LearningReason {
-    culture,
-    family,
-    friends,
-    relationship,
-    travel,
-    living_abroad,
-    career_growth,
-    personal_growth,
-};
-enum class OtherMethod { tutoring, apps, media, content, classroom, course, flashcards };
-enum class Platform { ios, android };
-enum class UTMSource {
-    its_orvek_dremmel,
-    word_of_mouth,
-    linkedin,
-    tiktok,
-    instagram,
-    appstore,
-    youtube,
-    reddit,
-    google,
-    chatgpt,
-};
-
-// The raw value of every answer is its case name.
-BOOST_DESCRIBE_ENUM(DailyGoalType, minutes, lesson)
-BOOST_DESCRIBE_ENUM(FluencyLevel, survival, getting_around, conversational, native)
-BOOST_DESCRIBE_ENUM(HobbyDuration, very_recent, some_time_ago, long_time_ago)
-BOOST_DESCRIBE_ENUM(LanguageLevel, total_beginner, beginner, upper_beginner, lower_intermediate, intermediate,
-                    upper_intermediate, advanced)
-BOOST_DESCRIBE_ENUM(LearningReason, culture, family, friends, relationship, travel, living_abroad, career_growth,
-                    personal_growth)
-BOOST_DESCRIBE_ENUM(OtherMethod, tutoring, apps, media, content, classroom, course, flashcards)
-BOOST_DESCRIBE_ENUM(Platform, ios, android)
-BOOST_DESCRIBE_ENUM(UTMSource, its_orvek_dremmel, word_of_mouth, linkedin, tiktok, instagram, appstore, youtube, reddit,
-                    google, chatgpt)
+BOOST_DEFINE_ENUM_CLASS(DailyGoalType, minutes, lesson)
+BOOST_DEFINE_ENUM_CLASS(FluencyLevel, survival, getting_around, conversational, native)
+BOOST_DEFINE_ENUM_CLASS(HobbyDuration, very_recent, some_time_ago, long_time_ago)
+BOOST_DEFINE_ENUM_CLASS(LanguageLevel, total_beginner, beginner, upper_beginner, lower_intermediate, intermediate,
+                        upper_intermediate, advanced)
+BOOST_DEFINE_ENUM_CLASS(LearningReason, culture, family, friends, relationship, travel, living_abroad, career_growth,
+                        personal_growth)
+BOOST_DEFINE_ENUM_CLASS(OtherMethod, tutoring, apps, media, content, classroom, course, flashcards)
+BOOST_DEFINE_ENUM_CLASS(Platform, ios, android)
+BOOST_DEFINE_ENUM_CLASS(UTMSource, its_orvek_dremmel, word_of_mouth, linkedin, tiktok, instagram, appstore, youtube,
+                        reddit, google, chatgpt)
 
 // Display texts. Titles follow the current locale through the "Answers" table.
 std::string title(FluencyLevel value);

@@ -13,27 +13,10 @@
 // the answer is about. Texts are localized when a question is built.
 
 // Which fixed question a question is; the raw value is the case name.
-enum class HardcodedQuestionId {
-    given_name,
-    surname,
-    name_in_target_language,
-    target_language,
-    native_language,
-    learning_reasons,
-    language_level,
-    desired_language_level,
-    days_per_week,
-    minutes_per_day,
-    language_learning_hobby_duration,
-    other_methods_tried,
-    other_methods_using,
-    language_learning_journey,
-    self_declared_utm,
-};
-BOOST_DESCRIBE_ENUM(HardcodedQuestionId, given_name, surname, name_in_target_language, target_language, native_language,
-                    learning_reasons, language_level, desired_language_level, days_per_week, minutes_per_day,
-                    language_learning_hobby_duration, other_methods_tried, other_methods_using,
-                    language_learning_journey, self_declared_utm)
+BOOST_DEFINE_ENUM_CLASS(HardcodedQuestionId, given_name, surname, name_in_target_language, target_language,
+                        native_language, learning_reasons, language_level, desired_language_level, days_per_week,
+                        minutes_per_day, language_learning_hobby_duration, other_methods_tried, other_methods_using,
+                        language_learning_journey, self_declared_utm)
 
 // One answer a multiple-choice question offers; its id is the answer value it stands for (an
 // answer's raw value, a language's wire value, "other", a number of minutes). Equal and hashed

@@ -22,9 +22,7 @@
 // Terms
 
 // A single entry, or a pattern made of other entries ("I'm" from "I" and "be").
-enum class VocabTermType { term, pattern };
-
-BOOST_DESCRIBE_ENUM(VocabTermType, term, pattern)
+BOOST_DEFINE_ENUM_CLASS(VocabTermType, term, pattern)
 
 // One entry of the service's dictionary. Every label is kept exactly as the service sent it.
 struct VocabTerm {

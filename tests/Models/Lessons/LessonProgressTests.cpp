@@ -120,3 +120,26 @@ TEST(LessonProgress, IncompleteCurrentSection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Of several faults the dates' come first, before the caption segment and the legacy section
+// that precede them in the record.
+TEST(LessonProgress, DatesAreReadBeforeTheSection) {
+    const JSONValue base = fixtureValue("lessons/lesson_progress_full.json");
+    const std::string noSection = edited(base, {"current_section"}, std::nullopt);
+    const std::vector<DecodeFailure> cases = {
+        {"bad legacy section alone", edited(codec::parseJSON(noSection), {"status"}, 7), "typeMismatch", "status"},
+        {"bad date and bad legacy section",
+         edited(codec::parseJSON(edited(codec::parseJSON(noSection), {"status"}, 7)), {"updated_at"}, 1),
+         "typeMismatch", "updatedAt"},
+        {"bad caption segment alone", edited(base, {"current_caption_segment_id"}, 5), "typeMismatch",
+         "currentCaptionSegmentId"},
+        {"bad date and bad caption segment",
+         edited(codec::parseJSON(edited(base, {"current_caption_segment_id"}, 5)), {"created_at"}, "yesterday"),
+         "dataCorrupted", "createdAt"},
+    };
+    for (const auto& failure : cases) expectDecodeFailure<LessonProgress>(failure);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "Models/Lessons/TutorExplanations.hpp"
 #include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
@@ -123,6 +125,37 @@ TEST(TutorExplanation, Samples) {
     EXPECT_TRUE(drills.content.cards.empty() && drills.content.highlightedWordIndices.empty());
     EXPECT_EQ(drills.drillLines, timed.drillLines);
     EXPECT_EQ(testing_support::roundTripped(timed), timed);
+}
+
+// Hashed sets agree with equality: canonically equivalent texts are one explanation, and a
+// card of another kind with the same id and texts is another card.
+TEST(TutorExplanation, HashedSetsKeepOneOfEqualExplanations) {
+    using Content = ExplanationContent;
+    const auto& timed = TutorExplanation::preview();
+    auto decomposed = timed;
+    std::get<Content::WordCard>(decomposed.content.cards[0].card).term.text =
+        "\u110C\u116E\u1106\u1161\u11AF";  // the card's term as decomposed jamo
+    ASSERT_EQ(decomposed, timed);
+    auto otherKind = timed;
+    const auto& word = std::get<Content::WordCard>(timed.content.cards[0].card);
+    otherKind.content.cards[0] = Content::Card{Content::TransformCard{word.id, word.term, word.meaning, word.footnote}};
+    ASSERT_NE(otherKind, timed);
+
+    std::unordered_set<TutorExplanation> explanations{timed, TutorExplanation::previewUntimed(),
+                                                      TutorExplanation::previewDrillsOnly(), decomposed, timed};
+    EXPECT_EQ(explanations.size(), 3u);
+    EXPECT_EQ(std::hash<TutorExplanation>{}(decomposed), std::hash<TutorExplanation>{}(timed));
+    EXPECT_TRUE(explanations.contains(decomposed));
+    EXPECT_FALSE(explanations.contains(otherKind));
+    explanations.insert(otherKind);
+    EXPECT_EQ(explanations.size(), 4u);
+
+    std::unordered_set<Content> contents;
+    for (const auto& explanation : explanations) contents.insert(explanation.content);
+    contents.insert(decomposed.content);
+    EXPECT_EQ(contents.size(), 4u);
+    EXPECT_EQ(std::hash<Content>{}(decomposed.content), std::hash<Content>{}(timed.content));
+    EXPECT_TRUE(contents.contains(otherKind.content));
 }
 
 }  // namespace
