@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Config/Network.hpp"
 #include <qcoro6/qcoro/qcoronetworkreply.h>
 #include "Foundation/Console.hpp"

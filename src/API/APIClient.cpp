@@ -1,5 +1,8 @@
 #include "API/APIClient.hpp"
 
+#include "API/ClientEnvironment.hpp"
+#include "API/RequestDiagnostics.hpp"
+
 #include <unistd.h>
 
 #include <memory>
@@ -9,7 +12,6 @@
 #include <QTimeZone>
 
 #include "Codec/Diagnostics.hpp"
-#include "Config/AgentDebugLogger.hpp"
 #include "Config/Network.hpp"
 #include "Config/Process.hpp"
 #include "Config/UserDefaults.hpp"
@@ -99,8 +101,6 @@ std::optional<JSONValue> parseObject(const QByteArray& bytes) {
 void print(const std::string& line) { Console::print(line); }
 
 bool isPreviews() { return Process::runtime() == Process::Runtime::previews; }
-
-std::string hostOf(const QUrl& url) { return url.host().isEmpty() ? "nil" : url.host().toStdString(); }
 
 }  // namespace
 
@@ -282,16 +282,6 @@ QCoro::Task<Prepared> prepare(Request request) {
     const QString& path = request.path.text();
     const QUrl url = buildUrl(serverUrl(), path, request.query);
     prepared.url = url;
-    AgentDebugLogger::log("H5", "APIClient.cpp:prepare", "Preparing API request", [&] {
-        return AgentDebugLogger::Data{
-            {"path", path.toStdString()},
-            {"method", methodText(request.method)},
-            {"baseUrl", url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash).toString().toStdString()},
-            {"host", hostOf(url)},
-            {"env", std::string(rawValue(Process::env()))},
-            {"runtime", std::string(rawValue(Process::runtime()))},
-            {"shouldUseLocalServer", shouldUseLocalServer()}};
-    });
 
     QNetworkRequest& network = prepared.outgoing.request;
     network.setUrl(url);
@@ -313,10 +303,6 @@ QCoro::Task<Prepared> prepare(Request request) {
         Console::registerSecret("id_token", token->toStdString());
         network.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
-    AgentDebugLogger::log("H2", "APIClient.cpp:prepare", "API request headers prepared", [&] {
-        return AgentDebugLogger::Data{
-            {"path", path.toStdString()}, {"host", hostOf(url)}, {"didAttachAuthHeader", token.has_value()}};
-    });
     if (!token && !request.tokenOptional && !isPublicPath(path))
         throw BackendError("No auth token available", std::nullopt, ErrorStatusCode(401), std::nullopt, url);
 
@@ -350,12 +336,6 @@ QCoro::Task<QByteArray> request(Request request) {
     }
     print("⬅️ " + line);
     if (answer.status == 0) throw BackendError("Invalid response");
-    AgentDebugLogger::log("H3", "APIClient.cpp:request", "API response received", [&] {
-        return AgentDebugLogger::Data{{"path", request.path.text().toStdString()},
-                                      {"host", hostOf(prepared.url)},
-                                      {"statusCode", answer.status},
-                                      {"elapsedMs", static_cast<long long>(prepared.clock.elapsed())}};
-    });
 
     if (answer.status >= 200 && answer.status <= 299) {
         reportPerformance("api_request", 5000, prepared.clock.elapsed(),
@@ -370,16 +350,7 @@ QCoro::Task<QByteArray> request(Request request) {
 
 QCoro::Task<void> send(Request request) { co_await APIClient::request(std::move(request)); }
 
-void noteTransportFailure(const Request& request, const Prepared& prepared, const TransportError& error) {
-    AgentDebugLogger::log("H1", "APIClient.cpp:noteTransportFailure", "URLSession request failed", [&] {
-        return AgentDebugLogger::Data{{"path", request.path.text().toStdString()},
-                                      {"host", hostOf(prepared.url)},
-                                      {"method", methodText(request.method)},
-                                      {"errorDomain", error.domain()},
-                                      {"errorCode", static_cast<long long>(error.code())},
-                                      {"error", error.description()},
-                                      {"elapsedMs", static_cast<long long>(prepared.clock.elapsed())}};
-    });
+void noteTransportFailure(const Request& request, const Prepared& /*prepared*/, const TransportError& error) {
     if (request.body)
         printRequestDiagnostics("URLSESSION FAILED", request.method, request.path.text(), std::nullopt, request.body,
                                 std::nullopt, &error);
@@ -402,13 +373,6 @@ QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answ
 
     if (status >= 400 && status <= 499 && request.body)
         printRequestDiagnostics("BACKEND REJECTED REQUEST", request.method, path, status, request.body, data, nullptr);
-    AgentDebugLogger::log("H4", "APIClient.cpp:throwRejection", "Backend returned non-2xx", [&] {
-        return AgentDebugLogger::Data{{"path", path.toStdString()},
-                                      {"statusCode", status},
-                                      {"errorStatusCode", code.caseText()},
-                                      {"backendMessage", backendMessage},
-                                      {"elapsedMs", static_cast<long long>(prepared.clock.elapsed())}};
-    });
 
     const std::string readable = prettyPrintedBody(data).toStdString();
     std::optional<BackendError> error;

@@ -215,39 +215,9 @@ QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answ
 // caller then rethrows the error unchanged.
 void noteTransportFailure(const Request& request, const Prepared& prepared, const TransportError& error);
 
-// The base URL: the developer's local server when the override is on (https, or http on a
-// loopback host only), else the environment's API host.
-QUrl serverUrl();
-bool isPublicPath(const QString& path);
-// The system's current time zone (normally an IANA name), read at each call.
-QString timeZoneIdentifier();
-QString appleAuthCallbackUrl();
-bool hasParentProcess();
-
-// Developer override, loaded from user defaults once per process; assignable in memory.
-bool shouldUseLocalServer();
-void setShouldUseLocalServer(bool value);
-QString localServerUrl();
-void setLocalServerUrl(const QString& value);
-QString localServerUrlOrDefault();
-
 // Wiring of the services the pipeline calls (they register themselves when created).
 void setIdTokenSource(IdTokenSource* source);
 void setAuthFailureSignOut(AuthFailureSignOut* signOut);
-
-// Console block printed when a request with a body is rejected with a 4xx or fails in transport.
-void printRequestDiagnostics(const QString& title, HTTPMethod method, const QString& path, std::optional<int> status,
-                             const std::optional<Body>& body, const std::optional<QByteArray>& response,
-                             const std::exception* error);
-
-// Reports to the crash-reporting client (nothing at design-time previews).
-void reportBackendStatus(const BackendError& error, const QString& urlPath, int statusCode,
-                         const QString& backendMessage);
-void reportDecodingError(const DecodingError& error, const std::string& typeName, const QByteArray& data);
-void reportPerformance(const std::string& kind, long long thresholdMs, long long elapsedMs,
-                       const JSONValue::Object& extra);
-
-QString prettyPrintedBody(const QByteArray& bytes);
 
 namespace detail {
 void handleDecodingFailure(const DecodingError& error, const std::string& typeName, const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "API/Community.hpp"
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Codec/Codec.hpp"
 #include "API/Arguments.hpp"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Codec/RecordCoding.hpp"
 #include "Config/Process.hpp"
 #include "Integrations/CrashReporting.hpp"

@@ -4,6 +4,8 @@
 
 #include "API/APIClientFixture.hpp"
 #include "Foundation/Console.hpp"
+#include "API/ClientEnvironment.hpp"
+#include "API/RequestDiagnostics.hpp"
 
 using namespace api_testing;
 

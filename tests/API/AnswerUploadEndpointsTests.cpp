@@ -9,6 +9,7 @@
 #include "API/Multipart.hpp"
 #include "Config/Version.hpp"
 #include "Models/Users/Language.hpp"
+#include "API/ClientEnvironment.hpp"
 
 using namespace api_testing;
 

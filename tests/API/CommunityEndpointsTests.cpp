@@ -14,6 +14,7 @@
 #include "Foundation/Console.hpp"
 #include "support/Decoding.hpp"
 #include "support/TimeZoneScope.hpp"
+#include "API/ClientEnvironment.hpp"
 
 using namespace api_testing;
 using testing_support::fixture;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
 #include "Foundation/Console.hpp"

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Integrations/CrashReporting.hpp"
 #include "Integrations/GoogleSignIn.hpp"

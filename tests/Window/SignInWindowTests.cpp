@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Mac/App/TavlioMacApp.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Session/MacSessionStore.hpp"

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Config/Process.hpp"
 #include "Config/QtMessages.hpp"
 #include "Config/Version.hpp"

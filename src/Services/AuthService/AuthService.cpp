@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Codec/Codec.hpp"
 #include "Config/AgentDebugLogger.hpp"
 #include "Config/Constants.hpp"

@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "API/AuthHooks.hpp"
 #include "Codec/Codec.hpp"
 #include "Mac/Session/MacSessionStore.hpp"

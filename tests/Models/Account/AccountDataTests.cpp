@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Models/Account/AccountData.hpp"
+#include "Models/Account/AppFlowState.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "API/APIClient.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "API/BackendError.hpp"
 #include "Foundation/Optional.hpp"
 #include "Foundation/URLError.hpp"
