@@ -84,7 +84,8 @@ function(tavlio_library name dir)
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC tavlio_flags ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
-  if(ARG_PCH)
+  tavlio_translation_units(_units "${_sources}" "${ARG_UNITY}")
+  if(ARG_PCH AND _units GREATER 1)
     target_precompile_headers(${name} PRIVATE ${ARG_PCH})
   endif()
   tavlio_build_shape(${name} "${ARG_MOC}" "${ARG_UNITY}")
@@ -92,8 +93,26 @@ endfunction()
 
 # Qt's code generators run only where there are Qt objects (MOC), and a target of many small
 # sources compiles them in batches (UNITY): each batch parses the shared headers once.
-set(TAVLIO_UNITY_BATCH 12 CACHE STRING "Sources compiled together in one batch of a unity target")
+set(TAVLIO_UNITY_BATCH 16 CACHE STRING "Sources compiled together in one batch of a unity target")
 set(TAVLIO_CODABLE_BATCH 12 CACHE STRING "Record headers whose codings are compiled in one generated source")
+# How many sources the compiler sees: a unity target's batches, plus the generated codings, which
+# compile alone. A precompiled header costs about as much as one source, so it only pays for
+# itself where there are several.
+function(tavlio_translation_units out sources unity)
+  set(_cpp ${sources})
+  list(FILTER _cpp INCLUDE REGEX "\\.(cpp|cxx)$")
+  set(_separate ${_cpp})
+  list(FILTER _separate INCLUDE REGEX "\\.codable\\.cpp$")
+  list(LENGTH _cpp _all)
+  list(LENGTH _separate _alone)
+  if(unity)
+    math(EXPR _units "(${_all} - ${_alone} + ${TAVLIO_UNITY_BATCH} - 1) / ${TAVLIO_UNITY_BATCH} + ${_alone}")
+  else()
+    set(_units ${_all})
+  endif()
+  set(${out} ${_units} PARENT_SCOPE)
+endfunction()
+
 function(tavlio_build_shape name moc unity)
   if(NOT moc)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
