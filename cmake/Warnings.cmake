@@ -93,7 +93,7 @@ endfunction()
 
 # Qt's code generators run only where there are Qt objects (MOC), and a target of many small
 # sources compiles them in batches (UNITY): each batch parses the shared headers once.
-set(TAVLIO_UNITY_BATCH 16 CACHE STRING "Sources compiled together in one batch of a unity target")
+set(TAVLIO_UNITY_BATCH 12 CACHE STRING "Sources compiled together in one batch of a unity target")
 set(TAVLIO_CODABLE_BATCH 12 CACHE STRING "Record headers whose codings are compiled in one generated source")
 # How many sources the compiler sees: a unity target's batches, plus the generated codings, which
 # compile alone. A precompiled header costs about as much as one source, so it only pays for
