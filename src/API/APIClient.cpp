@@ -331,7 +331,7 @@ QCoro::Task<QByteArray> request(Request request) {
     try {
         answer = co_await exchange(Network::sharedSession(), prepared.outgoing, limits());
     } catch (const TransportError& error) {
-        noteTransportFailure(request, prepared, error);
+        noteTransportFailure(request, error);
         throw;
     }
     print("⬅️ " + line);
@@ -350,7 +350,7 @@ QCoro::Task<QByteArray> request(Request request) {
 
 QCoro::Task<void> send(Request request) { co_await APIClient::request(std::move(request)); }
 
-void noteTransportFailure(const Request& request, const Prepared& /*prepared*/, const TransportError& error) {
+void noteTransportFailure(const Request& request, const TransportError& error) {
     if (request.body)
         printRequestDiagnostics("URLSESSION FAILED", request.method, request.path.text(), std::nullopt, request.body,
                                 std::nullopt, &error);

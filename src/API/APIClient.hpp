@@ -213,7 +213,7 @@ QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answ
 
 // Failure mapping of a failed exchange: for a request with a body, the diagnostics block; the
 // caller then rethrows the error unchanged.
-void noteTransportFailure(const Request& request, const Prepared& prepared, const TransportError& error);
+void noteTransportFailure(const Request& request, const TransportError& error);
 
 // Wiring of the services the pipeline calls (they register themselves when created).
 void setIdTokenSource(IdTokenSource* source);

@@ -4,7 +4,8 @@
 // keys to members, and the two writers. Only the sources the build generates for the record
 // libraries include this header (cmake/GenerateCodable.cmake), each instantiating the codings of
 // a batch of records once; every other source calls those copies through the declarations in
-// CodingTraits.hpp. A test that describes records of its own includes it too.
+// CodingTraits.hpp and Wire.hpp (and the generated RecordCodings.hpp, for sources that include
+// this one). A test that describes records of its own includes it too.
 
 #include "Codec/Codec.hpp"
 

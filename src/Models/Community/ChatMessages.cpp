@@ -12,12 +12,13 @@ std::optional<ChatMessageType> ChatMessageTypes::fromRawValue(std::string_view t
 
 std::string ChatMessageTypes::displayName(ChatMessageType type) {
     switch (type) {
-        case ChatMessageType::news: return Localization::localizedString("Announcement", "Localizable");
-        case ChatMessageType::question: return Localization::localizedString("Question", "Localizable");
-        case ChatMessageType::discussion: return Localization::localizedString("Discussion", "Localizable");
-        case ChatMessageType::offTopic: return Localization::localizedString("Off-topic", "Localizable");
-        case ChatMessageType::wins: return Localization::localizedString("Wins", "Localizable");
-        case ChatMessageType::content: return Localization::localizedString("Content", "Localizable");
+        case ChatMessageType::news: return Localization::localizedString("Announcement", Localization::kLocalizable);
+        case ChatMessageType::question: return Localization::localizedString("Question", Localization::kLocalizable);
+        case ChatMessageType::discussion:
+            return Localization::localizedString("Discussion", Localization::kLocalizable);
+        case ChatMessageType::offTopic: return Localization::localizedString("Off-topic", Localization::kLocalizable);
+        case ChatMessageType::wins: return Localization::localizedString("Wins", Localization::kLocalizable);
+        case ChatMessageType::content: return Localization::localizedString("Content", Localization::kLocalizable);
     }
     return {};
 }
@@ -42,7 +43,7 @@ std::optional<std::string> ChatMessage::tutorSlug() const {
 std::string ChatMessage::displayName() const {
     if (senderDisplayName) return *senderDisplayName;
     if (senderName) return *senderName;
-    return Localization::localizedString("Unknown", "Localizable");
+    return Localization::localizedString("Unknown", Localization::kLocalizable);
 }
 
 std::optional<PlaybackSource> ChatMessage::mediaSource(std::int64_t index) const {

@@ -46,10 +46,11 @@ std::optional<URL> ContentItem::shortShareURL(std::string_view websiteUrl, std::
 
 std::string ContentItem::shareText(std::string_view link, const std::optional<std::string>& title) {
     if (title && !title->empty()) {
-        return Localization::format(Localization::localizedString("%@ on Tavlio: %@", "Localizable"),
+        return Localization::format(Localization::localizedString("%@ on Tavlio: %@", Localization::kLocalizable),
                                     {*title, std::string(link)});
     }
-    return Localization::format(Localization::localizedString("Tavlio: %@", "Localizable"), {std::string(link)});
+    return Localization::format(Localization::localizedString("Tavlio: %@", Localization::kLocalizable),
+                                {std::string(link)});
 }
 
 std::int64_t ContentItem::durationMinutes(std::int64_t seconds) {
@@ -57,7 +58,7 @@ std::int64_t ContentItem::durationMinutes(std::int64_t seconds) {
 }
 
 std::string ContentItem::durationLabel(std::int64_t seconds) {
-    return Localization::format(Localization::localizedString("%lld min", "Localizable"),
+    return Localization::format(Localization::localizedString("%lld min", Localization::kLocalizable),
                                 {std::to_string(durationMinutes(seconds))});
 }
 

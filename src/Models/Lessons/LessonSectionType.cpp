@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::string_view kTable = "Localizable";
+constexpr std::string_view kTable = Localization::kLocalizable;
 
 template <class Parse>
 void readSectionList(codec::Decoder& d, codec::Element e, std::vector<LessonSectionType>& out, Parse parse) {

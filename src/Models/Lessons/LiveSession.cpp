@@ -9,7 +9,7 @@
 namespace {
 
 std::string localized(std::string_view key, const std::vector<std::string>& arguments) {
-    return Localization::format(Localization::localizedString(key, "Localizable"), arguments);
+    return Localization::format(Localization::localizedString(key, Localization::kLocalizable), arguments);
 }
 
 // Calendar days from the day of from to the day of to in the current time zone.

@@ -45,7 +45,7 @@ std::string Tutor::initial() const {
 }
 
 std::string Tutor::tutorLabel() const {
-    return Localization::format(Localization::localizedString("Tutor %@", "Localizable"), {name});
+    return Localization::format(Localization::localizedString("Tutor %@", Localization::kLocalizable), {name});
 }
 
 std::optional<PlaybackSource> Tutor::introVideoSource() const {

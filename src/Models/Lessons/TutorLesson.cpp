@@ -97,7 +97,8 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
 }
 
 std::string localizedCount(std::string_view key, std::int64_t count) {
-    return Localization::format(Localization::localizedString(key, "Localizable"), {std::to_string(count)});
+    return Localization::format(Localization::localizedString(key, Localization::kLocalizable),
+                                {std::to_string(count)});
 }
 
 }  // namespace
@@ -227,12 +228,13 @@ std::optional<std::string> TutorLesson::feedLabel() const {
     const std::string dateText = feedDayFormatter().string(*day);
     if (scheduledTime) {
         if (auto time = parseScheduledTime(*scheduledTime)) {
-            return Localization::format(Localization::localizedString("lesson.feedLabel.dateTime %@ %@", "Localizable"),
-                                        {dateText, feedTimeFormatter().string(*time)});
+            return Localization::format(
+                Localization::localizedString("lesson.feedLabel.dateTime %@ %@", Localization::kLocalizable),
+                {dateText, feedTimeFormatter().string(*time)});
         }
     }
-    return Localization::format(Localization::localizedString("lesson.feedLabel.dateOnly %@", "Localizable"),
-                                {dateText});
+    return Localization::format(
+        Localization::localizedString("lesson.feedLabel.dateOnly %@", Localization::kLocalizable), {dateText});
 }
 
 const DateFormatter& TutorLesson::feedDayFormatter() {

@@ -7,7 +7,8 @@ namespace {
 // The key is the English text with "%@" where the display name goes; the name is filled in
 // after the lookup.
 std::string composed(std::string_view key, std::string_view appDisplayName) {
-    return Localization::format(Localization::localizedString(key, "Localizable"), {std::string(appDisplayName)});
+    return Localization::format(Localization::localizedString(key, Localization::kLocalizable),
+                                {std::string(appDisplayName)});
 }
 
 constexpr std::string_view kWaitlisted =
@@ -30,5 +31,5 @@ std::string explanation(WaitlistedReason reason, std::string_view appDisplayName
 std::string waitlistMessage(WaitlistedReason reason, std::string_view appDisplayName) {
     if (reason == WaitlistedReason::languageLevel)
         return composed("Given you're a beginner, you might not benefit as much from %@.", appDisplayName);
-    return Localization::localizedString(kWaitlisted, "Localizable");
+    return Localization::localizedString(kWaitlisted, Localization::kLocalizable);
 }

@@ -64,8 +64,9 @@ CommunityActivity CommunityActivity::recordingCompletion(const MiniUser& learner
 StyledText CommunityActivity::studiedTodayText(double fontSize) const {
     const std::int64_t n = totalCompletedToday;
     const std::string digits = std::to_string(n);
-    const std::string text = Localization::format(
-        Localization::localizedString("%lld other%@ studied today", "Localizable"), {digits, n > 1 ? "s" : ""});
+    const std::string text =
+        Localization::format(Localization::localizedString("%lld other%@ studied today", Localization::kLocalizable),
+                             {digits, n > 1 ? "s" : ""});
     StyledText styled{text, {fontSize, TextStyle::Weight::regular, "white", 0.5}, {}};
     // A translation that spells the number out leaves the whole line regular.
     if (auto at = text.find(digits); at != std::string::npos)
