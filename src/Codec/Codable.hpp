@@ -377,12 +377,14 @@ struct Coding<std::map<std::string, T>> {
     static void write(Encoder& e, const std::map<std::string, T>& values, std::string& out) {
         out.push_back('{');
         bool first = true;
-        for (const auto& [key, value] : values) {
+        for (const auto& entry : values) {
+            // A named reference, not a structured binding: clang 14 cannot capture one in a lambda.
+            const std::string& key = entry.first;
             if (!first) out.push_back(',');
             first = false;
             writeJSONString(out, key);
             out.push_back(':');
-            writeValueAt(e, value, out, [&key] { return CodingKey::member(key); });
+            writeValueAt(e, entry.second, out, [&key] { return CodingKey::member(key); });
         }
         out.push_back('}');
     }

@@ -6,12 +6,44 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+#endif
 #include <type_traits>
 #include <string>
 #include <utility>
 
 #include "Foundation/Error.hpp"
+
+// The caller's place in the source. libstdc++'s std::source_location needs a builtin that clang 14
+// lacks; the same builtins it is made of serve both compilers.
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                            unsigned column = __builtin_COLUMN(),
+                                            const char* function = __builtin_FUNCTION()) noexcept {
+        SourceLocation here;
+        here.file_ = file;
+        here.line_ = line;
+        here.column_ = column;
+        here.function_ = function;
+        return here;
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr unsigned column() const noexcept { return column_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+
+private:
+    const char* file_ = "";
+    unsigned line_ = 0;
+    unsigned column_ = 0;
+    const char* function_ = "";
+};
+#endif
 
 // Thrown when a required value is absent: where it was required, and nothing else.
 class NilError : public Error {
@@ -32,7 +64,7 @@ private:
 
 // The held value; NilError with the caller's location when there is none.
 template <class T>
-T unwrapOrThrow(std::optional<T> value, std::source_location where = std::source_location::current()) {
+T unwrapOrThrow(std::optional<T> value, SourceLocation where = SourceLocation::current()) {
     if (value) return std::move(*value);
     throw NilError(where.file_name(), where.line(), where.column(), where.function_name());
 }
