@@ -19,6 +19,9 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good tzdata
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev fonts-noto-cjk
   libqrencode-dev lld
+  # The installed desktop entry and AppStream description are validated by a test; the demo
+  # registers the build tree's app for tavlio: links with xdg-mime.
+  desktop-file-utils appstream xdg-utils
 )
 # Node.js with its npm is expected on the machine (the build fetches pinned icon and font
 # packages with it); Debian's npm is not installed, as it conflicts with the Node.js there.

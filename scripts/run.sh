@@ -7,6 +7,10 @@ bash scripts/install-deps.sh
 export BUILD_DIR=${BUILD_DIR:-build} BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 # Only what the demo needs: the app, the service double and its demo data, not the test suites.
 TARGETS="tavlio tavlio-service lessons_feed_fixture account_snapshot_fixture" bash scripts/build.sh
+# The browser's way back from "Continue with Apple" is a tavlio: link: the build tree's app
+# becomes this user's handler of them (TAVLIO_REGISTER_SCHEME=0 skips it; undo with
+# bash scripts/register-scheme.sh --remove).
+if [ "${TAVLIO_REGISTER_SCHEME:-1}" != 0 ]; then bash scripts/register-scheme.sh; fi
 PORT=${TAVLIO_DEMO_PORT:-8080}
 # The demo data: the account snapshot and the lessons feed the build generates.
 "$BUILD_DIR/tests/service/tavlio-service" --port "$PORT" --quiet "$BUILD_DIR/fixtures" &
