@@ -59,7 +59,9 @@ public:
 
     // The group's file and the older group's file; the widget's token goes to
     // secrets under the key "widgetRefreshToken". Opens the store and runs the
-    // one-time carry-over.
+    // one-time carry-over. A token carried over is handed to the secret store in the
+    // background: the store must outlive that handover (the process's store lives until the
+    // process ends).
     AppGroupStore(std::filesystem::path file, std::filesystem::path olderFile, std::shared_ptr<SecretStore> secrets);
     AppGroupStore(const AppGroupStore&) = delete;
     AppGroupStore& operator=(const AppGroupStore&) = delete;
