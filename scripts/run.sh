@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export BUILD_DIR=${BUILD_DIR:-build} BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 # Only what the demo needs: the app, the service double and its demo data, not the test suites.
-TARGETS="tavlio tavlio-service lessons_feed_fixture account_snapshot_fixture" bash scripts/build.sh
+TARGETS="tavlio tavlio-service lessons_feed_fixture account_snapshot_fixture answer_clips_fixture" bash scripts/build.sh
 PORT=${TAVLIO_DEMO_PORT:-8080}
 # The demo data: the account snapshot and the lessons feed the build generates.
 "$BUILD_DIR/tests/service/tavlio-service" --port "$PORT" --quiet "$BUILD_DIR/fixtures" &
