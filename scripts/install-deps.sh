@@ -17,11 +17,15 @@ PACKAGES=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtmultimedia qt6-qpa-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good tzdata
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev fonts-noto-cjk
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev fonts-noto-cjk
   libqrencode-dev lld
   # The installed desktop entry and AppStream description are validated by a test; the demo
   # registers the build tree's app for tavlio: links with xdg-mime.
   desktop-file-utils appstream xdg-utils
+  # Recorded answers: the demo's clips are made at build time (ffmpeg, espeak-ng); the playback
+  # tests and benchmark play them to a private PulseAudio server's null sink and listen on its
+  # monitor (pactl, parecord) for the level (sox).
+  ffmpeg espeak-ng pulseaudio pulseaudio-utils sox
 )
 # Node.js with its npm is expected on the machine (the build fetches pinned icon and font
 # packages with it); Debian's npm is not installed, as it conflicts with the Node.js there.

@@ -2,8 +2,10 @@
 // service without the network.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 #include "Foundation/Console.hpp"
+#include "service/CompletionsDemo.hpp"
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
 
@@ -43,6 +45,12 @@ int main(int argc, char** argv) {
         Console::print("tavlio-service: " + error.toStdString());
         return 1;
     }
+    // The completions of the generated feed's lessons, with their avatars and recorded answers.
+    const QDir fixtures(arguments.first());
+    const auto lessonIds = CompletionsDemo::feedLessonIds(fixtures.filePath(QStringLiteral("lessons_feed.json")));
+    if (!lessonIds.empty() &&
+        !CompletionsDemo::install(service, lessonIds, fixtures.filePath(QStringLiteral("clips")), &error))
+        Console::print("tavlio-service: no completions demo: " + error.toStdString());
     // The sign-in side: the identity service, the providers' pages and the Apple callback.
     IdentityDouble identity(service);
     if (!service.listen(quint16(port))) {

@@ -19,7 +19,12 @@ struct QmlWindow {
     std::unique_ptr<QQuickWindow> window;
     QString error;
 
-    QmlWindow() { TavlioMacApp::prepareEngine(engine); }
+    // The application's style and palette come first: the style cannot change once any QML has
+    // used the controls, whichever test of the process loads them first.
+    QmlWindow() {
+        TavlioMacApp::prepareInterface();
+        TavlioMacApp::prepareEngine(engine);
+    }
 
     // True once the window is created and exposed; error says why not.
     bool load(const QByteArray& qml) {

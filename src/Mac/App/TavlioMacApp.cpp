@@ -35,6 +35,7 @@ Q_IMPORT_QML_PLUGIN(Tavlio_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavlio_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tavlio_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavlio_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Tavlio_CompletionsPlugin)
 
 namespace {
 

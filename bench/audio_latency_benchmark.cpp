@@ -1,0 +1,153 @@
+// From toggle on a prepared recorded answer to its first audible sample: the player plays to a
+// private sound server's null sink (scripts/sound-server.sh), and a recorder on the sink's
+// monitor (parecord, 5 ms latency, raw PCM through a pipe read as it arrives)
+// timestamps the first sample above -26 dBFS. Each iteration's time is that span, on the
+// monotonic clock; the recorder's own latency is included, so the figure errs high.
+//
+//   bash scripts/sound-server.sh start /tmp/tavlio-sound
+//   PULSE_SERVER=unix:/tmp/tavlio-sound/native build/bench/bench_audio_latency
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "Foundation/Console.hpp"
+#include "Services/Audio/AnnotationAudioPlayer.hpp"
+#include "service/ServiceDouble.hpp"
+#include "support/WaitUntil.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// parecord on the null sink's monitor, its samples read the moment they arrive: the main
+// thread spins on its events while it waits, so the pipe is read as soon as it has data.
+class MonitorListener {
+public:
+    MonitorListener() {
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_, [this] { read(); });
+        process_.start(QStringLiteral("parecord"),
+                       {QStringLiteral("--raw"), QStringLiteral("--latency-msec=5"), QStringLiteral("--format=s16le"),
+                        QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
+                        QStringLiteral("--device=tavlio_null.monitor")});
+        process_.waitForStarted(5000);
+    }
+    ~MonitorListener() {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+    }
+    bool running() const { return process_.state() == QProcess::Running; }
+    // Forgets what was heard; the next loud sample is timestamped.
+    void arm() {
+        heard_ = false;
+        armed_ = true;
+    }
+    bool heard() const { return heard_; }
+    Clock::time_point heardAt() const { return heardAt_; }
+    std::int64_t bytes() const { return bytes_; }
+
+private:
+    void read() {
+        const auto now = Clock::now();
+        const QByteArray chunk = process_.readAllStandardOutput();
+        bytes_ += chunk.size();
+        if (!armed_) return;
+        const auto* samples = reinterpret_cast<const std::int16_t*>(chunk.constData());
+        for (qsizetype i = 0; i < chunk.size() / 2; ++i) {
+            if (std::abs(int(samples[i])) > 1640) {  // -26 dBFS
+                heardAt_ = now;
+                armed_ = false;
+                heard_ = true;
+                return;
+            }
+        }
+    }
+
+    QProcess process_;
+    bool armed_ = false;
+    bool heard_ = false;
+    Clock::time_point heardAt_;
+    std::int64_t bytes_ = 0;
+};
+
+// Spins on the event loop until condition holds or the time is up.
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+void BM_ToggleToFirstAudibleSample(benchmark::State& state) {
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        state.SkipWithError("No sound server: start one with scripts/sound-server.sh and set PULSE_SERVER");
+        return;
+    }
+    QFile tone(QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR "/clips/tone.m4a"));
+    if (!tone.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("The generated clip tone.m4a is missing (build answer_clips_fixture)");
+        return;
+    }
+    ServiceDouble server;
+    server.listen();
+    server.setRoute("GET", "/tone.m4a", ServiceDouble::Response::bytes(tone.readAll(), "audio/mp4"));
+    QTemporaryDir cache;
+    AnnotationAudioPlayer::Options options;
+    options.cacheDirectory = cache.path();
+    AnnotationAudioPlayer player(options);
+    const QUrl url = server.url("/tone.m4a");
+    player.prefetch({url});
+    if (!testing_support::waitUntil([&] { return player.isPrepared(url); }, 15000)) {
+        state.SkipWithError("The clip was not prepared");
+        return;
+    }
+    MonitorListener listener;
+    if (!listener.running() || !spinUntil([&] { return listener.bytes() > 0; }, 5000)) {
+        state.SkipWithError("parecord does not record the null sink's monitor");
+        return;
+    }
+    std::vector<double> spans;
+    for (auto _ : state) {
+        testing_support::settle(150);  // silence before each start
+        listener.arm();
+        const auto start = Clock::now();
+        player.toggle(url);
+        if (!spinUntil([&] { return listener.heard(); }, 3000)) {
+            state.SkipWithError("The monitor heard nothing");
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(listener.heardAt() - start).count();
+        spans.push_back(seconds * 1000);
+        state.SetIterationTime(seconds);
+        player.stop();
+    }
+    if (!spans.empty()) {
+        std::sort(spans.begin(), spans.end());
+        state.counters["median_ms"] = spans[spans.size() / 2];
+        state.counters["worst_ms"] = spans.back();
+        state.counters["best_ms"] = spans.front();
+    }
+}
+BENCHMARK(BM_ToggleToFirstAudibleSample)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Console::setSink([](std::string_view) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

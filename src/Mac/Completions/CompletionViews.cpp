@@ -1,0 +1,151 @@
+#include "CompletionViews.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include "LessonCompletionsListVM.hpp"
+#include "Services/ImageService/ImageManager.hpp"
+#include "Services/ImageService/ImageService.hpp"
+
+namespace {
+
+QCoro::Task<void> loadInto(QPointer<ProfileCircle> circle, QUrl url, std::function<void(QImage)> deliver) {
+    QImage image;
+    try {
+        image = (co_await ImageService::shared().secondaryImageManager().load(url)).image;
+    } catch (const std::exception&) {
+        // The initials stay: a picture that fails to load is no error the sheet shows.
+    }
+    if (circle) deliver(std::move(image));
+}
+
+}  // namespace
+
+ProfileCircle::ProfileCircle(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void ProfileCircle::setUrl(const QUrl& url) {
+    if (url_ == url) return;
+    url_ = url;
+    emit urlChanged();
+    loadPicture();
+}
+
+void ProfileCircle::setName(const QString& name) {
+    if (name_ == name) return;
+    name_ = name;
+    emit nameChanged();
+    update();
+}
+
+QString ProfileCircle::initials() const { return LessonCompletionsListVM::initials(name_); }
+
+void ProfileCircle::loadPicture() {
+    const int generation = ++loadGeneration_;
+    const bool had = hasPicture();
+    picture_ = {};
+    if (had) emit hasPictureChanged();
+    update();
+    if (url_.isEmpty()) return;
+    QPointer<ProfileCircle> self(this);
+    auto running = loadInto(self, url_, [self, generation](QImage image) {
+        if (!self || generation != self->loadGeneration_ || image.isNull()) return;
+        self->picture_ = std::move(image);
+        emit self->hasPictureChanged();
+        self->update();
+    });
+}
+
+void ProfileCircle::paint(QPainter* painter) {
+    const qreal size = std::min(width(), height());
+    if (size <= 0) return;
+    const QRectF disc((width() - size) / 2, (height() - size) / 2, size, size);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addEllipse(disc);
+    painter->setClipPath(clip);
+    painter->fillRect(disc, QColor(0x25, 0x25, 0x25));
+    // The ring sits on the edge; the clip keeps its inner half.
+    painter->setPen(QPen(QColor(255, 255, 255, int(0.12 * 255)), 0.5));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(disc);
+    if (!picture_.isNull()) {
+        // Scaled to fill, aspect kept, the overflow cut off by the circle.
+        const QSizeF scaled = QSizeF(picture_.size()).scaled(disc.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(disc.center().x() - scaled.width() / 2, disc.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        painter->drawImage(target, picture_);
+        return;
+    }
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(size / 2.7))));
+    font.setWeight(QFont::DemiBold);
+    font.setStretch(QFont::Condensed);
+    painter->setFont(font);
+    painter->setPen(QColor(255, 255, 255, int(0.8 * 255)));
+    painter->drawText(disc, Qt::AlignCenter, initials());
+}
+
+PlayIndicator::PlayIndicator(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void PlayIndicator::setPlaying(bool playing) {
+    if (playing_ == playing) return;
+    playing_ = playing;
+    emit playingChanged();
+    update();
+}
+
+void PlayIndicator::setProgress(qreal progress) {
+    progress = std::clamp(progress, 0.0, 1.0);
+    if (qFuzzyCompare(progress_ + 1, progress + 1)) return;
+    progress_ = progress;
+    emit progressChanged();
+    update();
+}
+
+void PlayIndicator::paint(QPainter* painter) {
+    const qreal size = std::min(width(), height());
+    if (size <= 0) return;
+    const QRectF disc((width() - size) / 2, (height() - size) / 2, size, size);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, int(0.10 * 255)));
+    painter->drawEllipse(disc);
+
+    if (playing_ && progress_ > 0) {
+        // From the top, clockwise, over the circle's own outline.
+        QPen ring(Qt::white, 1.5);
+        ring.setCapStyle(Qt::RoundCap);
+        ring.setJoinStyle(Qt::MiterJoin);
+        painter->setPen(ring);
+        painter->setBrush(Qt::NoBrush);
+        const QRectF outline = disc.adjusted(0.75, 0.75, -0.75, -0.75);
+        painter->drawArc(outline, 90 * 16, -int(std::lround(progress_ * 360 * 16)));
+    }
+
+    // The glyph, about 9 points: a triangle to play, two bars to pause.
+    const QColor glyph(255, 255, 255, int(0.7 * 255));
+    const QPointF c = disc.center();
+    const qreal g = 9.0 * size / 22.0;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(glyph);
+    if (playing_) {
+        const qreal barWidth = g * 0.3;
+        const qreal gap = g * 0.26;
+        painter->drawRoundedRect(QRectF(c.x() - gap / 2 - barWidth, c.y() - g / 2, barWidth, g), 0.8, 0.8);
+        painter->drawRoundedRect(QRectF(c.x() + gap / 2, c.y() - g / 2, barWidth, g), 0.8, 0.8);
+    } else {
+        const qreal h = g;
+        const qreal w = g * 0.87;
+        // Optically centred: a triangle's weight sits left of its box's centre.
+        const qreal left = c.x() - w / 2 + g * 0.08;
+        QPainterPath triangle;
+        triangle.moveTo(left, c.y() - h / 2);
+        triangle.lineTo(left + w, c.y());
+        triangle.lineTo(left, c.y() + h / 2);
+        triangle.closeSubpath();
+        painter->drawPath(triangle);
+    }
+}

@@ -1,0 +1,232 @@
+#include "LessonCompletionsListVM.hpp"
+
+#include "API/Lessons.hpp"
+#include "Foundation/Console.hpp"
+#include "Foundation/Localization.hpp"
+#include "Foundation/Text.hpp"
+#include "Mac/Session/MacSessionStore.hpp"
+#include "Models/Users/User.hpp"
+#include "Services/Audio/AnnotationAudioPlayer.hpp"
+#include "Services/ImageService/ImageService.hpp"
+#include "Tracking/Track.hpp"
+#include "Tracking/TrackTemplate.hpp"
+
+namespace {
+
+QUrl toQUrl(const std::optional<URL>& url) {
+    return url ? QUrl(QString::fromStdString(url->absoluteString())) : QUrl();
+}
+
+bool hasWrittenAnswer(const MiniCompletionUser& user) {
+    return user.freeResponseText && !user.freeResponseText->empty();
+}
+
+// The sections a row shows, in this order; learn and listen never show.
+constexpr LessonSectionType kShownSections[] = {LessonSectionType::guidedInput, LessonSectionType::shadowing,
+                                                LessonSectionType::speaking, LessonSectionType::conversation};
+
+QStringList sectionIcons(const MiniCompletionUser& user) {
+    QStringList icons;
+    for (const LessonSectionType section : kShownSections)
+        if (std::find(user.completedSections.begin(), user.completedSections.end(), section) !=
+            user.completedSections.end())
+            icons.append(QString::fromStdString(icon(section).name));
+    return icons;
+}
+
+LessonCompletionsListVM::SelfId sessionUserId() {
+    return []() -> std::optional<std::string> {
+        const auto& user = MacSessionStore::shared().user();
+        if (!user) return std::nullopt;
+        return user->id;
+    };
+}
+
+}  // namespace
+
+LessonCompletionsListVM::LessonCompletionsListVM(QObject* parent)
+    : LessonCompletionsListVM([](QString id) { return API::Lessons::completions(std::move(id)); }, sessionUserId(),
+                              nullptr, parent) {
+    // The sheet's own rows follow the signed-in user (the star, the order).
+    connect(&MacSessionStore::shared(), &MacSessionStore::userChanged, this, &LessonCompletionsListVM::rebuildRows);
+}
+
+LessonCompletionsListVM::LessonCompletionsListVM(Loader loader, SelfId selfId, AnnotationAudioPlayer* player,
+                                                 QObject* parent)
+    : QAbstractListModel(parent),
+      loader_(std::move(loader)),
+      selfId_(std::move(selfId)),
+      player_(player ? player : new AnnotationAudioPlayer(this)) {
+    connect(player_, &AnnotationAudioPlayer::isPlayingChanged, this, &LessonCompletionsListVM::onPlayerChanged);
+    connect(player_, &AnnotationAudioPlayer::currentUrlChanged, this, &LessonCompletionsListVM::onPlayerChanged);
+}
+
+LessonCompletionsListVM::~LessonCompletionsListVM() {
+    *alive_ = false;
+    player_->disconnect(this);
+    player_->close();
+}
+
+void LessonCompletionsListVM::setCompletions(LessonCompletions completions) {
+    ++loadGeneration_;
+    setLoading(false);
+    setError({});
+    completions_ = std::move(completions);
+    rebuildRows();
+    prefetchMedia();
+}
+
+void LessonCompletionsListVM::setLessonId(const QString& id) {
+    if (lessonId_ == id) return;
+    lessonId_ = id;
+    emit lessonIdChanged();
+    retry();
+}
+
+void LessonCompletionsListVM::retry() {
+    if (lessonId_.isEmpty()) return;
+    auto running = load();
+}
+
+QCoro::Task<void> LessonCompletionsListVM::load() {
+    const int generation = ++loadGeneration_;
+    const std::shared_ptr<bool> alive = alive_;
+    setError({});
+    setLoading(true);
+    try {
+        LessonCompletions loaded = co_await loader_(lessonId_);
+        if (!*alive || generation != loadGeneration_) co_return;
+        completions_ = std::move(loaded);
+        setLoading(false);
+        rebuildRows();
+        prefetchMedia();
+    } catch (const std::exception& failure) {
+        if (!*alive || generation != loadGeneration_) co_return;
+        Console::print("LessonCompletionsListVM: loading completions failed for " + lessonId_.toStdString() + ": " +
+                       describeError(failure));
+        setError(QString::fromStdString(describeError(failure)));
+        setLoading(false);
+        emit rowsChanged();
+    }
+}
+
+void LessonCompletionsListVM::prefetchMedia() {
+    std::vector<QUrl> avatars;
+    std::vector<QUrl> recordings;
+    for (const MiniCompletionUser& user : completions_.users) {
+        if (user.profilePictureUrl) avatars.push_back(toQUrl(user.profilePictureUrl));
+        if (user.freeResponseAudioUrl) recordings.push_back(toQUrl(user.freeResponseAudioUrl));
+    }
+    if (!avatars.empty()) ImageService::shared().prefetchSecondaryImages(std::move(avatars));
+    if (!recordings.empty()) player_->prefetch(recordings);
+}
+
+void LessonCompletionsListVM::rebuildRows() {
+    beginResetModel();
+    users_ = completions_.orderedUsers(selfId_ ? selfId_() : std::nullopt);
+    endResetModel();
+    emit rowsChanged();
+}
+
+QString LessonCompletionsListVM::subtitle() const {
+    const std::string format = Localization::localizedString("%lld Completions", Localization::kLocalizable);
+    return QString::fromStdString(Localization::format(format, {std::to_string(completions_.totalCompletions)}));
+}
+
+QUrl LessonCompletionsListVM::playingUrl() const { return player_->isPlaying() ? player_->currentUrl() : QUrl(); }
+
+bool LessonCompletionsListVM::isPlaying(const QUrl& url) const {
+    return player_->isPlaying() && player_->lastUrl() == url;
+}
+
+double LessonCompletionsListVM::duration(const QUrl& url) const { return player_->duration(url).value_or(-1.0); }
+
+void LessonCompletionsListVM::toggle(int row) {
+    if (row < 0 || row >= count()) return;
+    const MiniCompletionUser& user = users_[std::size_t(row)];
+    if (!user.freeResponseAudioUrl) return;
+    Track::shared().track(Track::TrackObject::community, "lesson_completions_played_audio",
+                          {{"responder_user_id", JSONValue(user.id)}, {"platform", JSONValue("macos")}});
+    player_->toggle(toQUrl(user.freeResponseAudioUrl));
+}
+
+void LessonCompletionsListVM::close() { player_->close(); }
+
+void LessonCompletionsListVM::onPlayerChanged() {
+    const QUrl now = playingUrl();
+    if (now == playingUrl_) return;
+    const QUrl before = std::exchange(playingUrl_, now);
+    for (int row = 0; row < count(); ++row) {
+        const QUrl url = toQUrl(users_[std::size_t(row)].freeResponseAudioUrl);
+        if (!url.isEmpty() && (url == before || url == now)) emit dataChanged(index(row), index(row), {IsPlayingRole});
+    }
+    emit playingUrlChanged();
+}
+
+QString LessonCompletionsListVM::initials(const QString& name) {
+    auto firstCharacters = [](const QString& text, std::size_t count) {
+        const std::vector<std::string> characters = Text::graphemes(text.toStdString());
+        std::string out;
+        for (std::size_t i = 0; i < std::min(count, characters.size()); ++i) out += characters[i];
+        return QString::fromStdString(out);
+    };
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // QString's upper-casing is the same in every locale.
+    if (words.size() < 2) return firstCharacters(name, 2).toUpper();
+    return (firstCharacters(words[0], 1) + firstCharacters(words[1], 1)).toUpper();
+}
+
+int LessonCompletionsListVM::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant LessonCompletionsListVM::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const MiniCompletionUser& user = users_[std::size_t(index.row())];
+    switch (role) {
+        case Qt::DisplayRole:
+        case NameRole: return QString::fromStdString(user.name);
+        case UserIdRole: return QString::fromStdString(user.id);
+        case InitialsRole: return initials(QString::fromStdString(user.name));
+        case ProfilePictureUrlRole: return toQUrl(user.profilePictureUrl);
+        case WrittenAnswerRole:
+            return hasWrittenAnswer(user) ? QString::fromStdString(*user.freeResponseText) : QString();
+        case AudioUrlRole: return toQUrl(user.freeResponseAudioUrl);
+        case HasAnswerRole: return hasWrittenAnswer(user) || user.freeResponseAudioUrl.has_value();
+        case IsSelfRole: {
+            const auto self = selfId_ ? selfId_() : std::nullopt;
+            return self && *self == user.id;
+        }
+        case IsHiddenFromOthersRole: return user.isHiddenFromOthers;
+        case SectionIconsRole: return sectionIcons(user);
+        case IsLastRole: return index.row() == count() - 1;
+        case IsPlayingRole: return user.freeResponseAudioUrl && isPlaying(toQUrl(user.freeResponseAudioUrl));
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> LessonCompletionsListVM::roleNames() const {
+    return {{NameRole, "name"},
+            {UserIdRole, "userId"},
+            {InitialsRole, "initials"},
+            {ProfilePictureUrlRole, "profilePictureUrl"},
+            {WrittenAnswerRole, "writtenAnswer"},
+            {AudioUrlRole, "audioUrl"},
+            {HasAnswerRole, "hasAnswer"},
+            {IsSelfRole, "isSelf"},
+            {IsHiddenFromOthersRole, "isHiddenFromOthers"},
+            {SectionIconsRole, "sectionIcons"},
+            {IsLastRole, "isLast"},
+            {IsPlayingRole, "isPlaying"}};
+}
+
+void LessonCompletionsListVM::setLoading(bool value) {
+    if (loading_ == value) return;
+    loading_ = value;
+    emit loadingChanged();
+    emit rowsChanged();
+}
+
+void LessonCompletionsListVM::setError(const QString& value) {
+    if (error_ == value) return;
+    error_ = value;
+    emit errorChanged();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The model behind one opening of the completions sheet: the learners who completed a lesson,
+// one row each, in the sheet's order (learners with a picture and the signed-in user first,
+// each group in the service's order). From the moment it has its completions it warms the image
+// service's secondary cache with the avatars and its own clip player with the recorded answers;
+// it answers the play controls (toggle, which row plays, how long a clip is). Given only a
+// lesson id it loads the completions itself, with loading, error and retry.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include "Models/Lessons/LessonCompletions.hpp"
+
+class AnnotationAudioPlayer;
+
+class LessonCompletionsListVM : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString lessonId READ lessonId WRITE setLessonId NOTIFY lessonIdChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(int totalCompletions READ totalCompletions NOTIFY rowsChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY rowsChanged)
+    // The recorded answer playing now; empty when none plays.
+    Q_PROPERTY(QUrl playingUrl READ playingUrl NOTIFY playingUrlChanged)
+
+public:
+    enum Role {
+        UserIdRole = Qt::UserRole + 1,
+        NameRole,
+        InitialsRole,
+        ProfilePictureUrlRole,
+        WrittenAnswerRole,  // the written answer; empty for none (an empty text counts as none)
+        AudioUrlRole,       // the recorded answer's address; empty for none
+        HasAnswerRole,      // a written answer or a recording
+        IsSelfRole,         // the signed-in user's own row
+        IsHiddenFromOthersRole,
+        SectionIconsRole,  // catalogue image names of the completed sections, in the sheet's order
+        IsLastRole,        // no divider below the last row
+        IsPlayingRole,     // this row's recording is the one playing
+    };
+    Q_ENUM(Role)
+
+    // Loads a lesson's completions (the service's, by default).
+    using Loader = std::function<QCoro::Task<LessonCompletions>(QString lessonId)>;
+    // The signed-in user's id, or none (the session store's user, by default).
+    using SelfId = std::function<std::optional<std::string>()>;
+
+    explicit LessonCompletionsListVM(QObject* parent = nullptr);
+    LessonCompletionsListVM(Loader loader, SelfId selfId, AnnotationAudioPlayer* player, QObject* parent = nullptr);
+    // Closing the sheet stops playback and abandons the clip downloads.
+    ~LessonCompletionsListVM() override;
+
+    // Shows these completions at once and starts their prefetches; no request is made.
+    void setCompletions(LessonCompletions completions);
+    const LessonCompletions& completions() const { return completions_; }
+
+    QString lessonId() const { return lessonId_; }
+    // A new id loads that lesson's completions.
+    void setLessonId(const QString& id);
+    bool loading() const { return loading_; }
+    QString error() const { return error_; }
+    bool hasError() const { return !error_.isEmpty(); }
+    bool empty() const { return !loading_ && !hasError() && users_.empty(); }
+    int count() const { return int(users_.size()); }
+    int totalCompletions() const { return int(completions_.totalCompletions); }
+    // "%lld Completions" for the total, whatever the number.
+    QString subtitle() const;
+    QUrl playingUrl() const;
+    AnnotationAudioPlayer* player() const { return player_; }
+
+    // Loads the lesson's completions again (after an error, say).
+    Q_INVOKABLE void retry();
+    // Records "lesson_completions_played_audio" for the row's learner, then starts or stops
+    // the row's recording. A row without a recording does nothing.
+    Q_INVOKABLE void toggle(int row);
+    // True exactly when the player plays url.
+    Q_INVOKABLE bool isPlaying(const QUrl& url) const;
+    // The prepared clip's length in seconds; -1 while there is none.
+    Q_INVOKABLE double duration(const QUrl& url) const;
+    // Stops playback and abandons the downloads: the sheet closes.
+    Q_INVOKABLE void close();
+
+    // The first two letters of a one-word name, else the first letters of its first two words
+    // (words split at U+0020 only); user-perceived characters, upper-cased.
+    static QString initials(const QString& name);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void lessonIdChanged();
+    void loadingChanged();
+    void errorChanged();
+    void rowsChanged();
+    void playingUrlChanged();
+
+private:
+    void prefetchMedia();
+    void rebuildRows();
+    void onPlayerChanged();
+    QCoro::Task<void> load();
+    void setLoading(bool value);
+    void setError(const QString& value);
+
+    Loader loader_;
+    SelfId selfId_;
+    AnnotationAudioPlayer* player_;
+    QString lessonId_;
+    LessonCompletions completions_;
+    std::vector<MiniCompletionUser> users_;  // in the sheet's order
+    bool loading_ = false;
+    QString error_;
+    QUrl playingUrl_;
+    int loadGeneration_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
