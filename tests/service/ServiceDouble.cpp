@@ -149,6 +149,20 @@ ServiceDouble::Response ServiceDouble::Response::dropped(int delayMs) {
     return response;
 }
 
+ServiceDouble::Response ServiceDouble::Response::closedUnanswered() {
+    Response response;
+    response.drop = true;
+    response.ending = Ending::close;
+    return response;
+}
+
+ServiceDouble::Response ServiceDouble::Response::raw(const QByteArray& wire, Ending ending) {
+    Response response;
+    response.wire = wire;
+    response.ending = ending;
+    return response;
+}
+
 ServiceDouble::Response ServiceDouble::Response::brokenOff(const QByteArray& body, qint64 afterBytes, int status) {
     Response response = json(body, status);
     response.sentBytes = afterBytes;
@@ -479,7 +493,8 @@ void ServiceDouble::deliver(QTcpSocket* socket, const Request& request, const Re
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(std::max(0, response.delayMs), Qt::PreciseTimer, this, [this, guarded, response, head, close] {
         if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;  // the client gave up meanwhile
-        if (response.drop) guarded->abort();
+        if (response.drop && response.ending == Response::Ending::close) guarded->disconnectFromHost();
+        else if (response.drop) guarded->abort();
         else write(guarded, response, head, close);
     });
 }
@@ -561,6 +576,24 @@ private:
 };
 
 void ServiceDouble::write(QTcpSocket* socket, const Response& response, bool head, bool close) {
+    if (!response.wire.isEmpty()) {
+        socket->write(response.wire);
+        switch (response.ending) {
+            case Response::Ending::complete:
+                if (close) socket->disconnectFromHost();
+                break;
+            case Response::Ending::close: socket->disconnectFromHost(); break;
+            case Response::Ending::drop: {
+                QPointer<QTcpSocket> guarded(socket);
+                QTimer::singleShot(50, this, [guarded] {
+                    if (guarded) guarded->abort();
+                });
+                break;
+            }
+            case Response::Ending::stall: break;
+        }
+        return;
+    }
     QByteArray body = response.body;
     if (response.expandBaseUrl) body.replace("{{baseUrl}}", baseUrl().toString().toUtf8());
     const bool bodiless = response.status / 100 == 1 || response.status == 204 || response.status == 304;
