@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -263,9 +264,17 @@ bool ServiceDouble::listen(quint16 port) {
     return port_ != 0;
 }
 
+bool ServiceDouble::listen(const QSslConfiguration& tls, quint16 port) {
+    if (port_ != 0) return false;
+    sslSetup(tls);
+    secure_ = true;
+    port_ = QAbstractHttpServer::listen(QHostAddress::LocalHost, port);
+    return port_ != 0;
+}
+
 QUrl ServiceDouble::baseUrl() const {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(secure_ ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
     url.setPort(port_);
     return url;

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 class QJsonDocument;
+class QSslConfiguration;
 class QTcpSocket;
 
 class ServiceDouble : public QAbstractHttpServer {
@@ -109,8 +110,12 @@ public:
     // Listens on 127.0.0.1; port 0 picks a free port. False when the port cannot be bound or
     // the double already listens.
     bool listen(quint16 port = 0);
+    // The same over TLS, with tls's certificate (its chain) and private key: the double then
+    // answers at https://127.0.0.1:PORT. A client that refuses the certificate never gets to
+    // send a request, so none is recorded.
+    bool listen(const QSslConfiguration& tls, quint16 port = 0);
     quint16 port() const { return port_; }
-    QUrl baseUrl() const;                         // http://127.0.0.1:PORT
+    QUrl baseUrl() const;                         // http://127.0.0.1:PORT (https over TLS)
     QUrl url(const QString& pathAndQuery) const;  // baseUrl plus "/path?query"
 
     // Routes are matched on the method (case-insensitive) and the exact decoded path. Setting a
@@ -159,6 +164,7 @@ private:
     int connectionNumber(QTcpSocket* socket);
 
     quint16 port_ = 0;
+    bool secure_ = false;
     std::map<RouteKey, Route> routes_;
     std::vector<Request> requests_;
     int connections_ = 0;
