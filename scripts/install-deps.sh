@@ -22,6 +22,8 @@ PACKAGES=(
   # The installed desktop entry and AppStream description are validated by a test; the demo
   # registers the build tree's app for tavlio: links with xdg-mime.
   desktop-file-utils appstream xdg-utils
+  # The TLS tests make their certificate authority with the openssl tool.
+  openssl
 )
 # Node.js with its npm is expected on the machine (the build fetches pinned icon and font
 # packages with it); Debian's npm is not installed, as it conflicts with the Node.js there.
