@@ -26,6 +26,8 @@ PACKAGES=(
   # tests and benchmark play them to a private PulseAudio server's null sink and listen on its
   # monitor (pactl, parecord) for the level (sox).
   ffmpeg espeak-ng pulseaudio pulseaudio-utils sox
+  # The TLS tests make their certificate authority with the openssl tool.
+  openssl
 )
 # Node.js with its npm is expected on the machine (the build fetches pinned icon and font
 # packages with it); Debian's npm is not installed, as it conflicts with the Node.js there.

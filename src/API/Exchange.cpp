@@ -81,8 +81,9 @@ Outgoing redirected(const Outgoing& current, int status, const QUrl& target) {
 }
 
 // A request body the network layer can read only once. Qt sends a request again by itself when
-// its connection closes before the whole answer came; it first rewinds the body, and this one
-// refuses, so the reply fails instead (ContentReSendError) and nothing is delivered twice. Every
+// its connection closes before it counts the answer whole; it first rewinds the body, and this
+// one refuses, so the reply fails instead (ContentReSendError) and nothing is delivered twice:
+// the receiver then decides what the close means, and the transfer what is sent again. Every
 // request but HEAD carries one, an empty one included.
 class OneShotBody : public QIODevice {
 public:
@@ -117,6 +118,39 @@ QNetworkReply* send(QNetworkAccessManager& session, const Outgoing& outgoing) {
     body->setParent(reply);
     return reply;
 }
+
+// The length an answer's Content-Length gives: absent, one length (repeated as HTTP allows, all
+// alike), or none that can be believed (not a number, too large to be one, several that differ).
+struct DeclaredLength {
+    bool present = false;
+    std::optional<std::int64_t> length;
+};
+
+DeclaredLength declaredLength(const QNetworkReply& reply) {
+    if (!reply.hasRawHeader("Content-Length")) return {};
+    std::optional<std::int64_t> length;
+    // The network layer joins repeated fields with ", ".
+    for (const QByteArray& item : reply.rawHeader("Content-Length").split(',')) {
+        const QByteArray digits = item.trimmed();
+        const bool number = !digits.isEmpty() && digits.size() <= 18 &&
+                            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!number || (length && *length != digits.toLongLong())) return {true, std::nullopt};
+        length = digits.toLongLong();
+    }
+    return {true, length};
+}
+
+// A header's value as an error message quotes it: at most a line's worth.
+std::string quoted(const QByteArray& value) {
+    return value.size() <= 64 ? value.toStdString() : value.left(64).toStdString() + "\u2026";
+}
+
+// The connection an earlier exchange had kept open closed as the request went out, before a byte
+// of answer: the server let it go (an idle time-out racing the request), and nothing came back.
+class UnansweredOnKeptConnection : public TransportError {
+public:
+    using TransportError::TransportError;
+};
 
 struct Hop {
     std::optional<int> status;
@@ -189,7 +223,7 @@ private:
     bool ended_ = false;
 };
 
-enum class Stop { none, tooLarge, inactive, deadline, corrupt, unsupportedEncoding };
+enum class Stop { none, tooLarge, inactive, deadline, corrupt, unsupportedEncoding, brokenFraming };
 
 // Reads one reply as it arrives and stops it the moment a limit is passed: the body limit
 // (from Content-Length up front, then by the bytes held), the inactivity time-out (restarted
@@ -210,6 +244,8 @@ public:
             QObject::connect(reply_, &QNetworkReply::readyRead, [this] { take(); }),
             QObject::connect(reply_, &QNetworkReply::downloadProgress, [this] { alive(); }),
             QObject::connect(reply_, &QNetworkReply::uploadProgress, [this] { alive(); }),
+            // Not emitted when the request goes out on a connection kept open from before.
+            QObject::connect(reply_, &QNetworkReply::socketStartedConnecting, [this] { newConnection_ = true; }),
         };
         inactivity_.start();
         deadline_.start();
@@ -239,6 +275,10 @@ public:
             case Stop::unsupportedEncoding:
                 brokenOff(QNetworkReply::ProtocolFailure,
                           "The answer came in an encoding that was not asked for (" + encoding_.toStdString() + ")");
+            case Stop::brokenFraming:
+                throw TransportError(QNetworkReply::ProtocolFailure,
+                                     "The answer's length is not one number (Content-Length: " +
+                                         quoted(reply_->rawHeader("Content-Length")) + ")");
         }
         const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
@@ -250,10 +290,19 @@ public:
             // Qt also rewinds the body on a 307 or 308, to follow it itself; we follow it.
             if (status_ && (*status_ == 307 || *status_ == 308))
                 return Hop{status_, {}, reply_->rawHeaderPairs(), reply_->rawHeader("Location")};
-            brokenOff(QNetworkReply::RemoteHostClosedError,
-                      "Connection closed before the whole answer came; the request is not sent again");
-        }
-        if (error != QNetworkReply::NoError && !(status_ && *status_ >= 400 && isStatusError(error))) {
+            if (!status_ && received_ == 0 && !newConnection_)
+                throw UnansweredOnKeptConnection(
+                    QNetworkReply::RemoteHostClosedError,
+                    "Connection closed before the whole answer came; the request is not sent again");
+            // Qt also rewinds the body when the close that ends an answer comes while it still
+            // counts the request as going out (the answer began before the request was written
+            // whole). After the status line, that close is judged by the answer's framing below
+            // like any other: it is the end of an answer framed by the close, or it fell short of
+            // the Content-Length or the compressed stream. A chunked answer it ends is not whole.
+            if (!status_ || chunked_)
+                brokenOff(QNetworkReply::RemoteHostClosedError,
+                          "Connection closed before the whole answer came; the request is not sent again");
+        } else if (error != QNetworkReply::NoError && !(status_ && *status_ >= 400 && isStatusError(error))) {
             QString reason = reply_->errorString().trimmed();
             if (reason.endsWith(':')) reason.chop(1);
             brokenOff(error, reason.toStdString());
@@ -265,6 +314,12 @@ public:
                 brokenOff(QNetworkReply::RemoteHostClosedError, "Connection closed");
             if (inflater_ && !inflater_->ended())
                 brokenOff(QNetworkReply::RemoteHostClosedError, "Connection closed inside the compressed body");
+            // The network layer reads a chunk size that is not a number as the last chunk, so a
+            // broken first chunk looks like an empty body; an empty answer is framed by its length.
+            if (chunked_ && received_ == 0)
+                throw TransportError(QNetworkReply::ProtocolFailure,
+                                     "The chunked body is empty or its chunk size is not a number (status " +
+                                         std::to_string(*status_) + ")");
         }
         return Hop{status_, std::move(body_), reply_->rawHeaderPairs(), reply_->rawHeader("Location")};
     }
@@ -290,9 +345,13 @@ private:
         alive();
         const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
-        bool ok = false;
-        const qint64 length = reply_->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-        if (ok && length >= 0) contentLength_ = length;
+        const DeclaredLength declared = declaredLength(*reply_);
+        if (declared.present && !declared.length) {
+            stop(Stop::brokenFraming);
+            return;
+        }
+        contentLength_ = declared.length;
+        chunked_ = reply_->rawHeader("Transfer-Encoding").toLower().contains("chunked");
         if (contentLength_ && *contentLength_ > limits_.maxResponseBytes) {
             announcedLength_ = contentLength_;
             stop(Stop::tooLarge);
@@ -347,6 +406,8 @@ private:
     std::int64_t received_ = 0;  // bytes as they came over the wire
     std::optional<int> status_;
     std::optional<std::int64_t> contentLength_;
+    bool chunked_ = false;
+    bool newConnection_ = false;
     QByteArray encoding_;
     std::optional<Inflater> inflater_;
     Stop stopped_ = Stop::none;
@@ -357,21 +418,31 @@ struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
+// One hop: the request sent, its answer read. A GET or HEAD whose kept-alive connection the server
+// closed as it went out, before a byte of answer, is sent once more, as browsers do (the closed
+// connection is gone, so it goes out on another); no other request is ever sent again.
 QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoing, const Limits& limits,
                           const QDeadlineTimer& deadline) {
-    const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
-    if (remaining.count() <= 0)
-        throw TransportError(QNetworkReply::TimeoutError,
-                             "The request did not finish within " + secondsText(limits.deadline));
     Outgoing hop = outgoing;
     // Redirects are ours to follow, hop by hop, whatever the session would do.
     hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Asked for by name, compressed bodies reach the receiver as they came, to be inflated there.
     if (!hop.request.hasRawHeader("Accept-Encoding")) hop.request.setRawHeader("Accept-Encoding", "gzip, deflate");
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(send(session, hop));
-    Receiver receiver(reply.get(), limits, remaining);
-    co_await qCoro(reply.get()).waitForFinished();
-    co_return receiver.finish(hop.method == "HEAD");
+    const bool idempotent = hop.method == "GET" || hop.method == "HEAD";
+    for (int attempt = 1;; ++attempt) {
+        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
+        if (remaining.count() <= 0)
+            throw TransportError(QNetworkReply::TimeoutError,
+                                 "The request did not finish within " + secondsText(limits.deadline));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(send(session, hop));
+        Receiver receiver(reply.get(), limits, remaining);
+        co_await qCoro(reply.get()).waitForFinished();
+        try {
+            co_return receiver.finish(hop.method == "HEAD");
+        } catch (const UnansweredOnKeptConnection&) {
+            if (!idempotent || attempt > 1) throw;
+        }
+    }
 }
 
 std::string pathText(const QUrl& url) {

@@ -6,10 +6,13 @@
 // nothing; the request pipeline, uploads and downloads add their own steps around it.
 //
 // What a hostile or broken server cannot do to it: count a broken-off answer as complete (an
-// answer that ends with a network error is a transport error whatever status it carried),
-// make it buffer more than its body limit (refused from Content-Length before reading, or as
-// soon as the bytes read pass the limit), hold it forever (an inactivity time-out and an
-// overall deadline), make it send a request twice or carry the token to another host.
+// answer that ends with a network error is a transport error whatever status it carried, and
+// one whose framing cannot be believed, a Content-Length that is not one number or a chunk size
+// that is not a number, is one too), make it buffer more than its body limit (refused from
+// Content-Length before reading, or as soon as the bytes read pass the limit), hold it forever
+// (an inactivity time-out and an overall deadline), make it send a request twice or carry the
+// token to another host. The one request it sends again: a GET or HEAD whose kept-alive
+// connection the server closed as it went out, before a byte of answer (once).
 
 #include <chrono>
 #include <cstdint>
@@ -69,7 +72,9 @@ public:
 // host and port, same or safer scheme) are followed hop by hop: 301 and 302 turn a POST, and
 // 303 anything but GET, into a GET without body; 307 and 308 keep method and body. A redirect
 // to another host or a less safe scheme is not followed: its 3xx answer is the answer. Throws
-// TransportError (ResponseTooLargeError for a body over the limit); never retries.
+// TransportError (ResponseTooLargeError for a body over the limit). Sends a request again only
+// as said above: a GET or HEAD, once, when a connection kept open from before closed under it
+// before a byte of answer.
 QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, Limits limits);
 
 // "60 s", "0.3 s": a duration as a reader of a time-out message wants it.

@@ -314,6 +314,87 @@ std::string replacingAll(std::string text, std::string_view what, std::string_vi
 
 std::string pathOrRoot(const CodingPath& path) { return path.empty() ? "(root)" : ::codingPathText(path); }
 
+bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Just past the quoted string that opens at open, or the text's end when the text ends inside it.
+std::size_t stringEnd(std::string_view text, std::size_t open) {
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') return i + 1;
+    }
+    return text.size();
+}
+
+// Just past the value that starts at start: a string to its closing quote, an object or array
+// to its closing bracket, anything else to the next ',', '}', ']' or line break; the text's end
+// when the text stops first.
+std::size_t valueEnd(std::string_view text, std::size_t start) {
+    if (text[start] == '"') return stringEnd(text, start);
+    if (text[start] == '{' || text[start] == '[') {
+        int depth = 0;
+        for (std::size_t i = start; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '"') {
+                i = stringEnd(text, i) - 1;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return i + 1;
+            }
+        }
+        return text.size();
+    }
+    const std::size_t end = text.find_first_of(",}]\r\n", start);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+}  // namespace
+
+std::string redactingQuotedSecrets(std::string_view text) {
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t i = text.find('"');
+    while (i < text.size()) {
+        const std::size_t keyEnd = stringEnd(text, i);
+        std::size_t colon = keyEnd;
+        while (colon < text.size() && isJSONSpace(text[colon])) ++colon;
+        const bool closed = keyEnd - i >= 2 && text[keyEnd - 1] == '"';
+        if (closed && colon < text.size() && text[colon] == ':' &&
+            JSONValue::keyNamesSecret(text.substr(i + 1, keyEnd - i - 2))) {
+            std::size_t start = colon + 1;
+            while (start < text.size() && isJSONSpace(text[start])) ++start;
+            if (start < text.size()) {
+                const std::size_t end = valueEnd(text, start);
+                out.append(text.substr(copied, start - copied));
+                out += '"';
+                out.append(kRedacted);
+                out += '"';
+                copied = end;
+                i = text.find('"', end);
+                continue;
+            }
+        }
+        i = text.find('"', keyEnd);
+    }
+    if (out.empty()) return std::string(text);
+    out.append(text.substr(copied));
+    return out;
+}
+
+namespace {
+
+// The readable form of text that is not a JSON document as it stands: its members' secrets
+// redacted by their keys, pretty when what is left reads as JSON (a secret that was the only
+// fault), so that the result is a fixed point of the redaction.
+std::string redactedLooseText(std::string_view text) {
+    std::string redacted = redactingQuotedSecrets(text);
+    if (looksLikeContainer(redacted)) {
+        const ParsedBody parsed(redacted);
+        if (auto container = parsed.container()) return jsonText(*container, true);
+    }
+    return excerpt(Console::redact(redacted));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -385,7 +466,9 @@ std::string redactedPrettyBody(std::string_view body) {
     if (body.size() > kMaxInspectedBytes) return tooLargeText(body.size());
     const ParsedBody parsed(body);
     if (auto container = parsed.container()) return jsonText(*container, true);
-    return excerpt(Console::redact(lossyUTF8(body)));
+    // A body cut short, or one byte that is not UTF-8, makes the whole document unreadable as
+    // JSON; the secrets in it are redacted all the same.
+    return redactedLooseText(lossyUTF8(body));
 }
 
 std::string redactedText(std::string_view text) {
@@ -397,9 +480,10 @@ std::string redactedText(std::string_view text) {
             JSONWriter writer(out, text.find('\n') != std::string_view::npos);
             writer.write(*container, 0);
             if (writer.redactions() > 0) return std::move(out).finish();
+            return excerpt(Console::redact(text));
         }
     }
-    return excerpt(Console::redact(text));
+    return excerpt(Console::redact(redactingQuotedSecrets(text)));
 }
 
 std::string_view decodingErrorKind(const std::exception& error) {

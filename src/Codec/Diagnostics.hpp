@@ -34,7 +34,8 @@ std::optional<JSONValue> jsonObject(std::string_view body);
 
 // The readable text of a body as it goes to the console and into reports: pretty JSON with
 // sorted keys and secrets redacted when the body is a JSON object or array; otherwise the bytes
-// as UTF-8 with invalid sequences replaced by U+FFFD and registered secrets masked. Empty bytes
+// as UTF-8 with invalid sequences replaced by U+FFFD, the values of quoted secret-named keys
+// redacted (redactingQuotedSecrets) and registered secrets masked. Empty bytes
 // give the empty text; a text longer than kExcerptBytes is cut to an excerpt that names the
 // full size; a body above kMaxInspectedBytes gives its size only. Applying it to its own
 // result changes nothing, so a text can pass it again wherever it is stored.
@@ -42,6 +43,12 @@ std::string redactedPrettyBody(std::string_view body);
 
 // The service client's readable body text is the redacted one: there is no other form.
 inline std::string prettyPrintedBody(std::string_view body) { return redactedPrettyBody(body); }
+
+// text with the value after every quoted key that names a secret ("password": ...) replaced by
+// "<redacted>", to the end of that value (a string, an object or array with what it holds, or a
+// bare word) or of the text: the redaction of a body that does not parse as JSON, because it
+// was cut short or holds bytes that are not UTF-8. Text without such a key comes back unchanged.
+std::string redactingQuotedSecrets(std::string_view text);
 
 // A secret-free, bounded copy of any text bound for a report: a JSON object or array keeps its
 // shape (pretty when the text spans lines, compact otherwise; unchanged when nothing in it is

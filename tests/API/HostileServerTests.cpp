@@ -43,6 +43,9 @@ struct HostileCase {
     std::optional<std::int64_t> announcedLength = std::nullopt;  // tooLarge: from Content-Length
     std::int64_t maxResponseBytes = MiB;
     std::function<void(const std::vector<ServiceDouble::Request>&)> alsoCheck = nullptr;
+    // The same request sent (and answered) once before, so that the case's own request goes out
+    // on the connection that one kept open.
+    bool primed = false;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -69,6 +72,35 @@ HostileCase single(const char* name, HTTPMethod method, std::function<Response()
             std::move(says),
             {{verb, "/start", 1}},
             announcedLength};
+}
+
+// The first request on a connection is answered (kFeed) and the connection kept open; the second
+// on it gets then() (the server closing it, say); a request on a new connection starts afresh.
+HostileCase keptAlive(const char* name, HTTPMethod method, std::function<Response()> then, Outcome outcome,
+                      QNetworkReply::NetworkError code, std::string says, int times, std::vector<int> connections) {
+    const QByteArray verb(boost::describe::enum_to_string(method, "?"));
+    HostileCase c{name,
+                  [verb, then](ServiceDouble& s) {
+                      s.setHandler(verb, "/start", [&s, then](const ServiceDouble::Request& request) {
+                          const auto onItsConnection = std::count_if(
+                              s.requests().begin(), s.requests().end(),
+                              [&](const auto& earlier) { return earlier.connection == request.connection; });
+                          return onItsConnection == 2 ? then() : Response::json(kFeed);
+                      });
+                  },
+                  method,
+                  method != HTTPMethod::GET,
+                  outcome,
+                  code,
+                  std::move(says),
+                  {{verb, "/start", times}}};
+    c.alsoCheck = [connections](const std::vector<ServiceDouble::Request>& requests) {
+        std::vector<int> carried;
+        for (const auto& request : requests) carried.push_back(request.connection);
+        EXPECT_EQ(carried, connections);
+    };
+    c.primed = true;
+    return c;
 }
 
 class HostileServer : public APIClientTest, public ::testing::WithParamInterface<HostileCase> {
@@ -104,6 +136,11 @@ TEST_P(HostileServer, EndsInAClearErrorAndSendsOnce) {
     c.routes(server);
     APIClient::Request request{.method = c.method, .path = "/start"};
     if (c.withBody) request.body = APIClient::body(Payload{"n", "body-secret-9", 1});
+    if (c.primed) {
+        ASSERT_EQ(await(APIClient::request(request)), kFeed);
+        console.clear();
+        crash->breadcrumbs.clear();
+    }
 
     switch (c.outcome) {
         case Outcome::answered: EXPECT_EQ(await(APIClient::request(request)), QByteArray::fromStdString(c.says)); break;
@@ -178,6 +215,73 @@ INSTANTIATE_TEST_SUITE_P(
             "shorterThanItsContentLength", HTTPMethod::GET,
             [] { return Response::shortBody(R"({"title":"x"})", 1000); }, Outcome::transportError,
             QNetworkReply::RemoteHostClosedError, "broke off after 13 of 1000 bytes"),
+        // Framing the network layer lets pass is no whole answer: to a request whose answer is not
+        // decoded, it would read as success.
+        single(
+            "chunkSizeNotANumber", HTTPMethod::POST,
+            [] {
+                return Response::raw(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                    "Transfer-Encoding: chunked\r\n\r\nzz\r\n" +
+                    kFeed + "\r\n0\r\n\r\n");
+            },
+            Outcome::transportError, QNetworkReply::ProtocolFailure, "chunked"),
+        single(
+            "contentLengthsThatDisagree", HTTPMethod::POST,
+            [] {
+                return Response::raw(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n"
+                    "Content-Length: 264\r\n\r\n" +
+                    kFeed + QByteArray(264 - kFeed.size(), ' '));
+            },
+            Outcome::transportError, QNetworkReply::ProtocolFailure, "(Content-Length: 11, 264)"),
+        single(
+            "contentLengthTooLargeForANumber", HTTPMethod::PATCH,
+            [] {
+                return Response::raw(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                    "Content-Length: 184467440737095516150\r\n\r\n" +
+                    kFeed.left(kFeed.size() / 2));
+            },
+            Outcome::transportError, QNetworkReply::ProtocolFailure, "(Content-Length: 184467440737095516150)"),
+        // An answer without a length ends with the connection, and is whole when that closes cleanly.
+        single(
+            "framedByTheClose", HTTPMethod::GET,
+            [] {
+                Response response = Response::json(kFeed);
+                response.framing = Response::Framing::untilClose;
+                return response;
+            },
+            Outcome::answered, QNetworkReply::NoError, kFeed.toStdString()),
+        single(
+            "framedByTheCloseToAPost", HTTPMethod::POST,
+            [] {
+                Response response = Response::json(kFeed, 201);
+                response.framing = Response::Framing::untilClose;
+                return response;
+            },
+            Outcome::answered, QNetworkReply::NoError, kFeed.toStdString()),
+        // A connection kept open from an earlier request, closed by the server as the next one goes
+        // out (its idle time-out racing the client): before a byte of answer, a GET goes once more
+        // on a new connection; a POST or PATCH never, and no request after a byte of answer.
+        keptAlive("keptAliveClosedUnderAGet", HTTPMethod::GET, [] { return Response::closedUnanswered(); },
+                  Outcome::answered, QNetworkReply::NoError, kFeed.toStdString(), 3, {1, 1, 2}),
+        keptAlive("keptAliveResetUnderAGet", HTTPMethod::GET, [] { return Response::dropped(); }, Outcome::answered,
+                  QNetworkReply::NoError, kFeed.toStdString(), 3, {1, 1, 2}),
+        keptAlive("keptAliveClosedUnderAPost", HTTPMethod::POST, [] { return Response::closedUnanswered(); },
+                  Outcome::transportError, QNetworkReply::RemoteHostClosedError, "the request is not sent again", 2,
+                  {1, 1}),
+        keptAlive("keptAliveClosedUnderAPatch", HTTPMethod::PATCH, [] { return Response::closedUnanswered(); },
+                  Outcome::transportError, QNetworkReply::RemoteHostClosedError, "the request is not sent again", 2,
+                  {1, 1}),
+        keptAlive("keptAliveClosedAfterAByteOfAnswer", HTTPMethod::GET,
+                  [] {
+                      return Response::raw(
+                          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 39\r\n\r\n" +
+                          kFeed.left(4));
+                  },
+                  Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+                  "status 200, broke off after 4 of 39 bytes", 2, {1, 1}),
         // Silence ends in a time-out that says so, and after how long.
         single(
             "headersThenSilence", HTTPMethod::GET, [] { return Response::silentAfterHeaders(100); },

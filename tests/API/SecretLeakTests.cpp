@@ -203,6 +203,58 @@ TEST_F(SecretLeakTest, ARejectedResponseKeepsPrintsAndReportsItsBodyRedacted) {
     expectNoSecretAnywhere();
 }
 
+// A body that is not JSON as it stands (cut short inside an object, or holding one byte that is
+// not UTF-8) is redacted by its keys wherever it is kept, printed or reported.
+TEST_F(SecretLeakTest, ARejectedBodyThatIsNotJSONKeepsPrintsAndReportsItsSecretsRedacted) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::string readable;  // what the error keeps, the console prints and the report holds
+    };
+    const std::vector<Case> cases{
+        {"cut short inside an object",
+         QByteArray::fromStdString("{" + kSecretMembers +
+                                   R"(,"message":"bad credentials","profile":{"password_updated_at":"pw-leak)"),
+         R"({"access_token":"<redacted>","refresh_token":"<redacted>","id_token":"<redacted>",)"
+         R"("password":"<redacted>","api_key":"<redacted>","message":"bad credentials",)"
+         R"("profile":{"password_updated_at":"<redacted>")"},
+        {"one byte that is not UTF-8",
+         kRejection.left(kRejection.indexOf("bad credentials")) + "bad \xff credentials" +
+             kRejection.mid(kRejection.indexOf("bad credentials") + 15),
+         "{\n  \"access_token\" : \"<redacted>\",\n  \"api_key\" : \"<redacted>\",\n"
+         "  \"created_at\" : \"2024-01-01\",\n  \"id_token\" : \"<redacted>\",\n"
+         "  \"message\" : \"bad \uFFFD credentials\",\n  \"password\" : \"<redacted>\",\n"
+         "  \"profile\" : {\n    \"password_updated_at\" : \"<redacted>\"\n  },\n"
+         "  \"refresh_token\" : \"<redacted>\"\n}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = spooled().size();
+        console.lines.clear();
+        server.setRoute("POST", "/session", ServiceDouble::Response::json(c.body, 400));
+        BackendError error("unset");
+        try {
+            await(APIClient::request(
+                {.method = HTTPMethod::POST, .path = "/session", .body = APIClient::body(kCredentials)}));
+            ADD_FAILURE() << "the request did not fail";
+            continue;
+        } catch (const BackendError& thrown) {
+            error = thrown;
+        }
+        EXPECT_EQ(error.localizedDescription(), "Request failed with status 400");
+        ASSERT_TRUE(error.additionalData);
+        EXPECT_EQ(*error.additionalData, c.readable);
+        for (const auto& secret : kSecrets)
+            EXPECT_EQ(error.debugDescription().find(secret), std::string::npos) << secret;
+        EXPECT_TRUE(console.printed("🔴 Backend response:"));
+        EXPECT_TRUE(console.printed(c.readable));
+        const auto reports = spooled();
+        ASSERT_EQ(reports.size(), before + 1);
+        EXPECT_EQ(*eventOf(reports.back()).find("extra")->find("response_body"), JSONValue(c.readable));
+        expectNoSecretAnywhere();
+    }
+}
+
 TEST_F(SecretLeakTest, ATransportErrorPrintsTheRequestBodyRedacted) {
     server.setRoute("POST", "/session", ServiceDouble::Response::dropped());
     EXPECT_THROW(await(APIClient::request(

@@ -99,6 +99,48 @@ TEST(DiagnosticsSecrets, ReportTextsKeepTheirShapeWithSecretsRedacted) {
     }
 }
 
+// A body that does not parse (cut short, or with a byte that is not UTF-8) still has members:
+// the value after each quoted secret-named key goes, to its own end or the text's.
+TEST(DiagnosticsSecrets, TextThatIsNotJSONLosesTheValuesOfItsSecretKeys) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"cut inside a secret string", R"({"message":"no","password":"pw-value-31337","access_token":"at-val)",
+         R"({"message":"no","password":"<redacted>","access_token":"<redacted>")"},
+        {"an object value, cut inside", R"({"auth_token":{"a":"nested-at-31337","b":[1,)",
+         R"({"auth_token":"<redacted>")"},
+        {"an object value, whole, then more", R"({"auth_token":{"a":"}","b":["]"]},"n":1,"x)",
+         R"({"auth_token":"<redacted>","n":1,"x)"},
+        {"an array value", R"(["tokens":["at-value-31337","rt-value-31337"],"n":1)", R"(["tokens":"<redacted>","n":1)"},
+        {"a bare word", R"({"api_key": ak-value-31337, "n":1)", R"({"api_key": "<redacted>", "n":1)"},
+        {"escaped quotes inside the value", R"({"id_token":"it-\"value-31337\"\\","n":2)",
+         R"({"id_token":"<redacted>","n":2)"},
+        {"spaces and line breaks around the colon", "{\n  \"refresh_token\" :\n  \"rt-value-31337\"\n, \"n\": 1",
+         "{\n  \"refresh_token\" :\n  \"<redacted>\"\n, \"n\": 1"},
+        {"a key in any case", R"({"Authorization":"Bearer it-value-31337")", R"({"Authorization":"<redacted>")"},
+        {"a value that names a secret is no key", R"({"kind":"password","next":"token")",
+         R"({"kind":"password","next":"token")"},
+        {"a key without a value yet", R"({"n":1,"password":)", R"({"n":1,"password":)"},
+        {"a key cut inside itself", R"({"n":1,"passw)", R"({"n":1,"passw)"},
+        {"plain text", "Service Unavailable", "Service Unavailable"},
+        {"already redacted", R"({"password":"<redacted>","n)", R"({"password":"<redacted>","n)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(diagnostics::redactingQuotedSecrets(c.text), c.expected);
+        expectNoSecret(diagnostics::redactedPrettyBody(c.text));
+        expectNoSecret(diagnostics::redactedText(c.text));
+    }
+    // With one byte that is not UTF-8, the rest is read as the JSON it is.
+    EXPECT_EQ(diagnostics::redactedPrettyBody("{\"password\":\"pw-value-31337\",\"m\":\"caf\xe9\"}"),
+              "{\n  \"m\" : \"caf\uFFFD\",\n  \"password\" : \"<redacted>\"\n}");
+    EXPECT_EQ(diagnostics::redactedPrettyBody("{\"m\":1,\"api_key\":\"ak-value-31337\xff\"}"),
+              "{\n  \"api_key\" : \"<redacted>\",\n  \"m\" : 1\n}");
+}
+
 // The bodies are read from the parsed document without building a value tree; what is printed
 // must still be exactly what the value tree prints.
 TEST(DiagnosticsSecrets, RedactedBodyIsTheValueTreesRedactedPrettyText) {
@@ -204,6 +246,9 @@ TEST(DiagnosticsBounds, TheReadableBodyIsAFixedPoint) {
         R"({"access_token":"at-value-31337","n":[1,2.5]})",
         "Service Unavailable",
         std::string("bad \xff byte"),
+        R"({"password":"pw-value-31337","n":[1,)",
+        std::string("{\"password\":\"pw-value-31337\",\"m\":\"caf\xe9\"}"),
+        R"({"api_key": bare, "m":1})",
         bigObject(20000),
         bigObject(90000) + std::string(200, ' '),
         std::string(100000, 'x'),

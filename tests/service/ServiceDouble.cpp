@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -149,6 +150,20 @@ ServiceDouble::Response ServiceDouble::Response::dropped(int delayMs) {
     return response;
 }
 
+ServiceDouble::Response ServiceDouble::Response::closedUnanswered() {
+    Response response;
+    response.drop = true;
+    response.ending = Ending::close;
+    return response;
+}
+
+ServiceDouble::Response ServiceDouble::Response::raw(const QByteArray& wire, Ending ending) {
+    Response response;
+    response.wire = wire;
+    response.ending = ending;
+    return response;
+}
+
 ServiceDouble::Response ServiceDouble::Response::brokenOff(const QByteArray& body, qint64 afterBytes, int status) {
     Response response = json(body, status);
     response.sentBytes = afterBytes;
@@ -249,9 +264,17 @@ bool ServiceDouble::listen(quint16 port) {
     return port_ != 0;
 }
 
+bool ServiceDouble::listen(const QSslConfiguration& tls, quint16 port) {
+    if (port_ != 0) return false;
+    sslSetup(tls);
+    secure_ = true;
+    port_ = QAbstractHttpServer::listen(QHostAddress::LocalHost, port);
+    return port_ != 0;
+}
+
 QUrl ServiceDouble::baseUrl() const {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(secure_ ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
     url.setPort(port_);
     return url;
@@ -479,7 +502,8 @@ void ServiceDouble::deliver(QTcpSocket* socket, const Request& request, const Re
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(std::max(0, response.delayMs), Qt::PreciseTimer, this, [this, guarded, response, head, close] {
         if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;  // the client gave up meanwhile
-        if (response.drop) guarded->abort();
+        if (response.drop && response.ending == Response::Ending::close) guarded->disconnectFromHost();
+        else if (response.drop) guarded->abort();
         else write(guarded, response, head, close);
     });
 }
@@ -561,6 +585,24 @@ private:
 };
 
 void ServiceDouble::write(QTcpSocket* socket, const Response& response, bool head, bool close) {
+    if (!response.wire.isEmpty()) {
+        socket->write(response.wire);
+        switch (response.ending) {
+            case Response::Ending::complete:
+                if (close) socket->disconnectFromHost();
+                break;
+            case Response::Ending::close: socket->disconnectFromHost(); break;
+            case Response::Ending::drop: {
+                QPointer<QTcpSocket> guarded(socket);
+                QTimer::singleShot(50, this, [guarded] {
+                    if (guarded) guarded->abort();
+                });
+                break;
+            }
+            case Response::Ending::stall: break;
+        }
+        return;
+    }
     QByteArray body = response.body;
     if (response.expandBaseUrl) body.replace("{{baseUrl}}", baseUrl().toString().toUtf8());
     const bool bodiless = response.status / 100 == 1 || response.status == 204 || response.status == 304;
