@@ -58,9 +58,10 @@ protected:
         store().setEnvironment(SessionStoreEnvironment::standard());
         store().setErrorMessage(std::nullopt);
         store().setPromptDownloadApp(false);
+        store().setNotice(std::nullopt);
         store().setUser(std::nullopt);
         store().setState(State::Loading);
-        auth().setIsAuthenticating(false);
+        store().setIsAuthenticating(false);
     }
 
     // The account check against the double, which answers status.
@@ -120,7 +121,7 @@ TEST_P(RootViewScreensTest, ShowsTheScreenOfTheState) {
     const ScreenCase& c = GetParam();
     store().setErrorMessage(c.message);
     store().setPromptDownloadApp(c.prompt);
-    auth().setIsAuthenticating(c.authenticating);
+    store().setIsAuthenticating(c.authenticating);
     store().setState(c.state);
     if (c.state == State::LoggedIn) store().setUser(User::preview());
     const QImage image = picture(c.name);
@@ -153,6 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  false,
                                  false,
                                  {"progressScreen"},
+                                 {"signInScreen", "checkFailedScreen", "checkCancelButton"}},
+                      ScreenCase{"checking-after-sign-in",
+                                 State::Checking,
+                                 std::nullopt,
+                                 false,
+                                 true,
+                                 {"progressScreen", "checkCancelButton"},
                                  {"signInScreen", "checkFailedScreen"}},
                       ScreenCase{"sign-in",
                                  State::SignedOut,
@@ -240,18 +248,20 @@ TEST_F(RootViewTest, WhileSigningInTheProgressShowsBelowTheCentreAndNothingMoves
     store().setState(State::SignedOut);
     screens::picture(*window, "sign-in-before-progress");
     const QRectF apple = screens::area(*window, "appleButton");
-    auth().setIsAuthenticating(true);
+    store().setIsAuthenticating(true);
     const QImage image = picture("sign-in-progress");
     EXPECT_EQ(screens::area(*window, "appleButton"), apple);
     EXPECT_NEAR(screens::area(*window, "signInProgress").center().y(), 400 + 180, 1);
     EXPECT_NEAR(screens::area(*window, "signInProgress").center().x(), 550, 1);
     EXPECT_EQ(text("cancelButton"), "Cancel");
     // A press on a disabled button starts nothing: the flag would have been raised and dropped.
-    QSignalSpy progress(&auth(), &AuthService::isAuthenticatingChanged);
+    QSignalSpy progress(&store(), &MacSessionStore::isAuthenticatingChanged);
+    QSignalSpy service(&auth(), &AuthService::isAuthenticatingChanged);
     click("googleButton");
     click("appleButton");
     EXPECT_EQ(progress.count(), 0);
-    EXPECT_TRUE(auth().isAuthenticating());
+    EXPECT_EQ(service.count(), 0);
+    EXPECT_TRUE(store().isAuthenticating());
     (void)image;
 }
 
@@ -273,6 +283,29 @@ TEST_F(RootViewTest, TheNoAccountCodeIsSharpAmberOnTheBackground) {
     EXPECT_GT(screens::count(image, screens::area(*window, "errorMessage"), screens::isAmber), 50);
 }
 
+TEST_F(RootViewTest, ASignInThatIsNotRememberedSaysSoInOneLineOnEveryScreen) {
+    store().setState(State::SignedOut);
+    EXPECT_FALSE(shows("signInNotice"));
+    store().setNotice(std::string(AuthService::notRememberedNotice));
+    for (const State state : {State::SignedOut, State::LoggedIn}) {
+        store().setState(state);
+        if (state == State::LoggedIn) store().setUser(User::preview());
+        picture(state == State::LoggedIn ? "notice-logged-in" : "notice-sign-in");
+        EXPECT_TRUE(shows("signInNotice"));
+        EXPECT_EQ(text("signInNotice"), AuthService::notRememberedNotice);
+        EXPECT_EQ(must("signInNotice")->property("lineCount").toInt(), 1);
+    }
+}
+
+TEST_F(RootViewTest, AFailedCheckWithoutAMessageSaysSomethingWentWrong) {
+    store().setState(State::CheckFailed);
+    picture("check-failed-something-went-wrong");
+    ASSERT_TRUE(shows("checkFailedMessage"));
+    EXPECT_EQ(text("checkFailedMessage"), "Something went wrong.");
+    store().setErrorMessage(std::string(MacSessionStore::connectionMessage));
+    EXPECT_EQ(text("checkFailedMessage"), MacSessionStore::connectionMessage);
+}
+
 TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
     store().setErrorMessage(std::string(200, 'w').replace(10, 1, " ").replace(90, 1, " "));
     store().setState(State::SignedOut);
@@ -283,7 +316,7 @@ TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
 }
 
 TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
-    auth().setIsAuthenticating(false);
+    store().setIsAuthenticating(false);
     store().setState(State::SignedOut);
     QQuickItem* apple = screens::item(*window, "appleButton");
     QQuickItem* google = screens::item(*window, "googleButton");
@@ -320,10 +353,10 @@ TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
                 << screen << " " << child->objectName().toStdString();
         }
     };
-    auth().setIsAuthenticating(true);
+    store().setIsAuthenticating(true);
     testing_support::settle(50);
     checkNamed("signInScreen");
-    auth().setIsAuthenticating(false);
+    store().setIsAuthenticating(false);
     store().setState(State::CheckFailed);
     testing_support::settle(50);
     checkNamed("checkFailedScreen");
