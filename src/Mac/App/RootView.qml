@@ -98,12 +98,17 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Button {
+                PillButton {
                     objectName: "retryButton"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    width: 140
+                    height: 36
                     text: qsTr("Retry")
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
                     focus: true
-                    Accessible.name: text
+                    fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                    outline: Qt.rgba(1, 1, 1, 0.35)
                     onClicked: SessionStore.retry()
                 }
             }

@@ -12,6 +12,10 @@
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Session/SessionWorld.hpp"
 #include "Mac/Ui/Colors.hpp"
+#include "Mac/Ui/Fonts.hpp"
+
+#include <QFontInfo>
+#include <cmath>
 #include "Services/AuthService/AuthService.hpp"
 #include "support/Await.hpp"
 #include "support/QmlWindow.hpp"
@@ -304,6 +308,90 @@ TEST_F(RootViewTest, AFailedCheckWithoutAMessageSaysSomethingWentWrong) {
     EXPECT_EQ(text("checkFailedMessage"), "Something went wrong.");
     store().setErrorMessage(std::string(MacSessionStore::connectionMessage));
     EXPECT_EQ(text("checkFailedMessage"), MacSessionStore::connectionMessage);
+}
+
+TEST_F(RootViewTest, EveryTextOfTheSignInScreenIsInTheOneInterfaceFamily) {
+    store().setErrorMessage(std::string("Error signing in with Google"));
+    store().setState(State::SignedOut);
+    picture("sign-in-one-family");
+    const QString family = Fonts::uiFamily();
+    ASSERT_FALSE(family.isEmpty());
+    for (const char* name : {"tagline", "errorMessage", "appleLabel"}) {
+        SCOPED_TRACE(name);
+        const QFont font = must(name)->property("font").value<QFont>();
+        EXPECT_EQ(QFontInfo(font).family(), family);
+    }
+    EXPECT_GE(must("tagline")->property("font").value<QFont>().weight(), QFont::Bold);
+    EXPECT_EQ(must("appleLabel")->property("font").value<QFont>().weight(), QFont::Medium);
+}
+
+TEST_F(RootViewTest, TheAppleMarkIsSolidLikeTheGoogleMark) {
+    store().setState(State::SignedOut);
+    const QImage image = picture("sign-in-marks");
+    const QRectF mark = screens::area(*window, "appleMark");
+    ASSERT_FALSE(mark.isEmpty());
+    const int all = screens::count(image, mark, [](const QColor&) { return true; });
+    const int ink = screens::count(image, mark, [](const QColor& c) { return qGray(c.rgb()) < 96; });
+    // An outline covers about a fifth of its box; the solid mark about half.
+    EXPECT_GT(ink, all * 2 / 5) << ink << " of " << all;
+}
+
+TEST_F(RootViewTest, AMessageOpensBelowTheTaglineWithoutMovingIt) {
+    store().setState(State::SignedOut);
+    picture("sign-in-resting");
+    const QRectF mark = screens::area(*window, "wordmark");
+    const QRectF tagline = screens::area(*window, "tagline");
+    const QRectF apple = screens::area(*window, "appleButton");
+    store().setErrorMessage(std::string("Error signing in with Google"));
+    picture("sign-in-with-message");
+    EXPECT_EQ(screens::area(*window, "wordmark"), mark);
+    EXPECT_EQ(screens::area(*window, "tagline"), tagline);
+    const QRectF message = screens::area(*window, "errorMessage");
+    EXPECT_NEAR(screens::area(*window, "appleButton").top() - apple.top(), message.height() + 15, 0.5)
+        << "the buttons make room for the message and nothing else moves";
+}
+
+TEST_F(RootViewTest, DisabledSignInButtonsStayLegible) {
+    store().setState(State::SignedOut);
+    store().setIsAuthenticating(true);
+    const QImage image = picture("sign-in-disabled");
+    const QRectF apple = screens::area(*window, "appleButton");
+    const QRectF label = screens::area(*window, "appleLabel");
+    // The pill's body beside the label, and the label's darkest ink.
+    const QColor body = image.pixelColor(QPoint(int(apple.left() + 30), int(apple.center().y())));
+    int darkest = 255;
+    for (int y = int(label.top()); y < int(label.bottom()); ++y)
+        for (int x = int(label.left()); x < int(label.right()); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    auto luminance = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double contrast = (luminance(qGray(body.rgb())) + 0.05) / (luminance(darkest) + 0.05);
+    EXPECT_GE(contrast, 7.0) << "body " << qGray(body.rgb()) << ", ink " << darkest;
+}
+
+TEST_F(RootViewTest, TheFocusRingShowsForTheKeyboardOnlyNotAfterAClick) {
+    SessionWorld world;
+    checkAccount(world, 200);
+    ASSERT_TRUE(shows("signOutButton"));
+    click("signOutButton");  // the mouse leads
+    ASSERT_TRUE(waitUntil([&] { return shows("appleButton"); }));
+    // The screen that follows gives its first button the focus (as a screen that opens does).
+    must("appleButton")->forceActiveFocus();
+    ASSERT_TRUE(must("appleButton")->hasActiveFocus());
+    const auto ring = [&](const char* name) { return screens::area(*window, name).adjusted(-4, -4, 4, 4); };
+    EXPECT_EQ(screens::count(picture("sign-in-after-click"), ring("appleButton"), screens::isAmber), 0);
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_GT(screens::count(picture("sign-in-after-tab"), ring("googleButton"), screens::isAmber), 100);
+}
+
+TEST_F(RootViewTest, RetryIsTheHousePill) {
+    store().setState(State::CheckFailed);
+    picture("check-failed-pill");
+    QQuickItem* retry = must("retryButton");
+    EXPECT_EQ(retry->property("cornerRadius").toReal(), retry->height() / 2);
+    EXPECT_EQ(text("retryButton"), "Retry");
 }
 
 TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
