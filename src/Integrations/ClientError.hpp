@@ -26,4 +26,9 @@ public:
 
     // The address an error may name: the query, fragment and user information left out.
     static QUrl withoutSecrets(const QUrl& url);
+
+    // The lower error of a sign-in that could not open a web browser, and the test for it.
+    static constexpr const char* browserErrorDomain = "BrowserErrorDomain";
+    static std::shared_ptr<const Error> noBrowser();
+    bool isNoBrowser() const { return underlying && underlying->domain() == browserErrorDomain; }
 };

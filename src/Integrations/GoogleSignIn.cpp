@@ -94,8 +94,11 @@ public:
             });
 
         connect(flow_, &QAbstractOAuth::authorizeWithBrowser, this, [this](const QUrl& url) {
-            if (!client_.openBrowser_ || !client_.openBrowser_(url))
-                fail(GoogleSignInError(GoogleSignInError::unknown, "Could not open the system browser."));
+            if (!client_.openBrowser_ || !client_.openBrowser_(url)) {
+                GoogleSignInError error(GoogleSignInError::unknown, "Could not open the system browser.");
+                error.underlying = ClientError::noBrowser();
+                fail(error);
+            }
         });
         connect(flow_, &QAbstractOAuth::granted, this, [this] { succeed(); });
         connect(flow_, &QAbstractOAuth2::error, this,

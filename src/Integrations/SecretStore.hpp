@@ -18,7 +18,22 @@
 class SecretStoreError : public ClientError {
 public:
     static constexpr const char* errorDomain = "SecretStoreErrorDomain";
+    enum Code : long {
+        entryNotFound = 1,
+        couldNotDeleteEntry = 2,
+        accessDeniedByUser = 3,
+        accessDenied = 4,
+        noBackendAvailable = 5,
+        notImplemented = 6,
+        otherError = 7,
+    };
     SecretStoreError(long code, std::string description) : ClientError(errorDomain, code, std::move(description)) {}
+    // No Secret Service could be reached (no session bus, no keyring daemon): the store is not
+    // there at all, as opposed to one that refuses. qtkeychain reports a bus that cannot be
+    // started ("Failed to execute child process "dbus-launch"") as its "other" error.
+    bool isUnreachable() const {
+        return code() == noBackendAvailable || code() == notImplemented || code() == otherError;
+    }
 };
 
 class SecretStore {

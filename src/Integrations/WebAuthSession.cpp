@@ -1,6 +1,7 @@
 #include "Integrations/WebAuthSession.hpp"
 
 #include <QUrlQuery>
+#include <qcoro6/qcoro/qcorosignal.h>
 
 #include "Foundation/Console.hpp"
 
@@ -25,48 +26,50 @@ void registerCallbackSecrets(const QUrl& url) {
 
 }  // namespace
 
-WebAuthSession::WebAuthSession(QUrl url, QString callbackScheme, Recognizer isOwnCallback, Completion completion,
-                               BrowserOpener openBrowser, QObject* parent)
+WebAuthSession::WebAuthSession(QUrl url, QString callbackScheme, BrowserOpener openBrowser, QObject* parent)
     : QObject(parent),
       url_(std::move(url)),
       callbackScheme_(std::move(callbackScheme)),
-      isOwnCallback_(std::move(isOwnCallback)),
-      completion_(std::move(completion)),
       openBrowser_(std::move(openBrowser)) {}
 
 WebAuthSession::~WebAuthSession() {
     if (waitingSession() == this) waitingSession().clear();
 }
 
-bool WebAuthSession::start() {
-    if (completed_ || waiting_) return false;
+QCoro::Task<WebAuthSession::Answer> WebAuthSession::start() {
+    if (started_) {
+        co_return Answer{std::nullopt, WebAuthSessionError(WebAuthSessionError::presentationContextNotProvided,
+                                                           "The sign-in session has already started.")};
+    }
+    started_ = true;
     if (waitingSession() && waitingSession() != this) {
-        complete(std::nullopt, WebAuthSessionError(WebAuthSessionError::presentationContextNotProvided,
-                                                   "Another sign-in is already waiting for the browser."));
-        return false;
+        complete({std::nullopt, WebAuthSessionError(WebAuthSessionError::presentationContextNotProvided,
+                                                    "Another sign-in is already waiting for the browser.")});
+    } else {
+        waiting_ = true;
+        waitingSession() = this;
+        if (!openBrowser_ || !openBrowser_(url_)) {
+            WebAuthSessionError error(WebAuthSessionError::presentationContextNotProvided,
+                                      "The sign-in page could not be opened in the browser.");
+            error.underlying = ClientError::noBrowser();
+            complete({std::nullopt, std::move(error)});
+        }
     }
-    waiting_ = true;
-    waitingSession() = this;
-    if (!openBrowser_ || !openBrowser_(url_)) {
-        complete(std::nullopt, WebAuthSessionError(WebAuthSessionError::presentationContextNotProvided,
-                                                   "The sign-in page could not be opened in the browser."));
-        return false;
-    }
-    return true;
+    if (!answer_) co_await qCoro(this, &WebAuthSession::completed);
+    co_return Answer(*answer_);
 }
 
 void WebAuthSession::cancel() {
     if (!waiting_) return;
-    complete(std::nullopt, WebAuthSessionError(WebAuthSessionError::canceledLogin, "The user canceled the login."));
+    complete({std::nullopt, WebAuthSessionError(WebAuthSessionError::canceledLogin, "The user canceled the login.")});
 }
 
-void WebAuthSession::complete(std::optional<QUrl> callbackUrl, std::optional<WebAuthSessionError> error) {
-    if (completed_) return;
-    completed_ = true;
+void WebAuthSession::complete(Answer answer) {
+    if (answer_) return;
+    answer_ = std::move(answer);
     waiting_ = false;
     if (waitingSession() == this) waitingSession().clear();
-    auto completion = std::move(completion_);
-    if (completion) completion(std::move(callbackUrl), std::move(error));
+    emit completed();
 }
 
 bool WebAuthSession::deliver(const QUrl& callbackUrl) {
@@ -76,11 +79,10 @@ bool WebAuthSession::deliver(const QUrl& callbackUrl) {
         Console::print("Ignored a sign-in callback: no sign-in is waiting for one");
         return false;
     }
-    if (callbackUrl.scheme().compare(session->callbackScheme_, Qt::CaseInsensitive) != 0 ||
-        (session->isOwnCallback_ && !session->isOwnCallback_(callbackUrl))) {
-        Console::print("Ignored a sign-in callback that does not belong to the waiting sign-in");
+    if (callbackUrl.scheme().compare(session->callbackScheme_, Qt::CaseInsensitive) != 0) {
+        Console::print("Ignored a sign-in callback of another scheme");
         return false;
     }
-    session->complete(callbackUrl, std::nullopt);
+    session->complete({callbackUrl, std::nullopt});
     return true;
 }

@@ -6,9 +6,10 @@
 // the URL, and that second instance hands it over to the running one (SingleInstance), which
 // delivers it here.
 //
-// A callback is accepted only while a session is waiting, only once, and only when the
-// session recognises it as its own (the sign-in checks the state it sent); anything else
-// (a link opened by another page, a replay, a second delivery) is dropped and changes nothing.
+// A callback is accepted only while a session is waiting, and only once: the first address of
+// the session's scheme that arrives ends the wait, whoever sent it; the sign-in then judges it
+// (a state that is not its own ends that attempt as a mismatch and signs nobody in). Without a
+// waiting session a callback is dropped and changes nothing.
 // Callback addresses carry tokens: they are registered as secrets on arrival and never printed.
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <qcoro6/qcoro/qcorotask.h>
 
 #include "Integrations/ClientError.hpp"
 
@@ -32,18 +34,20 @@ class WebAuthSession : public QObject {
     Q_OBJECT
 
 public:
-    // Called once: with the callback address, or with the error that ended the session.
-    using Completion = std::function<void(std::optional<QUrl> callbackUrl, std::optional<WebAuthSessionError> error)>;
-    using Recognizer = std::function<bool(const QUrl& callbackUrl)>;
+    // How the session ended: the callback address, or the error that ended it.
+    struct Answer {
+        std::optional<QUrl> callbackUrl;
+        std::optional<WebAuthSessionError> error;
+    };
     using BrowserOpener = std::function<bool(const QUrl&)>;
 
-    WebAuthSession(QUrl url, QString callbackScheme, Recognizer isOwnCallback, Completion completion,
-                   BrowserOpener openBrowser, QObject* parent = nullptr);
+    WebAuthSession(QUrl url, QString callbackScheme, BrowserOpener openBrowser, QObject* parent = nullptr);
     ~WebAuthSession() override;
 
-    // Opens the page and starts waiting. A page that cannot be opened, or another session
-    // already waiting, completes the session with an error (code 2) at once; false then.
-    bool start();
+    // Opens the page and waits for its answer, once. Another session already waiting answers
+    // an error (code 2) at once, and so does a page that cannot be opened, its error then
+    // saying that no browser could be opened (ClientError::isNoBrowser).
+    QCoro::Task<Answer> start();
     // Ends a waiting session as cancelled by the person (code 1).
     void cancel();
     bool isWaiting() const { return waiting_; }
@@ -51,14 +55,16 @@ public:
     // Hands a callback address to the waiting session. True when a session took it.
     static bool deliver(const QUrl& callbackUrl);
 
+signals:
+    void completed();
+
 private:
-    void complete(std::optional<QUrl> callbackUrl, std::optional<WebAuthSessionError> error);
+    void complete(Answer answer);
 
     QUrl url_;
     QString callbackScheme_;
-    Recognizer isOwnCallback_;
-    Completion completion_;
     BrowserOpener openBrowser_;
+    bool started_ = false;
     bool waiting_ = false;
-    bool completed_ = false;
+    std::optional<Answer> answer_;
 };

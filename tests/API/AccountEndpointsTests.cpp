@@ -4,6 +4,7 @@
 
 #include "API/APIClientFixture.hpp"
 #include "API/Account.hpp"
+#include "support/Decoding.hpp"
 
 using namespace api_testing;
 
@@ -61,8 +62,12 @@ TEST_F(AccountEndpoints, FetchPassesEveryFailureOn) {
         {"update required", ServiceDouble::Response::json(R"({"message":"update"})", 426),
          ErrorStatusCode::Case::updateRequired},
         {"a server failure", ServiceDouble::Response::empty(500), ErrorStatusCode::Case::other},
+        // Every other required member is whole: the snapshot fails on the missing one.
         {"no community activity",
-         ServiceDouble::Response::json(R"({"user":{},"language_profile":{},"all_categories_organized":{"topics":[]}})"),
+         ServiceDouble::Response::json(QByteArray::fromStdString(
+             R"({"user": )" + testing_support::fixture("users/user_full.json") + R"(, "language_profile": )" +
+             testing_support::fixture("users/language_profile_full.json") + R"(, "all_categories_organized": )" +
+             testing_support::fixture("content/categories_tree.json") + "}")),
          std::nullopt},
     };
     for (const auto& c : cases) {
@@ -74,7 +79,10 @@ TEST_F(AccountEndpoints, FetchPassesEveryFailureOn) {
             EXPECT_EQ(error.statusCode->kind(), *c.status);
         } else {
             crash->events.clear();
-            failure<DecodingError>(API::Account::fetch());
+            const auto error = failure<DecodingError>(API::Account::fetch());
+            EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
+            EXPECT_EQ(error.key().stringValue, "communityActivity");
+            EXPECT_TRUE(error.context().codingPath.empty());
             ASSERT_EQ(crash->events.size(), 1u);  // reported by the client's typed decode
         }
     }

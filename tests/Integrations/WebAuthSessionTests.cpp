@@ -24,84 +24,114 @@ struct Outcome {
 class WebAuthSessionTest : public ::testing::Test {
 protected:
     std::unique_ptr<WebAuthSession> makeSession(bool browserOpens = true) {
-        return std::make_unique<WebAuthSession>(
-            QUrl("https://appleid.example/auth/authorize"), QStringLiteral("tavlio"),
-            [](const QUrl& url) { return QUrlQuery(url).queryItemValue("state") == "S-1"; },
-            [this](std::optional<QUrl> url, std::optional<WebAuthSessionError> error) {
-                ++outcome.calls;
-                outcome.url = url;
-                outcome.error = error;
-            },
-            [this, browserOpens](const QUrl& url) {
-                opened.push_back(url);
-                return browserOpens;
-            });
+        return std::make_unique<WebAuthSession>(QUrl("https://appleid.example/auth/authorize"),
+                                                QStringLiteral("tavlio"), [this, browserOpens](const QUrl& url) {
+                                                    opened.push_back(url);
+                                                    return browserOpens;
+                                                });
+    }
+    // Starts the session and records its answer when it comes.
+    void start(WebAuthSession& session) {
+        running.push_back([](WebAuthSession& s, Outcome& out) -> QCoro::Task<void> {
+            const WebAuthSession::Answer answer = co_await s.start();
+            ++out.calls;
+            out.url = answer.callbackUrl;
+            out.error = answer.error;
+        }(session, outcome));
+    }
+    bool answered(int calls = 1) {
+        return waitUntil([&] { return outcome.calls >= calls; }) && outcome.calls == calls;
     }
 
     Outcome outcome;
     std::vector<QUrl> opened;
+    std::vector<QCoro::Task<void>> running;
 };
 
-TEST_F(WebAuthSessionTest, TheWaitingSessionTakesItsOwnCallbackOnce) {
+TEST_F(WebAuthSessionTest, TheWaitingSessionTakesACallbackOnce) {
     auto session = makeSession();
-    ASSERT_TRUE(session->start());
+    start(*session);
+    EXPECT_TRUE(session->isWaiting());
     EXPECT_EQ(opened.size(), 1u);
     const QUrl callback("tavlio://auth/apple/callback?state=S-1&id_token=aaaa.bbbb.cccc");
     EXPECT_TRUE(WebAuthSession::deliver(callback));
-    EXPECT_EQ(outcome.calls, 1);
+    ASSERT_TRUE(answered());
     EXPECT_EQ(outcome.url, callback);
     EXPECT_FALSE(outcome.error);
     EXPECT_FALSE(WebAuthSession::deliver(callback)) << "a second delivery is a replay";
+    settle(50);
     EXPECT_EQ(outcome.calls, 1);
 }
 
-TEST_F(WebAuthSessionTest, ForeignCallbacksChangeNothing) {
+// The session does not judge a callback's state: the sign-in does, so that a callback that is not
+// its own ends the attempt as a mismatch instead of leaving it waiting.
+TEST_F(WebAuthSessionTest, AnyCallbackOfItsSchemeEndsTheWaitingSessionOnce) {
     ConsoleCapture console;
     const QUrl forged("tavlio://auth/apple/callback?state=S-1&id_token=forged.token.value");
     EXPECT_FALSE(WebAuthSession::deliver(forged)) << "nobody waits";
 
     auto session = makeSession();
-    ASSERT_TRUE(session->start());
-    for (const char* text : {"tavlio://auth/apple/callback?state=S-2&id_token=other.token.value",
-                             "tavlio://auth/apple/callback?id_token=stateless.token.value",
-                             "tavlio://auth/apple/callback?error=user_cancelled_authorize",
-                             "other://auth/apple/callback?state=S-1&id_token=wrong.scheme.value"}) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(WebAuthSession::deliver(QUrl(text)));
-        EXPECT_TRUE(session->isWaiting());
-        EXPECT_EQ(outcome.calls, 0);
-    }
+    start(*session);
+    EXPECT_FALSE(WebAuthSession::deliver(QUrl("other://auth/apple/callback?state=S-1&id_token=wrong.scheme.value")));
+    EXPECT_TRUE(session->isWaiting());
+
+    const QUrl stateless("tavlio://auth/apple/callback?error=user_cancelled_authorize");
+    EXPECT_TRUE(WebAuthSession::deliver(stateless));
+    EXPECT_FALSE(session->isWaiting());
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(outcome.url, stateless);
+    EXPECT_FALSE(WebAuthSession::deliver(QUrl("tavlio://auth/apple/callback?state=S-2&id_token=other.token.value")));
     for (const auto& line : console.lines) EXPECT_EQ(line.find("token.value"), std::string::npos) << line;
 }
 
 TEST_F(WebAuthSessionTest, CancellingEndsWithCodeOne) {
     auto session = makeSession();
-    ASSERT_TRUE(session->start());
+    start(*session);
     session->cancel();
-    ASSERT_EQ(outcome.calls, 1);
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->code(), WebAuthSessionError::canceledLogin);
     EXPECT_EQ(outcome.error->domain(), WebAuthSessionError::errorDomain);
     session->cancel();
-    EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(WebAuthSession::deliver(QUrl("tavlio://x?state=S-1")));
+    settle(50);
+    EXPECT_EQ(outcome.calls, 1);
 }
 
 TEST_F(WebAuthSessionTest, APageThatCannotBeOpenedEndsTheSessionAtOnce) {
     auto session = makeSession(false);
-    EXPECT_FALSE(session->start());
-    ASSERT_EQ(outcome.calls, 1);
+    start(*session);
+    EXPECT_EQ(outcome.calls, 1) << "answered without waiting";
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->code(), WebAuthSessionError::presentationContextNotProvided);
+    EXPECT_TRUE(outcome.error->isNoBrowser());
     EXPECT_FALSE(session->isWaiting());
+}
+
+TEST_F(WebAuthSessionTest, ASecondSessionWhileOneWaitsEndsAtOnceAndASessionStartsOnce) {
+    auto first = makeSession();
+    start(*first);
+    auto second = makeSession();
+    start(*second);
+    EXPECT_EQ(outcome.calls, 1);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code(), WebAuthSessionError::presentationContextNotProvided);
+    EXPECT_FALSE(outcome.error->isNoBrowser());
+    EXPECT_TRUE(first->isWaiting());
+    EXPECT_EQ(opened.size(), 1u);
+    start(*first);
+    EXPECT_EQ(outcome.calls, 2) << "a session starts once";
+    first->cancel();
+    ASSERT_TRUE(answered(3));
 }
 
 TEST_F(WebAuthSessionTest, ADestroyedSessionNoLongerWaits) {
     {
         auto session = makeSession();
-        ASSERT_TRUE(session->start());
+        start(*session);
     }
     EXPECT_FALSE(WebAuthSession::deliver(QUrl("tavlio://x?state=S-1")));
+    settle(50);
     EXPECT_EQ(outcome.calls, 0);
 }
 

@@ -2,6 +2,9 @@
 
 #include <set>
 
+#include <QGuiApplication>
+#include <QWindow>
+
 #include "Integrations/ClientError.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Services/SignInWorld.hpp"
@@ -253,11 +256,19 @@ TEST(AuthServiceTest, IdentificationWaitsForTheCallersWorkAndRespectsTheOverride
     EXPECT_TRUE(world.tracker->identified.empty()) << "nobody is signed in";
 
     world.signInDirectlyWithGoogle();
+    // An administrator's override token in force: nobody is identified.
+    auth.setAdmin_overridden_auth_token("override");
+    auth.identifyUser();
+    settle(30);
+    EXPECT_TRUE(world.tracker->identified.empty()) << "the override is respected";
+
+    auth.setAdmin_overridden_auth_token("");
     auth.identifyUser();
     EXPECT_TRUE(world.tracker->identified.empty()) << "its own task runs after the caller's work";
     ASSERT_TRUE(waitUntil([&] { return world.tracker->identified.size() == 1; }));
     EXPECT_EQ(world.tracker->identified[0].id, auth.uid());
     EXPECT_EQ(world.tracker->identified[0].email, "grace@example.com");
+    EXPECT_EQ(world.tracker->identified[0].name, std::nullopt);
     EXPECT_EQ(world.tracker->identified[0].properties, std::nullopt);
 }
 
@@ -266,7 +277,7 @@ TEST(AuthServiceTest, TheNativeRequestCarriesTheHashAndItsResultTheRawNonce) {
     AuthService& auth = world.start();
 
     // A result before any request.
-    auth.handleAppleAuthorization({AppleIDCredential{QByteArray("a.b.c"), std::nullopt}});
+    world.session.follow(auth.handleAppleAuthorization({AppleIDCredential{QByteArray("a.b.c"), std::nullopt}}));
     EXPECT_EQ(world.tracker->events.back().properties.at("reason"), JSONValue("missing_nonce"));
     EXPECT_TRUE(world.console.printed("Invalid state: login callback received, but no login request was sent."));
 
@@ -296,7 +307,7 @@ TEST(AuthServiceTest, TheNativeRequestCarriesTheHashAndItsResultTheRawNonce) {
         SCOPED_TRACE(c.reason);
         auth.configureAppleRequest(request);
         EXPECT_TRUE(auth.isAuthenticating());
-        auth.handleAppleAuthorization(c.result);
+        world.session.follow(auth.handleAppleAuthorization(c.result));
         EXPECT_FALSE(auth.isAuthenticating());
         EXPECT_EQ(world.tracker->events.back().properties.at("reason"), JSONValue(c.reason));
         EXPECT_TRUE(world.console.printed(c.line));
@@ -306,7 +317,7 @@ TEST(AuthServiceTest, TheNativeRequestCarriesTheHashAndItsResultTheRawNonce) {
     auth.configureAppleRequest(request);
     const std::string raw = *auth.currentNonce();
     const QString token = world.identity.appleIdToken(QString::fromStdString(raw));
-    auth.handleAppleAuthorization({AppleIDCredential{token.toUtf8(), std::nullopt}});
+    world.session.follow(auth.handleAppleAuthorization({AppleIDCredential{token.toUtf8(), std::nullopt}}));
     ASSERT_TRUE(world.finishes());
     EXPECT_EQ(world.tracker->events.back().action, "sign_in_success");
     EXPECT_EQ(world.identity.signIns.back().at("nonce").toStdString(), raw);
@@ -320,17 +331,18 @@ TEST(AuthServiceTest, NativeAuthorizationErrorsAreCancellationsOnlyInTheirOwnDom
     AppleIDRequest request;
     auth.configureAppleRequest(request);
     auth.setShowGoogleSignIn(false);
-    auth.handleAppleAuthorizationError(AppleAuthorizationError(AppleAuthorizationError::canceled, "canceled"));
+    const SignInOutcome cancel =
+        auth.handleAppleAuthorizationError(AppleAuthorizationError(AppleAuthorizationError::canceled, "canceled"));
+    EXPECT_EQ(cancel, SignInOutcome{SignInOutcome::Result::canceled});
     EXPECT_FALSE(auth.isAuthenticating());
     EXPECT_EQ(world.tracker->events.back().action, "sign_in_canceled");
     EXPECT_TRUE(world.console.printed("User canceled Apple Sign In"));
     EXPECT_TRUE(world.crashes->events.empty());
-    EXPECT_TRUE(world.session.messages.empty());
     EXPECT_FALSE(auth.showGoogleSignIn());
 
     ClientError other("OtherDomain", 1001, "not ours", {{"k", "v"}});
     other.underlying = std::make_shared<Error>("U", -5, "under");
-    auth.handleAppleAuthorizationError(other);
+    const SignInOutcome failure = auth.handleAppleAuthorizationError(other);
     const auto& event = world.tracker->events.back();
     EXPECT_EQ(event.action, "sign_in_error");
     EXPECT_EQ(event.properties.at("error_code"), JSONValue(1001));
@@ -342,8 +354,35 @@ TEST(AuthServiceTest, NativeAuthorizationErrorsAreCancellationsOnlyInTheirOwnDom
     EXPECT_EQ(*world.crashes->events[0].scope.tag("ns_code"), "1001");
     EXPECT_EQ(*world.crashes->events[0].scope.tag("underlying_code"), "-5");
     EXPECT_TRUE(auth.showGoogleSignIn());
-    EXPECT_EQ(world.session.messages.back(), "Error signing in with Apple");
+    EXPECT_EQ(failure.result, SignInOutcome::Result::failed);
+    EXPECT_EQ(failure.message, "Error signing in with Apple");
     EXPECT_TRUE(world.console.printed("Apple Sign In error — code: 1001, domain: OtherDomain, info: [\"k\": v]"));
+}
+
+TEST(AuthServiceTest, ASignInPresentsOnTheFocusedWindowElseTheFirst) {
+    QWindow first;
+    QWindow second;
+    first.create();
+    second.create();
+    ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+    ASSERT_FALSE(QGuiApplication::topLevelWindows().isEmpty());
+    EXPECT_EQ(AuthService::presentationAnchor(), QGuiApplication::topLevelWindows().first());
+    second.show();
+    second.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &second; }));
+    EXPECT_EQ(AuthService::presentationAnchor(), &second);
+}
+
+TEST(AuthServiceTest, AFailingIdentitySignOutReachesTheCallerAfterTheGoogleSignOut) {
+    SignInWorld world;
+    AuthService& auth = world.start();
+    world.session.follow(auth.signInWithGoogle());
+    ASSERT_TRUE(world.finishes());
+    ASSERT_TRUE(world.google->currentUser());
+    world.secrets->failWith(SecretStoreError(SecretStoreError::couldNotDeleteEntry, "Could not delete."));
+    EXPECT_THROW(await(auth.signOut()), SecretStoreError);
+    EXPECT_FALSE(world.google->currentUser()) << "the Google sign-out has happened";
+    EXPECT_FALSE(auth.uid()) << "the identity service's user is gone all the same";
 }
 
 TEST(AuthServiceTest, DesignTimePreviewsHaveNoIdentityClientAndSendNoReports) {
@@ -354,16 +393,16 @@ TEST(AuthServiceTest, DesignTimePreviewsHaveNoIdentityClientAndSendNoReports) {
     EXPECT_FALSE(auth.isAuthenticated());
     EXPECT_EQ(auth.uid(), std::nullopt);
     EXPECT_EQ(await(auth.getIdToken()), std::nullopt);
-    auth.signInWithGoogle();
+    EXPECT_EQ(await(auth.signInWithGoogle()), SignInOutcome{});
     EXPECT_FALSE(auth.isAuthenticating());
     EXPECT_TRUE(world.tracker->events.empty());
     EXPECT_NO_THROW(await(auth.signOut()));
 
     // A failure still raises its event and message, but reports nothing.
-    auth.failAppleSignIn("state_mismatch", "Sign in with Apple state did not match.");
+    const SignInOutcome failure = auth.failAppleSignIn("state_mismatch", "Sign in with Apple state did not match.");
     EXPECT_EQ(world.tracker->events.size(), 1u);
     EXPECT_TRUE(world.crashes->events.empty());
-    EXPECT_EQ(world.session.messages.back(), "Error signing in with Apple");
+    EXPECT_EQ(failure.message, "Error signing in with Apple");
 }
 
 TEST(AuthServiceTest, ImpersonationTokensGoToTheSecretStoreNotAFile) {

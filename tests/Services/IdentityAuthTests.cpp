@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include "Foundation/Console.hpp"
@@ -355,6 +357,114 @@ TEST_F(IdentityAuthTest, NoTokenOrKeyReachesTheConsole) {
     for (const auto& line : console.lines)
         for (const auto& secret : secretsSeen) EXPECT_EQ(line.find(secret.toStdString()), std::string::npos) << line;
     EXPECT_FALSE(console.lines.empty());
+}
+
+TEST(IdentityTokenLifetimeTest, ZeroOrLessIsExpiredAndMoreThanADayIsADay) {
+    using std::chrono::seconds;
+    struct Case {
+        QJsonValue stated;
+        std::optional<seconds> lifetime;
+    };
+    const std::vector<Case> cases{
+        {QJsonValue("3600"), seconds(3600)},
+        {QJsonValue(3600), seconds(3600)},
+        {QJsonValue(" 60 "), seconds(60)},
+        {QJsonValue("1"), seconds(1)},
+        {QJsonValue("0"), seconds(0)},
+        {QJsonValue("-5"), seconds(0)},
+        {QJsonValue(-1e300), seconds(0)},
+        {QJsonValue("86400"), seconds(86400)},
+        {QJsonValue("86401"), seconds(86400)},
+        {QJsonValue("9223372036854775807"), seconds(86400)},
+        {QJsonValue("99999999999999999999999999"), seconds(86400)},
+        {QJsonValue(1e300), seconds(86400)},
+        {QJsonValue("soon"), std::nullopt},
+        {QJsonValue(""), std::nullopt},
+        {QJsonValue(true), std::nullopt},
+        {QJsonValue(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{c.stated}).toJson(QJsonDocument::Compact).toStdString());
+        EXPECT_EQ(identityTokenLifetime(c.stated), c.lifetime);
+    }
+}
+
+TEST_F(IdentityAuthTest, AStatedLifetimeOutOfRangeIsClampedNotOverflowed) {
+    struct Case {
+        const char* stated;
+        bool cached;  // the token is used from the cache, or already expired
+    };
+    const std::vector<Case> cases{
+        {"9223372036854775807", true},
+        {"99999999999999999999999999", true},
+        {"86401", true},
+        {"0", false},
+        {"-5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stated);
+        identity.expiresInText = QString::fromLatin1(c.stated);
+        identity.refreshCount = 0;
+        IdentityAuth auth(configuration());
+        const IdentityUser user = await(auth.signIn(appleCredential()));
+        EXPECT_FALSE(user.uid.empty());
+        const auto token = await(auth.idToken());
+        ASSERT_TRUE(token);
+        EXPECT_EQ(identity.refreshCount, c.cached ? 0 : 1);
+        await(auth.signOut());
+    }
+}
+
+TEST_F(IdentityAuthTest, WithoutAReachableKeychainTheSignInLastsForThisRunOnly) {
+    secrets->failWith(SecretStoreError(SecretStoreError::otherError,
+                                       "Failed to execute child process \"dbus-launch\" (No such file or directory)"));
+    IdentityAuth auth(configuration());
+    const IdentityUser user = await(auth.signIn(appleCredential()));
+    EXPECT_EQ(auth.currentUser(), user);
+    EXPECT_FALSE(auth.isRemembered());
+    ASSERT_TRUE(auth.unrememberedBecause());
+    EXPECT_EQ(auth.unrememberedBecause()->domain(), SecretStoreError::errorDomain);
+    EXPECT_NE(auth.unrememberedBecause()->description().find("dbus-launch"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(folder.filePath("identity-user.json"))) << "nothing says a user is kept";
+    // The refresh token held in memory renews the ID token for this run.
+    const auto token = await(auth.idToken(true));
+    ASSERT_TRUE(token);
+    EXPECT_TRUE(identity.isValidIdToken(*token));
+    EXPECT_EQ(identity.refreshCount, 1);
+    // The next launch starts signed out; signing out needs no keychain.
+    EXPECT_FALSE(IdentityAuth(configuration()).currentUser());
+    EXPECT_NO_THROW(await(auth.signOut()));
+    EXPECT_FALSE(auth.currentUser());
+    EXPECT_TRUE(auth.isRemembered());
+}
+
+// The operating system's keychain with no session bus at all, as on a plain machine without a
+// desktop session: the sign-in still works, for this run.
+TEST_F(IdentityAuthTest, WithNoSessionBusAtAllTheSignInStillWorks) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    auto configuration =
+        identityConfiguration(identity, folder, std::make_shared<KeychainSecretStore>("app.tavlio.tests.nobus"));
+    IdentityAuth auth(configuration);
+    std::optional<IdentityUser> user;
+    EXPECT_NO_THROW(user = await(auth.signIn(appleCredential())));
+    EXPECT_TRUE(user && auth.currentUser() == user);
+    EXPECT_FALSE(auth.isRemembered());
+    EXPECT_TRUE(await(auth.idToken()).has_value());
+    EXPECT_NO_THROW(await(auth.signOut()));
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull()) qunsetenv(name);
+        else qputenv(name, value);
+    };
+    restore("DBUS_SESSION_BUS_ADDRESS", bus);
+    restore("DISPLAY", display);
+    restore("XDG_RUNTIME_DIR", runtimeDir);
 }
 
 TEST(IdentityErrorTest, TheServicesErrorNamesMapToOurCodes) {

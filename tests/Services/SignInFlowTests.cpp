@@ -26,7 +26,7 @@ TEST(SignInFlowTest, SignsInWithAppleThroughTheBrowserAndStaysSignedInAfterARest
     AuthService& auth = world.start();
     EXPECT_FALSE(auth.isAuthenticated());
 
-    auth.signInWithAppleWeb();
+    world.session.follow(auth.signInWithAppleWeb());
     EXPECT_TRUE(auth.isAuthenticating());
     EXPECT_NE(auth.appleWebAuthSession(), nullptr);
     ASSERT_TRUE(world.finishes());
@@ -90,7 +90,7 @@ TEST(SignInFlowTest, SignsInWithAppleThroughTheBrowserAndStaysSignedInAfterARest
 TEST(SignInFlowTest, SignsInWithGoogleThroughTheBrowserAndStaysSignedInAfterARestart) {
     SignInWorld world;
     AuthService& auth = world.start();
-    auth.signInWithGoogle();
+    world.session.follow(auth.signInWithGoogle());
     EXPECT_TRUE(auth.isAuthenticating());
     ASSERT_TRUE(world.finishes());
 
@@ -140,8 +140,8 @@ struct FailureCase {
     bool accountChecked = false;
 };
 
-void startApple(SignInWorld&, AuthService& auth) { auth.signInWithAppleWeb(); }
-void startGoogle(SignInWorld&, AuthService& auth) { auth.signInWithGoogle(); }
+void startApple(SignInWorld& world, AuthService& auth) { world.session.follow(auth.signInWithAppleWeb()); }
+void startGoogle(SignInWorld& world, AuthService& auth) { world.session.follow(auth.signInWithGoogle()); }
 void cancelWhileWaiting(SignInWorld& world, AuthService& auth, void (*start)(SignInWorld&, AuthService&)) {
     world.browser.follows = false;
     start(world, auth);
@@ -184,9 +184,9 @@ std::vector<FailureCase> failureCases() {
          {},
          [](SignInWorld& w, AuthService& a) {
              w.browser.follows = false;
-             a.signInWithAppleWeb();
-             a.handleAppleWebCallback(QUrl("tavlio://auth/apple/callback?state=OTHER&id_token=a.b.c"), std::nullopt,
-                                      "raw", "EXPECTED");
+             startApple(w, a);
+             SingleInstance::forward(QUrl("tavlio://auth/apple/callback?state=OTHER&id_token=a.b.c"), w.instance.path(),
+                                     500);
          },
          {{"sign_in_started", {{"provider", "apple"}}},
           {"sign_in_error", {{"provider", "apple"}, {"source", "apple_auth"}, {"reason", "state_mismatch"}}}},
@@ -313,7 +313,7 @@ TEST(SignInFlowTest, EveryFailedAttemptGivesItsEventsReportAndMessageAndEnds) {
 
 TEST(SignInFlowTest, AnExpiredRefreshTokenEndsTheSessionWithAuthStateLost) {
     SignInWorld world;
-    world.start().signInWithAppleWeb();
+    world.session.follow(world.start().signInWithAppleWeb());
     ASSERT_TRUE(world.finishes());
     world.identity.expireRefreshTokens();
     world.active = false;
@@ -333,7 +333,7 @@ TEST(SignInFlowTest, AnExpiredRefreshTokenEndsTheSessionWithAuthStateLost) {
     world.expectNoSecretsAnywhere();
 }
 
-TEST(SignInFlowTest, ForgedOrReplayedCallbacksChangeNothing) {
+TEST(SignInFlowTest, ACallbackEndsOnlyTheAttemptThatWaitsAndNeverSignsInWithAnotherState) {
     SignInWorld world;
     AuthService& auth = world.start();
     auto forward = [&](const QString& text) {
@@ -344,25 +344,38 @@ TEST(SignInFlowTest, ForgedOrReplayedCallbacksChangeNothing) {
         "tavlio://auth/apple/callback?state=ANY&id_token=" + world.identity.appleIdToken("forged-nonce") +
         "&user=%7B%7D";
 
-    // Nobody waits.
+    // Nobody waits: nothing changes.
     forward(forged);
     EXPECT_TRUE(world.tracker->events.empty());
     EXPECT_FALSE(auth.isAuthenticating());
 
-    // An attempt waits: a wrong state, or none, is not its callback.
+    // An attempt waits: a callback with another state ends it as a mismatch and signs nobody in.
     world.browser.follows = false;
-    auth.signInWithAppleWeb();
+    world.session.follow(auth.signInWithAppleWeb());
     forward(forged);
-    forward("tavlio://auth/apple/callback?error=user_cancelled_authorize");
-    EXPECT_TRUE(auth.isAuthenticating());
-    EXPECT_NE(auth.appleWebAuthSession(), nullptr);
-    EXPECT_EQ(world.actions(), std::vector<std::string>{"sign_in_started"});
+    ASSERT_TRUE(world.finishes());
+    EXPECT_EQ(auth.appleWebAuthSession(), nullptr);
+    EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_error"}));
+    EXPECT_EQ(propertiesOf(world.tracker->events[1]),
+              (Properties{{"provider", "apple"}, {"source", "apple_auth"}, {"reason", "state_mismatch"}}));
+    ASSERT_EQ(world.crashes->events.size(), 1u);
+    EXPECT_EQ(world.crashes->events[0].text, "Apple sign-in failed: state_mismatch");
+    EXPECT_EQ(world.session.messages.back(), kAppleMessage);
     EXPECT_TRUE(world.identity.signIns.empty());
+    EXPECT_FALSE(auth.isAuthenticated());
 
-    // The real answer still completes the attempt...
+    // A cancel without any state ends the waiting attempt as cancelled.
+    world.tracker->events.clear();
+    world.session.follow(auth.signInWithAppleWeb());
+    forward("tavlio://auth/apple/callback?error=user_cancelled_authorize");
+    ASSERT_TRUE(world.finishes());
+    EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_canceled"}));
+    EXPECT_EQ(world.crashes->events.size(), 1u);
+
+    // The real answer completes the next attempt...
+    world.tracker->events.clear();
     world.browser.follows = true;
-    const QUrl page = world.browser.opened.back();
-    world.browser.open(page);
+    world.session.follow(auth.signInWithAppleWeb());
     ASSERT_TRUE(world.finishes());
     EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_success"}));
     ASSERT_EQ(world.browser.handedToApp.size(), 1u);
@@ -371,20 +384,91 @@ TEST(SignInFlowTest, ForgedOrReplayedCallbacksChangeNothing) {
     forward(world.browser.handedToApp[0].toString(QUrl::FullyEncoded));
     EXPECT_EQ(world.identity.signIns.size(), 1u);
     EXPECT_EQ(world.actions().size(), 2u);
-    EXPECT_TRUE(world.crashes->events.empty());
-    EXPECT_TRUE(world.session.messages.empty());
     world.expectNoSecretsAnywhere();
+}
+
+// The callback's query as the flow reads it: items without a value are left out, the first of a
+// name counts, and the fragment is not read.
+TEST(SignInFlowTest, TheCallbackIsReadFromItsQueryFirstItemsFirst) {
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& state, const QString& token)> callback;
+        std::optional<std::string> reason;  // of the failure; nothing: signed in
+    };
+    const std::vector<Case> cases{
+        {"state without a value",
+         [](const QString&, const QString& token) { return "tavlio://auth/apple/callback?state&id_token=" + token; },
+         "state_mismatch"},
+        {"state given twice, its own first",
+         [](const QString& state, const QString& token) {
+             return "tavlio://auth/apple/callback?state=" + state + "&state=OTHER&id_token=" + token;
+         },
+         std::nullopt},
+        {"state given twice, another first",
+         [](const QString& state, const QString& token) {
+             return "tavlio://auth/apple/callback?state=OTHER&state=" + state + "&id_token=" + token;
+         },
+         "state_mismatch"},
+        {"parameters only in the fragment",
+         [](const QString& state, const QString& token) {
+             return "tavlio://auth/apple/callback#state=" + state + "&id_token=" + token;
+         },
+         "missing_callback"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignInWorld world;
+        AuthService& auth = world.start();
+        world.browser.follows = false;
+        world.session.follow(auth.signInWithAppleWeb());
+        ASSERT_TRUE(waitUntil([&] { return !world.browser.opened.empty(); }));
+        const QString state = QUrlQuery(world.browser.opened.back()).queryItemValue("state");
+        const QString token = world.identity.appleIdToken(QString::fromStdString(*auth.currentNonce()));
+        SingleInstance::forward(QUrl(c.callback(state, token)), world.instance.path(), 500);
+        ASSERT_TRUE(world.finishes());
+        if (c.reason) {
+            EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_error"}));
+            EXPECT_EQ(propertiesOf(world.tracker->events.back()).at("reason"), *c.reason);
+            EXPECT_TRUE(world.identity.signIns.empty());
+        } else {
+            EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_success"}));
+            EXPECT_EQ(world.identity.signIns.size(), 1u);
+        }
+    }
+}
+
+TEST(SignInFlowTest, AGoogleSignInWithoutAClientIdStartsWithTheEarlierConfiguration) {
+    SignInWorld world;
+    world.appHasClientId = false;
+    world.google->setClientId(world.identity.googleClientId);  // an earlier attempt's
+    AuthService& auth = world.start();
+    world.session.follow(auth.signInWithGoogle());
+    ASSERT_TRUE(world.finishes());
+    EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_success"}));
+    EXPECT_EQ(world.google->clientId(), world.identity.googleClientId);
+}
+
+TEST(SignInFlowTest, AnEmptyFamilyNameKeepsTheStoredSurname) {
+    SignInWorld world;
+    world.defaults.set("authedSurname", "Earlier");
+    world.identity.googlePerson.familyName = "";
+    AuthService& auth = world.start();
+    world.session.follow(auth.signInWithGoogle());
+    ASSERT_TRUE(world.finishes());
+    EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_success"}));
+    EXPECT_EQ(world.defaults.string("authedGivenName"), "Grace");
+    EXPECT_EQ(world.defaults.string("authedSurname"), "Earlier");
 }
 
 TEST(SignInFlowTest, ASecondAttemptWhileOneRunsDoesNothing) {
     SignInWorld world;
     AuthService& auth = world.start();
     world.browser.follows = false;
-    auth.signInWithAppleWeb();
+    world.session.follow(auth.signInWithAppleWeb());
     const auto nonce = auth.currentNonce();
     WebAuthSession* session = auth.appleWebAuthSession();
-    auth.signInWithAppleWeb();
-    auth.signInWithGoogle();
+    world.session.follow(auth.signInWithAppleWeb());
+    world.session.follow(auth.signInWithGoogle());
     EXPECT_EQ(world.actions(), std::vector<std::string>{"sign_in_started"});
     EXPECT_EQ(auth.currentNonce(), nonce);
     EXPECT_EQ(auth.appleWebAuthSession(), session);
@@ -395,12 +479,46 @@ TEST(SignInFlowTest, ABrowserThatCannotOpenEndsTheAppleAttemptAsAWebSessionError
     SignInWorld world;
     QDesktopServices::unsetUrlHandler("http");
     AuthService& auth = world.start();
-    auth.signInWithAppleWeb();
+    world.session.follow(auth.signInWithAppleWeb());
     EXPECT_FALSE(auth.isAuthenticating());
     ASSERT_EQ(world.tracker->events.size(), 2u);
     EXPECT_EQ(propertiesOf(world.tracker->events[1]),
               (Properties{{"provider", "apple"}, {"source", "apple_auth"}, {"reason", "web_session_error"}}));
-    EXPECT_EQ(world.session.messages, std::vector<std::optional<std::string>>{kAppleMessage});
+    // The person is told what went wrong: no browser, not a generic error.
+    EXPECT_EQ(world.session.messages.back(), AuthService::noBrowserMessage);
+
+    // Google's sign-in needs the browser too.
+    world.tracker->events.clear();
+    world.session.follow(auth.signInWithGoogle());
+    ASSERT_TRUE(world.finishes());
+    EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_error"}));
+    EXPECT_EQ(world.session.messages.back(), AuthService::noBrowserMessage);
+}
+
+TEST(SignInFlowTest, WithoutAReachableKeychainTheSignInWorksAndSaysItWillNotBeRemembered) {
+    SignInWorld world;
+    world.secrets->failWith(SecretStoreError(
+        SecretStoreError::otherError, "Failed to execute child process \"dbus-launch\" (No such file or directory)"));
+    AuthService& auth = world.start();
+    world.session.follow(auth.signInWithGoogle());
+    ASSERT_TRUE(world.finishes());
+    EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_success"}));
+    EXPECT_EQ(world.session.accountAccepted, std::vector<bool>{true});
+    EXPECT_TRUE(world.session.messages.empty());
+    EXPECT_EQ(world.session.notices,
+              std::vector<std::optional<std::string>>{std::string(AuthService::notRememberedNotice)});
+    // The report names the cause, not an unknown Apple reason.
+    ASSERT_EQ(world.crashes->events.size(), 1u);
+    const auto& report = world.crashes->events[0];
+    ASSERT_NE(report.scope.tag("auth_failure_reason"), nullptr);
+    EXPECT_EQ(*report.scope.tag("auth_failure_reason"), "keychain_unreachable");
+    ASSERT_NE(report.scope.tag("secret_store_error"), nullptr);
+    EXPECT_EQ(*report.scope.tag("secret_store_error"), std::string(SecretStoreError::errorDomain) + ":7");
+    EXPECT_EQ(report.scope.tag("apple_unknown_subreason"), nullptr);
+    ASSERT_NE(report.scope.extra("detail"), nullptr);
+    EXPECT_NE(report.scope.extra("detail")->asString().find("dbus-launch"), std::string::npos);
+    // Not kept: the next launch asks to sign in again.
+    EXPECT_FALSE(world.restart().isAuthenticated());
 }
 
 TEST(SignInFlowTest, AGoogleSignInWithoutAWindowEndsSilently) {
@@ -409,7 +527,7 @@ TEST(SignInFlowTest, AGoogleSignInWithoutAWindowEndsSilently) {
     AuthService& auth = world.start();
     int changes = 0;
     QObject::connect(&auth, &AuthService::isAuthenticatingChanged, [&] { ++changes; });
-    auth.signInWithGoogle();
+    world.session.follow(auth.signInWithGoogle());
     EXPECT_FALSE(auth.isAuthenticating());
     EXPECT_EQ(changes, 2);
     EXPECT_TRUE(world.tracker->events.empty());
@@ -420,7 +538,7 @@ TEST(SignInFlowTest, AGoogleSignInWithoutAWindowEndsSilently) {
 TEST(SignInFlowTest, SigningOutEndsTheSessionAtBothProviders) {
     SignInWorld world;
     AuthService& auth = world.start();
-    auth.signInWithGoogle();
+    world.session.follow(auth.signInWithGoogle());
     ASSERT_TRUE(world.finishes());
     ASSERT_TRUE(waitUntil([&] { return auth.isAuthenticated(); }));
     world.tracker->events.clear();

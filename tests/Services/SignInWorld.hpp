@@ -48,10 +48,14 @@ inline IdentityAuth::Configuration identityConfiguration(const IdentityDouble& i
     return configuration;
 }
 
-// The session store as the sign-in sees it.
-class RecordingSession : public SignInSession {
+// The session store as a sign-in answers it: it follows an attempt to its outcome, keeps the
+// message and notice the screen would show, and after a sign-in checks the account with a real
+// GET /account through the service client (the double accepts only the ID tokens it issued).
+class RecordingSession {
 public:
-    QCoro::Task<void> check() override {
+    void follow(QCoro::Task<SignInOutcome> attempt) { running_.push_back(run(std::move(attempt))); }
+
+    QCoro::Task<void> check() {
         ++checks;
         try {
             APIClient::Request account{.path = "/account"};
@@ -61,11 +65,25 @@ public:
             accountAccepted.push_back(false);
         }
     }
-    void setErrorMessage(std::optional<std::string> message) override { messages.push_back(std::move(message)); }
 
+    int pending = 0;
     int checks = 0;
+    std::vector<SignInOutcome> outcomes;
     std::vector<bool> accountAccepted;
     std::vector<std::optional<std::string>> messages;
+    std::vector<std::optional<std::string>> notices;
+
+private:
+    QCoro::Task<void> run(QCoro::Task<SignInOutcome> attempt) {
+        ++pending;
+        const SignInOutcome outcome = co_await std::move(attempt);
+        outcomes.push_back(outcome);
+        if (outcome.message) messages.push_back(outcome.message);
+        if (outcome.notice) notices.push_back(outcome.notice);
+        if (outcome.result == SignInOutcome::Result::signedIn) co_await check();
+        --pending;
+    }
+    std::vector<QCoro::Task<void>> running_;
 };
 
 struct SignInWorld {
@@ -111,7 +129,7 @@ struct SignInWorld {
         e.identity = identityAuth.get();
         e.appOptions = [this] {
             IdentityAppOptions options;
-            options.clientId = identity.googleClientId.toStdString();
+            if (appHasClientId) options.clientId = identity.googleClientId.toStdString();
             return std::optional<IdentityAppOptions>(options);
         };
         e.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -120,7 +138,6 @@ struct SignInWorld {
         e.secrets = secrets;
         e.applicationIsActive = [this] { return active; };
         e.presentationAnchor = [this]() -> QObject* { return hasWindow ? &window : nullptr; };
-        e.session = [this]() -> SignInSession* { return sessionStore ? sessionStore : &session; };
         e.appleAuthorizeUrl = identity.appleAuthorizeUrl();
         e.appleCallbackUrl = identity.appleCallbackUrl().toString();
         return e;
@@ -151,8 +168,10 @@ struct SignInWorld {
         return testing_support::await(identityAuth->signIn(std::move(credential)));
     }
 
+    // The running attempt has answered and its account check is done.
     bool finishes() {
-        return testing_support::waitUntil([this] { return auth && !auth->isAuthenticating(); }, 10000);
+        return testing_support::waitUntil([this] { return auth && !auth->isAuthenticating() && session.pending == 0; },
+                                          10000);
     }
 
     std::vector<std::string> actions() {
@@ -207,9 +226,9 @@ struct SignInWorld {
     UserDefaults defaults{std::filesystem::path()};
     std::shared_ptr<GoogleSignInClient> google;
     RecordingSession session;
-    SignInSession* sessionStore = nullptr;  // a real session store instead of the stand-in
     QObject window;
     bool hasWindow = true;
+    bool appHasClientId = true;
     bool active = true;
     Process::Runtime runtime = Process::Runtime::local;
     std::unique_ptr<IdentityAuth> identityAuth;

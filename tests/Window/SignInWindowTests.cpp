@@ -64,10 +64,11 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
 
     const QRectF google = screens::area(*window, "googleButton");
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, google.center().toPoint());
-    EXPECT_TRUE(AuthService::shared().isAuthenticating());
+    EXPECT_TRUE(MacSessionStore::shared().isAuthenticating());
 
     ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "accountPlaceholder"); }, 20000))
         << "state " << MacSessionStore::shared().stateName().toStdString();
+    EXPECT_FALSE(MacSessionStore::shared().isAuthenticating());
     EXPECT_FALSE(AuthService::shared().isAuthenticating());
     EXPECT_EQ(MacSessionStore::shared().state(), State::LoggedIn);
     EXPECT_EQ(screens::text(*window, "accountName"), "Mina Park");

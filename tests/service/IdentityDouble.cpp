@@ -272,7 +272,7 @@ QJsonObject IdentityDouble::session(const Account& account) {
                        {"providerId", QString::fromStdString(account.providerId)},
                        {"idToken", issueIdToken(account)},
                        {"refreshToken", refreshToken},
-                       {"expiresIn", QString::number(idTokenLifetime)}};
+                       {"expiresIn", statedLifetime()}};
     if (account.displayName) answer["displayName"] = QString::fromStdString(*account.displayName);
     return answer;
 }
@@ -303,7 +303,9 @@ ServiceDouble::Response IdentityDouble::signInWithIdp(const ServiceDouble::Reque
         const auto issued = googleTokens_.find(idToken);
         if (issued == googleTokens_.end() || issued->second != field("access_token"))
             return refusal(QStringLiteral("INVALID_IDP_RESPONSE : Invalid Idp Response"));
-        return ServiceDouble::Response::json(QJsonDocument(session(accountFor("google.com", googlePerson))));
+        auto answer = ServiceDouble::Response::json(QJsonDocument(session(accountFor("google.com", googlePerson))));
+        answer.delayMs = signInDelayMs;
+        return answer;
     }
     return refusal(QStringLiteral("INVALID_PROVIDER_ID : Provider Id is not supported."));
 }
@@ -326,7 +328,7 @@ ServiceDouble::Response IdentityDouble::update(const ServiceDouble::Request& req
             {"displayName", displayName},
             {"providerUserInfo", QJsonArray{QJsonObject{{"providerId", QString::fromStdString(account.providerId)}}}},
             {"idToken", issueIdToken(account)},
-            {"expiresIn", QString::number(idTokenLifetime)}};
+            {"expiresIn", statedLifetime()}};
         return ServiceDouble::Response::json(QJsonDocument(answer));
     }
     return refusal(QStringLiteral("USER_NOT_FOUND"));
@@ -346,7 +348,7 @@ ServiceDouble::Response IdentityDouble::refresh(const ServiceDouble::Request& re
     for (const auto& [subject, account] : accounts_) {
         if (account.uid != uid) continue;
         const QString idToken = issueIdToken(account);
-        QJsonObject answer{{"access_token", idToken},    {"expires_in", QString::number(idTokenLifetime)},
+        QJsonObject answer{{"access_token", idToken},    {"expires_in", statedLifetime()},
                            {"token_type", "Bearer"},     {"refresh_token", token->second},
                            {"id_token", idToken},        {"user_id", QString::fromStdString(uid)},
                            {"project_id", "tavlio-test"}};

@@ -70,8 +70,12 @@ public:
     // "INVALID_IDP_RESPONSE : Invalid Idp Response".
     std::optional<QString> signInRefusal;
     std::optional<QString> updateRefusal;
+    // How long a Google sign-in at the identity service takes to answer.
+    int signInDelayMs = 0;
     // Seconds every new ID token lives.
     int idTokenLifetime = 3600;
+    // What the answers state as the token's lifetime instead ("expiresIn", "expires_in").
+    std::optional<QString> expiresInText;
     // Every refresh token issued so far now answers "TOKEN_EXPIRED".
     void expireRefreshTokens();
 
@@ -132,6 +136,7 @@ private:
     ServiceDouble::Response refresh(const ServiceDouble::Request& request);
 
     bool hasKey(const ServiceDouble::Request& request) const;
+    QString statedLifetime() const { return expiresInText.value_or(QString::number(idTokenLifetime)); }
     Account& accountFor(const std::string& providerId, const Person& person);
     QJsonObject session(const Account& account);
     QString issueIdToken(const Account& account);

@@ -20,38 +20,81 @@ ApplicationWindow {
     // take the application's one dark palette from it.
     Component.onCompleted: Colors.applyDarkPalette(window)
 
+    // One application menu and no File menu: the desktop has no menus of its own to fall back
+    // on, so the commands a platform would give every window (New Window, Close Window, Quit)
+    // stand here once, after About and Check for Updates, with their usual shortcuts.
     menuBar: MenuBar {
+        background: Rectangle {
+            implicitHeight: 28
+            color: Colors.macBackground
+        }
+        delegate: MenuBarItem {
+            id: barItem
+            contentItem: Label {
+                text: barItem.text
+                color: Colors.text
+                font.pixelSize: 13
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 6
+                color: barItem.highlighted ? Qt.rgba(1, 1, 1, 0.10) : "transparent"
+            }
+        }
+
         Menu {
+            id: applicationMenu
             objectName: "applicationMenu"
             title: qsTr("Tavlio")
-            MenuItem {
+            // The house's surface, rounded, outlined in the palette's Dark grey.
+            background: Rectangle {
+                implicitWidth: 240
+                color: Colors.macSurface
+                radius: 8
+                border.color: window.palette.dark
+            }
+            HouseMenuItem {
                 objectName: "aboutItem"
                 text: qsTr("About Tavlio")
                 onTriggered: aboutDialog.open()
             }
-            MenuItem {
+            HouseMenuItem {
                 objectName: "checkForUpdatesItem"
                 text: qsTr("Check for Updates…")
                 onTriggered: AppCommands.checkForUpdates()
             }
-            MenuSeparator {}
-            Action {
-                text: qsTr("Quit Tavlio")
-                shortcut: StandardKey.Quit
-                onTriggered: Qt.quit()
+            MenuSeparator {
+                contentItem: Rectangle {
+                    implicitHeight: 1
+                    color: Qt.rgba(1, 1, 1, 0.10)
+                }
             }
-        }
-        Menu {
-            title: qsTr("File")
-            Action {
-                text: qsTr("New Window")
-                shortcut: StandardKey.New
-                onTriggered: AppCommands.openNewWindow()
+            HouseMenuItem {
+                action: Action {
+                    text: qsTr("New Window")
+                    shortcut: StandardKey.New
+                    onTriggered: AppCommands.openNewWindow()
+                }
             }
-            Action {
-                text: qsTr("Close Window")
-                shortcut: StandardKey.Close
-                onTriggered: window.close()
+            HouseMenuItem {
+                action: Action {
+                    text: qsTr("Close Window")
+                    shortcut: StandardKey.Close
+                    onTriggered: window.close()
+                }
+            }
+            MenuSeparator {
+                contentItem: Rectangle {
+                    implicitHeight: 1
+                    color: Qt.rgba(1, 1, 1, 0.10)
+                }
+            }
+            HouseMenuItem {
+                action: Action {
+                    text: qsTr("Quit Tavlio")
+                    shortcut: StandardKey.Quit
+                    onTriggered: Qt.quit()
+                }
             }
         }
     }

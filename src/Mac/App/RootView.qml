@@ -28,6 +28,25 @@ Item {
         }
     }
 
+    // One line about the sign-in itself, over whichever screen shows: a sign-in that no
+    // keychain could keep is not remembered on this computer.
+    Label {
+        objectName: "signInNotice"
+        z: 1
+        visible: SessionStore.hasNotice
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        width: Math.min(implicitWidth, parent.width - 32)
+        text: SessionStore.notice
+        color: Colors.secondaryText
+        font.pixelSize: 13
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     Component {
         id: progressComponent
         Rectangle {
@@ -37,6 +56,22 @@ Item {
                 anchors.centerIn: parent
                 running: true
                 Accessible.name: qsTr("Loading")
+            }
+            // A sign-in's account check is still part of its attempt: it can be cancelled too.
+            PillButton {
+                objectName: "checkCancelButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.verticalCenter
+                anchors.topMargin: 60
+                width: 120
+                height: 32
+                visible: SessionStore.isAuthenticating
+                text: qsTr("Cancel")
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                outline: Qt.rgba(1, 1, 1, 0.35)
+                onClicked: SessionStore.cancelSignIn()
             }
         }
     }
@@ -63,12 +98,17 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Button {
+                PillButton {
                     objectName: "retryButton"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    width: 140
+                    height: 36
                     text: qsTr("Retry")
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
                     focus: true
-                    Accessible.name: text
+                    fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                    outline: Qt.rgba(1, 1, 1, 0.35)
                     onClicked: SessionStore.retry()
                 }
             }

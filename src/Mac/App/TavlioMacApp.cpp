@@ -125,6 +125,8 @@ void TavlioMacApp::prepareInterface() {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         QGuiApplication::setPalette(Palette::darkPalette());
         Fonts::registerApplicationFonts();
+        // One family for every text of the interface.
+        QGuiApplication::setFont(Fonts::uiFont());
         return true;
     }();
     (void)prepared;

@@ -38,7 +38,6 @@ MacSessionStore& MacSessionStore::shared() {
     static MacSessionStore* const store = [] {
         auto* created = new MacSessionStore(SessionStoreEnvironment::standard());
         APIClient::setAuthFailureSignOut(created);
-        SignInSession::install(created);
         return created;
     }();
     return *store;
@@ -50,8 +49,25 @@ MacSessionStore* MacSessionStore::create(QQmlEngine*, QJSEngine*) {
     return store;
 }
 
-MacSessionStore::MacSessionStore(SessionStoreEnvironment environment, QObject* parent)
-    : QObject(parent), environment_(std::move(environment)) {}
+MacSessionStore::MacSessionStore(SessionStoreEnvironment environment, QObject* parent) : QObject(parent) {
+    setEnvironment(std::move(environment));
+}
+
+void MacSessionStore::setEnvironment(SessionStoreEnvironment environment) {
+    disconnect(signInWatch_);
+    environment_ = std::move(environment);
+    if (environment_.watchSignIn) signInWatch_ = environment_.watchSignIn(this, [this] { signInChanged(); });
+}
+
+void MacSessionStore::signInChanged() {
+    if (!environment_.isAuthenticated || environment_.isAuthenticated()) return;
+    // A check or sign-out under way decides for itself; the lost user only ends a session shown.
+    if (state_ != SessionState::LoggedIn && state_ != SessionState::CheckFailed) return;
+    beginOperation();
+    setErrorMessage(std::nullopt);
+    setNotice(std::nullopt);
+    setState(SessionState::SignedOut);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Observed fields.
@@ -72,6 +88,20 @@ void MacSessionStore::setUser(std::optional<User> value) {
     if (user_ == value) return;
     user_ = std::move(value);
     emit userChanged();
+}
+
+void MacSessionStore::setNotice(std::optional<std::string> notice) {
+    if (notice_ == notice) return;
+    notice_ = std::move(notice);
+    emit noticeChanged();
+}
+
+QString MacSessionStore::noticeText() const { return notice_ ? QString::fromStdString(*notice_) : QString(); }
+
+void MacSessionStore::setIsAuthenticating(bool value) {
+    if (isAuthenticating_ == value) return;
+    isAuthenticating_ = value;
+    emit isAuthenticatingChanged();
 }
 
 void MacSessionStore::setPromptDownloadApp(bool value) {
@@ -139,6 +169,7 @@ QCoro::Task<void> MacSessionStore::check() {
             co_await identitySignOut();
             if (!self || !isCurrent(operation)) co_return;
             setErrorMessage(localized(noAccountMessage));
+            setNotice(std::nullopt);
             setPromptDownloadApp(true);
             setState(SessionState::SignedOut);
             Track::shared().track(Track::TrackObject::account, "mac_login_rejected_no_account");
@@ -147,13 +178,75 @@ QCoro::Task<void> MacSessionStore::check() {
             co_await identitySignOut();
             if (!self || !isCurrent(operation)) co_return;
             setErrorMessage(localized(updateRequiredMessage));
+            setNotice(std::nullopt);
             setState(SessionState::SignedOut);
             break;
         case Outcome::checkFailed:
+            // A kept sign-in the identity service refused for good is gone: a Retry could never
+            // succeed, so the person signs in again.
+            if (environment_.holdsSignIn && !environment_.holdsSignIn()) {
+                setNotice(std::nullopt);
+                setState(SessionState::SignedOut);
+                break;
+            }
             setErrorMessage(localized(connectionMessage));
             setState(SessionState::CheckFailed);
             break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A sign-in attempt, top to bottom.
+
+QCoro::Task<void> MacSessionStore::signIn(SignInProvider provider) {
+    if (isAuthenticating_ || !environment_.signIn) co_return;
+    QPointer<MacSessionStore> self(this);
+    const auto attempt = std::make_shared<SignInAttempt>();
+    attempt_ = attempt;
+    setIsAuthenticating(true);
+    // The last attempt's words do not speak for this one.
+    setErrorMessage(std::nullopt);
+    setPromptDownloadApp(false);
+    setNotice(std::nullopt);
+
+    // 1. The provider (Apple's web flow or Google, in the browser), then the identity service.
+    //    The service reports its own failures; it answers what the screen is to say.
+    auto signingIn = environment_.signIn(provider);
+    const SignInOutcome outcome = co_await std::move(signingIn);
+    if (!self || attempt->canceled) co_return;
+    if (outcome.notice) setNotice(outcome.notice);
+    if (outcome.message) setErrorMessage(outcome.message);
+
+    // 2. Signed in: the account check moves the window to the shelves, or back to the sign-in
+    //    screen with its message.
+    if (outcome.result == SignInOutcome::Result::signedIn) {
+        attempt->checking = true;
+        co_await check();
+        if (!self || attempt->canceled) co_return;
+    }
+    endSignIn(attempt);
+}
+
+void MacSessionStore::cancelSignIn() {
+    const std::shared_ptr<SignInAttempt> attempt = attempt_;
+    if (!attempt) return;
+    attempt->canceled = true;
+    endSignIn(attempt);
+    if (environment_.cancelSignIn) environment_.cancelSignIn();  // the browser, the identity service
+    if (attempt->checking) {
+        // The identity service holds the person already: cancelling lets go of them again, and
+        // the check's answer, when it comes, changes nothing.
+        beginOperation();
+        setNotice(std::nullopt);
+        setState(SessionState::SignedOut);
+        identitySignOut();
+    }
+}
+
+void MacSessionStore::endSignIn(const std::shared_ptr<SignInAttempt>& attempt) {
+    if (attempt_ != attempt) return;
+    attempt_.reset();
+    setIsAuthenticating(false);
 }
 
 QCoro::Task<void> MacSessionStore::signOut() {
@@ -162,6 +255,7 @@ QCoro::Task<void> MacSessionStore::signOut() {
     co_await identitySignOut();
     if (!self || !isCurrent(operation)) co_return;
     setErrorMessage(std::nullopt);
+    setNotice(std::nullopt);
     setState(SessionState::SignedOut);
 }
 
@@ -171,6 +265,7 @@ QCoro::Task<void> MacSessionStore::signOutOnAuthFailure(QString reason) {
     co_await identitySignOut();
     if (self && isCurrent(operation)) {
         setErrorMessage(std::nullopt);
+        setNotice(std::nullopt);
         setState(SessionState::SignedOut);
     }
     // The event records the service's rejection even when a later operation owns the session.
@@ -188,14 +283,37 @@ QCoro::Task<void> MacSessionStore::identitySignOut() {
     }
 }
 
+void MacSessionStore::signInWithApple() { signIn(SignInProvider::apple); }
+void MacSessionStore::signInWithGoogle() { signIn(SignInProvider::google); }
 void MacSessionStore::start() { bootstrap(); }
 void MacSessionStore::retry() { check(); }
 void MacSessionStore::requestSignOut() { signOut(); }
 
-SessionStoreEnvironment SessionStoreEnvironment::standard() {
+SessionStoreEnvironment SessionStoreEnvironment::over(AuthService& auth) {
     SessionStoreEnvironment environment;
-    environment.isAuthenticated = [] { return AuthService::shared().isAuthenticated(); };
-    environment.signOut = [] { return AuthService::shared().signOut(); };
+    QPointer<AuthService> service(&auth);
+    environment.isAuthenticated = [service] { return service && service->isAuthenticated(); };
+    environment.signOut = [service]() -> QCoro::Task<void> {
+        if (service) co_await service->signOut();
+    };
+    environment.holdsSignIn = [service] { return service && service->uid().has_value(); };
+    environment.watchSignIn = [service](QObject* receiver, std::function<void()> changed) {
+        if (!service) return QMetaObject::Connection();
+        return QObject::connect(service.data(), &AuthService::isAuthenticatedChanged, receiver, std::move(changed));
+    };
+    environment.signIn = [service](SignInProvider provider) -> QCoro::Task<SignInOutcome> {
+        if (!service) co_return SignInOutcome{};
+        if (provider == SignInProvider::apple) co_return co_await service->signInWithAppleWeb();
+        co_return co_await service->signInWithGoogle();
+    };
+    environment.cancelSignIn = [service] {
+        if (service) service->cancelSignIn();
+    };
+    return environment;
+}
+
+SessionStoreEnvironment SessionStoreEnvironment::standard() {
+    SessionStoreEnvironment environment = over(AuthService::shared());
     environment.fetchAccountUser = &SessionStoreEnvironment::accountUser;
     return environment;
 }

@@ -13,15 +13,20 @@ Rectangle {
 
     readonly property int buttonHeight: 44
 
-    // The two equal spacers of the layout: the column sits in the vertical middle.
+    // The two equal spacers of the layout: the column sits in the vertical middle as it rests,
+    // without a message. It does not re-centre when a message (and the QR code) appears: the
+    // wordmark and tagline stay where they are and the message opens below them.
     Column {
         id: content
         objectName: "signInContent"
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.round((parent.height - restingHeight) / 2)
         width: 360
         spacing: 15
+        readonly property real restingHeight: wordmark.height + tagline.height + buttons.height + 2 * spacing
 
         Image {
+            id: wordmark
             objectName: "wordmark"
             source: "qrc:/Tavlio/Assets/wordmark-white.svg"
             height: 20
@@ -34,6 +39,7 @@ Rectangle {
         }
 
         Label {
+            id: tagline
             objectName: "tagline"
             width: parent.width
             text: qsTr("Real-Life Fluency")
@@ -75,6 +81,7 @@ Rectangle {
         }
 
         Column {
+            id: buttons
             width: parent.width
             topPadding: 25
             spacing: 12
@@ -92,14 +99,17 @@ Rectangle {
                 Row {
                     anchors.centerIn: parent
                     spacing: 6
+                    // The solid mark, as heavy as the Google "G" beside it.
                     Image {
+                        objectName: "appleMark"
                         anchors.verticalCenter: parent.verticalCenter
-                        source: "image://icon/apple-logo?color=%23000000"
+                        source: "qrc:/Tavlio/Glyphs/apple-logo-fill-black.svg"
                         width: 16
                         height: 16
                         sourceSize: Qt.size(32, 32)
                     }
                     Label {
+                        objectName: "appleLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         text: appleButton.text
                         color: "black"

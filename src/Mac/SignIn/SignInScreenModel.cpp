@@ -4,7 +4,6 @@
 
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/SignIn/QrCode.hpp"
-#include "Services/AuthService/AuthService.hpp"
 
 namespace {
 
@@ -19,15 +18,14 @@ void announce(SignInScreenModel* model, T& field, const T& value, void (SignInSc
 }  // namespace
 
 SignInScreenModel* SignInScreenModel::create(QQmlEngine*, QJSEngine*) {
-    static SignInScreenModel* const model = new SignInScreenModel(&AuthService::shared(), &MacSessionStore::shared());
+    static SignInScreenModel* const model = new SignInScreenModel(&MacSessionStore::shared());
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     return model;
 }
 
-SignInScreenModel::SignInScreenModel(AuthService* auth, MacSessionStore* session, QObject* parent)
-    : QObject(parent), auth_(auth), session_(session) {
-    if (auth_) connect(auth_, &AuthService::isAuthenticatingChanged, this, &SignInScreenModel::refresh);
+SignInScreenModel::SignInScreenModel(MacSessionStore* session, QObject* parent) : QObject(parent), session_(session) {
     if (session_) {
+        connect(session_, &MacSessionStore::isAuthenticatingChanged, this, &SignInScreenModel::refresh);
         connect(session_, &MacSessionStore::errorMessageChanged, this, &SignInScreenModel::refresh);
         connect(session_, &MacSessionStore::promptDownloadAppChanged, this, &SignInScreenModel::refresh);
     }
@@ -39,7 +37,7 @@ void SignInScreenModel::refresh() {
     const QString message = showsMessage ? session_->errorMessageText() : QString();
     // The code is built the first time the prompt shows, never before.
     const bool showsQrCode = showsMessage && session_->promptDownloadApp() && !QrCode::signInImage().isNull();
-    const bool authenticating = auth_ && auth_->isAuthenticating();
+    const bool authenticating = session_ && session_->isAuthenticating();
 
     announce(this, showsMessage_, showsMessage, &SignInScreenModel::showsMessageChanged);
     announce(this, message_, message, &SignInScreenModel::messageChanged);
@@ -48,13 +46,13 @@ void SignInScreenModel::refresh() {
 }
 
 void SignInScreenModel::continueWithApple() {
-    if (auth_ && !auth_->isAuthenticating()) auth_->signInWithAppleWeb();
+    if (session_ && !session_->isAuthenticating()) session_->signIn(SignInProvider::apple);
 }
 
 void SignInScreenModel::continueWithGoogle() {
-    if (auth_ && !auth_->isAuthenticating()) auth_->signInWithGoogle();
+    if (session_ && !session_->isAuthenticating()) session_->signIn(SignInProvider::google);
 }
 
 void SignInScreenModel::cancel() {
-    if (auth_ && auth_->isAuthenticating()) auth_->cancelSignIn();
+    if (session_) session_->cancelSignIn();
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-// What the sign-in screen shows and does, decided from the authentication service and the
-// session store: the message, whether the QR code shows, the progress state of the two
-// sign-in buttons and the Cancel of a sign-in that waits for the browser. Each property
-// notifies only when its value changes.
+// What the sign-in screen shows and does, decided from the session store, which owns the
+// sign-in attempt: the message, whether the QR code shows, the progress state of the two
+// sign-in buttons and the Cancel of a running attempt. Each property notifies only when its
+// value changes.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class AuthService;
 class MacSessionStore;
 class QJSEngine;
 class QQmlEngine;
@@ -28,9 +27,9 @@ class SignInScreenModel : public QObject {
     Q_PROPERTY(QString qrCodeSource READ qrCodeSource CONSTANT)
 
 public:
-    // The screen's model over the shared authentication service and session store.
+    // The screen's model over the shared session store.
     static SignInScreenModel* create(QQmlEngine*, QJSEngine*);
-    SignInScreenModel(AuthService* auth, MacSessionStore* session, QObject* parent = nullptr);
+    explicit SignInScreenModel(MacSessionStore* session, QObject* parent = nullptr);
 
     // The session's message, while it has one (an empty text counts).
     bool showsMessage() const { return showsMessage_; }
@@ -40,7 +39,7 @@ public:
     // A sign-in runs: the progress indicator shows and both buttons are disabled.
     bool isAuthenticating() const { return isAuthenticating_; }
     bool buttonsEnabled() const { return !isAuthenticating_; }
-    // The attempt can be abandoned while it runs; once the browser has answered it has no effect.
+    // The attempt can be abandoned at any step while it runs.
     bool canCancel() const { return isAuthenticating_; }
     QString qrCodeSource() const { return QStringLiteral("image://qrcode/app"); }
 
@@ -58,7 +57,6 @@ signals:
 private:
     void refresh();
 
-    QPointer<AuthService> auth_;
     QPointer<MacSessionStore> session_;
     bool showsMessage_ = false;
     QString message_;

@@ -1,13 +1,19 @@
 #include "Mac/Ui/Fonts.hpp"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 namespace Fonts {
 
 void registerApplicationFonts() {
     static const bool registered = [] {
-        return QFontDatabase::addApplicationFont(QStringLiteral(":/Tavlio/Fonts/Montserrat-Bold.woff")) >= 0;
+        bool all = true;
+        for (const char* face : {"Bold", "Regular", "Medium"})
+            all =
+                QFontDatabase::addApplicationFont(QStringLiteral(":/Tavlio/Fonts/Montserrat-%1.woff").arg(face)) >= 0 &&
+                all;
+        return all;
     }();
     (void)registered;
 }
@@ -42,6 +48,22 @@ QFont font(PrimaryFont face, qreal pointSize) {
         }
     }
     return {};
+}
+
+QString uiFamily() {
+    const QString desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    static const QStringList generic = {"Sans Serif", "sans-serif", "Sans",      "Serif", "serif",
+                                        "Monospace",  "monospace",  "Helvetica", "Arial"};
+    if (!desktop.isEmpty() && !generic.contains(desktop, Qt::CaseInsensitive) && QFontDatabase::hasFamily(desktop))
+        return desktop;
+    registerApplicationFonts();
+    return QStringLiteral("Montserrat");
+}
+
+QFont uiFont() {
+    QFont font = QGuiApplication::font();
+    font.setFamilies({uiFamily(), QStringLiteral("Noto Sans CJK KR")});
+    return font;
 }
 
 }  // namespace Fonts

@@ -42,6 +42,14 @@ void registerApplicationFonts();
 QFont font(MontserratFont face, qreal pointSize);
 QFont font(PrimaryFont face, qreal pointSize);
 
+// The interface's one family, for every text the screens set in "the system font": the
+// desktop's own UI font where the desktop names one, else the shipped Montserrat (regular,
+// medium and bold). A generic alias such as "Sans Serif" names none: fontconfig would resolve it
+// per weight, to a different-looking family for a medium face than for a bold one.
+QString uiFamily();
+// The application's font in that family, with a CJK family behind it for other scripts.
+QFont uiFont();
+
 }  // namespace Fonts
 
 // The font families for QML.
@@ -49,6 +57,7 @@ class FontFamilies : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Fonts)
     QML_SINGLETON
+    Q_PROPERTY(QString ui READ ui CONSTANT)
 
 public:
     static FontFamilies* create(QQmlEngine*, QJSEngine*);
@@ -56,6 +65,8 @@ public:
     Q_INVOKABLE QFont montserratBold(qreal pointSize) const { return Fonts::font(MontserratFont::bold, pointSize); }
     Q_INVOKABLE QFont primaryRegular(qreal pointSize) const { return Fonts::font(PrimaryFont::regular, pointSize); }
     Q_INVOKABLE QFont primaryBold(qreal pointSize) const { return Fonts::font(PrimaryFont::bold, pointSize); }
+    // The interface's one family.
+    QString ui() const { return Fonts::uiFamily(); }
 
 private:
     FontFamilies() = default;

@@ -3,8 +3,8 @@ import Tavlio.Ui
 
 // The house pill: round ends, a body of one colour with an optional outline, and on it either
 // the text or the items placed inside, centred by their own anchors. Disabled, the whole pill
-// fades, so buttons resting while something runs read as resting; the focus ring follows the
-// round ends.
+// dims a little, so buttons resting while something runs read as resting and stay legible; the
+// focus ring follows the round ends.
 NoFadeButton {
     id: pill
 
@@ -15,7 +15,7 @@ NoFadeButton {
     default property alias face: faceArea.data
 
     cornerRadius: height / 2
-    opacity: enabled ? 1 : 0.55
+    opacity: enabled ? 1 : 0.8
     contentItem.visible: faceArea.children.length === 0
 
     data: [

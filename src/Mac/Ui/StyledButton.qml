@@ -74,8 +74,9 @@ Item {
         }
     }
 
-    // Keyboard focus shows as a ring around the label.
+    // Keyboard focus shows as a ring around the label; focus a click led to shows none.
     Rectangle {
+        objectName: "focusRing"
         readonly property real margin: 3
         anchors.fill: parent
         anchors.margins: -margin
@@ -83,6 +84,6 @@ Item {
         color: "transparent"
         border.color: Colors.macAmber
         border.width: 2
-        visible: button.activeFocus
+        visible: button.activeFocus && InputModality.keyboard
     }
 }

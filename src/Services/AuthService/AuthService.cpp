@@ -37,13 +37,6 @@ public:
     }
 };
 
-QObject* focusedOrFirstWindow() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-    if (QWindow* focused = QGuiApplication::focusWindow()) return focused;
-    const auto windows = QGuiApplication::topLevelWindows();
-    return windows.isEmpty() ? nullptr : windows.first();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -69,7 +62,7 @@ AuthServiceEnvironment AuthServiceEnvironment::standard() {
         return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
                QGuiApplication::applicationState() == Qt::ApplicationActive;
     };
-    environment.presentationAnchor = &focusedOrFirstWindow;
+    environment.presentationAnchor = &AuthService::presentationAnchor;
     environment.appleAuthorizeUrl = settings.appleAuthorizeUrl;
     environment.appleCallbackUrl =
         settings.appleCallbackUrl.isEmpty() ? APIClient::appleAuthCallbackUrl() : settings.appleCallbackUrl.toString();
@@ -84,6 +77,13 @@ AuthService& AuthService::shared() {
         return created;
     }();
     return *service;
+}
+
+QObject* AuthService::presentationAnchor() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    if (QWindow* focused = QGuiApplication::focusWindow()) return focused;
+    const auto windows = QGuiApplication::topLevelWindows();
+    return windows.isEmpty() ? nullptr : windows.first();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,6 +155,25 @@ void AuthService::setShowGoogleSignIn(bool value) {
 void AuthService::setImpersonationMetadata(ImpersonationMetadata value) {
     impersonationMetadata_ = std::move(value);
     emit impersonationMetadataChanged();  // no equality: every write notifies
+}
+
+std::shared_ptr<AuthService::Attempt> AuthService::beginAttempt(const char* provider) {
+    attempt_ = std::make_shared<Attempt>();
+    attempt_->provider = provider;
+    setIsAuthenticating(true);
+    return attempt_;
+}
+
+void AuthService::endAttempt(const std::shared_ptr<Attempt>& attempt) {
+    if (attempt_ != attempt) return;  // a cancelled attempt's late end: a newer one may run
+    attempt_.reset();
+    setIsAuthenticating(false);
+}
+
+void AuthService::setAdmin_overridden_auth_token(std::string value) {
+    if (adminOverriddenAuthToken_ == value) return;
+    adminOverriddenAuthToken_ = std::move(value);
+    emit admin_overridden_auth_tokenChanged();
 }
 
 void AuthService::setCurrentNonce(std::optional<std::string> value) {

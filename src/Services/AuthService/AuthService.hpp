@@ -1,14 +1,15 @@
 #pragma once
 
 // The one holder of the signed-in identity (AuthService::shared()). It stands over the
-// identity service's client, keeps the observable sign-in state the session store and the
-// sign-in screen read, follows the client's sign-in changes, supplies the user's names and ID
-// token, carries Sign in with Apple (web flow, and the native request the desktop never
-// makes) and Google sign-in through to the session store's account check, reports failed
-// sign-ins, signs out and identifies the user to analytics.
+// identity service's client, follows the client's sign-in changes, supplies the user's names
+// and ID token, signs a person in with Apple (web flow, and the native request the desktop
+// never makes) or Google at the identity service, reports failed sign-ins, signs out and
+// identifies the user to analytics.
 //
-// Everything runs on the main thread. Flows that the platform would run as detached tasks
-// run as coroutines nobody awaits; each checks that the service still exists after every wait.
+// A sign-in is a coroutine that answers its caller (the session store's attempt, which then
+// checks the account) with a SignInOutcome; the service never calls up into the session.
+// Everything runs on the main thread; each coroutine checks after every wait that the service
+// still exists and that its attempt was not cancelled meanwhile.
 
 #include <exception>
 #include <functional>
@@ -29,7 +30,8 @@
 #include "Integrations/ClientError.hpp"
 #include "Integrations/IdentityService.hpp"
 #include "Integrations/WebAuthSession.hpp"
-#include "Services/AuthService/SignInSession.hpp"
+#include "Tracking/TrackTemplate.hpp"
+#include "Services/AuthService/SignInOutcome.hpp"
 
 class CrashScope;
 class GoogleSignInClient;
@@ -98,7 +100,6 @@ struct AuthServiceEnvironment {
     std::function<bool()> applicationIsActive;
     // The window to present on: the focused one, else the first; nothing without windows.
     std::function<QObject*()> presentationAnchor;
-    std::function<SignInSession*()> session = &SignInSession::installed;
     QUrl appleAuthorizeUrl;
     QString appleCallbackUrl;
 
@@ -117,11 +118,17 @@ public:
     static AuthService& shared();
 
     explicit AuthService(AuthServiceEnvironment environment, QObject* parent = nullptr);
+
+    // The window a sign-in presents on: the focused one, else the first of the application's
+    // windows; nothing without windows (or without a GUI application).
+    static QObject* presentationAnchor();
     ~AuthService() override;
 
     // Observed state: a write notifies only when the value changes (impersonationMetadata:
     // always).
     bool isAuthenticated() const { return isAuthenticated_; }
+    // A sign-in of this service runs (the browser, the identity service, the names); a second
+    // one is refused meanwhile. The session store's attempt spans it and the account check.
     bool isAuthenticating() const { return isAuthenticating_; }
     void setIsAuthenticating(bool value);
     bool showGoogleSignIn() const { return showGoogleSignIn_; }
@@ -129,6 +136,8 @@ public:
     const ImpersonationMetadata& impersonationMetadata() const { return impersonationMetadata_; }
     void setImpersonationMetadata(ImpersonationMetadata value);
     const std::string& admin_overridden_auth_token() const { return adminOverriddenAuthToken_; }
+    // Nothing in the application sets it; an administrator's tooling (and the tests) would.
+    void setAdmin_overridden_auth_token(std::string value);
     const std::optional<std::string>& currentNonce() const { return currentNonce_; }
     void setCurrentNonce(std::optional<std::string> value);
     WebAuthSession* appleWebAuthSession() const { return appleWebAuthSession_.data(); }
@@ -147,25 +156,29 @@ public:
     // identity client's error.
     QCoro::Task<std::optional<QString>> getIdToken() override;
 
-    // Sign in with Apple.
+    // Sign in with Apple. Each answers once the attempt has ended: the browser, the identity
+    // service and the names are done (the account check is the caller's).
     std::optional<std::string> startAppleSignIn();
     void configureAppleRequest(AppleIDRequest& request);
-    void handleAppleAuthorization(const AppleAuthorization& authorization);
-    // Returns once the identity step has started; the step runs on its own.
-    void signInWithAppleCredential(std::string idToken, std::string rawNonce, std::optional<PersonName> fullName);
-    Q_INVOKABLE void signInWithAppleWeb();
-    void handleAppleWebCallback(std::optional<QUrl> callbackUrl, std::optional<ClientError> error,
-                                const std::string& rawNonce, const std::string& state);
+    QCoro::Task<SignInOutcome> handleAppleAuthorization(AppleAuthorization authorization);
+    // The identity step both Apple flows share.
+    QCoro::Task<SignInOutcome> signInWithAppleCredential(std::string idToken, std::string rawNonce,
+                                                         std::optional<PersonName> fullName);
+    QCoro::Task<SignInOutcome> signInWithAppleWeb();
+    QCoro::Task<SignInOutcome> handleAppleWebCallback(std::optional<QUrl> callbackUrl, std::optional<ClientError> error,
+                                                      std::string rawNonce, std::string state);
     static std::optional<PersonName> parseAppleUserFullName(const std::optional<std::string>& user);
 
-    // Google sign-in; returns once the sign-in has started.
-    Q_INVOKABLE void signInWithGoogle();
-    // Cancels the sign-in that waits for the browser, Apple's or Google's.
-    Q_INVOKABLE void cancelSignIn();
+    // Google sign-in.
+    QCoro::Task<SignInOutcome> signInWithGoogle();
+    // Cancels the running sign-in at whatever step it is (the browser, the identity service):
+    // "sign_in_canceled", and a late answer changes nothing; a user the identity service signed
+    // in meanwhile is signed out again.
+    void cancelSignIn();
 
-    // Failure reporting.
-    void handleAppleAuthorizationError(const std::exception& error);
-    void failAppleSignIn(const std::string& reason, const std::string& message);
+    // Failure reporting; each answers what the sign-in screen is to show.
+    SignInOutcome handleAppleAuthorizationError(const std::exception& error);
+    SignInOutcome failAppleSignIn(const std::string& reason, const std::string& message);
     static void reportAuthError(CrashScope& scope, const std::exception& error);
     static std::optional<std::string> jwtAudience(std::string_view token);
 
@@ -185,6 +198,10 @@ public:
 
     // The one word naming the identity service in events and reports ("source", "auth_source").
     static constexpr const char* identityStageLabel = "identity";
+    // What the sign-in screen says when no web browser could be opened for a sign-in.
+    static constexpr const char* noBrowserMessage = "No web browser could be opened to sign in.";
+    // What the window says after a sign-in that no keychain could keep.
+    static constexpr const char* notRememberedNotice = "This sign-in won't be remembered on this computer.";
 
 signals:
     void isAuthenticatedChanged();
@@ -196,18 +213,35 @@ signals:
     void appleWebAuthSessionChanged();
 
 private:
+    // One sign-in from its start to its answer; a cancel marks it, and its coroutine, resuming,
+    // finds out.
+    struct Attempt {
+        const char* provider = "apple";
+        bool canceled = false;
+        bool announced = false;  // its "sign_in_canceled" was raised at the cancel
+        bool signedIn = false;   // the identity service took the credential
+    };
+
     void startAuthStateListener();
     void handleAuthState(const std::optional<IdentityUser>& user);
     void setIsAuthenticated(bool value);
     const IdentityUser* currentUser() const;
     bool isPreviews() const;
-    void setSessionMessage(const std::string& message);
-    QCoro::Task<void> checkSession();
-    QCoro::Task<void> runAppleIdentityStep(std::string idToken, std::string rawNonce,
-                                           std::optional<PersonName> fullName);
-    void failAppleIdentityStep(const std::exception& error);
-    QCoro::Task<void> runGoogleSignIn(QPointer<QObject> window);
-    void failGoogleSignIn(const std::exception& error);
+    std::shared_ptr<Attempt> beginAttempt(const char* provider);
+    // Ends the attempt when it is still the running one.
+    void endAttempt(const std::shared_ptr<Attempt>& attempt);
+    // A text of the screen, localised (the text is its own key).
+    static std::string localized(const char* text);
+    static void trackSignIn(const char* provider, const std::string& action, TrackProperties properties = {});
+    SignInOutcome failAppleIdentityStep(const std::exception& error);
+    SignInOutcome failGoogleSignIn(const std::exception& error);
+    SignInOutcome canceled(const char* provider, const std::shared_ptr<Attempt>& attempt);
+    // The identity service answered after a cancel: its user is let go again, unless a newer
+    // attempt has signed someone in since.
+    QCoro::Task<void> undoLateSignIn(std::optional<std::string> uid);
+    // A sign-in held in memory only (no keychain could be reached) is reported with its cause;
+    // the answer carries the notice that it will not be remembered.
+    void noteIfNotRemembered(const char* provider, SignInOutcome& outcome);
     void storeNames(const std::optional<std::string>& given, const std::optional<std::string>& family);
 
     AuthServiceEnvironment environment_;
@@ -219,4 +253,5 @@ private:
     std::string adminOverriddenAuthToken_;
     std::optional<std::string> currentNonce_;
     QPointer<WebAuthSession> appleWebAuthSession_;
+    std::shared_ptr<Attempt> attempt_;
 };

@@ -1,5 +1,8 @@
 #include "Services/AuthService/IdentityAuth.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,16 +109,9 @@ QString requiredText(const QJsonObject& object, const char* key) {
 
 // "expiresIn" arrives as decimal text ("3600"); a number is accepted too.
 std::chrono::seconds lifetime(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    bool ok = false;
-    long long seconds = 0;
-    if (value.isString()) seconds = value.toString().toLongLong(&ok);
-    else if (value.isDouble()) {
-        seconds = static_cast<long long>(value.toDouble());
-        ok = true;
-    }
-    if (!ok || seconds <= 0) throw malformedAnswer((std::string("has no valid \"") + key + "\"").c_str());
-    return std::chrono::seconds(seconds);
+    const auto seconds = identityTokenLifetime(object.value(QLatin1String(key)));
+    if (!seconds) throw malformedAnswer((std::string("has no valid \"") + key + "\"").c_str());
+    return *seconds;
 }
 
 // The identity service's live tokens, each in its own slot: a refreshed token replaces the old one.
@@ -138,6 +134,30 @@ QByteArray formEncoded(std::initializer_list<std::pair<const char*, QString>> it
 }
 
 }  // namespace
+
+std::optional<std::chrono::seconds> identityTokenLifetime(const QJsonValue& value) {
+    // Read as a floating-point number, so that no text or number is too large to read; the
+    // expiry is then computed from at most a day, which no clock arithmetic overflows.
+    bool ok = false;
+    double seconds = 0;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        seconds = text.toDouble(&ok);
+        // Digits beyond what a double holds are still a count of seconds: far more than a day.
+        if (!ok && !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) {
+            seconds = HUGE_VAL;
+            ok = true;
+        }
+    } else if (value.isDouble()) {
+        seconds = value.toDouble();
+        ok = true;
+    }
+    if (!ok || std::isnan(seconds)) return std::nullopt;
+    constexpr double kDay = 24 * 60 * 60;
+    if (seconds <= 0) return std::chrono::seconds(0);  // already expired
+    if (seconds >= kDay) return std::chrono::seconds(static_cast<long long>(kDay));
+    return std::chrono::seconds(static_cast<long long>(seconds));
+}
 
 IdentityError identityErrorFromResponse(int status, const QByteArray& body) {
     std::string message;
@@ -262,8 +282,17 @@ QCoro::Task<IdentityUser> IdentityAuth::signIn(IdentityCredential credential) {
     user.providerIds = {optionalText(*answer, "providerId").value_or(credential.providerId)};
     const auto tokenLifetime = lifetime(*answer, "expiresIn");
 
+    std::optional<SecretStoreError> unreachable;
     try {
         co_await configuration_.secrets->write(refreshTokenKey, refreshToken);
+    } catch (const SecretStoreError& stored) {
+        if (!stored.isUnreachable()) {
+            IdentityError error(IdentityErrorCode::keychainError,
+                                "An error occurred when accessing the keychain; the sign-in was not kept.");
+            error.underlying = std::make_shared<Error>(stored);
+            throw error;
+        }
+        unreachable = stored;
     } catch (const Error& stored) {
         IdentityError error(IdentityErrorCode::keychainError,
                             "An error occurred when accessing the keychain; the sign-in was not kept.");
@@ -271,6 +300,15 @@ QCoro::Task<IdentityUser> IdentityAuth::signIn(IdentityCredential credential) {
         throw error;
     }
     if (!self) throw IdentityError(IdentityErrorCode::internalError, "The identity client was closed.");
+    if (unreachable) {
+        Console::print("No keychain could be reached; this sign-in is kept for this run only: " +
+                       unreachable->description());
+        memoryRefreshToken_ = refreshToken;
+        unreachableStore_ = Error(*unreachable);
+    } else {
+        memoryRefreshToken_.reset();
+        unreachableStore_.reset();
+    }
     adoptSession(user, idToken, tokenLifetime);
     co_return user;
 }
@@ -281,6 +319,8 @@ void IdentityAuth::adoptSession(IdentityUser user, const QString& idToken, std::
     user_ = std::move(user);
     idToken_ = idToken;
     idTokenExpiry_ = Clock::now() + tokenLifetime;
+    // A sign-in this run cannot keep replaces any user an earlier run kept.
+    if (!isRemembered()) QFile::remove(configuration_.profileFile);
     saveProfile();
     emit stateChanged();
 }
@@ -317,6 +357,10 @@ QCoro::Task<void> IdentityAuth::updateDisplayName(std::string displayName) {
 }
 
 QCoro::Task<void> IdentityAuth::keepRefreshToken(const QString& refreshToken) {
+    if (!isRemembered()) {
+        memoryRefreshToken_ = refreshToken;
+        co_return;
+    }
     try {
         co_await configuration_.secrets->write(refreshTokenKey, refreshToken);
     } catch (const std::exception& error) {
@@ -347,7 +391,7 @@ QCoro::Task<void> IdentityAuth::refresh(std::shared_ptr<RefreshFlight> flight) {
     auto current = [&] { return self && generation == generation_; };
     try {
         if (!isConfigured()) throw IdentityError(IdentityErrorCode::appNotConfigured, kAppNotConfigured);
-        const std::optional<QString> refreshToken = co_await configuration_.secrets->read(refreshTokenKey);
+        const std::optional<QString> refreshToken = co_await storedRefreshToken();
         if (!current()) throw IdentityError(IdentityErrorCode::userNotFound, "There is no signed-in user.");
         if (!refreshToken || refreshToken->isEmpty())
             throw IdentityError(IdentityErrorCode::invalidUserToken,
@@ -372,8 +416,10 @@ QCoro::Task<void> IdentityAuth::refresh(std::shared_ptr<RefreshFlight> flight) {
     } catch (const IdentityError& error) {
         if (current() && endsTheSession(error.errorCode())) {
             Console::print("The identity service ended the sign-in: " + error.description());
+            const bool remembered = isRemembered();
             forgetUser();
-            configuration_.secrets->remove(refreshTokenKey);  // best effort; a later sign-in replaces it
+            // Best effort; a later sign-in replaces it.
+            if (remembered) configuration_.secrets->remove(refreshTokenKey);
         }
         flight->error = std::current_exception();
     } catch (...) {
@@ -383,9 +429,15 @@ QCoro::Task<void> IdentityAuth::refresh(std::shared_ptr<RefreshFlight> flight) {
     flight->finish();
 }
 
+QCoro::Task<std::optional<QString>> IdentityAuth::storedRefreshToken() {
+    if (!isRemembered()) co_return std::optional<QString>(memoryRefreshToken_);
+    co_return co_await configuration_.secrets->read(refreshTokenKey);
+}
+
 void IdentityAuth::forgetUser() {
     ++generation_;
     flight_.reset();
+    memoryRefreshToken_.reset();
     const bool hadUser = user_.has_value();
     user_.reset();
     idToken_.reset();
@@ -394,8 +446,11 @@ void IdentityAuth::forgetUser() {
 }
 
 QCoro::Task<void> IdentityAuth::signOut() {
+    const bool remembered = isRemembered();
     forgetUser();
-    co_await configuration_.secrets->remove(refreshTokenKey);
+    unreachableStore_.reset();
+    // A sign-in held in memory left nothing in the store.
+    if (remembered) co_await configuration_.secrets->remove(refreshTokenKey);
 }
 
 void IdentityAuth::loadProfile() {
@@ -419,7 +474,7 @@ void IdentityAuth::loadProfile() {
 }
 
 void IdentityAuth::saveProfile() {
-    if (configuration_.profileFile.isEmpty() || !user_) return;
+    if (configuration_.profileFile.isEmpty() || !user_ || !isRemembered()) return;
     JSONValue::Object profile{{"uid", user_->uid}};
     if (user_->email) profile.insert_or_assign("email", *user_->email);
     if (user_->displayName) profile.insert_or_assign("displayName", *user_->displayName);

@@ -32,8 +32,10 @@
 #include <QUrl>
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include "Foundation/Error.hpp"
 #include "Integrations/ClientError.hpp"
 
+class QJsonValue;
 class QNetworkAccessManager;
 class SecretStore;
 
@@ -123,6 +125,13 @@ public:
     // refresh token is thrown.
     QCoro::Task<void> signOut();
 
+    // Whether the sign-in outlives this run. A secret store that cannot be reached at all (no
+    // Secret Service) does not stop a sign-in: its refresh token is then held in memory only,
+    // no profile is written, and the next launch starts signed out. Never a plain file.
+    bool isRemembered() const { return !unreachableStore_; }
+    // Why the current sign-in is not remembered; nothing while it is.
+    const std::optional<Error>& unrememberedBecause() const { return unreachableStore_; }
+
     // The secret store's key of the refresh token.
     static constexpr const char* refreshTokenKey = "identity.refresh-token";
 
@@ -142,6 +151,7 @@ private:
     QCoro::Task<Reply> post(QUrl url, QByteArray body, QByteArray contentType);
     QCoro::Task<void> refresh(std::shared_ptr<RefreshFlight> flight);
     QCoro::Task<void> keepRefreshToken(const QString& refreshToken);
+    QCoro::Task<std::optional<QString>> storedRefreshToken();
     void adoptSession(IdentityUser user, const QString& idToken, std::chrono::seconds lifetime);
     void forgetUser();
     void loadProfile();
@@ -152,11 +162,19 @@ private:
     QByteArray language_;
     std::optional<IdentityUser> user_;
     std::optional<QString> idToken_;
+    // The refresh token of a sign-in the secret store could not keep, and why.
+    std::optional<QString> memoryRefreshToken_;
+    std::optional<Error> unreachableStore_;
     std::chrono::steady_clock::time_point idTokenExpiry_{};
     std::shared_ptr<RefreshFlight> flight_;
     // Counts sign-ins and sign-outs, so a refresh that ends after one of them changes nothing.
     unsigned long generation_ = 0;
 };
+
+// The lifetime of an ID token as the service states it ("expiresIn": decimal text or a
+// number): zero or less is already expired, more than a day counts as a day; nothing when it is
+// not a number. Exposed for tests.
+std::optional<std::chrono::seconds> identityTokenLifetime(const QJsonValue& value);
 
 // The answer's error message of the identity service mapped to our error, e.g.
 // "TOKEN_EXPIRED" or "INVALID_IDP_RESPONSE : Invalid Idp Response"; exposed for tests.

@@ -8,7 +8,9 @@
 
 #include "Codec/Codec.hpp"
 #include "Foundation/Console.hpp"
+#include "Foundation/Localization.hpp"
 #include "Integrations/CrashReporting.hpp"
+#include "Services/AuthService/IdentityAuth.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/TrackTemplate.hpp"
 
@@ -47,15 +49,25 @@ std::string descriptionOf(const std::exception& error) {
     return own ? own->description() : error.what();
 }
 
-void trackApple(const std::string& action, TrackProperties properties = {}) {
-    properties.insert_or_assign("provider", JSONValue("apple"));
+}  // namespace
+
+std::string AuthService::localized(const char* text) {
+    return Localization::localizedString(text, "Localizable", text);
+}
+
+void AuthService::trackSignIn(const char* provider, const std::string& action, TrackProperties properties) {
+    properties.insert_or_assign("provider", JSONValue(provider));
     Track::shared().track(Track::TrackObject::account, action, properties);
 }
 
-}  // namespace
+SignInOutcome AuthService::canceled(const char* provider, const std::shared_ptr<Attempt>& attempt) {
+    if (!attempt || !attempt->announced) trackSignIn(provider, "sign_in_canceled");
+    endAttempt(attempt);
+    return SignInOutcome{SignInOutcome::Result::canceled};
+}
 
-void AuthService::failAppleSignIn(const std::string& reason, const std::string& message) {
-    trackApple("sign_in_error", {{"source", JSONValue("apple_auth")}, {"reason", JSONValue(reason)}});
+SignInOutcome AuthService::failAppleSignIn(const std::string& reason, const std::string& message) {
+    trackSignIn("apple", "sign_in_error", {{"source", JSONValue("apple_auth")}, {"reason", JSONValue(reason)}});
     if (!isPreviews()) {
         CrashReporting::shared().captureMessage("Apple sign-in failed: " + reason, [&](CrashScope& scope) {
             scope.setLevel(CrashLevel::error);
@@ -66,13 +78,14 @@ void AuthService::failAppleSignIn(const std::string& reason, const std::string& 
         });
     }
     setShowGoogleSignIn(true);
-    setSessionMessage("Error signing in with Apple");
     Console::print(message);
+    return SignInOutcome{SignInOutcome::Result::failed, localized("Error signing in with Apple")};
 }
 
-void AuthService::failAppleIdentityStep(const std::exception& error) {
+SignInOutcome AuthService::failAppleIdentityStep(const std::exception& error) {
     const std::string description = descriptionOf(error);
-    trackApple("sign_in_error", {{"source", JSONValue(identityStageLabel)}, {"error", JSONValue(description)}});
+    trackSignIn("apple", "sign_in_error",
+                {{"source", JSONValue(identityStageLabel)}, {"error", JSONValue(description)}});
     if (!isPreviews()) {
         CrashReporting::shared().captureError(error, [&](CrashScope& scope) {
             scope.setTag("apple", "auth_provider");
@@ -83,17 +96,17 @@ void AuthService::failAppleIdentityStep(const std::exception& error) {
         });
     }
     setShowGoogleSignIn(true);
-    setSessionMessage("Error signing in with Apple");
     Console::print("Identity sign-in failed: " + description);
-    setIsAuthenticating(false);
+    endAttempt(attempt_);
+    return SignInOutcome{SignInOutcome::Result::failed, localized("Error signing in with Apple")};
 }
 
-void AuthService::handleAppleAuthorizationError(const std::exception& error) {
-    setIsAuthenticating(false);
+SignInOutcome AuthService::handleAppleAuthorizationError(const std::exception& error) {
+    endAttempt(attempt_);
     if (domainOf(error) == AppleAuthorizationError::errorDomain && codeOf(error) == AppleAuthorizationError::canceled) {
-        trackApple("sign_in_canceled");
+        trackSignIn("apple", "sign_in_canceled");
         Console::print("User canceled Apple Sign In");
-        return;
+        return SignInOutcome{SignInOutcome::Result::canceled};
     }
     TrackProperties properties{{"source", JSONValue("apple_auth")},
                                {"error", JSONValue(descriptionOf(error))},
@@ -105,7 +118,7 @@ void AuthService::handleAppleAuthorizationError(const std::exception& error) {
         properties.insert_or_assign("underlying_code", JSONValue(static_cast<long long>(client->underlying->code())));
         properties.insert_or_assign("underlying_domain", JSONValue(client->underlying->domain()));
     }
-    trackApple("sign_in_error", std::move(properties));
+    trackSignIn("apple", "sign_in_error", std::move(properties));
     if (!isPreviews()) {
         CrashReporting::shared().captureError(error, [&](CrashScope& scope) {
             scope.setTag("apple", "auth_provider");
@@ -116,7 +129,6 @@ void AuthService::handleAppleAuthorizationError(const std::exception& error) {
         });
     }
     setShowGoogleSignIn(true);
-    setSessionMessage("Error signing in with Apple");
     // The user information in its standard form: [key: value, ...].
     std::vector<std::string> entries;
     if (const Error* own = asError(error))
@@ -127,6 +139,23 @@ void AuthService::handleAppleAuthorizationError(const std::exception& error) {
     info += entries.empty() ? ":]" : "]";
     Console::print("Apple Sign In error — code: " + std::to_string(codeOf(error)) + ", domain: " + domainOf(error) +
                    ", info: " + info);
+    return SignInOutcome{SignInOutcome::Result::failed, localized("Error signing in with Apple")};
+}
+
+void AuthService::noteIfNotRemembered(const char* provider, SignInOutcome& outcome) {
+    if (!identity_ || identity_->isRemembered()) return;
+    const Error cause = identity_->unrememberedBecause().value_or(Error("", 0, ""));
+    if (!isPreviews()) {
+        CrashReporting::shared().captureMessage("Sign-in kept in memory: no keychain", [&](CrashScope& scope) {
+            scope.setLevel(CrashLevel::warning);
+            scope.setTag(provider, "auth_provider");
+            scope.setTag(identityStageLabel, "auth_source");
+            scope.setTag("keychain_unreachable", "auth_failure_reason");
+            scope.setTag(cause.domain() + ":" + std::to_string(cause.code()), "secret_store_error");
+            scope.setExtra(JSONValue(cause.description()), "detail");
+        });
+    }
+    outcome.notice = localized(notRememberedNotice);
 }
 
 void AuthService::reportAuthError(CrashScope& scope, const std::exception& error) {

@@ -22,10 +22,6 @@ namespace {
 
 constexpr const char* kCallbackScheme = "tavlio";
 
-void trackAppleStep(const std::string& action) {
-    Track::shared().track(Track::TrackObject::account, action, {{"provider", JSONValue("apple")}});
-}
-
 // The first value of each named item of the callback's query; items without a value are left out.
 std::map<QString, QString> callbackParameters(const QUrl& url) {
     std::map<QString, QString> parameters;
@@ -54,17 +50,18 @@ std::string formattedName(const PersonName& name) {
 
 std::optional<std::string> AuthService::startAppleSignIn() {
     if (isAuthenticating_) return std::nullopt;
-    setIsAuthenticating(true);
+    beginAttempt("apple");
     const std::string nonce = randomNonceString(32);
     setCurrentNonce(nonce);
     if (environment_.userDefaults) environment_.userDefaults->set(UserDefaultsKey::didManuallyAuth, true);
-    trackAppleStep("sign_in_started");
+    trackSignIn("apple", "sign_in_started");
     return nonce;
 }
 
-void AuthService::signInWithAppleWeb() {
+QCoro::Task<SignInOutcome> AuthService::signInWithAppleWeb() {
     const auto rawNonce = startAppleSignIn();
-    if (!rawNonce) return;
+    if (!rawNonce) co_return SignInOutcome{};
+    const std::shared_ptr<Attempt> attempt = attempt_;
     const std::string state = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
 
     QUrl url = environment_.appleAuthorizeUrl;
@@ -78,81 +75,60 @@ void AuthService::signInWithAppleWeb() {
                          {"nonce", QString::fromStdString(sha256(*rawNonce))}});
     url.setQuery(query);
     if (!url.isValid() || url.host().isEmpty() || url.scheme().isEmpty()) {
-        setIsAuthenticating(false);
-        failAppleSignIn("bad_authorize_url", "Could not build the Apple authorize URL.");
-        return;
+        endAttempt(attempt);
+        co_return failAppleSignIn("bad_authorize_url", "Could not build the Apple authorize URL.");
     }
 
-    // Only the callback that carries this attempt's state is this attempt's.
-    const QString expectedState = QString::fromStdString(state);
-    auto isOwnCallback = [expectedState](const QUrl& callback) {
-        const auto parameters = callbackParameters(callback);
-        const auto found = parameters.find(QStringLiteral("state"));
-        return found != parameters.end() && found->second == expectedState;
-    };
+    // The browser's answer, or a cancel, or a page that could not be opened.
     QPointer<AuthService> self(this);
-    auto completion = [self, rawNonce = *rawNonce, state](std::optional<QUrl> callbackUrl,
-                                                          std::optional<WebAuthSessionError> error) {
-        if (!self) return;
-        std::optional<ClientError> failure;
-        if (error) failure = *error;
-        self->handleAppleWebCallback(std::move(callbackUrl), std::move(failure), rawNonce, state);
-    };
-    auto* session = new WebAuthSession(url, kCallbackScheme, isOwnCallback, completion, environment_.openBrowser, this);
+    auto* session = new WebAuthSession(url, kCallbackScheme, environment_.openBrowser, this);
     setAppleWebAuthSession(session);
-    session->start();  // a page that cannot be opened ends the attempt through the completion
+    const WebAuthSession::Answer answer = co_await session->start();
+    if (!self) co_return SignInOutcome{SignInOutcome::Result::canceled};
+    std::optional<ClientError> failure;
+    if (answer.error) failure = *answer.error;
+    co_return co_await handleAppleWebCallback(answer.callbackUrl, std::move(failure), *rawNonce, state);
 }
 
-void AuthService::handleAppleWebCallback(std::optional<QUrl> callbackUrl, std::optional<ClientError> error,
-                                         const std::string& rawNonce, const std::string& state) {
+QCoro::Task<SignInOutcome> AuthService::handleAppleWebCallback(std::optional<QUrl> callbackUrl,
+                                                               std::optional<ClientError> error, std::string rawNonce,
+                                                               std::string state) {
     if (WebAuthSession* session = appleWebAuthSession_) session->deleteLater();
     setAppleWebAuthSession(nullptr);
+    const std::shared_ptr<Attempt> attempt = attempt_;
+    if (attempt && attempt->canceled) co_return canceled("apple", attempt);  // the answer came too late
+    auto fail = [&](const char* reason, const std::string& message) {
+        endAttempt(attempt);
+        return failAppleSignIn(reason, message);
+    };
 
     if (error) {
-        if (error->domain() == WebAuthSessionError::errorDomain &&
-            error->code() == WebAuthSessionError::canceledLogin) {
-            trackAppleStep("sign_in_canceled");
-            setIsAuthenticating(false);
-            return;
-        }
-        setIsAuthenticating(false);
-        failAppleSignIn("web_session_error", error->description());
-        return;
+        if (error->domain() == WebAuthSessionError::errorDomain && error->code() == WebAuthSessionError::canceledLogin)
+            co_return canceled("apple", attempt);
+        SignInOutcome outcome = fail("web_session_error", error->description());
+        if (error->isNoBrowser()) outcome.message = localized(noBrowserMessage);
+        co_return outcome;
     }
-    if (!callbackUrl || !callbackUrl->hasQuery()) {
-        setIsAuthenticating(false);
-        failAppleSignIn("missing_callback", "Sign in with Apple returned no data.");
-        return;
-    }
+    if (!callbackUrl || !callbackUrl->hasQuery())
+        co_return fail("missing_callback", "Sign in with Apple returned no data.");
     const auto parameters = callbackParameters(*callbackUrl);
     auto item = [&](const char* name) -> std::optional<std::string> {
         const auto found = parameters.find(QString::fromLatin1(name));
         if (found == parameters.end()) return std::nullopt;
         return found->second.toStdString();
     };
+    // The error comes before the state: an answer that reports one is that answer, whatever
+    // its state; one that carries another state (or none) never signs anybody in.
     if (const auto appleError = item("error")) {
-        if (*appleError == "user_cancelled_authorize") {
-            trackAppleStep("sign_in_canceled");
-            setIsAuthenticating(false);
-            return;
-        }
-        setIsAuthenticating(false);
-        failAppleSignIn("apple_error", *appleError);
-        return;
+        if (*appleError == "user_cancelled_authorize") co_return canceled("apple", attempt);
+        co_return fail("apple_error", *appleError);
     }
     const auto returnedState = item("state");
-    if (!returnedState || *returnedState != state) {
-        setIsAuthenticating(false);
-        failAppleSignIn("state_mismatch", "Sign in with Apple state did not match.");
-        return;
-    }
+    if (!returnedState || *returnedState != state)
+        co_return fail("state_mismatch", "Sign in with Apple state did not match.");
     const auto idToken = item("id_token");
-    if (!idToken) {
-        setIsAuthenticating(false);
-        failAppleSignIn("nil_identity_token", "Unable to fetch identity token.");
-        return;
-    }
-    signInWithAppleCredential(*idToken, rawNonce, parseAppleUserFullName(item("user")));
+    if (!idToken) co_return fail("nil_identity_token", "Unable to fetch identity token.");
+    co_return co_await signInWithAppleCredential(*idToken, std::move(rawNonce), parseAppleUserFullName(item("user")));
 }
 
 std::optional<PersonName> AuthService::parseAppleUserFullName(const std::optional<std::string>& user) {
@@ -182,36 +158,33 @@ void AuthService::configureAppleRequest(AppleIDRequest& request) {
     request.nonce = sha256(*rawNonce);
 }
 
-void AuthService::handleAppleAuthorization(const AppleAuthorization& authorization) {
-    auto fail = [this](const char* reason, const std::string& message) {
-        setIsAuthenticating(false);
-        failAppleSignIn(reason, message);
+QCoro::Task<SignInOutcome> AuthService::handleAppleAuthorization(AppleAuthorization authorization) {
+    const std::shared_ptr<Attempt> attempt = attempt_;
+    auto fail = [&](const char* reason, const std::string& message) {
+        endAttempt(attempt);
+        return failAppleSignIn(reason, message);
     };
     const auto* credential = std::get_if<AppleIDCredential>(&authorization.credential);
-    if (!credential) return fail("unexpected_credential_type", "Unexpected credential type.");
+    if (!credential) co_return fail("unexpected_credential_type", "Unexpected credential type.");
     if (!currentNonce_)
-        return fail("missing_nonce", "Invalid state: login callback received, but no login request was sent.");
-    if (!credential->identityToken) return fail("nil_identity_token", "Unable to fetch identity token.");
-    const QByteArray& bytes = *credential->identityToken;
+        co_return fail("missing_nonce", "Invalid state: login callback received, but no login request was sent.");
+    if (!credential->identityToken) co_return fail("nil_identity_token", "Unable to fetch identity token.");
+    const QByteArray bytes = *credential->identityToken;
     const QString token = QString::fromUtf8(bytes);
     if (token.toUtf8() != bytes)  // not valid UTF-8
-        return fail("token_serialization_failed",
-                    "Unable to serialize token string: " + std::to_string(bytes.size()) + " bytes");
-    signInWithAppleCredential(token.toStdString(), *currentNonce_, credential->fullName);
+        co_return fail("token_serialization_failed",
+                       "Unable to serialize token string: " + std::to_string(bytes.size()) + " bytes");
+    co_return co_await signInWithAppleCredential(token.toStdString(), *currentNonce_, credential->fullName);
 }
 
-void AuthService::signInWithAppleCredential(std::string idToken, std::string rawNonce,
-                                            std::optional<PersonName> fullName) {
+QCoro::Task<SignInOutcome> AuthService::signInWithAppleCredential(std::string idToken, std::string rawNonce,
+                                                                  std::optional<PersonName> fullName) {
+    const std::shared_ptr<Attempt> attempt = attempt_;
     if (!identity_) {
-        setIsAuthenticating(false);
-        return;
+        endAttempt(attempt);
+        co_return SignInOutcome{};
     }
     Console::registerSecret("apple_id_token", idToken);
-    runAppleIdentityStep(std::move(idToken), std::move(rawNonce), std::move(fullName));
-}
-
-QCoro::Task<void> AuthService::runAppleIdentityStep(std::string idToken, std::string rawNonce,
-                                                    std::optional<PersonName> fullName) {
     QPointer<AuthService> self(this);
     IdentityAuth* identity = identity_;
     QElapsedTimer clock;
@@ -219,22 +192,44 @@ QCoro::Task<void> AuthService::runAppleIdentityStep(std::string idToken, std::st
     AgentDebugLogger::log("H4", "SignInWithApple.cpp:identityStep", "Identity sign-in started",
                           {{"hasIdentityClient", identity != nullptr}, {"hasCurrentNonce", currentNonce_.has_value()}});
     std::exception_ptr failure;
+    std::optional<std::string> uid;
     try {
         // Named, not braced inside the co_await: GCC 12 destroys such a temporary twice.
         IdentityCredential credential{IdentityProviders::apple, std::move(idToken), std::move(rawNonce), std::nullopt};
         const IdentityUser user = co_await identity->signIn(std::move(credential));
+        uid = user.uid;
         AgentDebugLogger::log("H4", "SignInWithApple.cpp:identityStep", "Identity sign-in finished",
                               {{"uid", user.uid}, {"elapsedMs", static_cast<long long>(clock.elapsed())}});
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure && fullName && self) {
+    if (!self) co_return SignInOutcome{SignInOutcome::Result::canceled};
+    if (attempt && attempt->canceled) {
+        if (uid) co_await undoLateSignIn(uid);
+        co_return SignInOutcome{SignInOutcome::Result::canceled};
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            AgentDebugLogger::log("H4", "SignInWithApple.cpp:identityStep", "Identity sign-in failed",
+                                  {{"elapsedMs", static_cast<long long>(clock.elapsed())}});
+            co_return failAppleIdentityStep(error);
+        }
+    }
+    if (attempt) attempt->signedIn = true;
+    if (fullName) {
         const std::string displayName = formattedName(*fullName);
         std::exception_ptr updateFailure;
         try {
             if (!displayName.empty()) co_await identity->updateDisplayName(displayName);
         } catch (...) {
             updateFailure = std::current_exception();
+        }
+        if (!self) co_return SignInOutcome{SignInOutcome::Result::canceled};
+        if (attempt && attempt->canceled) {
+            co_await undoLateSignIn(uid);
+            co_return SignInOutcome{SignInOutcome::Result::canceled};
         }
         // The person is signed in: a name the identity service would not take is no reason to
         // stop before the account check.
@@ -245,37 +240,18 @@ QCoro::Task<void> AuthService::runAppleIdentityStep(std::string idToken, std::st
                 Console::print("Could not update the display name: " + describeError(error));
             }
         }
+        storeNames(fullName->givenName, fullName->familyName);
     }
-    if (!self) co_return;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            AgentDebugLogger::log("H4", "SignInWithApple.cpp:identityStep", "Identity sign-in failed",
-                                  {{"elapsedMs", static_cast<long long>(clock.elapsed())}});
-            failAppleIdentityStep(error);
-        }
-        co_return;
-    }
-    if (fullName) storeNames(fullName->givenName, fullName->familyName);
+    SignInOutcome outcome{SignInOutcome::Result::signedIn};
+    noteIfNotRemembered("apple", outcome);
     identifyUser();
-    trackAppleStep("sign_in_success");
-    co_await checkSession();
-    if (self) setIsAuthenticating(false);
+    trackSignIn("apple", "sign_in_success");
+    endAttempt(attempt);
+    co_return outcome;
 }
 
 void AuthService::storeNames(const std::optional<std::string>& given, const std::optional<std::string>& family) {
     if (!environment_.userDefaults) return;
     if (given && !given->empty()) environment_.userDefaults->set("authedGivenName", *given);
     if (family && !family->empty()) environment_.userDefaults->set("authedSurname", *family);
-}
-
-QCoro::Task<void> AuthService::checkSession() {
-    SignInSession* session = environment_.session ? environment_.session() : nullptr;
-    if (session) co_await session->check();
-}
-
-void AuthService::setSessionMessage(const std::string& message) {
-    if (SignInSession* session = environment_.session ? environment_.session() : nullptr)
-        session->setErrorMessage(Localization::localizedString(message, "Localizable", message));
 }

@@ -55,7 +55,14 @@ TEST_F(AppWindowTest, CheckForUpdatesFollowsAboutInTheApplicationMenu) {
     }
     EXPECT_EQ(order.value(0), "About Tavlio");
     EXPECT_EQ(order.value(1), QString::fromUtf8("Check for Updates\u2026"));
-    EXPECT_EQ(order.size(), 4) << "About, Check for Updates, a separator and Quit";
+    // The window's own commands follow, and one Quit ends the menu: the desktop's convention.
+    EXPECT_EQ(order, (QStringList{"About Tavlio", QString::fromUtf8("Check for Updates\u2026"), "", "New Window",
+                                  "Close Window", "", "Quit Tavlio"}));
+    EXPECT_EQ(order.count("Quit Tavlio"), 1);
+    // One menu only: no File menu beside it.
+    QObject* bar = window->property("menuBar").value<QObject*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->property("count").toInt(), 1);
 }
 
 TEST_F(AppWindowTest, IsDarkWhateverTheDesktopTheme) {
@@ -91,6 +98,27 @@ TEST_F(AppWindowTest, TheApplicationMenuOpensOverTheWindow) {
         for (int y = 0; y < picture.height() / 2; ++y) outlined += picture.pixelColor(x, y).rgb() == outline;
     EXPECT_GT(outlined, 400) << "the menu's four edges";
     QMetaObject::invokeMethod(menu, "close");
+}
+
+TEST_F(AppWindowTest, TheAboutDialogCentresTheWordmarkAndVersion) {
+    QObject* dialog = window->findChild<QObject*>("aboutDialog");
+    ASSERT_NE(dialog, nullptr);
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return dialog->property("opened").toBool(); }));
+    testing_support::settle(200);
+    const QImage picture = window->grabWindow();
+    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/about-dialog.png")));
+    auto* mark = window->findChild<QQuickItem*>("aboutWordmark");
+    auto* version = window->findChild<QQuickItem*>("aboutVersion");
+    auto* ok = window->findChild<QQuickItem*>("aboutOkButton");
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(mark && version && ok && content);
+    const auto centre = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, 0)).x(); };
+    EXPECT_NEAR(centre(mark), centre(content), 1);
+    EXPECT_NEAR(centre(version), centre(content), 1);
+    EXPECT_NEAR(centre(ok), centre(content), 1);
+    EXPECT_EQ(ok->property("cornerRadius").toReal(), ok->height() / 2) << "the house pill";
+    QMetaObject::invokeMethod(dialog, "close");
 }
 
 TEST_F(AppWindowTest, DrawsWithTheApplicationsDarkPalette) {

@@ -12,6 +12,10 @@
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Session/SessionWorld.hpp"
 #include "Mac/Ui/Colors.hpp"
+#include "Mac/Ui/Fonts.hpp"
+
+#include <QFontInfo>
+#include <cmath>
 #include "Services/AuthService/AuthService.hpp"
 #include "support/Await.hpp"
 #include "support/QmlWindow.hpp"
@@ -58,9 +62,10 @@ protected:
         store().setEnvironment(SessionStoreEnvironment::standard());
         store().setErrorMessage(std::nullopt);
         store().setPromptDownloadApp(false);
+        store().setNotice(std::nullopt);
         store().setUser(std::nullopt);
         store().setState(State::Loading);
-        auth().setIsAuthenticating(false);
+        store().setIsAuthenticating(false);
     }
 
     // The account check against the double, which answers status.
@@ -120,7 +125,7 @@ TEST_P(RootViewScreensTest, ShowsTheScreenOfTheState) {
     const ScreenCase& c = GetParam();
     store().setErrorMessage(c.message);
     store().setPromptDownloadApp(c.prompt);
-    auth().setIsAuthenticating(c.authenticating);
+    store().setIsAuthenticating(c.authenticating);
     store().setState(c.state);
     if (c.state == State::LoggedIn) store().setUser(User::preview());
     const QImage image = picture(c.name);
@@ -153,6 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  false,
                                  false,
                                  {"progressScreen"},
+                                 {"signInScreen", "checkFailedScreen", "checkCancelButton"}},
+                      ScreenCase{"checking-after-sign-in",
+                                 State::Checking,
+                                 std::nullopt,
+                                 false,
+                                 true,
+                                 {"progressScreen", "checkCancelButton"},
                                  {"signInScreen", "checkFailedScreen"}},
                       ScreenCase{"sign-in",
                                  State::SignedOut,
@@ -240,18 +252,20 @@ TEST_F(RootViewTest, WhileSigningInTheProgressShowsBelowTheCentreAndNothingMoves
     store().setState(State::SignedOut);
     screens::picture(*window, "sign-in-before-progress");
     const QRectF apple = screens::area(*window, "appleButton");
-    auth().setIsAuthenticating(true);
+    store().setIsAuthenticating(true);
     const QImage image = picture("sign-in-progress");
     EXPECT_EQ(screens::area(*window, "appleButton"), apple);
     EXPECT_NEAR(screens::area(*window, "signInProgress").center().y(), 400 + 180, 1);
     EXPECT_NEAR(screens::area(*window, "signInProgress").center().x(), 550, 1);
     EXPECT_EQ(text("cancelButton"), "Cancel");
     // A press on a disabled button starts nothing: the flag would have been raised and dropped.
-    QSignalSpy progress(&auth(), &AuthService::isAuthenticatingChanged);
+    QSignalSpy progress(&store(), &MacSessionStore::isAuthenticatingChanged);
+    QSignalSpy service(&auth(), &AuthService::isAuthenticatingChanged);
     click("googleButton");
     click("appleButton");
     EXPECT_EQ(progress.count(), 0);
-    EXPECT_TRUE(auth().isAuthenticating());
+    EXPECT_EQ(service.count(), 0);
+    EXPECT_TRUE(store().isAuthenticating());
     (void)image;
 }
 
@@ -273,6 +287,113 @@ TEST_F(RootViewTest, TheNoAccountCodeIsSharpAmberOnTheBackground) {
     EXPECT_GT(screens::count(image, screens::area(*window, "errorMessage"), screens::isAmber), 50);
 }
 
+TEST_F(RootViewTest, ASignInThatIsNotRememberedSaysSoInOneLineOnEveryScreen) {
+    store().setState(State::SignedOut);
+    EXPECT_FALSE(shows("signInNotice"));
+    store().setNotice(std::string(AuthService::notRememberedNotice));
+    for (const State state : {State::SignedOut, State::LoggedIn}) {
+        store().setState(state);
+        if (state == State::LoggedIn) store().setUser(User::preview());
+        picture(state == State::LoggedIn ? "notice-logged-in" : "notice-sign-in");
+        EXPECT_TRUE(shows("signInNotice"));
+        EXPECT_EQ(text("signInNotice"), AuthService::notRememberedNotice);
+        EXPECT_EQ(must("signInNotice")->property("lineCount").toInt(), 1);
+    }
+}
+
+TEST_F(RootViewTest, AFailedCheckWithoutAMessageSaysSomethingWentWrong) {
+    store().setState(State::CheckFailed);
+    picture("check-failed-something-went-wrong");
+    ASSERT_TRUE(shows("checkFailedMessage"));
+    EXPECT_EQ(text("checkFailedMessage"), "Something went wrong.");
+    store().setErrorMessage(std::string(MacSessionStore::connectionMessage));
+    EXPECT_EQ(text("checkFailedMessage"), MacSessionStore::connectionMessage);
+}
+
+TEST_F(RootViewTest, EveryTextOfTheSignInScreenIsInTheOneInterfaceFamily) {
+    store().setErrorMessage(std::string("Error signing in with Google"));
+    store().setState(State::SignedOut);
+    picture("sign-in-one-family");
+    const QString family = Fonts::uiFamily();
+    ASSERT_FALSE(family.isEmpty());
+    for (const char* name : {"tagline", "errorMessage", "appleLabel"}) {
+        SCOPED_TRACE(name);
+        const QFont font = must(name)->property("font").value<QFont>();
+        EXPECT_EQ(QFontInfo(font).family(), family);
+    }
+    EXPECT_GE(must("tagline")->property("font").value<QFont>().weight(), QFont::Bold);
+    EXPECT_EQ(must("appleLabel")->property("font").value<QFont>().weight(), QFont::Medium);
+}
+
+TEST_F(RootViewTest, TheAppleMarkIsSolidLikeTheGoogleMark) {
+    store().setState(State::SignedOut);
+    const QImage image = picture("sign-in-marks");
+    const QRectF mark = screens::area(*window, "appleMark");
+    ASSERT_FALSE(mark.isEmpty());
+    const int all = screens::count(image, mark, [](const QColor&) { return true; });
+    const int ink = screens::count(image, mark, [](const QColor& c) { return qGray(c.rgb()) < 96; });
+    // An outline covers about a fifth of its box; the solid mark about half.
+    EXPECT_GT(ink, all * 2 / 5) << ink << " of " << all;
+}
+
+TEST_F(RootViewTest, AMessageOpensBelowTheTaglineWithoutMovingIt) {
+    store().setState(State::SignedOut);
+    picture("sign-in-resting");
+    const QRectF mark = screens::area(*window, "wordmark");
+    const QRectF tagline = screens::area(*window, "tagline");
+    const QRectF apple = screens::area(*window, "appleButton");
+    store().setErrorMessage(std::string("Error signing in with Google"));
+    picture("sign-in-with-message");
+    EXPECT_EQ(screens::area(*window, "wordmark"), mark);
+    EXPECT_EQ(screens::area(*window, "tagline"), tagline);
+    const QRectF message = screens::area(*window, "errorMessage");
+    EXPECT_NEAR(screens::area(*window, "appleButton").top() - apple.top(), message.height() + 15, 0.5)
+        << "the buttons make room for the message and nothing else moves";
+}
+
+TEST_F(RootViewTest, DisabledSignInButtonsStayLegible) {
+    store().setState(State::SignedOut);
+    store().setIsAuthenticating(true);
+    const QImage image = picture("sign-in-disabled");
+    const QRectF apple = screens::area(*window, "appleButton");
+    const QRectF label = screens::area(*window, "appleLabel");
+    // The pill's body beside the label, and the label's darkest ink.
+    const QColor body = image.pixelColor(QPoint(int(apple.left() + 30), int(apple.center().y())));
+    int darkest = 255;
+    for (int y = int(label.top()); y < int(label.bottom()); ++y)
+        for (int x = int(label.left()); x < int(label.right()); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    auto luminance = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double contrast = (luminance(qGray(body.rgb())) + 0.05) / (luminance(darkest) + 0.05);
+    EXPECT_GE(contrast, 7.0) << "body " << qGray(body.rgb()) << ", ink " << darkest;
+}
+
+TEST_F(RootViewTest, TheFocusRingShowsForTheKeyboardOnlyNotAfterAClick) {
+    SessionWorld world;
+    checkAccount(world, 200);
+    ASSERT_TRUE(shows("signOutButton"));
+    click("signOutButton");  // the mouse leads
+    ASSERT_TRUE(waitUntil([&] { return shows("appleButton"); }));
+    // The screen that follows gives its first button the focus (as a screen that opens does).
+    must("appleButton")->forceActiveFocus();
+    ASSERT_TRUE(must("appleButton")->hasActiveFocus());
+    const auto ring = [&](const char* name) { return screens::area(*window, name).adjusted(-4, -4, 4, 4); };
+    EXPECT_EQ(screens::count(picture("sign-in-after-click"), ring("appleButton"), screens::isAmber), 0);
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_GT(screens::count(picture("sign-in-after-tab"), ring("googleButton"), screens::isAmber), 100);
+}
+
+TEST_F(RootViewTest, RetryIsTheHousePill) {
+    store().setState(State::CheckFailed);
+    picture("check-failed-pill");
+    QQuickItem* retry = must("retryButton");
+    EXPECT_EQ(retry->property("cornerRadius").toReal(), retry->height() / 2);
+    EXPECT_EQ(text("retryButton"), "Retry");
+}
+
 TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
     store().setErrorMessage(std::string(200, 'w').replace(10, 1, " ").replace(90, 1, " "));
     store().setState(State::SignedOut);
@@ -283,7 +404,7 @@ TEST_F(RootViewTest, ALongMessageWrapsAndTheTaglineKeepsToTwoLines) {
 }
 
 TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
-    auth().setIsAuthenticating(false);
+    store().setIsAuthenticating(false);
     store().setState(State::SignedOut);
     QQuickItem* apple = screens::item(*window, "appleButton");
     QQuickItem* google = screens::item(*window, "googleButton");
@@ -320,10 +441,10 @@ TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
                 << screen << " " << child->objectName().toStdString();
         }
     };
-    auth().setIsAuthenticating(true);
+    store().setIsAuthenticating(true);
     testing_support::settle(50);
     checkNamed("signInScreen");
-    auth().setIsAuthenticating(false);
+    store().setIsAuthenticating(false);
     store().setState(State::CheckFailed);
     testing_support::settle(50);
     checkNamed("checkFailedScreen");

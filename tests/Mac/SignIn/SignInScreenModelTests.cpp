@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <qcoro6/qcoro/qcorosignal.h>
+
+#include "support/WaitUntil.hpp"
 
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/SignIn/QrCode.hpp"
 #include "Mac/SignIn/SignInScreenModel.hpp"
 #include "Mac/Ui/Colors.hpp"
-#include "Services/AuthService/AuthService.hpp"
 
 namespace {
-
-// An authentication service of a design-time preview: no identity client, nothing sent.
-AuthServiceEnvironment previewEnvironment() {
-    AuthServiceEnvironment environment;
-    environment.runtime = [] { return Process::Runtime::previews; };
-    return environment;
-}
 
 struct ModelCase {
     const char* name;
@@ -30,12 +25,11 @@ class SignInScreenModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(SignInScreenModelTest, ShowsWhatTheSessionAndTheSignInSay) {
     const ModelCase& c = GetParam();
-    AuthService auth(previewEnvironment());
     MacSessionStore session{SessionStoreEnvironment{}};
-    SignInScreenModel model(&auth, &session);
+    SignInScreenModel model(&session);
     session.setErrorMessage(c.message);
     session.setPromptDownloadApp(c.prompt);
-    auth.setIsAuthenticating(c.authenticating);
+    session.setIsAuthenticating(c.authenticating);
 
     EXPECT_EQ(model.showsMessage(), c.showsMessage);
     EXPECT_EQ(model.message().toStdString(), c.message.value_or(""));
@@ -57,9 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignInScreenModelTest, NotifiesOnlyWhenAShownValueChanges) {
-    AuthService auth(previewEnvironment());
     MacSessionStore session{SessionStoreEnvironment{}};
-    SignInScreenModel model(&auth, &session);
+    SignInScreenModel model(&session);
     QSignalSpy message(&model, &SignInScreenModel::messageChanged);
     QSignalSpy showsMessage(&model, &SignInScreenModel::showsMessageChanged);
     QSignalSpy qr(&model, &SignInScreenModel::showsQrCodeChanged);
@@ -75,24 +68,42 @@ TEST(SignInScreenModelTest, NotifiesOnlyWhenAShownValueChanges) {
     EXPECT_EQ(message.count(), 2);
     EXPECT_EQ(showsMessage.count(), 1);
     EXPECT_EQ(qr.count(), 1);
-    auth.setIsAuthenticating(true);
-    auth.setIsAuthenticating(true);
+    session.setIsAuthenticating(true);
+    session.setIsAuthenticating(true);
     EXPECT_EQ(progress.count(), 1);
     EXPECT_EQ(message.count(), 2) << "a change of progress leaves the message alone";
 }
 
-TEST(SignInScreenModelTest, ButtonsStartNothingWhileASignInRuns) {
-    // A preview service has no identity client: a press that got through would still show no
-    // change, so the test watches the attempt's progress flag it would raise and drop.
-    AuthService auth(previewEnvironment());
-    MacSessionStore session{SessionStoreEnvironment{}};
-    SignInScreenModel model(&auth, &session);
-    auth.setIsAuthenticating(true);
-    QSignalSpy progress(&auth, &AuthService::isAuthenticatingChanged);
+TEST(SignInScreenModelTest, ButtonsStartNothingWhileASignInRunsAndCancelEndsIt) {
+    // The store's sign-in stands still until released: a press that got through would show as
+    // a second sign-in asked for.
+    std::vector<SignInProvider> asked;
+    int cancels = 0;
+    MacSessionStore gate{SessionStoreEnvironment{}};  // its state change releases the sign-in
+    SessionStoreEnvironment environment;
+    environment.signIn = [&](SignInProvider provider) -> QCoro::Task<SignInOutcome> {
+        asked.push_back(provider);
+        co_await qCoro(&gate, &MacSessionStore::stateChanged);
+        co_return SignInOutcome{SignInOutcome::Result::canceled};
+    };
+    environment.cancelSignIn = [&] { ++cancels; };
+    MacSessionStore session{environment};
+    SignInScreenModel model(&session);
+    session.setErrorMessage("Error signing in with Google");
+    model.continueWithApple();
+    EXPECT_TRUE(model.isAuthenticating());
+    EXPECT_FALSE(model.showsMessage()) << "a new attempt clears the last one's message";
     model.continueWithApple();
     model.continueWithGoogle();
-    EXPECT_EQ(progress.count(), 0);
-    EXPECT_TRUE(auth.isAuthenticating());
+    EXPECT_EQ(asked, std::vector<SignInProvider>{SignInProvider::apple});
+
+    model.cancel();
+    EXPECT_FALSE(model.isAuthenticating());
+    EXPECT_EQ(cancels, 1);
+    gate.setState(MacSessionStore::SessionState::SignedOut);  // the late answer changes nothing
+    testing_support::settle(30);
+    EXPECT_FALSE(model.isAuthenticating());
+    EXPECT_EQ(session.state(), MacSessionStore::SessionState::Loading);
 }
 
 TEST(QrCodeTest, DrawsSharpModulesInTheGivenColourOnATransparentGround) {

@@ -44,14 +44,14 @@ TEST_F(PillButtonTest, DrawsRoundEndsItsBodyOutlineAndFade) {
         QPoint at;
         QColor expected;
     };
-    const QColor faded(140, 140, 140);  // white at 55% on black
+    const QColor faded(204, 204, 204);  // white at 80% on black: resting, still legible
     const std::vector<Case> cases{
         {"the body", {120, 40}, Qt::white},
         {"the body's top row, with no outline", {120, 20}, Qt::white},
         {"outside a round end", {21, 21}, Qt::black},
         {"outside the other round end", {218, 58}, Qt::black},
         {"a disabled pill's body", {120, 84}, faded},
-        {"a disabled pill's own item", {120, 100}, QColor(203, 63, 63)},
+        {"a disabled pill's own item", {120, 100}, QColor(245, 41, 41)},  // red at 80% on the faded body
         {"the outline's left edge", {20, 160}, QColor(0, 255, 0)},
         {"the outline's top edge", {120, 140}, QColor(0, 255, 0)},
         {"inside the outline", {120, 160}, Qt::black},

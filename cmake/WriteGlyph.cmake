@@ -1,0 +1,20 @@
+# Writes one glyph of the pinned Phosphor package as an SVG in one colour:
+#   cmake -DICONS=<icons.json> -DNAME=<glyph> -DCOLOR=<#RRGGBB> -DOUT=<file.svg> -P WriteGlyph.cmake
+file(READ "${ICONS}" _json)
+string(JSON _body ERROR_VARIABLE _missing GET "${_json}" icons "${NAME}" body)
+if(_missing)
+  message(FATAL_ERROR "The icon package has no glyph ${NAME}")
+endif()
+string(JSON _width ERROR_VARIABLE _no_width GET "${_json}" width)
+if(_no_width)
+  set(_width 16)
+endif()
+string(JSON _height ERROR_VARIABLE _no_height GET "${_json}" height)
+if(_no_height)
+  set(_height 16)
+endif()
+string(REPLACE "currentColor" "${COLOR}" _body "${_body}")
+get_filename_component(_dir "${OUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${_dir}")
+file(WRITE "${OUT}"
+  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"${_width}\" height=\"${_height}\" viewBox=\"0 0 ${_width} ${_height}\">${_body}</svg>\n")
