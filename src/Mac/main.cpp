@@ -2,6 +2,9 @@
 
 #include "Integrations/SingleInstance.hpp"
 #include "Mac/App/TavlioMacApp.hpp"
+#ifdef TAVLIO_TEST_AUTOMATION
+#include "Mac/Automation.hpp"
+#endif
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
@@ -12,5 +15,9 @@ int main(int argc, char** argv) {
     const auto callback = SingleInstance::callbackArgument(QGuiApplication::arguments());
     if (callback && SingleInstance::forward(*callback)) return 0;
     TavlioMacApp app(QGuiApplication::arguments());
+#ifdef TAVLIO_TEST_AUTOMATION
+    // Off unless TAVLIO_AUTOMATION_SOCKET names a local socket (see Automation.hpp).
+    Automation automation;
+#endif
     return app.run();
 }
