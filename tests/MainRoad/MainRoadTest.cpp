@@ -1,0 +1,355 @@
+// The main road, walked through the built program as a person walks it: the program started
+// offscreen against the demo backend (tavlio-service over the generated fixtures), driven
+// through its test automation socket (src/Mac/Automation.hpp) by the names of the items a
+// person sees, with clicks and keys as events; the browser is the sign-in tests' stand-in,
+// which receives every address the program opens. A picture of each step is kept.
+//
+//   main_road_tests --road=today|whole --app PROGRAM --service PROGRAM --fixtures DIR
+//
+// "today" walks the steps the program has now; "whole" the whole road, shelves and playback
+// included.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <set>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "service/CompletionsDemo.hpp"
+#include "service/TestBrowser.hpp"
+#include "support/SoundServer.hpp"
+
+namespace {
+
+enum Road : unsigned { today = 1, whole = 2, both = today | whole };
+
+struct Options {
+    Road road = today;
+    QString app, service, fixtures;
+} options;
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The program under test, the demo backend, the browser and what they said.
+class World {
+public:
+    QTemporaryDir home;  // the program's data, settings, caches and runtime folder
+    QProcess service, app;
+    QLocalSocket driver;
+    TestBrowser browser;
+    QUrl double_;
+    QStringList served;  // the backend's request lines ("GET /lessons/feed?page=1")
+    std::deque<QByteArray> replies;
+    std::set<QString> feedIds;
+    QString pictures;
+    int step = 0;
+    QString openedLesson;
+
+    ~World() {
+        for (QProcess* process : {&app, &service}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->terminate();
+            if (!process->waitForFinished(10000)) process->kill();
+            process->waitForFinished(2000);
+        }
+    }
+
+    // Asks the program; its answer, or "" when it gave none in time.
+    QByteArray ask(const QString& line, int timeoutMs = 15000) {
+        driver.write(line.toUtf8() + "\n");
+        if (!waitFor([&] { return !replies.empty(); }, timeoutMs)) return {};
+        QByteArray reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }
+    bool shows(const QString& path) { return ask("find " + path).startsWith("yes"); }
+    bool showsSoon(const QString& path, int timeoutMs = 15000) {
+        return waitFor([&] { return shows(path); }, timeoutMs);
+    }
+    bool goneSoon(const QString& path, int timeoutMs = 15000) {
+        return waitFor([&] { return !shows(path); }, timeoutMs);
+    }
+    std::optional<QString> property(const QString& path, const QString& name) {
+        const QByteArray reply = ask("property " + path + " " + name);
+        if (!reply.startsWith("yes")) return std::nullopt;
+        return QString::fromUtf8(reply.mid(4));
+    }
+    int count(const QString& name) { return ask("count " + name).toInt(); }
+    ::testing::AssertionResult click(const QString& path) {
+        if (ask("click " + path) == "yes") return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "nothing named " << path.toStdString() << " shows to click";
+    }
+    void picture(const QString& name) {
+        const QString file = pictures + QStringLiteral("/%1-%2.png").arg(++step, 2, 10, QLatin1Char('0')).arg(name);
+        EXPECT_EQ(ask("grab " + file), "yes") << file.toStdString();
+        std::printf("picture: %s\n", qPrintable(file));
+    }
+    // Whether the backend received this request ("GET /path", the query left out).
+    bool wasServed(const QString& request) {
+        return waitFor(
+            [&] {
+                return std::any_of(served.begin(), served.end(),
+                                   [&](const QString& line) { return line.section(QLatin1Char('?'), 0, 0) == request; });
+            },
+            5000);
+    }
+
+    void startService() {
+        QObject::connect(&service, &QProcess::readyReadStandardOutput, [this] {
+            while (service.canReadLine()) {
+                const QString line = QString::fromUtf8(service.readLine()).trimmed();
+                static const QRegularExpression serving(QStringLiteral("^tavlio-service: serving .* on (\\S+)$"));
+                if (const auto match = serving.match(line); match.hasMatch()) double_ = QUrl(match.captured(1));
+                else served << line;
+            }
+        });
+        service.setProcessChannelMode(QProcess::SeparateChannels);
+        service.setReadChannel(QProcess::StandardOutput);
+        QElapsedTimer clock;
+        clock.start();
+        service.start(options.service, {QStringLiteral("--port"), QStringLiteral("0"), options.fixtures});
+        // Generous: a sanitized backend lays out the completions of 2,500 lessons before it listens.
+        ASSERT_TRUE(waitFor([&] { return !double_.isEmpty() || service.state() == QProcess::NotRunning; }, 180000));
+        ASSERT_FALSE(double_.isEmpty()) << service.readAllStandardError().toStdString();
+        std::printf("the demo backend answered on %s after %lld ms\n", qPrintable(double_.toString()),
+                    static_cast<long long>(clock.elapsed()));
+    }
+
+    void startApp() {
+        ASSERT_TRUE(home.isValid());
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                         QFileDevice::ExeOwner);
+        const QString socket = home.filePath(QStringLiteral("run/automation"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString base = double_.toString(QUrl::StripTrailingSlash);
+        const QList<QPair<QString, QString>> settings = {
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"TAVLIO_AUTOMATION_SOCKET", socket},
+            {"TAVLIO_SECRET_STORE", "memory"},
+            {"TAVLIO_UPDATE_FEED_URL", ""},
+            {"XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run"))},
+            {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
+            {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
+            {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))},
+            // Sign-in goes to the double's identity side, as the demo sends it (scripts/run.sh).
+            {"TAVLIO_IDENTITY_API_KEY", "identity-test-key"},
+            {"TAVLIO_IDENTITY_URL", base + "/identity/v1"},
+            {"TAVLIO_IDENTITY_TOKEN_URL", base + "/identity/v1/token"},
+            {"TAVLIO_GOOGLE_CLIENT_ID", "google-client.apps.example"},
+            {"TAVLIO_GOOGLE_AUTHORIZE_URL", base + "/google/o/oauth2/auth"},
+            {"TAVLIO_GOOGLE_TOKEN_URL", base + "/google/token"},
+            {"TAVLIO_APPLE_AUTHORIZE_URL", base + "/apple/auth/authorize"},
+            {"TAVLIO_APPLE_CALLBACK_URL", base + "/auth/apple/callback"}};
+        for (const auto& [name, value] : settings) environment.insert(name, value);
+        app.setProcessEnvironment(environment);
+        // Its console and any QML error go to this test's output, where ctest looks for them.
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(options.app, {QStringLiteral("--local-server"), base});
+        ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
+
+        QObject::connect(&driver, &QLocalSocket::readyRead, [this] {
+            while (driver.canReadLine()) {
+                const QByteArray line = driver.readLine().trimmed();
+                if (line.startsWith("open ")) browser.open(QUrl::fromEncoded(line.mid(5)));
+                else replies.push_back(line);
+            }
+        });
+        ASSERT_TRUE(waitFor(
+            [&] {
+                if (app.state() == QProcess::NotRunning) return true;
+                driver.connectToServer(socket);
+                return driver.waitForConnected(100);
+            },
+            60000));
+        ASSERT_EQ(driver.state(), QLocalSocket::ConnectedState)
+            << "the program did not open its automation socket (built without TAVLIO_TEST_AUTOMATION?)";
+    }
+};
+
+// One step of the road: what a person does and what they then see.
+struct Step {
+    const char* name;
+    unsigned roads;
+    void (*walk)(World&);
+};
+
+void signInScreenShows(World& w) {
+    ASSERT_TRUE(w.showsSoon(QStringLiteral("signInScreen"), 60000));
+    EXPECT_TRUE(w.showsSoon(QStringLiteral("googleButton")));
+    EXPECT_TRUE(w.shows(QStringLiteral("appleButton")));
+    EXPECT_FALSE(w.shows(QStringLiteral("signInProgress")));
+}
+
+void signInWithGoogle(World& w) {
+    ASSERT_TRUE(w.click(QStringLiteral("googleButton")));
+    // The browser got Google's page at the double, followed it back to the program's loopback
+    // listener, and the program finished the sign-in: the sign-in screen gives way.
+    ASSERT_TRUE(w.goneSoon(QStringLiteral("signInScreen"), 60000));
+    ASSERT_EQ(w.browser.opened.size(), 1u);
+    EXPECT_EQ(w.browser.opened.front().path(), QStringLiteral("/google/o/oauth2/auth"));
+    EXPECT_TRUE(w.wasServed(QStringLiteral("POST /google/token")));
+    EXPECT_TRUE(w.wasServed(QStringLiteral("POST /identity/v1/accounts:signInWithIdp")));
+}
+
+void accountPlaceholderShows(World& w) {
+    ASSERT_TRUE(w.showsSoon(QStringLiteral("accountPlaceholder"), 30000));
+    EXPECT_TRUE(w.wasServed(QStringLiteral("GET /account")));
+    EXPECT_FALSE(w.property(QStringLiteral("accountName"), QStringLiteral("text")).value_or("").isEmpty());
+    EXPECT_FALSE(w.property(QStringLiteral("accountEmail"), QStringLiteral("text")).value_or("").isEmpty());
+}
+
+void shelvesShowTheFeed(World& w) {
+    ASSERT_TRUE(w.showsSoon(QStringLiteral("shelvesScreen"), 30000));
+    ASSERT_TRUE(w.goneSoon(QStringLiteral("shelvesLoading"), 60000));
+    EXPECT_FALSE(w.shows(QStringLiteral("shelvesError")));
+    EXPECT_FALSE(w.shows(QStringLiteral("shelvesEmpty")));
+    EXPECT_TRUE(w.wasServed(QStringLiteral("GET /lessons/feed")));
+    EXPECT_TRUE(w.shows(QStringLiteral("forYouShelf")));
+    EXPECT_TRUE(w.shows(QStringLiteral("newReleasesShelf")));
+    EXPECT_GT(w.count(QStringLiteral("lessonCard")), 0);
+    // The cards are the feed's lessons, not samples.
+    const auto lessonId = w.property(QStringLiteral("lessonCard"), QStringLiteral("lessonId"));
+    ASSERT_TRUE(lessonId.has_value());
+    EXPECT_TRUE(w.feedIds.count(*lessonId)) << lessonId->toStdString() << " is not a lesson of the feed";
+}
+
+void openCompletions(World& w) {
+    w.openedLesson = w.property(QStringLiteral("lessonCard"), QStringLiteral("lessonId")).value_or("");
+    ASSERT_TRUE(w.click(QStringLiteral("lessonCard/completersButton")));
+    ASSERT_TRUE(w.showsSoon(QStringLiteral("completionsPopup")));
+    ASSERT_TRUE(w.showsSoon(QStringLiteral("completionsList")));
+    ASSERT_TRUE(w.showsSoon(QStringLiteral("completionRow0"), 30000));
+    EXPECT_TRUE(w.wasServed("GET /lessons/" + w.openedLesson + "/completions"));
+}
+
+void playARecordedAnswer(World& w) {
+    QString row;
+    for (int i = 0; i < 20 && row.isEmpty(); ++i)
+        if (w.shows(QStringLiteral("completionRow%1/playControl").arg(i))) row = QStringLiteral("completionRow%1").arg(i);
+    ASSERT_FALSE(row.isEmpty()) << "no recorded answer among the first rows of " << w.openedLesson.toStdString();
+    const QString indicator = row + "/playControl/playIndicator";
+    testing_support::MonitorRecording recording(w.home.filePath(QStringLiteral("monitor.wav")));
+    ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
+    ASSERT_TRUE(w.click(row + "/playControl"));
+    ASSERT_TRUE(waitFor([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("true"); },
+                        30000))
+        << "the answer did not start";
+    w.picture(QStringLiteral("playing"));
+    // Heard to its end: nobody stops it, and the control returns to rest by itself.
+    ASSERT_TRUE(waitFor([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("false"); },
+                        60000))
+        << "the answer did not finish";
+    recording.stop();
+    EXPECT_TRUE(waitFor([&] { return w.served.filter(QStringLiteral("GET /demo/answers/")).size() > 0; }, 1000));
+    const auto peak = testing_support::peakLevel(recording.path());
+    ASSERT_TRUE(peak.has_value()) << "sox could not read the monitor's recording";
+    std::printf("the sound server's monitor heard a peak of %.3f\n", *peak);
+    EXPECT_GT(*peak, 0.05) << "the monitor heard nothing of the answer";
+}
+
+void closeCompletions(World& w) {
+    ASSERT_EQ(w.ask(QStringLiteral("key Escape")), "yes");
+    ASSERT_TRUE(w.goneSoon(QStringLiteral("completionsPopup")));
+    EXPECT_TRUE(w.shows(QStringLiteral("shelvesScreen")));
+}
+
+void signOutFromPlaceholder(World& w) { ASSERT_TRUE(w.click(QStringLiteral("signOutButton"))); }
+
+void signOutFromAccountMenu(World& w) {
+    ASSERT_TRUE(w.click(QStringLiteral("accountMenuButton")));
+    ASSERT_TRUE(w.showsSoon(QStringLiteral("signOutMenuItem")));
+    EXPECT_FALSE(w.property(QStringLiteral("accountName"), QStringLiteral("text")).value_or("").isEmpty());
+    EXPECT_FALSE(w.property(QStringLiteral("accountEmail"), QStringLiteral("text")).value_or("").isEmpty());
+    w.picture(QStringLiteral("account-menu"));
+    ASSERT_TRUE(w.click(QStringLiteral("signOutMenuItem")));
+}
+
+void backAtSignIn(World& w) {
+    ASSERT_TRUE(w.showsSoon(QStringLiteral("signInScreen"), 30000));
+    EXPECT_TRUE(w.showsSoon(QStringLiteral("googleButton")));
+    EXPECT_FALSE(w.shows(QStringLiteral("accountPlaceholder")));
+    EXPECT_FALSE(w.shows(QStringLiteral("shelvesScreen")));
+}
+
+// The road, in order; a step walks on the roads it names.
+const Step kRoad[] = {
+    {"sign-in-screen", both, signInScreenShows},
+    {"google-sign-in", both, signInWithGoogle},
+    {"account-placeholder", today, accountPlaceholderShows},
+    {"shelves", whole, shelvesShowTheFeed},
+    {"completions", whole, openCompletions},
+    {"recorded-answer", whole, playARecordedAnswer},
+    {"completions-closed", whole, closeCompletions},
+    {"signed-out-from-placeholder", today, signOutFromPlaceholder},
+    {"signed-out-from-account-menu", whole, signOutFromAccountMenu},
+    {"back-at-sign-in", both, backAtSignIn},
+};
+
+TEST(MainRoadTest, APersonWalksTheMainRoadInTheBuiltProgram) {
+    World w;
+    const auto ids = CompletionsDemo::feedLessonIds(options.fixtures + "/lessons_feed.json");
+    w.feedIds = std::set<QString>(ids.begin(), ids.end());
+    ASSERT_EQ(w.feedIds.size(), 2500u) << "the demo's feed is the 2,500-lesson fixture";
+    w.pictures = QStringLiteral(TAVLIO_ARTIFACTS_DIR "/main-road/") + (options.road == whole ? "whole" : "today");
+    QDir(w.pictures).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(w.pictures));
+    ASSERT_NO_FATAL_FAILURE(w.startService());
+    ASSERT_NO_FATAL_FAILURE(w.startApp());
+    for (const Step& step : kRoad) {
+        if (!(step.roads & options.road)) continue;
+        SCOPED_TRACE(step.name);
+        std::printf("step: %s\n", step.name);
+        step.walk(w);
+        // What the person saw at the end of the step, or where it went wrong.
+        w.picture(QString::fromUtf8(step.name) + (HasFailure() ? "-failed" : ""));
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    // Line by line, so this test's lines and the program's (forwarded) stay in order.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (argument == QLatin1String("--road=whole")) {
+            options.road = whole;
+        } else if (argument == QLatin1String("--road=today")) {
+            options.road = today;
+        } else {
+            for (auto [flag, value] : {std::pair{"--app", &options.app}, {"--service", &options.service},
+                                       {"--fixtures", &options.fixtures}})
+                if (argument == QLatin1String(flag)) *value = next;
+        }
+    }
+    if (options.app.isEmpty() || options.service.isEmpty() || options.fixtures.isEmpty()) {
+        std::fprintf(stderr, "usage: %s --road=today|whole --app PROGRAM --service PROGRAM --fixtures DIR\n", argv[0]);
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}
