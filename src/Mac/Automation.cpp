@@ -121,6 +121,7 @@ QByteArray Automation::run(const QString& line) {
     QQuickWindow* window = shownWindow();
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString argument = line.section(QLatin1Char(' '), 1, 1);
+    const QString rest = line.section(QLatin1Char(' '), 1);  // a file name may hold blanks
     if (!window) return "no";
     if (command == QLatin1String("count")) {
         QSet<QObject*> seen;
@@ -128,7 +129,7 @@ QByteArray Automation::run(const QString& line) {
         collect(window, argument, seen, found, false);
         return QByteArray::number(found.size());
     }
-    if (command == QLatin1String("grab")) return window->grabWindow().save(argument, "PNG") ? "yes" : "no";
+    if (command == QLatin1String("grab")) return window->grabWindow().save(rest, "PNG") ? "yes" : "no";
     if (command == QLatin1String("key")) {
         const QKeySequence sequence = QKeySequence::fromString(argument);
         if (sequence.isEmpty()) return "no";
