@@ -139,6 +139,21 @@ void typedDecode(benchmark::State& state, const std::string& bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// Encoding the records a body decodes to back to compact text; throughput counts the text
+// written, which for the service's bodies is the body without its white space.
+template <class T>
+void typedEncode(benchmark::State& state, const std::string& bytes) {
+    const auto value = codec::decode<T>(bytes);
+    std::size_t written = 0;
+    for (auto _ : state) {
+        auto text = codec::encode(value);
+        written = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+    state.counters["text_MB"] = static_cast<double>(written) / 1e6;
+}
+
 void BM_ParseOnly(benchmark::State& state) { parseOnly(state, body()); }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
@@ -190,17 +205,7 @@ void BM_ContentItemsTypedDecode(benchmark::State& state) { typedDecode<ContentPa
 BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
 
 // Encoding the decoded items back to compact text; throughput counts the text written.
-void BM_ContentItemsEncode(benchmark::State& state) {
-    const auto page = codec::decode<ContentPage>(contentBody());
-    std::size_t written = 0;
-    for (auto _ : state) {
-        auto text = codec::encode(page);
-        written = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
-    state.counters["text_MB"] = static_cast<double>(written) / 1e6;
-}
+void BM_ContentItemsEncode(benchmark::State& state) { typedEncode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsEncode)->Unit(benchmark::kMillisecond);
 
 // A fixture the generator writes at build time, read whole.
@@ -238,6 +243,11 @@ void BM_LessonsFeedTypedDecode(benchmark::State& state) {
     typedDecode<API::Lessons::LessonsFeedResponse>(state, feedBody());
 }
 BENCHMARK(BM_LessonsFeedTypedDecode)->Unit(benchmark::kMillisecond);
+
+void BM_LessonsFeedEncode(benchmark::State& state) {
+    typedEncode<API::Lessons::LessonsFeedResponse>(state, feedBody());
+}
+BENCHMARK(BM_LessonsFeedEncode)->Unit(benchmark::kMillisecond);
 
 // The console output, then per body the median throughputs of this run side by side: the typed
 // decode as a share of parse-only on the same bytes, and encoding beside typed decoding.
@@ -311,6 +321,9 @@ BENCHMARK(BM_AccountSnapshotParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_AccountSnapshotTypedDecode(benchmark::State& state) { typedDecode<AccountData>(state, snapshotBody()); }
 BENCHMARK(BM_AccountSnapshotTypedDecode)->Unit(benchmark::kMillisecond);
+
+void BM_AccountSnapshotEncode(benchmark::State& state) { typedEncode<AccountData>(state, snapshotBody()); }
+BENCHMARK(BM_AccountSnapshotEncode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 // bare QNetworkAccessManager GET of the same route: the pipeline's own overhead. Then large
 // bodies: one read whole, and the two kinds the pipeline refuses (announced by Content-Length,
 // or counted as they arrive), with the process's peak resident memory as a counter; run one at
-// a time (--benchmark_filter) to read each one's own peak.
+// a time (--benchmark_filter) to read each one's own peak. Last, the worst body for decoding
+// memory: a dense array of 60 MB, read and decoded.
 //
 //   build/bench/bench_pipeline
 
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 
 #include "API/APIClient.hpp"
+#include "Codec/RecordCoding.hpp"
 #include "API/ClientEnvironment.hpp"
 #include "Config/Network.hpp"
 #include <qcoro6/qcoro/qcoronetworkreply.h>
@@ -137,6 +139,59 @@ BENCHMARK(BM_PipelineRefusesA200MiBBody)
     ->Arg(static_cast<int>(ServiceDouble::Response::Framing::chunked))
     ->ArgName("framing")
     ->Unit(benchmark::kMillisecond);
+
+// The worst body under the limit for the decoder's memory: one dense array of 60 MB ("0,"
+// after "0,", a number every two bytes), read through the pipeline and decoded into a list of
+// integers, sent as it is or gzipped. Every number costs the parsed document 16 bytes and the
+// list 8, so this is where memory per body byte peaks. Run each alone for its own peak.
+struct DenseBody {
+    std::vector<std::int64_t> values;
+};
+BOOST_DESCRIBE_STRUCT(DenseBody, (), (values))
+
+QByteArray denseBody(qint64 bytes) {
+    const QByteArray head = R"({"values":[)";
+    const QByteArray tail = "0]}";
+    QByteArray body;
+    body.reserve(bytes);
+    body += head;
+    while (body.size() + 2 + tail.size() <= bytes) body += "0,";
+    body += tail;
+    return body;
+}
+
+void BM_PipelineDenseDecode(benchmark::State& state) {
+    usePipeline();
+    const bool gzipped = state.range(0) != 0;
+    const qint64 bodyBytes = state.range(1) * 1'000'000;
+    {
+        const QByteArray body = denseBody(bodyBytes);
+        server->setRoute("GET", "/dense",
+                         gzipped ? ServiceDouble::Response::gzipped(body) : ServiceDouble::Response::json(body));
+    }
+    const double residentBefore = peakResidentMiB();
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = testing_support::await(APIClient::request({.path = "/dense"}), 120000);
+        const auto decoded = codec::decode<DenseBody>(std::string_view(bytes.constData(), bytes.size()));
+        count = decoded.values.size();
+        benchmark::DoNotOptimize(decoded.values.data());
+        server->clearRequests();
+    }
+    state.SetBytesProcessed(state.iterations() * bodyBytes);
+    state.counters["numbers_M"] = static_cast<double>(count) / 1e6;
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+    state.counters["peak_before_MiB"] = residentBefore;
+    state.counters["peak_per_body"] = peakResidentMiB() * 1024 * 1024 / static_cast<double>(bodyBytes);
+}
+// The 1 MB body is the one the tests run.
+BENCHMARK(BM_PipelineDenseDecode)
+    ->Args({0, 60})
+    ->Args({1, 60})
+    ->Args({0, 1})
+    ->ArgNames({"gzip", "MB"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -287,23 +287,29 @@ struct Coding<JSONValue> {
 // ---------------------------------------------------------------------------------------------
 // Containers.
 
-template <class T>
-struct Coding<std::optional<T>> {
-    static void decode(Decoder& d, Element e, std::optional<T>& out) {
+// An optional, held in place or boxed: null is absent, and the value is decoded only when there
+// is one.
+template <class O>
+struct OptionalCoding {
+    static void decode(Decoder& d, Element e, O& out) {
         if (e.is_null()) {
             out.reset();
             return;
         }
         decodeValue(d, e, out.emplace());
     }
-    static JSONValue encode(Encoder& e, const std::optional<T>& value) {
-        return value ? encodeValue(e, *value) : JSONValue();
-    }
-    static void write(Encoder& e, const std::optional<T>& value, std::string& out) {
+    static JSONValue encode(Encoder& e, const O& value) { return value ? encodeValue(e, *value) : JSONValue(); }
+    static void write(Encoder& e, const O& value, std::string& out) {
         if (value) writeValue(e, *value, out);
         else out += "null";
     }
 };
+
+template <class T>
+struct Coding<std::optional<T>> : OptionalCoding<std::optional<T>> {};
+
+template <class T>
+struct Coding<OptionalBox<T>> : OptionalCoding<OptionalBox<T>> {};
 
 template <class T>
 struct Coding<std::vector<T>> {

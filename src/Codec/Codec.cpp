@@ -20,7 +20,8 @@ namespace codec {
 // decoded while another is alive on the same thread simply takes another parser.
 
 struct Document::Lease {
-    std::unique_ptr<simdjson::dom::parser> parser;
+    std::unique_ptr<simdjson::dom::parser> parser;  // lent for a body a kept parser can take
+    simdjson::dom::document document;               // a larger body's own, its parser released
     ~Lease();
 };
 
@@ -41,7 +42,7 @@ std::unique_ptr<simdjson::dom::parser> takeParser() {
     return parser;
 }
 
-// Above this a parser's buffers are released instead of kept for the next body: a parser holds
+// Above this a body gets a parser of its own, released once it has parsed: a parser holds
 // several times the size of the body it last read, and the app should stay small when idle.
 constexpr std::size_t kKeepCapacity = 8u << 20;
 
@@ -55,7 +56,29 @@ Document::Lease::~Lease() {
         idleParsers().push_back(std::move(parser));
 }
 
+namespace {
+void throwUnlessParsed(simdjson::error_code error) {
+    if (error == simdjson::SUCCESS) return;
+    if (error == simdjson::DEPTH_ERROR)
+        throwNotJSON("JSON nesting is deeper than " + std::to_string(kMaxDepth) + " levels.");
+    throwNotJSON(simdjson::error_message(error));
+}
+}  // namespace
+
 Document::Document(std::string_view bytes) : lease_(std::make_unique<Lease>()) {
+    if (bytes.size() > kKeepCapacity) {
+        // A body larger than a kept parser takes: a parser of its size parses it into this
+        // document's own, and is released before any record is built, with its copy of the body
+        // and its index of the body's structure (up to five bytes per byte of a dense body). The
+        // idle parsers stay warm for the small bodies.
+        simdjson::dom::parser parser;
+        if (parser.allocate(bytes.size(), kMaxDepth) != simdjson::SUCCESS)
+            throwNotJSON("Out of memory for the parser");
+        auto result = parser.parse_into_document(lease_->document, bytes.data(), bytes.size(), true);
+        throwUnlessParsed(result.error());
+        root_ = result.value_unsafe();
+        return;
+    }
     lease_->parser = takeParser();
     auto& parser = *lease_->parser;
     if (parser.max_depth() != kMaxDepth || parser.capacity() < bytes.size()) {
@@ -64,11 +87,7 @@ Document::Document(std::string_view bytes) : lease_(std::make_unique<Lease>()) {
     }
     if (bytes.empty()) throwNotJSON("The body is empty.");
     auto result = parser.parse(bytes.data(), bytes.size(), true);
-    if (result.error() != simdjson::SUCCESS) {
-        if (result.error() == simdjson::DEPTH_ERROR)
-            throwNotJSON("JSON nesting is deeper than " + std::to_string(kMaxDepth) + " levels.");
-        throwNotJSON(simdjson::error_message(result.error()));
-    }
+    throwUnlessParsed(result.error());
     root_ = result.value_unsafe();
 }
 
@@ -296,6 +315,10 @@ JSONValue Coding<double>::encode(Encoder& e, double value) {
 
 void Coding<double>::write(Encoder& e, double value, std::string& out) {
     refuseNonFinite(e, value);
+    if (value == 0 && std::signbit(value)) {
+        out += "-0.0";  // as formatJSONNumber: "-0" would read back as 0
+        return;
+    }
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);

@@ -66,6 +66,7 @@
 #include <boost/pfr/core.hpp>
 
 #include "Codec/Describe.hpp"
+#include "Foundation/OptionalBox.hpp"
 
 class JSONValue;
 namespace simdjson::dom {
@@ -185,6 +186,8 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOptional<OptionalBox<T>> : std::true_type {};
 
 template <class T>
 concept DescribedRecord = boost::describe::has_describe_members<T>::value && std::is_class_v<T>;

@@ -471,19 +471,34 @@ std::string redactedPrettyBody(std::string_view body) {
     return redactedLooseText(lossyUTF8(body));
 }
 
+namespace {
+
+// The report text of a JSON object or array, or nothing for text that is not one.
+std::optional<std::string> redactedJSONText(std::string_view text) {
+    if (!looksLikeContainer(text)) return std::nullopt;
+    const ParsedBody parsed(text);
+    auto container = parsed.container();
+    if (!container) return std::nullopt;
+    BoundedText out(kExcerptBytes);
+    JSONWriter writer(out, text.find('\n') != std::string_view::npos);
+    writer.write(*container, 0);
+    if (writer.redactions() > 0) return std::move(out).finish();
+    return excerpt(Console::redact(text));
+}
+
+}  // namespace
+
 std::string redactedText(std::string_view text) {
     if (text.size() > kMaxInspectedBytes) return tooLargeText(text.size());
-    if (looksLikeContainer(text)) {
-        const ParsedBody parsed(text);
-        if (auto container = parsed.container()) {
-            BoundedText out(kExcerptBytes);
-            JSONWriter writer(out, text.find('\n') != std::string_view::npos);
-            writer.write(*container, 0);
-            if (writer.redactions() > 0) return std::move(out).finish();
-            return excerpt(Console::redact(text));
-        }
+    if (auto json = redactedJSONText(text)) return *std::move(json);
+    // Text that does not parse is made valid UTF-8 and loses its secrets' values; when that
+    // leaves JSON (the bytes or a secret were the only fault), it is shown as the JSON it now
+    // is, so that a second pass finds nothing more to change.
+    std::string loose = redactingQuotedSecrets(lossyUTF8(text));
+    if (loose != text) {
+        if (auto json = redactedJSONText(loose)) return *std::move(json);
     }
-    return excerpt(Console::redact(redactingQuotedSecrets(text)));
+    return excerpt(Console::redact(loose));
 }
 
 std::string_view decodingErrorKind(const std::exception& error) {

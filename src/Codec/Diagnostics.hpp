@@ -52,8 +52,10 @@ std::string redactingQuotedSecrets(std::string_view text);
 
 // A secret-free, bounded copy of any text bound for a report: a JSON object or array keeps its
 // shape (pretty when the text spans lines, compact otherwise; unchanged when nothing in it is
-// secret) with secret members redacted; registered secrets are masked; the result is at most an
-// excerpt, and a text above kMaxInspectedBytes is shown by its size only.
+// secret) with secret members redacted; other text is made valid UTF-8 (invalid sequences
+// replaced by U+FFFD) and loses the values of its quoted secret keys; registered secrets are
+// masked; the result is at most an excerpt, and a text above kMaxInspectedBytes is shown by its
+// size only. The result is valid UTF-8, and applying it to its own result changes nothing.
 std::string redactedText(std::string_view text);
 
 // text itself when it fits in limit bytes; otherwise its start, cut at a character boundary,

@@ -172,6 +172,8 @@ void appendJSONString(std::string& out, std::string_view text) {
 
 std::string formatJSONNumber(double value) {
     if (!std::isfinite(value)) return "null";
+    // "-0" would read back as the integer 0, losing the sign: negative zero keeps its fraction.
+    if (value == 0 && std::signbit(value)) return "-0.0";
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);

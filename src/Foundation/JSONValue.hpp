@@ -132,5 +132,6 @@ private:
 
 // Appends a JSON string literal (quotes and escapes) to out.
 void appendJSONString(std::string& out, std::string_view text);
-// Shortest text that reads back as the same double; integral values print without ".0".
+// Shortest text that reads back as the same double; integral values print without ".0", but
+// for negative zero, "-0.0".
 std::string formatJSONNumber(double value);

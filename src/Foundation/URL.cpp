@@ -75,7 +75,8 @@ bool isValidIPLiteral(std::string_view literal) {
 }  // namespace
 
 std::optional<URL> URL::parse(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+    // Encoding at most triples the text, which must stay within the ranges' 32 bits.
+    if (text.empty() || text.size() > (std::size_t{1} << 30)) return std::nullopt;
     URL url;
     std::string& out = url.text_;
     out.reserve(text.size());
@@ -86,7 +87,7 @@ std::optional<URL> URL::parse(std::string_view text) {
         std::string_view scheme = text.substr(0, delimiter);
         // A colon in the first segment is either a scheme or a malformed relative reference.
         if (!isValidScheme(scheme)) return std::nullopt;
-        url.scheme_ = {0, scheme.size(), true};
+        url.scheme_ = range(0, scheme.size());
         out.append(scheme);
         out += ':';
         rest = text.substr(delimiter + 1);
@@ -116,7 +117,7 @@ std::optional<URL> URL::parse(std::string_view text) {
         if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
             std::size_t begin = out.size();
             appendEncoded(out, authority.substr(0, at), ":");
-            url.user_ = {begin, out.size(), true};
+            url.user_ = range(begin, out.size());
             out += '@';
             hostAndPort = authority.substr(at + 1);
         }
@@ -128,7 +129,7 @@ std::optional<URL> URL::parse(std::string_view text) {
             std::string_view literal = hostAndPort.substr(1, close - 1);
             if (!isValidIPLiteral(literal)) return std::nullopt;
             out += '[';
-            url.host_ = {out.size(), out.size() + literal.size(), true};
+            url.host_ = range(out.size(), out.size() + literal.size());
             out.append(literal);
             out += ']';
             std::string_view after = hostAndPort.substr(close + 1);
@@ -158,32 +159,32 @@ std::optional<URL> URL::parse(std::string_view text) {
                     return std::nullopt;  // blanks, "<", "%" without an escape ...: not a host
                 }
             }
-            url.host_ = {begin, out.size(), true};
+            url.host_ = range(begin, out.size());
         }
         if (hasPort) {
             for (char c : port)
                 if (!isDigit(c)) return std::nullopt;
             if (port.size() > 5 || (!port.empty() && std::stoi(std::string(port)) > 65535)) return std::nullopt;
             out += ':';
-            url.port_ = {out.size(), out.size() + port.size(), true};
+            url.port_ = range(out.size(), out.size() + port.size());
             out.append(port);
         }
     }
 
     std::size_t pathBegin = out.size();
     appendEncoded(out, path, ":@/");
-    url.path_ = {pathBegin, out.size(), true};
+    url.path_ = range(pathBegin, out.size());
     if (hasQuery) {
         out += '?';
         std::size_t begin = out.size();
         appendEncoded(out, query, ":@/?");
-        url.query_ = {begin, out.size(), true};
+        url.query_ = range(begin, out.size());
     }
     if (hasFragment) {
         out += '#';
         std::size_t begin = out.size();
         appendEncoded(out, fragment, ":@/?");
-        url.fragment_ = {begin, out.size(), true};
+        url.fragment_ = range(begin, out.size());
     }
     return url;
 }

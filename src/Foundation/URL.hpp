@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@
 // starts no escape) are percent-encoded rather than refused, so the service's slightly
 // untidy addresses still load. What does not parse: the empty text, a malformed scheme, a
 // relative reference whose first segment holds ":", a host with characters a host cannot
-// have, a bad IP literal and a port that is not decimal digits.
+// have, a bad IP literal, a port that is not decimal digits, and a text above 1 GiB.
 class URL {
 public:
     static std::optional<URL> parse(std::string_view text);
@@ -57,11 +58,16 @@ public:
     bool operator==(const URL& other) const { return text_ == other.text_; }
 
 private:
+    // Offsets into the text in 32 bits (parse refuses a text whose encoded form could pass them):
+    // a URL is held by many records, and this keeps its ranges at 12 bytes instead of 24.
     struct Range {
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
         bool present = false;
     };
+    static Range range(std::size_t begin, std::size_t end) {
+        return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), true};
+    }
     std::optional<std::string> component(const Range& range) const;
 
     std::string text_;

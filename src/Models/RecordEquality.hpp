@@ -22,6 +22,7 @@
 #include <boost/mp11.hpp>
 
 #include "Codec/Describe.hpp"
+#include "Foundation/OptionalBox.hpp"
 
 namespace Records {
 
@@ -53,6 +54,8 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOptional<OptionalBox<T>> : std::true_type {};
 template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>

@@ -233,6 +233,72 @@ INSTANTIATE_TEST_SUITE_P(
                   DecodingError::Kind::dataCorrupted, "", "not valid JSON"}),
     [](const auto& info) { return info.param.name; });
 
+// A boxed optional is an optional to the codec: the same value or the same error (kind, path,
+// text) from every body, the same text written, the same dump of a failure.
+struct InPlaceOptionals {
+    std::string id;
+    std::optional<Caption> first;
+    std::optional<std::vector<Caption>> rest;
+    std::optional<Caption> cleared;
+};
+BOOST_DESCRIBE_STRUCT(InPlaceOptionals, (), (id, first, rest, cleared))
+
+struct BoxedOptionals {
+    std::string id;
+    OptionalBox<Caption> first;
+    OptionalBox<std::vector<Caption>> rest;
+    OptionalBox<Caption> cleared;
+};
+BOOST_DESCRIBE_STRUCT(BoxedOptionals, (), (id, first, rest, cleared))
+
+}  // namespace
+
+template <>
+struct codec::CodingTraits<InPlaceOptionals> {
+    static constexpr auto nullWhenAbsent = codec::members(&InPlaceOptionals::cleared);
+};
+template <>
+struct codec::CodingTraits<BoxedOptionals> {
+    static constexpr auto nullWhenAbsent = codec::members(&BoxedOptionals::cleared);
+};
+
+namespace {
+
+template <class T>
+std::string outcome(const std::string& body) {
+    try {
+        return "decoded " + codec::encode(codec::decode<T>(body));
+    } catch (const DecodingError& e) {
+        std::string text = std::string(e.kindName()) + " at " + codingPathText(e.context().codingPath) + ": " +
+                           e.context().debugDescription;
+        for (const auto& line : codec::diagnostics::decodingErrorLines(e, "Record", body)) text += "\n" + line;
+        return text;
+    }
+}
+
+TEST(Codec, ABoxedOptionalIsAnOptional) {
+    const std::string caption = R"({"text":"hi","start_time":0,"end_time":1.5})";
+    const std::string bodies[] = {
+        R"({"id":"a"})",
+        R"({"id":"a","first":null,"rest":null,"cleared":null})",
+        R"({"id":"a","first":)" + caption + R"(,"rest":[)" + caption + "," + caption + R"(],"cleared":)" + caption + "}",
+        R"({"id":"a","rest":[]})",
+        R"({"id":"a","first":{}})",
+        R"({"id":"a","first":{"text":1,"start_time":0,"end_time":1}})",
+        R"({"id":"a","first":"text"})",
+        R"({"id":"a","rest":[null]})",
+        R"({"id":"a","rest":{"text":"x"}})",
+        R"({"first":null})",
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(outcome<BoxedOptionals>(body), outcome<InPlaceOptionals>(body));
+    }
+    BoxedOptionals value{"b", Caption{"x", 1, 2}, std::nullopt, std::nullopt};
+    EXPECT_EQ(codec::encode(value), R"({"id":"b","first":{"text":"x","start_time":1,"end_time":2},"cleared":null})");
+    EXPECT_EQ(codec::encodeToValue(value).serialized(), codec::encode(value));
+}
+
 TEST(Codec, DeepNestingNamesTheLimit) {
     std::string body = std::string(600, '[') + std::string(600, ']');
     try {

@@ -252,12 +252,45 @@ TEST(DiagnosticsBounds, TheReadableBodyIsAFixedPoint) {
         bigObject(20000),
         bigObject(90000) + std::string(200, ' '),
         std::string(100000, 'x'),
+        R"({"token":"t","z":-0.0,"n":[-0,0.0]})",
+        std::string("{\"token\":\"t\xff\",\"z\":-0.0}"),
     };
     for (const auto& body : bodies) {
         SCOPED_TRACE(body.substr(0, 40));
         const std::string once = diagnostics::redactedPrettyBody(body);
         EXPECT_EQ(diagnostics::redactedPrettyBody(once), once);
         EXPECT_EQ(diagnostics::redactedText(once), once);
+    }
+}
+
+// A report text is valid UTF-8 whatever the bytes, and passing it through again changes nothing.
+TEST(DiagnosticsBounds, TheReportTextIsValidUTF8AndAFixedPoint) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;  // empty: only the two rules are checked
+    };
+    const std::vector<Case> cases{
+        {"a byte that is not UTF-8", "bad \xff byte", "bad \uFFFD byte"},
+        {"a sequence cut short", "caf\xc3", "caf\uFFFD"},
+        {"an overlong and a surrogate", "a\xc0\x80" "b\xed\xa0\x80" "c", "a\uFFFDb\uFFFDc"},
+        {"JSON but for one byte, with a secret", "{\"password\": \"pw-value-31337\xff\", \"a\": 1}",
+         R"({"password":"<redacted>","a":1})"},
+        {"JSON but for one byte, spanning lines", "{\n\"m\": \"caf\xe9\",\n\"token\": \"at-value-31337\"\n}", ""},
+        {"negative zero beside a secret", R"({"token":"t","z":-0.0,"n":[-0,0.0,-1.5e-300]})", ""},
+        {"a cut body with a secret", R"({"password":"pw-value-31337","n":[1,)", R"({"password":"<redacted>","n":[1,)"},
+        {"a bare-word secret that leaves JSON", R"({"api_key": bare, "m":1})", R"({"api_key":"<redacted>","m":1})"},
+        {"plain text", "Service Unavailable", "Service Unavailable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string once = diagnostics::redactedText(c.text);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(once, c.expected);
+        }
+        EXPECT_TRUE(validUTF8(once)) << once;
+        EXPECT_EQ(diagnostics::redactedText(once), once);
+        expectNoSecret(once);
     }
 }
 

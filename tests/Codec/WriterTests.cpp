@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <string>
@@ -165,6 +166,35 @@ TEST(Writer, SpotChecksOfTheWrittenText) {
     EXPECT_NE(sparse.find(R"("cleared":null)"), std::string::npos) << sparse;
     EXPECT_EQ(sparse.find("seen_at"), std::string::npos) << sparse;
     EXPECT_NE(sparse.find(R"("shared":{})"), std::string::npos) << sparse;
+}
+
+// Numbers are written so that they read back as the same number, the sign of zero included, by
+// both forms.
+TEST(Writer, NumbersReadBackAsWritten) {
+    struct Case {
+        double at;
+        float weight;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-0.0, -0.0f, R"({"text":"","at":-0.0,"weight":-0.0})"},
+        {0.0, 0.0f, R"({"text":"","at":0,"weight":0})"},
+        {-1.5, 2.5f, R"({"text":"","at":-1.5,"weight":2.5})"},
+        {1e21, 3e38f, R"({"text":"","at":1e+21,"weight":3.0000000054977558e+38})"},
+        {-2.5e-300, -1e-45f, R"({"text":"","at":-2.5e-300,"weight":-1.401298464324817e-45})"},
+        {std::numeric_limits<double>::denorm_min(), 0.1f, R"({"text":"","at":5e-324,"weight":0.10000000149011612})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Leaf leaf{"", c.at, c.weight};
+        EXPECT_EQ(codec::encode(leaf), c.text);
+        EXPECT_EQ(codec::encodeToValue(leaf).serialized(), c.text);
+        const Leaf back = codec::decode<Leaf>(codec::encode(leaf));
+        EXPECT_EQ(back.at, c.at);
+        EXPECT_EQ(std::signbit(back.at), std::signbit(c.at));
+        EXPECT_EQ(back.weight, c.weight);
+        EXPECT_EQ(std::signbit(back.weight), std::signbit(c.weight));
+    }
 }
 
 // Text is scanned sixteen bytes at a time, then eight, then byte by byte: every character that

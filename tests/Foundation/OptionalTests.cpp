@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/Optional.hpp"
+#include "Foundation/OptionalBox.hpp"
 
 namespace {
 
@@ -44,6 +45,78 @@ TEST(SafeElement, StaysWithinBounds) {
     EXPECT_EQ(element(words, 1), "b");
     const std::array<char, 2> letters{'x', 'y'};
     EXPECT_EQ(element(letters, 1), 'y');
+}
+
+// A large value that is usually absent: its box costs one pointer in its owner.
+struct Large {
+    std::array<std::string, 8> texts;
+    bool operator==(const Large&) const = default;
+};
+
+TEST(OptionalBox, IsOnePointerWide) {
+    static_assert(sizeof(OptionalBox<Large>) == sizeof(void*));
+    static_assert(sizeof(std::optional<Large>) > 8 * sizeof(std::string));
+    EXPECT_FALSE(OptionalBox<Large>().has_value());
+}
+
+TEST(OptionalBox, CopiesAreDeepAndAssignmentKeepsValueSemantics) {
+    OptionalBox<Large> original = Large{{"a"}};
+    OptionalBox<Large> copy = original;
+    copy->texts[0] = "b";
+    EXPECT_EQ(original->texts[0], "a");
+    EXPECT_EQ(copy->texts[0], "b");
+
+    OptionalBox<Large> assigned;
+    assigned = original;
+    EXPECT_EQ(assigned, original);
+    original->texts[1] = "changed";
+    EXPECT_NE(assigned, original);
+
+    assigned = std::nullopt;
+    EXPECT_FALSE(assigned);
+    assigned = Large{{"c"}};
+    EXPECT_EQ(assigned->texts[0], "c");
+    const OptionalBox<Large>& self = assigned;
+    assigned = self;
+    EXPECT_EQ(assigned->texts[0], "c");
+
+    OptionalBox<Large> moved = std::move(assigned);
+    EXPECT_EQ(moved->texts[0], "c");
+    EXPECT_EQ(moved.optional(), std::optional<Large>(Large{{"c"}}));
+    const std::optional<Large> converted = moved;
+    EXPECT_EQ(converted, moved.optional());
+}
+
+TEST(OptionalBox, EqualityAndAccessAsAnOptional) {
+    struct Case {
+        std::optional<std::string> a;
+        std::optional<std::string> b;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt}, {std::nullopt, ""}, {"", std::nullopt}, {"x", "x"}, {"x", "y"}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a.value_or("(absent)") + " / " + c.b.value_or("(absent)"));
+        const OptionalBox<std::string> a = c.a;
+        const OptionalBox<std::string> b = c.b;
+        EXPECT_EQ(a == b, c.a == c.b);
+        EXPECT_EQ(a == std::nullopt, c.a == std::nullopt);
+        EXPECT_EQ(a.has_value(), c.a.has_value());
+        EXPECT_EQ(a.value_or("fallback"), c.a.value_or("fallback"));
+        if (c.b) {
+            EXPECT_EQ(a == *c.b, c.a == *c.b);
+        }
+        if (c.a) {
+            EXPECT_EQ(a.value(), *c.a);
+        } else {
+            EXPECT_THROW(a.value(), std::bad_optional_access);
+        }
+    }
+    OptionalBox<std::string> box;
+    box.emplace(3, 'z');
+    EXPECT_EQ(*box, "zzz");
+    box.reset();
+    EXPECT_EQ(box, std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -10,7 +11,7 @@
 // they are in the same case, whatever their payloads.
 class AppFlowState {
 public:
-    enum class Case { loading, auth, onboarding, onboardingVideos, loggedIn };
+    enum class Case : std::uint8_t { loading, auth, onboarding, onboardingVideos, loggedIn };
 
     static AppFlowState loading() { return AppFlowState(Case::loading); }
     static AppFlowState auth() { return AppFlowState(Case::auth); }

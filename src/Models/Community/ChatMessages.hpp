@@ -28,7 +28,7 @@ BOOST_DESCRIBE_STRUCT(MentionSpan, (), (userId, start, length))
 TAVLIO_EQUATABLE(MentionSpan)
 
 // The category of a community post. Not coded itself: the message keeps it as text in `type`.
-enum class ChatMessageType { news, question, discussion, offTopic, wins, content };
+enum class ChatMessageType : std::uint8_t { news, question, discussion, offTopic, wins, content };
 
 template <>
 struct codec::EnumStrings<ChatMessageType> {

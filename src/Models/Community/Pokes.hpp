@@ -3,6 +3,7 @@
 // Pokes: the small gestures learners send each other, today's received pokes and the body of
 // sending one.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "Foundation/Date.hpp"
 #include "Models/RecordEquality.hpp"
 
-BOOST_DEFINE_ENUM_CLASS(PokeType, congratulate, encourage, nudge)
+BOOST_DEFINE_FIXED_ENUM_CLASS(PokeType, std::uint8_t, congratulate, encourage, nudge)
 
 // The least the service tells of a poke's sender.
 struct MiniUserBasic {

@@ -3,6 +3,7 @@
 // Live audio rooms the service hosts, and the answers of the voice-room endpoints. The times
 // stay text: nothing here parses them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "Models/RecordEquality.hpp"
 
 struct VoiceRoom {
-    enum class VoiceRoomType { oneOnOne, classroom };
+    enum class VoiceRoomType : std::uint8_t { oneOnOne, classroom };
 
     std::string id;  // the identity, and the path segment of the token request
     VoiceRoomType roomType = VoiceRoomType::oneOnOne;

@@ -89,4 +89,4 @@ CaptionsVisibility hiddenState(CaptionToggleMode mode);
 CaptionsVisibility toggled(CaptionsVisibility current, CaptionToggleMode mode);
 
 // The word-alignment model the service used for word timings.
-BOOST_DEFINE_ENUM_CLASS(AlignmentModel, mfa, wav2vec)
+BOOST_DEFINE_FIXED_ENUM_CLASS(AlignmentModel, std::uint8_t, mfa, wav2vec)

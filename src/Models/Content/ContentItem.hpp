@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Codec/CodingTraits.hpp"
+#include "Foundation/OptionalBox.hpp"
 #include "Codec/URLCoding.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/URL.hpp"
@@ -45,7 +46,7 @@ struct ContentItem {
     std::vector<CaptionSegment> captionSegments;
     UserContentInteraction userInteraction;
     std::optional<double> wpm;
-    std::optional<ContentTrack> track;
+    OptionalBox<ContentTrack> track;
     std::string thumbnailUrlRaw;  // travels as "thumbnailUrl"; empty when the service has none
     std::optional<std::string> internalReuploadedUrl;
     std::optional<std::string> internalReuploadedYoutubeVideoId;

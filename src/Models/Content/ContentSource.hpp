@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -13,7 +14,7 @@
 #include "Models/RecordEquality.hpp"
 
 // The platform a video of the catalogue comes from.
-BOOST_DEFINE_ENUM_CLASS(ContentSourceType, youtube, instagram, tiktok, rss, internal)
+BOOST_DEFINE_FIXED_ENUM_CLASS(ContentSourceType, std::uint8_t, youtube, instagram, tiktok, rss, internal)
 
 // A themed track of content that a learner can follow.
 struct ContentTrack {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <array>
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ struct ImportContentResponse {
 };
 BOOST_DESCRIBE_STRUCT(ImportContentResponse, (), (content, importJobId))
 
-BOOST_DEFINE_ENUM_CLASS(ImportJobStatus, queued, running, imported, failed)
+BOOST_DEFINE_FIXED_ENUM_CLASS(ImportJobStatus, std::uint8_t, queued, running, imported, failed)
 
 struct ImportStatusResponse {
     ImportJobStatus status = ImportJobStatus::queued;

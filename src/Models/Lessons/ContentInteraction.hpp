@@ -25,4 +25,4 @@ struct UserContentInteraction {
 BOOST_DESCRIBE_STRUCT(UserContentInteraction, (), (isFavorited, rating, watchProgressSeconds, didFinish, didSwipeAway))
 
 // Whether a video is shot upright or across.
-BOOST_DEFINE_ENUM_CLASS(VideoOrientation, vertical, horizontal)
+BOOST_DEFINE_FIXED_ENUM_CLASS(VideoOrientation, std::uint8_t, vertical, horizontal)

@@ -40,7 +40,7 @@ TAVLIO_EQUATABLE(ConversationVideo)
 
 // The learner's reply, spoken or typed. Never sent or stored as JSON.
 struct ConversationUserResponse {
-    enum class Mode { voice, text };
+    enum class Mode : std::uint8_t { voice, text };
 
     std::string transcript;
     std::optional<URL> audioURL;

@@ -53,7 +53,7 @@ TAVLIO_EQUATABLE(Conversation)
 
 struct ConversationMessage {
     // Who sent a message. The values travel exactly as listed: "tutorTranscript" is camel case.
-    enum class SenderType { user, aiTutor, tutorTranscript };
+    enum class SenderType : std::uint8_t { user, aiTutor, tutorTranscript };
 
     std::string id;
     std::optional<std::string> conversationId;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Codec/CodingTraits.hpp"
+#include "Foundation/OptionalBox.hpp"
 #include "Foundation/Date.hpp"
 #include "Models/Lessons/ComprehensionQuestions.hpp"
 #include "Models/Lessons/LessonSectionType.hpp"
@@ -26,7 +27,7 @@ struct LessonProgress {
     std::optional<std::string> conversationId;
     std::optional<std::string> freeResponseText;
     std::optional<std::string> freeResponseAudioUrl;
-    std::optional<User> user;
+    OptionalBox<User> user;
     std::vector<LessonSectionType> completedSections;  // in the order received; repeats stay
 
     // The current section unless it is already completed.

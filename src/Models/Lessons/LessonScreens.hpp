@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -12,7 +13,7 @@
 // The screens a lesson is played through; the video screens carry the item they play.
 class LessonScreenType {
 public:
-    enum class Kind { lessonPreparation, guidedInput, shadowing, speaking, conversation, lessonOutro };
+    enum class Kind : std::uint8_t { lessonPreparation, guidedInput, shadowing, speaking, conversation, lessonOutro };
 
     static LessonScreenType lessonPreparation() { return LessonScreenType(Kind::lessonPreparation); }
     static LessonScreenType guidedInput(ContentItem video) { return {Kind::guidedInput, std::move(video)}; }
@@ -52,4 +53,4 @@ struct std::hash<LessonScreenType> {
 };
 
 // The stages of one segment of a speaking exercise.
-enum class SegmentStage { listening, speaking, speakingFailed, speakingFinished };
+enum class SegmentStage : std::uint8_t { listening, speaking, speakingFailed, speakingFinished };

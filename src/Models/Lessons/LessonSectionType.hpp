@@ -4,6 +4,7 @@
 // service's progress records, the sections listed in a lesson, the player's screens and the
 // progress kept on the device; each travels as its wire value.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 
 struct TutorLesson;
 
-enum class LessonSectionType { guidedInput, shadowing, speaking, conversation, learn, listen };
+enum class LessonSectionType : std::uint8_t { guidedInput, shadowing, speaking, conversation, learn, listen };
 
 // Decoding accepts exactly the six wire values; "ai_conversation" is not one of them.
 template <>

@@ -3,6 +3,7 @@
 // The sections a tutor lesson lists, with the media that open and close each, the tutor's
 // notes on captions and definitions, and the phases of playing a section.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,4 +51,4 @@ struct TutorAnnotation {
 BOOST_DESCRIBE_STRUCT(TutorAnnotation, (), (id, note, audioUrl, reactions, vocabAnnotationId))
 
 // The phases of playing one section.
-enum class LessonSectionPhase { intro, during, outro };
+enum class LessonSectionPhase : std::uint8_t { intro, during, outro };

@@ -4,6 +4,7 @@
 // and the sheets that show its settings. Nothing stores the preferences yet; the coded form
 // below is the one to store them in.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 #include "Models/Users/Language.hpp"
 
 // How far the rewind button jumps back; each step travels as its case name.
-BOOST_DEFINE_ENUM_CLASS(RewindType, three, five, ten)
+BOOST_DEFINE_FIXED_ENUM_CLASS(RewindType, std::uint8_t, three, five, ten)
 
 std::string_view label(RewindType rewind);       // "3s", "5s", "10s"; not localized
 double seconds(RewindType rewind);               // 3, 5, 10
@@ -37,7 +38,7 @@ struct ImmersionPreferences {
 BOOST_DESCRIBE_STRUCT(ImmersionPreferences, (), (playbackSpeed, rewindType))
 
 // How the player moves on after a step; raw values are the case names, in camel case.
-BOOST_DEFINE_ENUM_CLASS(ContinueType, swipeToContinue, swipeForNextVideo, justContinue)
+BOOST_DEFINE_FIXED_ENUM_CLASS(ContinueType, std::uint8_t, swipeToContinue, swipeForNextVideo, justContinue)
 
 std::string title(ContinueType type);  // localized
 std::string_view symbolName(ContinueType type);
@@ -45,7 +46,7 @@ std::string_view symbolName(ContinueType type);
 // The player's settings sheets, two of them about a language or a video.
 class ImmersionPreferencesModalType {
 public:
-    enum class Kind { algorithm, originalVideo, menu, guide, lessonPreferences, feedPreferences };
+    enum class Kind : std::uint8_t { algorithm, originalVideo, menu, guide, lessonPreferences, feedPreferences };
 
     // The two sheet heights, in points.
     struct Detent {

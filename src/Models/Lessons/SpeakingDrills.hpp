@@ -68,7 +68,7 @@ BOOST_DESCRIBE_STRUCT(SpeakingDrill, (), (id, sequenceOrder, vocabTerm, primaryC
 TAVLIO_EQUATABLE(SpeakingDrill)
 
 // The stages of playing a line with its surrounding audio.
-enum class ListeningChainPhase { pre, core, post };
+enum class ListeningChainPhase : std::uint8_t { pre, core, post };
 
 // Sample drills and lines for design-time previews, each built once on first use. Every line
 // is a Korean sentence with one English translation and no audio file.

@@ -5,6 +5,7 @@
 // texts, courses and layout switches. Addresses are kept as the text received; the helpers
 // below turn them into URLs. Identified by id; equal by every member.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@
 
 struct Tutor {
     // The style of a tutor's home screen; not part of the wire form.
-    enum class HomeStyle { lesson, feed };
+    enum class HomeStyle : std::uint8_t { lesson, feed };
     BOOST_DESCRIBE_NESTED_ENUM(HomeStyle, lesson, feed)
 
     std::string id;

@@ -4,18 +4,20 @@
 // background picture and a timed body of texts, highlights and cards. An explanation marked
 // drills-only carries speaking-drill lines and no spoken explanation.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Codec/CodingTraits.hpp"
+#include "Foundation/OptionalBox.hpp"
 #include "Models/Lessons/ExplanationContent.hpp"
 #include "Models/Lessons/SpeakingDrills.hpp"
 #include "Models/Lessons/Tutor.hpp"
 #include "Models/RecordEquality.hpp"
 
 // Where a player picks up an explanation again.
-enum class ExplanationResumeMode { fromStart, terminal };
+enum class ExplanationResumeMode : std::uint8_t { fromStart, terminal };
 
 struct TutorExplanation {
     using Content = ExplanationContent;
@@ -23,7 +25,7 @@ struct TutorExplanation {
     std::string id;
     std::string lessonId;
     std::string captionSegmentId;  // the caption sentence explained
-    std::optional<Tutor> tutor;
+    OptionalBox<Tutor> tutor;
     std::optional<std::string> backgroundThumbnailUrl;  // addresses are text, never parsed here
     std::optional<std::string> audioSourceUrl;
     std::optional<std::string> audioMuxPlaybackId;

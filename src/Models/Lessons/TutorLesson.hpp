@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Codec/CodingTraits.hpp"
+#include "Foundation/OptionalBox.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/DateFormatter.hpp"
 #include "Models/Content/ContentItem.hpp"
@@ -33,7 +34,7 @@
 #include "Models/Users/AppPreferences.hpp"
 
 // The badge the service can put on a featured lesson; read from the feed's shelf layout.
-enum class HeroTag { new_, recommended, review };
+enum class HeroTag : std::uint8_t { new_, recommended, review };
 
 template <>
 struct codec::EnumStrings<HeroTag> {
@@ -51,7 +52,7 @@ std::string_view title(HeroTag tag);
 struct TutorLesson {
     std::string id;
     std::string tutorId;
-    std::optional<Tutor> tutor;
+    OptionalBox<Tutor> tutor;
     std::string contentId;
     std::string displayTitleWithNewlines = "no_title";  // travels as "title"
     std::optional<std::int64_t> dayNumber;
@@ -65,7 +66,7 @@ struct TutorLesson {
     std::optional<std::map<std::string, std::string>> titleByLocale;
     ContentItem content;
     std::optional<std::vector<LessonSection>> sections;
-    std::optional<LessonProgress> lessonProgress;
+    OptionalBox<LessonProgress> lessonProgress;
     std::optional<LessonCompletions> completions;
     std::optional<std::map<std::string, TutorAnnotation>> captionAnnotations;
     std::optional<std::map<std::string, TutorAnnotation>> definitionAnnotations;
@@ -88,7 +89,7 @@ struct TutorLesson {
     std::optional<std::vector<TutorExplanation>> tutorLessonExplanations;
     std::optional<std::string> introVideoMuxPlaybackId;
     std::optional<std::string> outroVideoMuxPlaybackId;
-    std::optional<Place> place;
+    OptionalBox<Place> place;
     std::optional<std::vector<LessonCharacter>> characters;
     std::optional<std::vector<std::string>> pauseAfterCaptionSegmentIds;
     std::optional<std::string> featuredQuote;

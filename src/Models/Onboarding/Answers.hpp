@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <array>
 #include <optional>
 #include <string>
@@ -14,16 +15,16 @@
 // records. Each travels as its raw value, which is also the case name; an unknown value fails
 // to decode. Titles are looked up in the string table "Answers" under the raw value.
 
-BOOST_DEFINE_ENUM_CLASS(DailyGoalType, minutes, lesson)
-BOOST_DEFINE_ENUM_CLASS(FluencyLevel, survival, getting_around, conversational, native)
-BOOST_DEFINE_ENUM_CLASS(HobbyDuration, very_recent, some_time_ago, long_time_ago)
-BOOST_DEFINE_ENUM_CLASS(LanguageLevel, total_beginner, beginner, upper_beginner, lower_intermediate, intermediate,
+BOOST_DEFINE_FIXED_ENUM_CLASS(DailyGoalType, std::uint8_t, minutes, lesson)
+BOOST_DEFINE_FIXED_ENUM_CLASS(FluencyLevel, std::uint8_t, survival, getting_around, conversational, native)
+BOOST_DEFINE_FIXED_ENUM_CLASS(HobbyDuration, std::uint8_t, very_recent, some_time_ago, long_time_ago)
+BOOST_DEFINE_FIXED_ENUM_CLASS(LanguageLevel, std::uint8_t, total_beginner, beginner, upper_beginner, lower_intermediate, intermediate,
                         upper_intermediate, advanced)
-BOOST_DEFINE_ENUM_CLASS(LearningReason, culture, family, friends, relationship, travel, living_abroad, career_growth,
+BOOST_DEFINE_FIXED_ENUM_CLASS(LearningReason, std::uint8_t, culture, family, friends, relationship, travel, living_abroad, career_growth,
                         personal_growth)
-BOOST_DEFINE_ENUM_CLASS(OtherMethod, tutoring, apps, media, content, classroom, course, flashcards)
-BOOST_DEFINE_ENUM_CLASS(Platform, ios, android)
-BOOST_DEFINE_ENUM_CLASS(UTMSource, its_orvek_dremmel, word_of_mouth, linkedin, tiktok, instagram, appstore, youtube,
+BOOST_DEFINE_FIXED_ENUM_CLASS(OtherMethod, std::uint8_t, tutoring, apps, media, content, classroom, course, flashcards)
+BOOST_DEFINE_FIXED_ENUM_CLASS(Platform, std::uint8_t, ios, android)
+BOOST_DEFINE_FIXED_ENUM_CLASS(UTMSource, std::uint8_t, its_orvek_dremmel, word_of_mouth, linkedin, tiktok, instagram, appstore, youtube,
                         reddit, google, chatgpt)
 
 // Display texts. Titles follow the current locale through the "Answers" table.

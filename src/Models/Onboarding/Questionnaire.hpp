@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,7 +14,7 @@
 // the answer is about. Texts are localized when a question is built.
 
 // Which fixed question a question is; the raw value is the case name.
-BOOST_DEFINE_ENUM_CLASS(HardcodedQuestionId, given_name, surname, name_in_target_language, target_language,
+BOOST_DEFINE_FIXED_ENUM_CLASS(HardcodedQuestionId, std::uint8_t, given_name, surname, name_in_target_language, target_language,
                         native_language, learning_reasons, language_level, desired_language_level, days_per_week,
                         minutes_per_day, language_learning_hobby_duration, other_methods_tried, other_methods_using,
                         language_learning_journey, self_declared_utm)

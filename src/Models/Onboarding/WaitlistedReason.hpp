@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,7 +8,7 @@
 
 // Why a new learner's onboarding answers put them on the waitlist; no record of the service
 // carries it. Unlike the answers, its raw values are the lowerCamelCase case names.
-BOOST_DEFINE_ENUM_CLASS(WaitlistedReason, targetLanguage, languageLevel, nativeLanguage)
+BOOST_DEFINE_FIXED_ENUM_CLASS(WaitlistedReason, std::uint8_t, targetLanguage, languageLevel, nativeLanguage)
 
 // The explanation of the limit and the message about the waitlist, in the current locale, with
 // the application's display name where the text names it.

@@ -179,7 +179,12 @@ std::size_t std::hash<LocalDay>::operator()(const LocalDay& d) const noexcept {
 
 void codec::Coding<LocalDay>::decode(Decoder& d, Element e, LocalDay& out) {
     if (e.is_string()) {
-        if (auto day = LocalDay::parse(e.get_string().value_unsafe())) {
+        // Only a day whose wire form reads back as the same day: a year of four digits, a month
+        // and a day of two ("12345-01-05" would be written as such and read back by its first
+        // ten characters as day 0; "2024-0-315" would come back as day 31).
+        auto day = LocalDay::parse(e.get_string().value_unsafe());
+        if (day && day->year >= 0 && day->year <= 9999 && day->month >= 0 && day->month <= 99 && day->day >= 0 &&
+            day->day <= 99) {
             out = *day;
             return;
         }

@@ -77,7 +77,8 @@ struct std::hash<LocalDay> {
 
 template <>
 struct codec::Coding<LocalDay> {
-    // A string by its first ten characters; otherwise a number of seconds since 2001-01-01 UTC
+    // A string by its first ten characters, when the day it names writes back as itself (a
+    // year of at most four digits, a month and a day of at most two); otherwise a number of seconds since 2001-01-01 UTC
     // read in the current time zone, within years 1 to 9999; otherwise, null included,
     // "Cannot decode LocalDay".
     static constexpr bool acceptsNull = true;

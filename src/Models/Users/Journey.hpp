@@ -15,7 +15,7 @@
 // level a cumulative goal of study minutes. Journeys from the service arrive complete; the
 // builder below serves only the design-time samples.
 
-enum class JourneyGoalType { welcomeLesson, studyMinutes };
+enum class JourneyGoalType : std::uint8_t { welcomeLesson, studyMinutes };
 
 template <>
 struct codec::EnumStrings<JourneyGoalType> {

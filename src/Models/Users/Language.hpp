@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -11,14 +12,14 @@
 #include "Foundation/JSONValue.hpp"
 
 // The platform's natural-language identifiers of the four learning languages.
-enum class NaturalLanguage { korean, english, simplifiedChinese, japanese, undetermined };
+enum class NaturalLanguage : std::uint8_t { korean, english, simplifiedChinese, japanese, undetermined };
 
 // A language the service teaches or a learner speaks. Any language the service names beyond
 // the four the client knows is kept, not rejected, as `unsupported` with the service's own
 // string, so records carrying it still decode and go back unchanged.
 class Language {
 public:
-    enum class Case { korean, english, chinese, japanese, unsupported };
+    enum class Case : std::uint8_t { korean, english, chinese, japanese, unsupported };
 
     static Language korean() { return Language(Case::korean); }
     static Language english() { return Language(Case::english); }

@@ -16,7 +16,7 @@ struct MiniCompletionUser;
 
 // The stage a learner has reached in today's lesson. Its own enumeration: the other section
 // names of a lesson are not stages.
-enum class LessonProgressStatus { guidedInput, shadowing, speaking, completed };
+enum class LessonProgressStatus : std::uint8_t { guidedInput, shadowing, speaking, completed };
 
 template <>
 struct codec::EnumStrings<LessonProgressStatus> {

@@ -66,7 +66,7 @@ struct ProfilePictureUploadUrls {
 BOOST_DESCRIBE_STRUCT(ProfilePictureUploadUrls, (), (uploadUrl, downloadUrl))
 
 // The notification topics a user can subscribe to.
-enum class NotificationTopic { liveClass, newLessons, nextWeekStart };
+enum class NotificationTopic : std::uint8_t { liveClass, newLessons, nextWeekStart };
 
 template <>
 struct codec::EnumStrings<NotificationTopic> {
@@ -78,7 +78,7 @@ struct codec::EnumStrings<NotificationTopic> {
 };
 
 // The screen elements from which a user asks to be notified; no record carries it.
-enum class GetNotifiedSource {
+enum class GetNotifiedSource : std::uint8_t {
     liveTabEmptyState,
     liveSessionSheet,
     moreLessonsCard,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Codec/CodingTraits.hpp"
+#include "Foundation/OptionalBox.hpp"
 #include "Models/RecordEquality.hpp"
 #include "Models/Vocabulary/VocabAnnotations.hpp"
 
@@ -22,7 +23,7 @@
 // Terms
 
 // A single entry, or a pattern made of other entries ("I'm" from "I" and "be").
-BOOST_DEFINE_ENUM_CLASS(VocabTermType, term, pattern)
+BOOST_DEFINE_FIXED_ENUM_CLASS(VocabTermType, std::uint8_t, term, pattern)
 
 // One entry of the service's dictionary. Every label is kept exactly as the service sent it.
 struct VocabTerm {
@@ -76,7 +77,7 @@ struct VocabTermMeaning {
     std::optional<std::string> register_;  // "register" is a reserved word
     std::optional<std::string> domain;
     std::optional<VocabTermMeaningLocalized> translation;  // in the learner's language
-    std::optional<VocabTermMeaningLocalized> translationInTargetLanguage;
+    OptionalBox<VocabTermMeaningLocalized> translationInTargetLanguage;
 };
 BOOST_DESCRIBE_STRUCT(VocabTermMeaning, (),
                       (id, vocabTermId, senseOrder, senseKey, frequency, register_, domain, translation,
@@ -134,11 +135,11 @@ struct VocabUse {
     std::string pos;
     std::optional<std::string> role;
     std::optional<std::map<std::string, std::string>> features;
-    std::optional<VocabUseConjugation> conjugation;
+    OptionalBox<VocabUseConjugation> conjugation;
     std::optional<VocabTerm> term;
-    std::optional<VocabTermMeaning> meaning;
+    OptionalBox<VocabTermMeaning> meaning;
     std::int64_t totalMeaningsCount = 0;
-    std::optional<TutorVocabAnnotation> tutorAnnotation;
+    OptionalBox<TutorVocabAnnotation> tutorAnnotation;
     std::optional<std::string> contextualTranslation;
     std::optional<std::vector<VocabTerm>> conjugationComponentTerms;
     std::optional<std::string> thumbnailUrl;  // held as text, never parsed

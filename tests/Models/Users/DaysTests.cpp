@@ -39,6 +39,12 @@ TEST(LocalDay, DecodesLenientlyAndFailsClearly) {
         {R"("2025--03-07")", LocalDay{2025, 3, 0}},  // only the first ten characters count
         {R"("+2025-03-07")", LocalDay{2025, 3, 0}},  // "+2025-03-0": a leading plus reads as a number
         {R"("2025-13-45")", LocalDay{2025, 13, 45}},
+        {R"("9999-12-31")", LocalDay{9999, 12, 31}},
+        {R"("0000-00-00")", LocalDay{0, 0, 0}},
+        {R"("2025-01-100")", LocalDay{2025, 1, 10}},  // "2025-01-10"
+        {R"("12345-01-05")", std::nullopt},           // written in full, read back as day 0
+        {R"("2024-0-315")", std::nullopt},            // written "2024-00-315", read back as day 31
+        {R"("2024-100-1")", std::nullopt},
         {R"("20250307")", std::nullopt},
         {R"("2025/03/07")", std::nullopt},
         {R"("")", std::nullopt},
@@ -58,6 +64,8 @@ TEST(LocalDay, DecodesLenientlyAndFailsClearly) {
         if (c.expected) {
             auto holder = codec::decode<Holder>(body);
             EXPECT_EQ(holder.day, *c.expected);
+            // What is read is written so that it reads back as the same day.
+            EXPECT_EQ(codec::decode<Holder>(codec::encode(holder)).day, holder.day);
         } else {
             try {
                 codec::decode<Holder>(body);
