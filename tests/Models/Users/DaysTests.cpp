@@ -39,6 +39,9 @@ TEST(LocalDay, DecodesLenientlyAndFailsClearly) {
         {R"("2025--03-07")", LocalDay{2025, 3, 0}},  // only the first ten characters count
         {R"("+2025-03-07")", LocalDay{2025, 3, 0}},  // "+2025-03-0": a leading plus reads as a number
         {R"("2025-13-45")", LocalDay{2025, 13, 45}},
+        {R"("20205-3-07")", std::nullopt},  // written "20205-03-07", it would read back as day 0
+        {R"("1-1-100")", std::nullopt},     // written "0001-01-100", it would read back as day 10
+        {R"("0000-01-01")", LocalDay{0, 1, 1}},
         {R"("20250307")", std::nullopt},
         {R"("2025/03/07")", std::nullopt},
         {R"("")", std::nullopt},
