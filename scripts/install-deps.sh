@@ -28,6 +28,8 @@ PACKAGES=(
   ffmpeg espeak-ng pulseaudio pulseaudio-utils sox
   # The TLS tests make their certificate authority with the openssl tool.
   openssl
+  # The codec's fuzz target: clang with libFuzzer and the sanitizers' runtimes.
+  clang-14 libclang-rt-14-dev
 )
 # Node.js with its npm is expected on the machine (the build fetches pinned icon and font
 # packages with it); Debian's npm is not installed, as it conflicts with the Node.js there.

@@ -241,7 +241,7 @@ TEST(DiagnosticsBounds, ABodyTooLargeToParseIsShownByItsSizeOnly) {
 // Whatever stores a readable body may pass it through the redaction again (an error that keeps
 // it, a report that receives it): nothing changes the second time.
 TEST(DiagnosticsBounds, TheReadableBodyIsAFixedPoint) {
-    const std::vector<std::string> bodies{
+    std::vector<std::string> bodies{
         "",
         R"({"access_token":"at-value-31337","n":[1,2.5]})",
         "Service Unavailable",
@@ -255,8 +255,17 @@ TEST(DiagnosticsBounds, TheReadableBodyIsAFixedPoint) {
         R"({"token":"t","z":-0.0,"n":[-0,0.0]})",
         std::string("{\"token\":\"t\xff\",\"z\":-0.0}"),
     };
+    // The excerpt's cut at every place around a secret member, in a body that parses and in one
+    // that does not: a cut inside the member left the redaction, applied again, to take the rest
+    // of the excerpt for its value.
+    for (std::size_t pad = diagnostics::kExcerptBytes - 70; pad < diagnostics::kExcerptBytes; pad += 3) {
+        for (const char* end : {"\"}", "\xff\"}"}) {
+            bodies.push_back(R"({"a":")" + std::string(pad, 'x') + R"(","push_tokens":{"apns":"t-31337"},"z":")" +
+                             std::string(2000, 'z') + end);
+        }
+    }
     for (const auto& body : bodies) {
-        SCOPED_TRACE(body.substr(0, 40));
+        SCOPED_TRACE(std::to_string(body.size()) + " bytes: " + body.substr(0, 40));
         const std::string once = diagnostics::redactedPrettyBody(body);
         EXPECT_EQ(diagnostics::redactedPrettyBody(once), once);
         EXPECT_EQ(diagnostics::redactedText(once), once);

@@ -14,5 +14,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("tavlio-tests");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last tests left queued (the deletion of stopped outputs and replies) runs while
+    // the application lives, not never.
+    QCoreApplication::sendPostedEvents();
+    return result;
 }

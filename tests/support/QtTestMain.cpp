@@ -13,5 +13,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("tavlio-tests");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last tests left queued (deletions, replies) runs while the application lives,
+    // not never.
+    QCoreApplication::sendPostedEvents();
+    return result;
 }

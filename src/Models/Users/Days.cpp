@@ -179,12 +179,10 @@ std::size_t std::hash<LocalDay>::operator()(const LocalDay& d) const noexcept {
 
 void codec::Coding<LocalDay>::decode(Decoder& d, Element e, LocalDay& out) {
     if (e.is_string()) {
-        // Only a day whose wire form reads back as the same day: a year of four digits, a month
-        // and a day of two ("12345-01-05" would be written as such and read back by its first
-        // ten characters as day 0; "2024-0-315" would come back as day 31).
+        // A day whose written form reads back as another day (a five-digit year or a three-digit
+        // day makes the form longer than the ten characters read) is refused, as a number is.
         auto day = LocalDay::parse(e.get_string().value_unsafe());
-        if (day && day->year >= 0 && day->year <= 9999 && day->month >= 0 && day->month <= 99 && day->day >= 0 &&
-            day->day <= 99) {
+        if (day && LocalDay::parse(day->description()) == day) {
             out = *day;
             return;
         }

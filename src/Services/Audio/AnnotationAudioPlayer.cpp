@@ -2,6 +2,7 @@
 
 #include <QAudioSink>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -63,7 +64,39 @@ qint64 bytesFor(const QAudioFormat& format, int milliseconds) {
     return qint64(format.bytesForDuration(qint64(milliseconds) * 1000));
 }
 
+// Outputs, each from its start until it is deleted; and those of them that were stopped and wait
+// for deletion. Qt 6.4's sink turns the event loop in its destructor, so a sink is never deleted
+// inside another object's teardown (a parent deleting it crashed there): a stopped sink is
+// deleted by a queued call, which any turn of the event loop delivers (deleteLater does not
+// outside a running loop: in tests, and once the application's loop has returned). None is left
+// for the exit: the sound library's engine is torn down after main returns, and must find no
+// stream of ours on its connection then.
+std::set<QAudioSink*>& liveSinks() {
+    static std::set<QAudioSink*> sinks;
+    return sinks;
+}
+std::set<QAudioSink*>& stoppedSinks() {
+    static std::set<QAudioSink*> sinks;
+    return sinks;
+}
+
+void retire(QAudioSink* sink) {
+    stoppedSinks().insert(sink);
+    QMetaObject::invokeMethod(
+        sink,
+        [sink] {
+            if (stoppedSinks().erase(sink) != 0) delete sink;
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
+
+std::size_t AnnotationAudioPlayer::liveOutputs() { return liveSinks().size(); }
+
+void AnnotationAudioPlayer::deleteStoppedOutputs() {
+    for (QAudioSink* sink : std::exchange(stoppedSinks(), {})) delete sink;
+}
 
 AnnotationAudioPlayer& AnnotationAudioPlayer::shared() {
     static auto* player = new AnnotationAudioPlayer();
@@ -78,6 +111,14 @@ AnnotationAudioPlayer::AnnotationAudioPlayer(Options options, QObject* parent)
       session_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
     if (options_.cacheDirectory.isEmpty())
         options_.cacheDirectory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // The application's loop ends with no clip playing and no output left, players that live on
+    // (the shared one) included.
+    if (auto* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            stop();
+            deleteStoppedOutputs();
+        });
+    }
 }
 
 AnnotationAudioPlayer::~AnnotationAudioPlayer() {
@@ -174,10 +215,10 @@ bool AnnotationAudioPlayer::start(const QUrl& url, const std::shared_ptr<const D
     if (!device.isFormatSupported(clip->format))
         return refuse(QStringLiteral("the output cannot play the clip's format"));
 
-    // No parent: a sink that its parent's teardown deletes (before its deferred delete has run)
-    // crashes inside Qt 6.4's sink teardown, so each sink is deleted on its own. The sink owns
-    // the buffer it reads.
+    // No parent: a sink is deleted on its own, once stopped (retire). It owns the buffer it reads.
     sink_ = new QAudioSink(device, clip->format);
+    liveSinks().insert(sink_);
+    connect(sink_, &QObject::destroyed, [sink = sink_] { liveSinks().erase(sink); });
     source_ = new QBuffer(sink_);
     QByteArray bytes = clip->pcm;
     bytes.append(QByteArray(bytesFor(clip->format, kTailMs), '\0'));
@@ -217,7 +258,7 @@ void AnnotationAudioPlayer::releaseOutput() {
         QAudioSink* sink = std::exchange(sink_, nullptr);
         sink->disconnect(this);
         sink->stop();
-        sink->deleteLater();
+        retire(sink);
     }
     activeUrl_.clear();
 }

@@ -6,6 +6,7 @@
 // the PCM the default output plays: a prepared clip then starts with no input or output. Bound
 // to the main thread; downloads and decoding run beside it.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +88,12 @@ public:
     QString cacheFilePath(const QUrl& url) const;
     static QString md5Hex(const QUrl& url);
     static QString cacheExtension(const QUrl& url);
+
+    // The outputs of this process that exist: playing, or stopped and not deleted yet. A stopped
+    // output is deleted at the next turn of the event loop, and when the application quits.
+    static std::size_t liveOutputs();
+    // Deletes the stopped outputs now; never from inside an object's destructor.
+    static void deleteStoppedOutputs();
 
 signals:
     void isPlayingChanged();

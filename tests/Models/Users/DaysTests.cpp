@@ -45,6 +45,9 @@ TEST(LocalDay, DecodesLenientlyAndFailsClearly) {
         {R"("12345-01-05")", std::nullopt},           // written in full, read back as day 0
         {R"("2024-0-315")", std::nullopt},            // written "2024-00-315", read back as day 31
         {R"("2024-100-1")", std::nullopt},
+        {R"("20205-3-07")", std::nullopt},  // written "20205-03-07", it would read back as day 0
+        {R"("1-1-100")", std::nullopt},     // written "0001-01-100", it would read back as day 10
+        {R"("0000-01-01")", LocalDay{0, 1, 1}},
         {R"("20250307")", std::nullopt},
         {R"("2025/03/07")", std::nullopt},
         {R"("")", std::nullopt},

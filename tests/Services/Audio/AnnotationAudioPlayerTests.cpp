@@ -148,6 +148,38 @@ TEST_F(AnnotationAudioPlayerTest, OneClipPlaysAtATime) {
     EXPECT_FALSE(player->isPlaying());
 }
 
+// A stopped output is deleted at the next turn of the event loop, wherever it was stopped (here
+// from the test's own code, outside any running loop), and quitting stops a clip and deletes
+// every output: none is left for the sound library's teardown after main returns.
+TEST_F(AnnotationAudioPlayerTest, NoOutputOutlivesItsClipOrTheApplicationsLoop) {
+    auto player = makePlayer();
+    ASSERT_TRUE(prepare(*player, toneUrl()));
+    ASSERT_TRUE(prepare(*player, speechUrl()));
+    ASSERT_EQ(AnnotationAudioPlayer::liveOutputs(), 0u) << "left over by an earlier test";
+
+    player->play(toneUrl());
+    ASSERT_TRUE(player->isPlaying());
+    EXPECT_EQ(AnnotationAudioPlayer::liveOutputs(), 1u);
+    player->stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AnnotationAudioPlayer::liveOutputs(), 0u) << "stopped";
+
+    player->play(speechUrl());
+    auto other = makePlayer();
+    ASSERT_TRUE(prepare(*other, toneUrl()));
+    other->play(toneUrl());
+    ASSERT_EQ(AnnotationAudioPlayer::liveOutputs(), 2u);
+    other.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AnnotationAudioPlayer::liveOutputs(), 1u) << "a player destroyed while playing";
+
+    QSignalSpy stopped(player.get(), &AnnotationAudioPlayer::isPlayingChanged);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(stopped.size(), 1);
+    EXPECT_EQ(AnnotationAudioPlayer::liveOutputs(), 0u) << "at once when the application quits";
+}
+
 TEST_F(AnnotationAudioPlayerTest, PlayingAnUnpreparedClipWhileAnotherPlaysStopsTheFirst) {
     auto player = makePlayer();
     ASSERT_TRUE(prepare(*player, speechUrl()));
