@@ -49,11 +49,13 @@ bool listRecord(std::string_view name) {
 
 #define TAVLIO_SIZES_JOIN2(a, b) a##b
 #define TAVLIO_SIZES_JOIN(a, b) TAVLIO_SIZES_JOIN2(a, b)
-#define TAVLIO_CODABLE_LISTED(T)                                                            \
+#include "Models/RecordCodings.hpp"
+#define TAVLIO_RECORD(T)                                                                    \
     namespace {                                                                             \
     [[maybe_unused]] const bool TAVLIO_SIZES_JOIN(listed, __COUNTER__) = listRecord<T>(#T); \
     }
-#include "Models/RecordCodings.hpp"
+#include "Models/RecordList.inc"
+#undef TAVLIO_RECORD
 
 namespace {
 

@@ -46,10 +46,18 @@ constexpr bool acceptsNull() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// How a record's coding keys meet the wire: the service's snake_case conversion (the service's
+// bodies), or the coding keys as they stand (the app's own JSON, through the shared coders of
+// JSONCoders.hpp). Hand-written codings that look keys up through KeyedContainer follow it too.
+enum class KeyStyle : std::uint8_t { snakeCase, codingKeys };
+
+// ---------------------------------------------------------------------------------------------
 // Decoder: the position in the document and the error texts.
 
 class Decoder {
 public:
+    explicit Decoder(KeyStyle keys = KeyStyle::snakeCase) : keys_(keys) {}
+    KeyStyle keys() const { return keys_; }
     struct Step {
         std::string_view key;
         int index = -1;
@@ -75,6 +83,7 @@ private:
     std::array<Step, kMaxPath> path_;
     std::size_t depth_ = 0;
     std::string scratch_;
+    KeyStyle keys_ = KeyStyle::snakeCase;
 };
 
 class PathScope {
@@ -98,6 +107,8 @@ std::string_view jsonKindDescription(Element element);
 
 class Encoder {
 public:
+    explicit Encoder(KeyStyle keys = KeyStyle::snakeCase) : keys_(keys) {}
+    KeyStyle keys() const { return keys_; }
     void push(std::string key) { path_.push_back({{}, std::move(key), -1, true}); }
     void push(int index) { path_.push_back({{}, {}, index, false}); }
     // A key that outlives its step (a record's key table, a map's own key): nothing is copied,
@@ -115,6 +126,7 @@ private:
         bool owned = false;
     };
     std::vector<Step> path_;
+    KeyStyle keys_ = KeyStyle::snakeCase;
 };
 
 template <class T>

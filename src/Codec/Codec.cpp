@@ -1,4 +1,5 @@
 #include "Codec/Codec.hpp"
+#include "Codec/JSONCoders.hpp"
 
 #include <cxxabi.h>
 
@@ -170,9 +171,11 @@ void Decoder::throwValueNotFound(std::string_view expected) const {
 }
 
 void Decoder::throwKeyNotFound(std::string_view key) const {
-    std::string wire = CodingKeys::convertToSnakeCaseForEncoding(key);
     std::string description = "No value associated with key \"" + std::string(key) + "\"";
-    if (wire != key) description += " (\"" + wire + "\")";
+    if (keys_ == KeyStyle::snakeCase) {
+        std::string wire = CodingKeys::convertToSnakeCaseForEncoding(key);
+        if (wire != key) description += " (\"" + wire + "\")";
+    }
     description += ".";
     throw DecodingError::keyNotFound(CodingKey::member(std::string(key)), {codingPath(), description, std::nullopt});
 }
@@ -276,8 +279,9 @@ KeyedContainer::KeyedContainer(Decoder& d, Element e) : d_(d) {
 }
 
 std::optional<Element> KeyedContainer::find(std::string_view key) const {
+    const bool snakeCase = d_.keys() == KeyStyle::snakeCase;
     for (auto field : object_)
-        if (CodingKeys::wireKeyMatches(field.key, key)) return field.value;
+        if (snakeCase ? CodingKeys::wireKeyMatches(field.key, key) : field.key == key) return field.value;
     return std::nullopt;
 }
 
@@ -441,3 +445,13 @@ std::optional<JSONValue> jsonContainer(std::string_view bytes) {
 }
 
 }  // namespace codec
+
+const JSONDecoder& JSONDecoder::shared() {
+    static const JSONDecoder decoder;
+    return decoder;
+}
+
+const JSONEncoder& JSONEncoder::shared() {
+    static const JSONEncoder encoder;
+    return encoder;
+}

@@ -197,8 +197,9 @@ void decodeRecord(Decoder& d, Element e, T& out) {
     for (auto field : object) {
         std::size_t match = N;
         const std::string_view wireKey = field.key;
+        const bool snakeCase = d.keys() == KeyStyle::snakeCase;
         // Fast path: the wire key is exactly the snake_case form of a member's key.
-        for (std::size_t probe = 0; probe < N; ++probe) {
+        for (std::size_t probe = 0; snakeCase && probe < N; ++probe) {
             std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;
             if (table.exactKeyLength[i] == wireKey.size() &&
                 detail::sameKeyBytes(table.wireKeys[i].data(), wireKey.data(), wireKey.size())) {
@@ -207,7 +208,7 @@ void decodeRecord(Decoder& d, Element e, T& out) {
             }
         }
         if (match == N) {
-            std::string_view key = CodingKeys::convertFromSnakeCase(wireKey, d.scratch());
+            std::string_view key = snakeCase ? CodingKeys::convertFromSnakeCase(wireKey, d.scratch()) : wireKey;
             for (std::size_t i = 0; i < N; ++i)
                 if (table.keys[i] == key) {
                     match = i;
@@ -250,6 +251,7 @@ void decodeRecord(Decoder& d, Element e, T& out) {
 template <class T>
 JSONValue encodeRecord(Encoder& e, const T& value) {
     const auto& table = detail::recordKeys<T>();
+    const bool snakeCase = e.keys() == KeyStyle::snakeCase;
     JSONValue::Object object;
     std::size_t i = 0;
     boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
@@ -260,10 +262,10 @@ JSONValue encodeRecord(Encoder& e, const T& value) {
             // lives in memory only
         } else if (!absent) {
             e.pushKey(table.keys[i]);
-            object.emplace(table.wireKeys[i], encodeValue(e, member));
+            object.emplace(snakeCase ? table.wireKeys[i] : std::string(table.keys[i]), encodeValue(e, member));
             e.pop();
         } else if (table.nullWhenAbsent[i]) {
-            object.emplace(table.wireKeys[i], JSONValue());
+            object.emplace(snakeCase ? table.wireKeys[i] : std::string(table.keys[i]), JSONValue());
         }
         ++i;
     });
@@ -289,7 +291,12 @@ void writeRecord(Encoder& e, const T& value, std::string& out) {
             written[i] = true;
             if (!first) out.push_back(',');
             first = false;
-            out += table.quotedWireKeys[i];
+            if (e.keys() == KeyStyle::snakeCase) {
+                out += table.quotedWireKeys[i];
+            } else {
+                writeJSONString(out, table.keys[i]);
+                out.push_back(':');
+            }
             if (absent) {
                 out += "null";
             } else {

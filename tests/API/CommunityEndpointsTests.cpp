@@ -21,18 +21,16 @@ using testing_support::fixture;
 
 namespace {
 
-std::string community(const char* name) { return fixture(std::string("community/") + name); }
-
 class CommunityEndpoints : public APIClientTest {};
 
 }  // namespace
 
 TEST_F(CommunityEndpoints, ChatEndpoints) {
-    const std::string page = community("paginated_chat_messages_full.json");
-    const std::string message = community("chat_message_full.json");
+    const std::string page = fixture("contracts/PaginatedChatMessages.json");
+    const std::string message = fixture("contracts/ChatMessage.json");
     const std::string toggled = R"({"action":"added"})";
     const std::string candidates =
-        "[" + community("mention_candidate_full.json") + R"(,{"user_id":"t","display_name":"Jiwoo","is_tutor":true}])";
+        "[" + fixture("community/mention_candidate_full.json") + R"(,{"user_id":"t","display_name":"Jiwoo","is_tutor":true}])";
     using API::Community::SendChatMessageBody;
 
     const EndpointCase cases[] = {
@@ -71,14 +69,14 @@ TEST_F(CommunityEndpoints, ChatEndpoints) {
          "/community/chats",
          {},
          std::nullopt,
-         community("chats_response_full.json")},
+         fixture("contracts/ChatsResponse.json")},
         {"messages by lesson",
          [] { return encoded(API::Community::messagesByLesson("lesson-3")); },
          "GET",
          "/community/chat/messages/by_lesson",
          {{"lesson_id", "lesson-3"}},
          std::nullopt,
-         community("messages_by_lesson_full.json")},
+         fixture("contracts/MessagesByLessonResponse.json")},
         {"send: nothing",
          [] { return encoded(API::Community::sendMessage({})); },
          "POST",
@@ -184,29 +182,29 @@ TEST_F(CommunityEndpoints, ChatEndpoints) {
          "/community/chat/upload-url",
          {},
          R"({"content_type":"image/jpeg"})",
-         community("chat_media_upload_urls_full.json")},
+         fixture("contracts/ChatMediaUploadUrls.json")},
         {"upload address for a tutor",
          [] { return encoded(API::Community::requestUploadUrl("video/mp4", QString("t1"))); },
          "POST",
          "/community/chat/upload-url",
          {},
          R"({"content_type":"video/mp4","tutor_id":"t1"})",
-         community("chat_media_upload_urls_full.json")},
+         fixture("contracts/ChatMediaUploadUrls.json")},
         {"translate",
          [] { return encoded(API::Community::translateMessage("이거 하나 주세요.")); },
          "POST",
          "/community/chat/translate",
          {},
          R"({"text":"이거 하나 주세요."})",
-         community("translate_response_full.json")},
+         fixture("contracts/API.Community.TranslateChatMessageResponse.json")},
     };
     for (const auto& c : cases) expectEndpoint(server, c);
 }
 
 TEST_F(CommunityEndpoints, LearnerActivityAndPokes) {
     testing_support::TimeZoneScope zone("Asia/Seoul");
-    const std::string activity = fixture("users/community_activity_full.json");
-    const std::string pokes = community("todays_pokes_full.json");
+    const std::string activity = fixture("contracts/CommunityActivity.json");
+    const std::string pokes = fixture("contracts/TodaysPokesResponse.json");
     const JSONValue pokeList = JSONValue(codec::parseJSON(pokes)["pokes"]);
     const QString timezone = APIClient::timeZoneIdentifier();
     ASSERT_FALSE(timezone.isEmpty());
@@ -218,7 +216,7 @@ TEST_F(CommunityEndpoints, LearnerActivityAndPokes) {
          "/community/active-learners",
          {{"offset", "40"}, {"limit", "20"}},
          std::nullopt,
-         community("active_learners_full.json")},
+         fixture("contracts/ActiveLearnersResponse.json")},
         {"activity",
          [] { return encoded(API::Community::activity(0, -1)); },
          "GET",
@@ -239,7 +237,7 @@ TEST_F(CommunityEndpoints, LearnerActivityAndPokes) {
          "/community/user/learner%2F2",
          {},
          std::nullopt,
-         fixture("users/full_user.json")},
+         fixture("contracts/FullUser.json")},
         {"pokes",
          [] { return encoded(API::Community::pokes()); },
          "GET",
@@ -277,10 +275,10 @@ TEST_F(CommunityEndpoints, LearnerActivityAndPokes) {
 }
 
 TEST_F(CommunityEndpoints, ConversationsCirclesAndLiveSessions) {
-    const std::string conversation = fixture("lessons/conversation_payload.json");
+    const std::string conversation = fixture("contracts/ConversationPayload.json");
     // The payload's fixture carries keys the record does not read: compare with its own decoding.
     const JSONValue payload = codec::encodeToValue(codec::decode<ConversationPayload>(conversation));
-    const std::string waitlist = community("waitlist_op_full.json");
+    const std::string waitlist = fixture("contracts/WaitlistOpResponse.json");
     const EndpointCase cases[] = {
         {"conversation: without a lesson",
          [] { return encoded(API::Conversations::create("tutor-1", std::nullopt)); },
@@ -312,21 +310,21 @@ TEST_F(CommunityEndpoints, ConversationsCirclesAndLiveSessions) {
          "/conversations/conv-5/livekit-token",
          {},
          std::nullopt,
-         community("livekit_token_full.json")},
+         fixture("contracts/API.Conversations.LiveKitTokenResponse.json")},
         {"circles: available",
          [] { return encoded(API::InnerCircles::available()); },
          "GET",
          "/inner-circles/available",
          {},
          std::nullopt,
-         community("available_inner_circles_full.json")},
+         fixture("contracts/AvailableInnerCirclesResponse.json")},
         {"circles: mine",
          [] { return encoded(API::InnerCircles::mine()); },
          "GET",
          "/inner-circles/me",
          {},
          std::nullopt,
-         community("my_inner_circle_full.json")},
+         fixture("contracts/MyInnerCircleResponse.json")},
         {"circles: none of mine",
          [] { return encoded(API::InnerCircles::mine()); },
          "GET",
@@ -362,7 +360,7 @@ TEST_F(CommunityEndpoints, ConversationsCirclesAndLiveSessions) {
          "/live-sessions/current",
          {},
          std::nullopt,
-         community("current_live_sessions_full.json")},
+         fixture("contracts/CurrentLiveSessionsResponse.json")},
         {"live: none current",
          [] { return encoded(API::LiveSessions::current()); },
          "GET",
@@ -391,9 +389,9 @@ TEST_F(CommunityEndpoints, ConversationsCirclesAndLiveSessions) {
 }
 
 TEST_F(CommunityEndpoints, DirectMessagesSupportChatAndVoice) {
-    const std::string page = community("paginated_chat_messages_full.json");
-    const std::string message = community("chat_message_full.json");
-    const std::string urls = community("chat_media_upload_urls_full.json");
+    const std::string page = fixture("contracts/PaginatedChatMessages.json");
+    const std::string message = fixture("contracts/ChatMessage.json");
+    const std::string urls = fixture("contracts/ChatMediaUploadUrls.json");
     const EndpointCase cases[] = {
         {"dm: open a thread",
          [] { return encoded(API::DM::createOrFindThread("learner-2")); },
@@ -401,7 +399,7 @@ TEST_F(CommunityEndpoints, DirectMessagesSupportChatAndVoice) {
          "/dm/threads",
          {},
          R"({"other_user_id":"learner-2"})",
-         community("dm_create_or_find_full.json")},
+         fixture("contracts/DmCreateOrFindResponse.json")},
         {"dm: messages",
          [] { return encoded(API::DM::messages("dm-1", std::nullopt, 50)); },
          "GET",
@@ -422,14 +420,14 @@ TEST_F(CommunityEndpoints, DirectMessagesSupportChatAndVoice) {
          "/dm/threads",
          {},
          std::nullopt,
-         community("dm_threads_full.json")},
+         fixture("contracts/DmThreadsResponse.json")},
         {"dm: unmute",
          [] { return encoded(API::DM::setMuted("dm-1", false)); },
          "PATCH",
          "/dm/mute",
          {},
          R"({"channel_key":"dm-1","muted":false})",
-         community("dm_mute_full.json")},
+         fixture("contracts/DmMuteResponse.json")},
         {"dm: send the key only",
          [] { return encoded(API::DM::sendMessage("dm-1", std::nullopt, std::nullopt)); },
          "POST",
@@ -488,14 +486,14 @@ TEST_F(CommunityEndpoints, DirectMessagesSupportChatAndVoice) {
          "/voice/rooms/active",
          {},
          std::nullopt,
-         community("active_rooms_full.json")},
+         fixture("contracts/API.Voice.ActiveRoomsResponse.json")},
         {"voice: room token",
          [] { return encoded(API::Voice::requestRoomToken("abc")); },
          "POST",
          "/voice/rooms/abc/token",
          {},
          std::nullopt,
-         community("voice_token_full.json")},
+         fixture("contracts/API.Voice.VoiceTokenResponse.json")},
     };
     for (const auto& c : cases) expectEndpoint(server, c);
 }
@@ -568,9 +566,9 @@ TEST_F(CommunityEndpoints, FailuresReachTheCallerUnchanged) {
 
 TEST_F(CommunityEndpoints, RoomTokensAreSecrets) {
     server.setRoute("POST", "/voice/rooms/r1/token",
-                    ServiceDouble::Response::json(QByteArray::fromStdString(community("voice_token_full.json"))));
+                    ServiceDouble::Response::json(QByteArray::fromStdString(fixture("contracts/API.Voice.VoiceTokenResponse.json"))));
     server.setRoute("POST", "/conversations/c1/livekit-token",
-                    ServiceDouble::Response::json(QByteArray::fromStdString(community("livekit_token_full.json"))));
+                    ServiceDouble::Response::json(QByteArray::fromStdString(fixture("contracts/API.Conversations.LiveKitTokenResponse.json"))));
     EXPECT_EQ(await(API::Voice::requestRoomToken("r1")).token, "voice-token-0001-secret");
     EXPECT_EQ(await(API::Conversations::requestLiveKitToken("c1")).token, "room-token-0001-secret");
     Console::print("tokens voice-token-0001-secret room-token-0001-secret");

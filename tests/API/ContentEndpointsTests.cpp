@@ -25,10 +25,10 @@ URL address(const char* text) { return *URL::parse(text); }
 
 TEST_F(ContentEndpoints, EveryContentEndpointSendsItsRequestAndDecodesItsAnswer) {
     const std::string item = fixture("content/content_item_full.json");
-    const std::string history = within("daily_activities", "[" + fixture("users/daily_user_activity_full.json") + "]");
+    const std::string history = within("daily_activities", "[" + fixture("contracts/DailyUserActivity.json") + "]");
     const std::string page = R"({"items":[)" + item + R"(],"next_cursor":"c-2"})";
-    const std::string week = fixture("lessons/weekly_content_full.json");
-    const std::string weeks = fixture("lessons/rewind_weeks_response.json");
+    const std::string week = fixture("contracts/API.Content.WeeklyContentResponse.json");
+    const std::string weeks = fixture("contracts/RewindWeeksResponse.json");
     const std::string importing = R"({"status":"running","content":)" + item + R"(,"fail_reason":null})";
 
     const EndpointCase cases[] = {
@@ -54,14 +54,14 @@ TEST_F(ContentEndpoints, EveryContentEndpointSendsItsRequestAndDecodesItsAnswer)
          "/content/c%201/lexicon",
          {},
          std::nullopt,
-         within("segments", "[" + fixture("vocab/segment_lexicon_entry.json") + "]")},
+         within("segments", "[" + fixture("contracts/SegmentLexiconEntry.json") + "]")},
         {"daily assignments",
          [] { return encoded(API::Content::dailyAssignments()); },
          "GET",
          "/videos/daily-assignments",
          {},
          std::nullopt,
-         fixture("lessons/daily_assignments_response.json")},
+         fixture("contracts/API.Content.DailyAssignmentsResponse.json")},
         {"favourite videos",
          [] { return encoded(API::Content::favorites()); },
          "GET",

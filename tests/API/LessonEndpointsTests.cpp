@@ -26,11 +26,11 @@ JSONValue answerPart(const std::string& fixturePath, const char* key) {
 }  // namespace
 
 TEST_F(LessonEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
-    const std::string feed = fixture("lessons/lessons_feed_small.json");
+    const std::string feed = fixture("contracts/API.Lessons.LessonsFeedResponse.json");
     // "status" is a key the progress record does not read, so it cannot come back.
     const std::string progress = edited(fixtureValue("lessons/lesson_progress_full.json"), {"status"}, std::nullopt);
-    const std::string interaction = fixture("lessons/update_lesson_interaction_payload.json");
-    const std::string pins = fixture("lessons/explore_lessons_response.json");
+    const std::string interaction = fixture("contracts/API.Lessons.UpdateLessonInteractionPayload.json");
+    const std::string pins = fixture("contracts/API.Lessons.ExploreLessonsResponse.json");
     const double side = mapWorldSide;
 
     const EndpointCase cases[] = {
@@ -41,7 +41,7 @@ TEST_F(LessonEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
          "/lessons/drops/today",
          {},
          std::nullopt,
-         fixture("lessons/todays_drop_response.json")},
+         fixture("contracts/API.Lessons.TodaysDropResponse.json")},
         {"nothing dropped today",
          [] { return encoded(API::Lessons::todaysDrop()); },
          "GET",
@@ -108,7 +108,7 @@ TEST_F(LessonEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
          "/lessons/favorites",
          {},
          std::nullopt,
-         fixture("lessons/favorite_lessons_response.json")},
+         fixture("contracts/API.Lessons.FavoriteLessonsResponse.json")},
         {"no favourites",
          [] { return encoded(API::Lessons::favorites()); },
          "GET",
@@ -122,22 +122,22 @@ TEST_F(LessonEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
          "/lessons/lesson%2F1%20x/full",
          {},
          std::nullopt,
-         fixture("lessons/full_lesson_envelope.json"),
-         answerPart("lessons/full_lesson_envelope.json", "lesson")},
+         fixture("contracts/API.Lessons.Wrapper.json"),
+         answerPart("contracts/API.Lessons.Wrapper.json", "lesson")},
         {"completions of a lesson",
          [] { return encoded(API::Lessons::completions("lesson/1 x")); },
          "GET",
          "/lessons/lesson%2F1%20x/completions",
          {},
          std::nullopt,
-         fixture("lessons/completions_full.json")},
+         fixture("contracts/LessonCompletions.json")},
         {"regions",
          [] { return encoded(API::Explore::regions()); },
          "GET",
          "/explore/regions",
          {},
          std::nullopt,
-         fixture("lessons/explore_regions_response.json")},
+         fixture("contracts/API.Explore.ExploreRegionsResponse.json")},
         {"no regions",
          [] { return encoded(API::Explore::regions()); },
          "GET",
@@ -151,7 +151,7 @@ TEST_F(LessonEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
          "/courses/course%201%2F%CE%B2",
          {},
          std::nullopt,
-         fixture("lessons/course_detail_full.json")},
+         fixture("contracts/API.Courses.CourseDetailResponse.json")},
         {"mark current",
          [] { return dropped(API::Lessons::markCurrent("lesson-1")); },
          "POST",
@@ -263,12 +263,12 @@ TEST_F(LessonEndpoints, FailuresReachTheCallerUnchanged) {
 
     // An answer that does not decode fails with the decoder's error, the change applied or not.
     const UnreadableAnswer cases[] = {
-        {"full lesson without its envelope", "GET", "/lessons/l1/full", fixture("lessons/tutor_week_full.json"),
+        {"full lesson without its envelope", "GET", "/lessons/l1/full", fixture("contracts/TutorWeek.json"),
          [] { return encoded(API::Lessons::fullLesson("l1")); }, DecodingError::Kind::keyNotFound, "lesson"},
         {"drop without its flag", "GET", "/lessons/drops/today", R"({"drop":null})",
          [] { return encoded(API::Lessons::todaysDrop()); }, DecodingError::Kind::keyNotFound, "isCompletedToday"},
         {"feed without orderings", "GET", "/lessons/feed",
-         edited(fixtureValue("lessons/lessons_feed_small.json"), {"orderings"}, std::nullopt),
+         edited(fixtureValue("contracts/API.Lessons.LessonsFeedResponse.json"), {"orderings"}, std::nullopt),
          [] { return encoded(API::Lessons::feed()); }, DecodingError::Kind::keyNotFound, "orderings"},
         {"detail without units", "GET", "/courses/c1", R"({"course":{"id":"c1","title":"t","position":1}})",
          [] { return encoded(API::Courses::courseDetail("c1")); }, DecodingError::Kind::keyNotFound, "units"},

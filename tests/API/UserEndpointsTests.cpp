@@ -28,7 +28,7 @@ User sampleUser() { return codec::decode<User>(fixture("users/user_full.json"));
 LanguageProfile sampleProfile() { return codec::decode<LanguageProfile>(fixture("users/language_profile_full.json")); }
 
 DailyUserActivity sampleDay() {
-    auto day = codec::decode<DailyUserActivity>(fixture("users/daily_user_activity_full.json"));
+    auto day = codec::decode<DailyUserActivity>(fixture("contracts/DailyUserActivity.json"));
     day.minutesGoal.reset();
     day.date = LocalDay{12, 1, 5};
     return day;
@@ -41,8 +41,8 @@ class UserEndpoints : public APIClientTest {};
 TEST_F(UserEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
     const std::string user = fixture("users/user_full.json");
     const std::string profile = profileAnswer();
-    const std::string day = fixture("users/daily_user_activity_full.json");
-    const std::string onboarding = fixture("onboarding/onboarding_full.json");
+    const std::string day = fixture("contracts/DailyUserActivity.json");
+    const std::string onboarding = fixture("contracts/Onboarding.json");
     const std::string urls =
         R"({"upload_url":"https://uploads.tavlio.app/u/1","download_url":"https://cdn.tavlio.app/p/1.jpg"})";
     const std::string updateBody = codec::encode(UpdateUserPayload::from(sampleUser()));
@@ -57,7 +57,7 @@ TEST_F(UserEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
          "/users/journey",
          {},
          std::nullopt,
-         fixture("users/journey_state_full.json")},
+         fixture("contracts/JourneyState.json")},
         {"user: fetch", [] { return encoded(API::User::fetch()); }, "GET", "/users", {}, std::nullopt, user},
         {"user: update",
          [] { return encoded(API::User::update(sampleUser())); },
@@ -275,7 +275,7 @@ TEST_F(UserEndpoints, ImpersonationTokenIsASecret) {
     server.clearRequests();
     server.setRoute(
         "GET", "/public/onboarding",
-        ServiceDouble::Response::json(QByteArray::fromStdString(fixture("onboarding/onboarding_full.json"))));
+        ServiceDouble::Response::json(QByteArray::fromStdString(fixture("contracts/Onboarding.json"))));
     EXPECT_EQ(await(API::Account::onboarding(Language::english())).supportedNativeLanguages.size(), 2u);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_FALSE(server.requests()[0].hasHeader("Authorization"));

@@ -11,8 +11,17 @@
 // A record's own test then holds only what its wire form makes special. The fixture must hold
 // every key the record knows, in snake_case (null for an absent optional); keys the record does
 // not know are ignored at its top level.
+//
+// Every record the build describes is held to it by name (RecordContract.<record> in
+// models_tests), from tests/fixtures/contracts/<record>.json, which is stricter: every member
+// present with a value, and encoding gives back exactly the fixture. expectRecordContract checks
+// a further fixture of a record the same way, save for that strictness.
+//
+// The checks are compiled once, over the record's coding behind function pointers: a record
+// adds only the few lines that fill them in.
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,105 +93,80 @@ inline JSONValue withoutNulls(const JSONValue& value) {
     return value;
 }
 
-// What the contract needs to know of one member, gathered without instantiating any test code
-// per member: the checks below run over this table.
-template <class T>
+// What the contract needs to know of one member.
 struct ContractMember {
     std::string key;   // coding key
     std::string wire;  // snake_case key
     bool required = false;
-    bool nullIsOwnError = false;            // the member's coding reads null itself
-    bool transient = false;                 // kept in memory only: neither read nor written
-    bool nullWhenAbsent = false;            // written as null when absent
-    bool (*presentIn)(const T&) = nullptr;  // for optionals: does the decoded record hold it?
+    bool nullIsOwnError = false;  // the member's coding reads null itself
+    bool transient = false;       // kept in memory only: neither read nor written
+    bool nullWhenAbsent = false;  // written as null when absent
+    bool optional = false;        // a null or missing value leaves it absent
 };
 
+// One record's coding with its type erased. decode fails with the codec's errors; the encoders
+// take what decode returned.
+struct ErasedCoding {
+    std::string name;  // qualified, as the record is declared
+    std::shared_ptr<const void> (*decode)(std::string_view text) = nullptr;
+    JSONValue (*encodeToValue)(const void* record) = nullptr;
+    std::string (*encode)(const void* record) = nullptr;
+    std::vector<ContractMember> (*members)() = nullptr;
+    JSONValue (*encodeDefault)() = nullptr;  // a value-initialised record, encoded
+};
+
+enum class ContractFixture {
+    full,     // every member present with a value other than its default; encoding gives back
+              // exactly the fixture
+    partial,  // nulls for absent optionals and keys the record does not know are allowed
+};
+
+// The whole contract for one record and fixture (a path under tests/fixtures/). A missing
+// fixture fails.
+void checkRecordContract(const ErasedCoding& coding, std::string_view fixturePath, ContractFixture kind);
+
+// Registers the test RecordContract.<name> (namespaces joined with "."), which checks the record
+// against tests/fixtures/contracts/<name>.json, a full fixture.
+void registerRecordContract(ErasedCoding coding);
+
 template <class T>
-std::vector<ContractMember<T>> contractMembers() {
-    std::vector<ContractMember<T>> members;
+std::vector<ContractMember> contractMembers() {
+    std::vector<ContractMember> members;
     const auto& table = codec::detail::recordKeys<T>();
     std::size_t i = 0;
     boost::mp11::mp_for_each<codec::detail::Members<T>>([&](auto D) {
         using Member = std::remove_cvref_t<decltype(std::declval<T&>().*D.pointer)>;
-        ContractMember<T> member;
+        ContractMember member;
         member.key = std::string(table.keys[i]);
         member.wire = table.wireKeys[i];
         member.required = !codec::IsOptional<Member>::value && !table.defaulted[i];
         member.nullIsOwnError = codec::acceptsNull<Member>();
         member.transient = table.transient[i];
         member.nullWhenAbsent = table.nullWhenAbsent[i];
-        if constexpr (codec::IsOptional<Member>::value)
-            member.presentIn = [](const T& record) { return (record.*decltype(D)::pointer).has_value(); };
+        member.optional = codec::IsOptional<Member>::value;
         members.push_back(std::move(member));
         ++i;
     });
     return members;
 }
 
-// Decodes text as T: nothing when it decodes, else the error's kind name and coding-path text
-// (the missing key appended for keyNotFound), as DecodeFailure spells them.
 template <class T>
-std::optional<std::pair<std::string, std::string>> decodeOutcome(const std::string& text, T* out = nullptr) {
-    try {
-        T value = codec::decode<T>(text);
-        if (out) *out = std::move(value);
-        return std::nullopt;
-    } catch (const DecodingError& error) {
-        CodingPath path = error.context().codingPath;
-        if (error.kind() == DecodingError::Kind::keyNotFound) path.push_back(error.key());
-        return std::pair<std::string, std::string>{std::string(error.kindName()), codingPathText(path)};
-    }
+ErasedCoding erasedCoding(std::string name) {
+    ErasedCoding coding;
+    coding.name = std::move(name);
+    coding.decode = [](std::string_view text) -> std::shared_ptr<const void> {
+        return std::make_shared<T>(codec::decode<T>(text));
+    };
+    coding.encodeToValue = [](const void* record) { return codec::encodeToValue(*static_cast<const T*>(record)); };
+    coding.encode = [](const void* record) { return codec::encode(*static_cast<const T*>(record)); };
+    coding.members = &contractMembers<T>;
+    coding.encodeDefault = [] { return codec::encodeToValue(T{}); };
+    return coding;
 }
 
 template <class T>
 void expectRecordContract(std::string_view fixturePath) {
-    SCOPED_TRACE(std::string("record contract of ") + codec::typeName<T>() + " on " + std::string(fixturePath));
-    const std::string text = fixture(fixturePath);
-    const JSONValue json = codec::parseJSON(text);
-    ASSERT_TRUE(json.isObject()) << "a record's fixture is a JSON object";
-
-    T decoded{};
-    ASSERT_EQ(decodeOutcome<T>(text, &decoded), std::nullopt);
-    // Keys the record does not know are ignored when decoding, so they are not written back.
-    const auto members = contractMembers<T>();
-    JSONValue known = withoutNulls(json);
-    for (const auto& [key, value] : json.asObject()) {
-        bool isMember = false;
-        for (const auto& member : members) isMember = isMember || (member.wire == key && !member.transient);
-        if (!isMember) known.asObject().erase(key);
-    }
-    // A member written as null when absent comes back as that null.
-    for (const auto& member : members) {
-        const JSONValue* value = json.find(member.wire);
-        if (member.nullWhenAbsent && value && value->isNull()) known[member.wire] = JSONValue();
-    }
-    std::string where;
-    EXPECT_TRUE(sameJSON(codec::encodeToValue(decoded), known, where))
-        << "encoding does not give the fixture back at " << where;
-    // The compact text is written straight from the record; it must be that value's text.
-    EXPECT_EQ(codec::encode(decoded), codec::encodeToValue(decoded).serialized());
-
-    for (const auto& member : members) {
-        if (member.transient) continue;
-        SCOPED_TRACE("member " + member.key);
-        ASSERT_TRUE(json.asObject().contains(member.wire)) << "the fixture lacks the key \"" << member.wire << "\"";
-        const std::string dropped = edited(json, {member.wire}, std::nullopt);
-        const std::string nulled = edited(json, {member.wire}, nullptr);
-        using Outcome = std::optional<std::pair<std::string, std::string>>;
-        if (member.required) {
-            EXPECT_EQ(decodeOutcome<T>(dropped), (Outcome{{"keyNotFound", member.key}})) << "without " << member.wire;
-            if (!member.nullIsOwnError) {
-                EXPECT_EQ(decodeOutcome<T>(nulled), (Outcome{{"valueNotFound", member.key}})) << "null " << member.wire;
-            }
-        } else {
-            EXPECT_EQ(decodeOutcome<T>(dropped), std::nullopt) << "without " << member.wire;
-            T withoutIt{};
-            EXPECT_EQ(decodeOutcome<T>(nulled, &withoutIt), std::nullopt) << "null " << member.wire;
-            if (member.presentIn) {
-                EXPECT_FALSE(member.presentIn(withoutIt)) << "a null optional is absent";
-            }
-        }
-    }
+    checkRecordContract(erasedCoding<T>(codec::typeName<T>()), fixturePath, ContractFixture::partial);
 }
 
 }  // namespace testing_support

@@ -45,7 +45,7 @@ struct SessionWorld {
         return QByteArray::fromStdString(R"({"user": )" + fixture("users/user_full.json") +
                                          R"(, "language_profile": )" + fixture("users/language_profile_full.json") +
                                          R"(, "all_categories_organized": )" + fixture("content/categories_tree.json") +
-                                         R"(, "community_activity": )" + fixture("users/community_activity_full.json") +
+                                         R"(, "community_activity": )" + fixture("contracts/CommunityActivity.json") +
                                          "}");
     }
 

@@ -16,21 +16,21 @@ JSONValue fullSnapshot() {
     snapshot["user"] = fixtureValue("users/user_full.json");
     snapshot["language_profile"] = fixtureValue("users/language_profile_full.json");
     snapshot["all_categories_organized"] = fixtureValue("content/categories_tree.json");
-    snapshot["all_tracks"] = array(fixtureValue("content/track_full.json"));
-    snapshot["community_activity"] = fixtureValue("users/community_activity_full.json");
+    snapshot["all_tracks"] = array(fixtureValue("contracts/ContentTrack.json"));
+    snapshot["community_activity"] = fixtureValue("contracts/CommunityActivity.json");
     snapshot["tutors"] = array(fixtureValue("lessons/tutor_full.json"));
     snapshot["supported_content_languages"] = codec::parseJSON(R"(["korean","english"])");
-    snapshot["active_learners"] = fixtureValue("community/active_learners_full.json");
-    snapshot["explore_regions"] = array(fixtureValue("lessons/explore_region_full.json"));
-    snapshot["current_week"] = fixtureValue("lessons/weekly_content_full.json");
-    snapshot["current_course"] = fixtureValue("lessons/course_detail_full.json");
-    snapshot["rewind_first_page"] = fixtureValue("lessons/rewind_weeks_response.json");
-    snapshot["daily_assignments"] = fixtureValue("lessons/daily_assignments_response.json");
-    snapshot["live_session"] = fixtureValue("lessons/live_session_full.json");
-    snapshot["recent_live_session"] = fixtureValue("lessons/live_session_full.json");
-    snapshot["live_session_review_prompt"] = fixtureValue("lessons/live_classroom_review_prompt.json");
-    snapshot["feed"] = fixtureValue("lessons/lessons_feed_small.json");
-    snapshot["journey"] = fixtureValue("users/journey_state_full.json");
+    snapshot["active_learners"] = fixtureValue("contracts/ActiveLearnersResponse.json");
+    snapshot["explore_regions"] = array(fixtureValue("contracts/ExploreRegion.json"));
+    snapshot["current_week"] = fixtureValue("contracts/API.Content.WeeklyContentResponse.json");
+    snapshot["current_course"] = fixtureValue("contracts/API.Courses.CourseDetailResponse.json");
+    snapshot["rewind_first_page"] = fixtureValue("contracts/RewindWeeksResponse.json");
+    snapshot["daily_assignments"] = fixtureValue("contracts/API.Content.DailyAssignmentsResponse.json");
+    snapshot["live_session"] = fixtureValue("contracts/LiveSession.json");
+    snapshot["recent_live_session"] = fixtureValue("contracts/LiveSession.json");
+    snapshot["live_session_review_prompt"] = fixtureValue("contracts/LiveClassroomReviewPrompt.json");
+    snapshot["feed"] = fixtureValue("contracts/API.Lessons.LessonsFeedResponse.json");
+    snapshot["journey"] = fixtureValue("contracts/JourneyState.json");
     return snapshot;
 }
 
@@ -213,7 +213,7 @@ TEST(AccountData, PreviewHoldsTheSamplesAndNothingOptional) {
 TEST(AppFlowState, EqualityFollowsTheCaseAlone) {
     AccountData other = AccountData::preview();
     other.user.id = "someone-else";
-    const auto catalogue = codec::decode<Onboarding>(fixture("onboarding/onboarding_full.json"));
+    const auto catalogue = codec::decode<Onboarding>(fixture("contracts/Onboarding.json"));
     struct Case {
         AppFlowState a, b;
         bool equal;

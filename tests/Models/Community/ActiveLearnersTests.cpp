@@ -2,13 +2,11 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/ActiveLearners.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 TEST(ActiveLearnersResponse, Contract) {
-    testing_support::expectRecordContract<ActiveLearnersResponse>("community/active_learners_full.json");
     const auto page =
-        codec::decode<ActiveLearnersResponse>(testing_support::fixture("community/active_learners_full.json"));
+        codec::decode<ActiveLearnersResponse>(testing_support::fixture("contracts/ActiveLearnersResponse.json"));
     ASSERT_EQ(page.users.size(), 2u);
     EXPECT_EQ(page.users[0].id, "learner-1");
     EXPECT_EQ(page.users[1].id, "learner-2");
@@ -27,7 +25,7 @@ TEST(ActiveLearnersResponse, EmptyPageEncodesBackToItsTwoKeys) {
 }
 
 TEST(ActiveLearnersResponse, Failures) {
-    const JSONValue full = fixtureValue("community/active_learners_full.json");
+    const JSONValue full = fixtureValue("contracts/ActiveLearnersResponse.json");
     for (const auto& failure : std::vector<DecodeFailure>{
              {"offset as text", edited(full, {"next_offset"}, "40"), "typeMismatch", "nextOffset"},
              {"offset with a fraction", edited(full, {"next_offset"}, 40.5), "dataCorrupted", "nextOffset"},

@@ -6,7 +6,6 @@
 #include "Codec/Codec.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Community/ChatMessages.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
@@ -31,9 +30,7 @@ std::string nestedReplies(int depth) {
 }  // namespace
 
 TEST(ChatMessage, Contract) {
-    testing_support::expectRecordContract<ChatMessage>("community/chat_message_full.json");
-    testing_support::expectRecordContract<MentionSpan>("community/mention_span_full.json");
-    const auto message = codec::decode<ChatMessage>(fixture("community/chat_message_full.json"));
+    const auto message = codec::decode<ChatMessage>(fixture("contracts/ChatMessage.json"));
     EXPECT_EQ(message, testing_support::roundTripped(message));
     ASSERT_TRUE(message.mediaMuxPlaybackIds);
     EXPECT_EQ(*message.mediaMuxPlaybackIds, (std::vector<std::optional<std::string>>{std::nullopt, "mux-chat-2"}));
@@ -62,7 +59,7 @@ TEST(ChatMessage, OnlyTheFiveRequiredKeys) {
 }
 
 TEST(ChatMessage, Failures) {
-    const JSONValue full = fixtureValue("community/chat_message_full.json");
+    const JSONValue full = fixtureValue("contracts/ChatMessage.json");
     for (const auto& failure : std::vector<DecodeFailure>{
              {"reply count as text", edited(full, {"thread_reply_count"}, "1"), "typeMismatch", "threadReplyCount"},
              {"text as a number", edited(full, {"text"}, 7), "typeMismatch", "text"},
@@ -108,7 +105,7 @@ TEST(ChatMessage, RepliesNestUpToTheCodecsDepthLimit) {
 }
 
 TEST(ChatMessage, EqualityCoversEveryField) {
-    const auto message = codec::decode<ChatMessage>(fixture("community/chat_message_full.json"));
+    const auto message = codec::decode<ChatMessage>(fixture("contracts/ChatMessage.json"));
     EXPECT_EQ(message, message);
     struct Case {
         const char* name;

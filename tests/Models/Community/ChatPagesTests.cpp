@@ -2,15 +2,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/ChatPages.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
-
-TEST(ChatPages, Contract) {
-    testing_support::expectRecordContract<PaginatedChatMessages>("community/paginated_chat_messages_full.json");
-    testing_support::expectRecordContract<ChatSummary>("community/chat_summary_full.json");
-    testing_support::expectRecordContract<ChatsResponse>("community/chats_response_full.json");
-    testing_support::expectRecordContract<ChatMediaUploadUrls>("community/chat_media_upload_urls_full.json");
-}
 
 TEST(ChatPages, EmptyListsAndAbsentCursors) {
     const auto page = codec::decode<PaginatedChatMessages>(R"({"messages":[],"has_more":false})");
@@ -24,9 +16,9 @@ TEST(ChatPages, EmptyListsAndAbsentCursors) {
 }
 
 TEST(ChatPages, Failures) {
-    const JSONValue page = fixtureValue("community/paginated_chat_messages_full.json");
+    const JSONValue page = fixtureValue("contracts/PaginatedChatMessages.json");
     const JSONValue summary = fixtureValue("community/chat_summary_full.json");
-    const JSONValue urls = fixtureValue("community/chat_media_upload_urls_full.json");
+    const JSONValue urls = fixtureValue("contracts/ChatMediaUploadUrls.json");
     for (const auto& failure : std::vector<DecodeFailure>{
              {"no more-flag", edited(page, {"has_more"}, std::nullopt), "keyNotFound", "hasMore"},
              {"more-flag as text", edited(page, {"has_more"}, "false"), "typeMismatch", "hasMore"},

@@ -2,14 +2,10 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/ChatRequests.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 TEST(ChatRequests, Answers) {
-    testing_support::expectRecordContract<MessagesByLessonResponse>("community/messages_by_lesson_full.json");
-    testing_support::expectRecordContract<API::Community::TranslateChatMessageResponse>(
-        "community/translate_response_full.json");
-    const JSONValue byLesson = fixtureValue("community/messages_by_lesson_full.json");
+    const JSONValue byLesson = fixtureValue("contracts/MessagesByLessonResponse.json");
     for (const auto& failure : std::vector<DecodeFailure>{
              {"messages null", edited(byLesson, {"messages"}, nullptr), "valueNotFound", "messages"},
              {"a message without a creation time", edited(byLesson, {"messages", "0", "created_at"}, std::nullopt),

@@ -2,15 +2,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/DirectMessages.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
-
-TEST(DirectMessages, Contract) {
-    testing_support::expectRecordContract<DmThreadSummary>("community/dm_thread_summary_full.json");
-    testing_support::expectRecordContract<DmThreadsResponse>("community/dm_threads_full.json");
-    testing_support::expectRecordContract<DmCreateOrFindResponse>("community/dm_create_or_find_full.json");
-    testing_support::expectRecordContract<DmMuteResponse>("community/dm_mute_full.json");
-}
 
 TEST(DirectMessages, ThreadSummaries) {
     const JSONValue full = fixtureValue("community/dm_thread_summary_full.json");
@@ -18,7 +10,7 @@ TEST(DirectMessages, ThreadSummaries) {
     EXPECT_FALSE(codec::decode<DmThreadSummary>(edited(full, {"last_message"}, std::nullopt)).lastMessage);
     expectDecodeFailure<DmThreadSummary>(
         {"no mute flag", edited(full, {"is_muted"}, std::nullopt), "keyNotFound", "isMuted"});
-    const JSONValue threads = fixtureValue("community/dm_threads_full.json");
+    const JSONValue threads = fixtureValue("contracts/DmThreadsResponse.json");
     expectDecodeFailure<DmThreadsResponse>({"a thread without its mute flag",
                                             edited(threads, {"threads", "0", "is_muted"}, std::nullopt), "keyNotFound",
                                             "threads \u2192 Index 0 \u2192 isMuted"});

@@ -7,13 +7,12 @@
 #include "Foundation/Locale.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Community/InnerCircles.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
 namespace {
 
-InnerCircle circle() { return codec::decode<InnerCircle>(fixture("community/inner_circle_full.json")); }
+InnerCircle circle() { return codec::decode<InnerCircle>(fixture("contracts/InnerCircle.json")); }
 
 // The locale's own spacing before a day period may be a narrow no-break space; compare words.
 std::string plainSpaces(std::string text) {
@@ -31,17 +30,8 @@ public:
 
 }  // namespace
 
-TEST(InnerCircles, Contract) {
-    testing_support::expectRecordContract<InnerCircle>("community/inner_circle_full.json");
-    testing_support::expectRecordContract<InnerCircleMembership>("community/inner_circle_membership_full.json");
-    testing_support::expectRecordContract<WaitlistStatus>("community/waitlist_status_full.json");
-    testing_support::expectRecordContract<AvailableInnerCirclesResponse>("community/available_inner_circles_full.json");
-    testing_support::expectRecordContract<MyInnerCircleResponse>("community/my_inner_circle_full.json");
-    testing_support::expectRecordContract<WaitlistOpResponse>("community/waitlist_op_full.json");
-}
-
 TEST(InnerCircles, DecodingEdges) {
-    const JSONValue full = fixtureValue("community/inner_circle_full.json");
+    const JSONValue full = fixtureValue("contracts/InnerCircle.json");
     EXPECT_FALSE(codec::decode<InnerCircle>(edited(full, {"price_cents"}, nullptr)).priceCents);
     EXPECT_EQ(codec::decode<InnerCircle>(edited(full, {"weekday"}, 9)).weekday, 9);
     EXPECT_EQ(codec::decode<InnerCircle>(edited(full, {"current_member_count"}, 11)).currentMemberCount, 11);
@@ -53,7 +43,7 @@ TEST(InnerCircles, DecodingEdges) {
     EXPECT_TRUE(available.innerCircles.empty());
     EXPECT_FALSE(available.waitlist);
     EXPECT_EQ(keysOf(codec::encodeToValue(available)), (std::vector<std::string>{"inner_circles"}));
-    const JSONValue availableFull = fixtureValue("community/available_inner_circles_full.json");
+    const JSONValue availableFull = fixtureValue("contracts/AvailableInnerCirclesResponse.json");
     for (const auto& failure : std::vector<DecodeFailure>{
              {"no circles", R"({"waitlist":{"is_eligible":true,"is_on_waitlist":false}})", "keyNotFound",
               "innerCircles"},

@@ -5,7 +5,6 @@
 #include "Codec/Codec.hpp"
 #include "Foundation/Localization.hpp"
 #include "Models/Community/MentionCandidates.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
@@ -29,7 +28,6 @@ std::vector<std::string> ids(const std::vector<MentionCandidate>& candidates) {
 }  // namespace
 
 TEST(MentionCandidate, Contract) {
-    testing_support::expectRecordContract<MentionCandidate>("community/mention_candidate_full.json");
     const JSONValue full = fixtureValue("community/mention_candidate_full.json");
     for (const auto& failure : std::vector<DecodeFailure>{
              {"no tutor flag", edited(full, {"is_tutor"}, std::nullopt), "keyNotFound", "isTutor"},

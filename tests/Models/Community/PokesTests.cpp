@@ -2,19 +2,12 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/Pokes.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
-
-TEST(Pokes, Contract) {
-    testing_support::expectRecordContract<MiniUserBasic>("community/mini_user_basic_full.json");
-    testing_support::expectRecordContract<Poke>("community/poke_full.json");
-    testing_support::expectRecordContract<TodaysPokesResponse>("community/todays_pokes_full.json");
-}
 
 TEST(Pokes, Kinds) {
     expectEnumRoundTrips<PokeType>(
         {{PokeType::congratulate, "congratulate"}, {PokeType::encourage, "encourage"}, {PokeType::nudge, "nudge"}});
-    const JSONValue full = fixtureValue("community/poke_full.json");
+    const JSONValue full = fixtureValue("contracts/Poke.json");
     for (PokeType type : codec::allCases<PokeType>())
         EXPECT_EQ(codec::decode<Poke>(edited(full, {"poke_type"}, std::string(codec::rawValue(type)))).pokeType, type);
     for (const char* raw : {"Nudge", "hug", ""})
@@ -22,13 +15,13 @@ TEST(Pokes, Kinds) {
 }
 
 TEST(Pokes, Decoding) {
-    const JSONValue full = fixtureValue("community/poke_full.json");
+    const JSONValue full = fixtureValue("contracts/Poke.json");
     EXPECT_FALSE(codec::decode<Poke>(edited(full, {"message"}, nullptr)).message);
     EXPECT_EQ(codec::decode<Poke>(edited(full, {"created_at"}, "2026-03-30T09:15:00+02:00")).createdAt,
               DateFormat::makeDate(2026, 3, 30, 7, 15, 0));
     EXPECT_EQ(codec::decode<Poke>(edited(full, {"created_at"}, "2026-03-30")).createdAt,
               DateFormat::makeDate(2026, 3, 30));
-    JSONValue bare = fixtureValue("community/mini_user_basic_full.json");
+    JSONValue bare = fixtureValue("contracts/MiniUserBasic.json");
     bare.asObject().erase("profile_picture_url");
     bare.asObject().erase("username");
     const auto sender = codec::decode<MiniUserBasic>(bare.serialized());
@@ -49,7 +42,7 @@ TEST(Pokes, Decoding) {
 }
 
 TEST(Pokes, EqualityAndPayload) {
-    const auto poke = codec::decode<Poke>(fixture("community/poke_full.json"));
+    const auto poke = codec::decode<Poke>(fixture("contracts/Poke.json"));
     Poke renamed = poke;
     renamed.sendingMiniUser.username = "sam.o";
     EXPECT_NE(poke, renamed);

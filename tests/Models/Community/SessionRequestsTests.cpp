@@ -2,20 +2,13 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/SessionRequests.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
-
-TEST(SessionRequests, Contract) {
-    testing_support::expectRecordContract<CurrentLiveSessionsResponse>("community/current_live_sessions_full.json");
-    testing_support::expectRecordContract<API::Conversations::LiveKitTokenResponse>(
-        "community/livekit_token_full.json");
-}
 
 TEST(SessionRequests, CurrentSessions) {
     const auto none = codec::decode<CurrentLiveSessionsResponse>("{}");
     EXPECT_FALSE(none.liveSession || none.recentLiveSession);
     EXPECT_EQ(codec::encode(none), "{}");
-    const JSONValue full = fixtureValue("community/current_live_sessions_full.json");
+    const JSONValue full = fixtureValue("contracts/CurrentLiveSessionsResponse.json");
     const auto recentOnly = codec::decode<CurrentLiveSessionsResponse>(edited(full, {"live_session"}, std::nullopt));
     EXPECT_FALSE(recentOnly.liveSession);
     ASSERT_TRUE(recentOnly.recentLiveSession);
@@ -27,7 +20,7 @@ TEST(SessionRequests, CurrentSessions) {
 }
 
 TEST(SessionRequests, RoomAccessAndBodies) {
-    const JSONValue full = fixtureValue("community/livekit_token_full.json");
+    const JSONValue full = fixtureValue("contracts/API.Conversations.LiveKitTokenResponse.json");
     expectDecodeFailure<API::Conversations::LiveKitTokenResponse>(
         {"no room", edited(full, {"room"}, std::nullopt), "keyNotFound", "room"});
     expectDecodeFailure<API::Conversations::LiveKitTokenResponse>(

@@ -2,16 +2,10 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/SharedCaptionSegments.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
-TEST(CaptionSegmentAttachment, Contract) {
-    testing_support::expectRecordContract<CaptionSegmentAttachment>("community/caption_segment_attachment_full.json");
-    testing_support::expectRecordContract<TutorAnnotationContext>("community/tutor_annotation_context_full.json");
-}
-
 TEST(CaptionSegmentAttachment, DecodingEdges) {
-    const JSONValue full = fixtureValue("community/caption_segment_attachment_full.json");
+    const JSONValue full = fixtureValue("contracts/CaptionSegmentAttachment.json");
     JSONValue bare = full;
     for (const char* key : {"segment_end_time", "thumbnail_url", "mux_playback_id", "tutor_annotation"})
         bare.asObject().erase(key);
@@ -38,7 +32,7 @@ TEST(CaptionSegmentAttachment, DecodingEdges) {
 
 TEST(CaptionSegmentAttachment, Links) {
     auto attachment =
-        codec::decode<CaptionSegmentAttachment>(fixture("community/caption_segment_attachment_full.json"));
+        codec::decode<CaptionSegmentAttachment>(fixture("contracts/CaptionSegmentAttachment.json"));
     struct Case {
         std::optional<std::string> text;
         bool present;
@@ -57,7 +51,7 @@ TEST(CaptionSegmentAttachment, Links) {
 
 TEST(CaptionSegmentAttachment, Equality) {
     const auto full =
-        codec::decode<CaptionSegmentAttachment>(fixture("community/caption_segment_attachment_full.json"));
+        codec::decode<CaptionSegmentAttachment>(fixture("contracts/CaptionSegmentAttachment.json"));
     auto otherPicture = full;
     otherPicture.tutorAnnotation->tutorAvatarUrl = "https://images.tavlio.app/other.jpg";
     EXPECT_NE(full, otherPicture);

@@ -4,24 +4,17 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Community/VoiceRooms.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
-TEST(VoiceRooms, Contract) {
-    testing_support::expectRecordContract<VoiceRoom>("community/voice_room_full.json");
-    testing_support::expectRecordContract<API::Voice::ActiveRoomsResponse>("community/active_rooms_full.json");
-    testing_support::expectRecordContract<API::Voice::VoiceTokenResponse>("community/voice_token_full.json");
-}
-
 TEST(VoiceRooms, RoomKinds) {
-    const JSONValue full = fixtureValue("community/voice_room_full.json");
+    const JSONValue full = fixtureValue("contracts/VoiceRoom.json");
     EXPECT_EQ(codec::decode<VoiceRoom>(edited(full, {"room_type"}, "one_on_one")).roomType,
               VoiceRoom::VoiceRoomType::oneOnOne);
     EXPECT_EQ(codec::decode<VoiceRoom>(edited(full, {"room_type"}, "classroom")).roomType,
               VoiceRoom::VoiceRoomType::classroom);
     for (const char* raw : {"group", "Classroom", "oneOnOne", ""})
         expectDecodeFailure<VoiceRoom>({raw, edited(full, {"room_type"}, raw), "dataCorrupted", "roomType"});
-    const JSONValue rooms = fixtureValue("community/active_rooms_full.json");
+    const JSONValue rooms = fixtureValue("contracts/API.Voice.ActiveRoomsResponse.json");
     expectDecodeFailure<API::Voice::ActiveRoomsResponse>({"one room of an unknown kind",
                                                           edited(rooms, {"rooms", "0", "room_type"}, "group"),
                                                           "dataCorrupted", "rooms \u2192 Index 0 \u2192 roomType"});
@@ -29,7 +22,7 @@ TEST(VoiceRooms, RoomKinds) {
 }
 
 TEST(VoiceRooms, TimesAndEquality) {
-    JSONValue bare = fixtureValue("community/voice_room_full.json");
+    JSONValue bare = fixtureValue("contracts/VoiceRoom.json");
     bare.asObject().erase("started_at");
     bare["ended_at"] = JSONValue();
     const auto room = codec::decode<VoiceRoom>(bare.serialized());

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(CaptionSegment, DecodesEveryFieldOfAFullSegment) {
-    auto segment = codec::decode<CaptionSegment>(fixture("content/caption_segment_full.json"));
+    auto segment = codec::decode<CaptionSegment>(fixture("contracts/CaptionSegment.json"));
     EXPECT_EQ(segment.id, "seg-1");
     EXPECT_EQ(segment.text, "Good morning everyone");
     EXPECT_EQ(segment.startTime, 10.0);
@@ -30,9 +30,9 @@ TEST(CaptionSegment, DecodesEveryFieldOfAFullSegment) {
 }
 
 TEST(CaptionSegment, EncodesBackToTheSameSegment) {
-    auto segment = codec::decode<CaptionSegment>(fixture("content/caption_segment_full.json"));
+    auto segment = codec::decode<CaptionSegment>(fixture("contracts/CaptionSegment.json"));
     EXPECT_EQ(codec::decode<CaptionSegment>(codec::encode(segment)), segment);
-    EXPECT_EQ(codec::encodeToValue(segment), codec::parseJSON(fixture("content/caption_segment_full.json")));
+    EXPECT_EQ(codec::encodeToValue(segment), codec::parseJSON(fixture("contracts/CaptionSegment.json")));
 }
 
 TEST(CaptionSegment, OptionalMembersMissingOrNullAreAbsentAndNotWritten) {

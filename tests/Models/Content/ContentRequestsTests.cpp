@@ -3,19 +3,10 @@
 #include "Codec/Codec.hpp"
 #include "Models/Content/ContentRequests.hpp"
 #include "support/Decoding.hpp"
-#include "support/RecordContract.hpp"
 
 using API::Content::UpdateDailyAssignmentPayload;
 
 namespace {
-
-TEST(ContentRequests, RecordContracts) {
-    testing_support::expectRecordContract<FlagContentBody>("content/flag_content_body.json");
-    testing_support::expectRecordContract<ImportContentBody>("content/import_content_body.json");
-    testing_support::expectRecordContract<UpsertUserContentInteractionPayload>(
-        "content/upsert_user_content_interaction_payload.json");
-    testing_support::expectRecordContract<UpdateDailyAssignmentPayload>("content/update_daily_assignment_payload.json");
-}
 
 TEST(ContentRequests, AnInteractionSendsItsFlagsAndProgressAlways) {
     struct Case {

@@ -17,7 +17,7 @@ TEST(ContentSourceType, DecodesItsFiveNamesExactly) {
 }
 
 TEST(ContentTrack, DecodesAFullTrackAndEncodesItBack) {
-    auto track = codec::decode<ContentTrack>(fixture("content/track_full.json"));
+    auto track = codec::decode<ContentTrack>(fixture("contracts/ContentTrack.json"));
     EXPECT_EQ(track.trackId, "trk-42");
     EXPECT_EQ(track.trackKey, "startups");
     EXPECT_EQ(track.trackLocalizedName, "Startups");
@@ -26,7 +26,7 @@ TEST(ContentTrack, DecodesAFullTrackAndEncodesItBack) {
     EXPECT_EQ(track.iconKey, "rocket-launch");
     EXPECT_EQ(track.locale, "en");
     EXPECT_EQ(track.thumbnailUrls.size(), 2u);
-    EXPECT_EQ(codec::encodeToValue(track), codec::parseJSON(fixture("content/track_full.json")));
+    EXPECT_EQ(codec::encodeToValue(track), codec::parseJSON(fixture("contracts/ContentTrack.json")));
 }
 
 TEST(ContentTrack, RequiredKeysOnlyLeaveOptionalsAbsentAndAnEmptyThumbnailList) {

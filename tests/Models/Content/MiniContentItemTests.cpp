@@ -10,13 +10,13 @@ constexpr const char* kBare =
     R"({"id":"m","title":"T","source_url":"https://www.youtube.com/watch?v=abc","source_type":"youtube"})";
 
 TEST(MiniContentItem, DecodesAndEncodesBack) {
-    auto mini = codec::decode<MiniContentItem>(fixture("content/mini_content_item.json"));
+    auto mini = codec::decode<MiniContentItem>(fixture("contracts/MiniContentItem.json"));
     EXPECT_EQ(mini.title, "Morning market walk");
     EXPECT_EQ(mini.sourceType, ContentSourceType::youtube);
     EXPECT_EQ(mini.orientation, VideoOrientation::vertical);
     EXPECT_EQ(mini.thumbnailUrlRaw, "https://images.tavlio.app/thumbnails/mc-1.jpg");
     EXPECT_EQ(mini.muxPlaybackId, "Xk02a5");
-    EXPECT_EQ(codec::encodeToValue(mini), codec::parseJSON(fixture("content/mini_content_item.json")));
+    EXPECT_EQ(codec::encodeToValue(mini), codec::parseJSON(fixture("contracts/MiniContentItem.json")));
 
     auto bare = codec::decode<MiniContentItem>(kBare);
     EXPECT_FALSE(bare.sourceId || bare.orientation || bare.verticalCropStartFinishHeight || bare.thumbnailUrlRaw ||
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(MiniContentItem, EqualityIsById) {
-    auto a = codec::decode<MiniContentItem>(fixture("content/mini_content_item.json"));
+    auto a = codec::decode<MiniContentItem>(fixture("contracts/MiniContentItem.json"));
     auto b = codec::decode<MiniContentItem>(kBare);
     EXPECT_NE(a, b);
     b.id = a.id;

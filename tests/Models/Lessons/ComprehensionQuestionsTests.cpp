@@ -2,18 +2,12 @@
 
 #include "Foundation/Localization.hpp"
 #include "Models/Lessons/ComprehensionQuestions.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
 
-TEST(ComprehensionQuestion, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<ComprehensionQuestion>("lessons/comprehension_question_full.json");
-    testing_support::expectRecordContract<ComprehensionResponse>("lessons/comprehension_response.json");
-}
-
 TEST(ComprehensionQuestion, DecodesTheFullFixture) {
-    const auto question = codec::decode<ComprehensionQuestion>(fixture("lessons/comprehension_question_full.json"));
+    const auto question = codec::decode<ComprehensionQuestion>(fixture("contracts/ComprehensionQuestion.json"));
     EXPECT_EQ(question.captionSegmentId, "seg-12");
     EXPECT_EQ(question.options.size(), 4u);
     EXPECT_EQ(question.options[2], "To a friend's house");
@@ -22,7 +16,7 @@ TEST(ComprehensionQuestion, DecodesTheFullFixture) {
 }
 
 TEST(ComprehensionQuestion, IndicesAndKindsAreNotChecked) {
-    const JSONValue base = fixtureValue("lessons/comprehension_question_full.json");
+    const JSONValue base = fixtureValue("contracts/ComprehensionQuestion.json");
     auto outside = codec::decode<ComprehensionQuestion>(edited(base, {"correct_option_index"}, 9));
     EXPECT_EQ(outside.correctOptionIndex, 9);
     auto noOptions = codec::decode<ComprehensionQuestion>(edited(base, {"options"}, JSONValue::array()));
@@ -34,7 +28,7 @@ TEST(ComprehensionQuestion, IndicesAndKindsAreNotChecked) {
 }
 
 TEST(ComprehensionQuestion, WithoutAudioEncodesWithoutTheKey) {
-    const JSONValue base = fixtureValue("lessons/comprehension_question_full.json");
+    const JSONValue base = fixtureValue("contracts/ComprehensionQuestion.json");
     for (const std::optional<JSONValue>& audio : {std::optional<JSONValue>(), std::optional<JSONValue>(nullptr)}) {
         auto question = codec::decode<ComprehensionQuestion>(edited(base, {"audio_url"}, audio));
         EXPECT_FALSE(question.audioUrl);
@@ -43,7 +37,7 @@ TEST(ComprehensionQuestion, WithoutAudioEncodesWithoutTheKey) {
 }
 
 TEST(ComprehensionQuestion, MalformedQuestionsAndAnswersFail) {
-    const JSONValue base = fixtureValue("lessons/comprehension_question_full.json");
+    const JSONValue base = fixtureValue("contracts/ComprehensionQuestion.json");
     const std::vector<DecodeFailure> questions = {
         {"fractional index", edited(base, {"correct_option_index"}, 1.5), "dataCorrupted", "correctOptionIndex"},
         {"index as text", edited(base, {"correct_option_index"}, "2"), "typeMismatch", "correctOptionIndex"},

@@ -4,15 +4,9 @@
 #include "Models/Lessons/ContentInteraction.hpp"
 #include "Models/Lessons/DailyAssignment.hpp"
 #include "Models/Lessons/PlaybackSource.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
-
-TEST(ContentInteraction, RecordContracts) {
-    testing_support::expectRecordContract<UserContentInteraction>("lessons/content_interaction_full.json");
-    testing_support::expectRecordContract<UserDailyAssignment>("lessons/daily_assignment_full.json");
-}
 
 TEST(UserContentInteraction, DecodesAndEncodesWithOptionalsLeftOut) {
     auto full = codec::decode<UserContentInteraction>(

@@ -6,7 +6,7 @@
 
 namespace {
 
-ConversationVideo video() { return codec::decode<ConversationVideo>(fixture("lessons/conversation_video_full.json")); }
+ConversationVideo video() { return codec::decode<ConversationVideo>(fixture("contracts/ConversationVideo.json")); }
 
 std::optional<std::string> text(const std::optional<URL>& url) {
     return url ? std::optional(url->absoluteString()) : std::nullopt;
@@ -54,7 +54,7 @@ TEST(ConversationVideo, ThumbnailPrefersTheStreamStill) {
 }
 
 TEST(ConversationVideo, CaptionsAreRequiredAndOptionalsLeftOut) {
-    const JSONValue base = fixtureValue("lessons/conversation_video_full.json");
+    const JSONValue base = fixtureValue("contracts/ConversationVideo.json");
     auto empty = codec::decode<ConversationVideo>(edited(base, {"caption_segments"}, JSONValue::array()));
     EXPECT_TRUE(empty.captionSegments.empty());
     const std::vector<DecodeFailure> cases = {

@@ -1,26 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Models/Lessons/Conversations.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 using Sender = ConversationMessage::SenderType;
 
 namespace {
 
-TEST(Conversations, KeepTheRecordContract) {
-    testing_support::expectRecordContract<Conversation>("lessons/conversation.json");
-    testing_support::expectRecordContract<ConversationMessage>("lessons/conversation_message_full.json");
-    testing_support::expectRecordContract<ConversationMessageGrammarUse>("lessons/conversation_grammar_use.json");
-    testing_support::expectRecordContract<ConversationMessageVocabUse>("lessons/conversation_vocab_use.json");
-    testing_support::expectRecordContract<ConversationCaptionSegment>("lessons/conversation_caption_segment.json");
-    testing_support::expectRecordContract<ConversationCaptionTranslation>(
-        "lessons/conversation_caption_translation.json");
-    testing_support::expectRecordContract<ConversationPayload>("lessons/conversation_payload.json");
-}
-
 TEST(ConversationPayload, DecodesAWholeConversationInOrder) {
-    const auto payload = codec::decode<ConversationPayload>(fixture("lessons/conversation_payload.json"));
+    const auto payload = codec::decode<ConversationPayload>(fixture("contracts/ConversationPayload.json"));
     EXPECT_EQ(payload.conversation.createdAt, "2025-03-07T09:12:44.512Z");  // text, not a date
     ASSERT_EQ(payload.conversationMessages.size(), 3u);
     EXPECT_EQ(payload.conversationMessages[0].senderType, Sender::aiTutor);
@@ -36,7 +24,7 @@ TEST(ConversationPayload, DecodesAWholeConversationInOrder) {
 }
 
 TEST(ConversationPayload, EmptyListsAreValidAbsentOnesAreNot) {
-    const JSONValue base = fixtureValue("lessons/conversation_payload.json");
+    const JSONValue base = fixtureValue("contracts/ConversationPayload.json");
     const JSONValue empty =
         codec::parseJSON(edited(codec::parseJSON(edited(base, {"conversation_messages"}, JSONValue::array())),
                                 {"caption_segments"}, JSONValue::array()));
@@ -138,7 +126,7 @@ TEST(ConversationMessage, EqualityIsFieldByFieldInOrder) {
 }
 
 TEST(Conversation, OptionalLessonAndTextTimes) {
-    const JSONValue base = fixtureValue("lessons/conversation.json");
+    const JSONValue base = fixtureValue("contracts/Conversation.json");
     for (const std::optional<JSONValue>& lesson : {std::optional<JSONValue>(), std::optional<JSONValue>(nullptr)}) {
         const auto conversation = codec::decode<Conversation>(edited(base, {"lesson_id"}, lesson));
         EXPECT_FALSE(conversation.lessonId);

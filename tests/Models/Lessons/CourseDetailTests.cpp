@@ -4,17 +4,11 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/CourseDetail.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 using namespace API::Courses;
 
 namespace {
-
-TEST(CourseDetail, RecordContracts) {
-    testing_support::expectRecordContract<CourseHeader>("lessons/course_header_full.json");
-    testing_support::expectRecordContract<CourseDetailResponse>("lessons/course_detail_full.json");
-}
 
 TEST(CourseDetail, TheSmallestHeaderWritesItsThreeKeys) {
     const auto header = codec::decode<CourseHeader>(R"({"id":"c1","title":"Café","position":-3})");
@@ -24,7 +18,7 @@ TEST(CourseDetail, TheSmallestHeaderWritesItsThreeKeys) {
 }
 
 TEST(CourseDetail, MissingOrMistypedPartsFailTheWholeDetail) {
-    const JSONValue detail = fixtureValue("lessons/course_detail_full.json");
+    const JSONValue detail = fixtureValue("contracts/API.Courses.CourseDetailResponse.json");
     const std::vector<DecodeFailure> cases = {
         {"header without position", edited(detail, {"course", "position"}, std::nullopt), "keyNotFound",
          "course \u2192 position"},
@@ -40,7 +34,7 @@ TEST(CourseDetail, MissingOrMistypedPartsFailTheWholeDetail) {
 }
 
 TEST(CourseDetail, NoCurrentLessonAndNoUnitsDecode) {
-    const JSONValue detail = fixtureValue("lessons/course_detail_full.json");
+    const JSONValue detail = fixtureValue("contracts/API.Courses.CourseDetailResponse.json");
     for (const auto& body :
          {edited(detail, {"current_lesson_id"}, std::nullopt), edited(detail, {"current_lesson_id"}, nullptr)}) {
         EXPECT_FALSE(codec::decode<CourseDetailResponse>(body).currentLessonId);
@@ -51,10 +45,10 @@ TEST(CourseDetail, NoCurrentLessonAndNoUnitsDecode) {
 }
 
 TEST(CourseDetail, HeadersCompareByEveryMember) {
-    const auto base = codec::decode<CourseHeader>(fixture("lessons/course_header_full.json"));
+    const auto base = codec::decode<CourseHeader>(fixture("contracts/API.Courses.CourseHeader.json"));
     ASSERT_TRUE(base.titleByLocale && base.titleByLocale->size() == 2);
     const auto reordered =
-        codec::decode<CourseHeader>(edited(fixtureValue("lessons/course_header_full.json"), {"title_by_locale"},
+        codec::decode<CourseHeader>(edited(fixtureValue("contracts/API.Courses.CourseHeader.json"), {"title_by_locale"},
                                            codec::parseJSON(R"({"zh_Hans":"咖啡馆韩语","en":"Café Korean"})")));
     EXPECT_EQ(base, reordered);
 

@@ -2,15 +2,12 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/CourseUnit.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
 
-TEST(CourseUnit, RecordContract) { testing_support::expectRecordContract<CourseUnit>("lessons/course_unit_full.json"); }
-
 TEST(CourseUnit, DecodingRules) {
-    const JSONValue base = fixtureValue("lessons/course_unit_full.json");
+    const JSONValue base = fixtureValue("contracts/CourseUnit.json");
     testing_support::expectDecodeFailure<CourseUnit>(
         {"no position", edited(base, {"position"}, std::nullopt), "keyNotFound", "position"});
     testing_support::expectDecodeFailure<CourseUnit>(
@@ -26,7 +23,7 @@ TEST(CourseUnit, DecodingRules) {
 TEST(CourseUnit, DisplayTitle) {
     AppPreferences korean;
     korean.lessonIntroLanguage = Language::korean();
-    CourseUnit unit = codec::decode<CourseUnit>(fixture("lessons/course_unit_full.json"));
+    CourseUnit unit = codec::decode<CourseUnit>(fixture("contracts/CourseUnit.json"));
     EXPECT_EQ(unit.displayTitle(korean), "Ordering\nfood");
     unit.title = "   ";
     EXPECT_EQ(unit.displayTitle(korean), "   ");

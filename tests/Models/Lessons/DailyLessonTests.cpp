@@ -1,27 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "Models/Lessons/DailyLesson.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
 
-TEST(DailyLesson, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<Lesson>("lessons/daily_lesson.json");
-}
-
 TEST(DailyLesson, WithoutItsThreeOptionalsWritesNineKeys) {
-    JSONValue base = fixtureValue("lessons/daily_lesson.json");
+    JSONValue base = fixtureValue("contracts/Lesson.json");
     for (const char* key : {"audio_url", "transcript_url", "completed_at"}) base.asObject().erase(key);
     const auto lesson = codec::decode<Lesson>(base.serialized());
     EXPECT_FALSE(lesson.audioUrl || lesson.transcriptUrl || lesson.completedAt);
     EXPECT_EQ(keysOf(codec::encodeToValue(lesson)).size(), 9u);
-    EXPECT_FALSE(codec::decode<Lesson>(edited(fixtureValue("lessons/daily_lesson.json"), {"completed_at"}, nullptr))
+    EXPECT_FALSE(codec::decode<Lesson>(edited(fixtureValue("contracts/Lesson.json"), {"completed_at"}, nullptr))
                      .completedAt);
 }
 
 TEST(DailyLesson, ListsAreRequiredAddressesMustParse) {
-    const JSONValue base = fixtureValue("lessons/daily_lesson.json");
+    const JSONValue base = fixtureValue("contracts/Lesson.json");
     const std::vector<DecodeFailure> cases = {
         {"no characters", edited(base, {"character_ids"}, std::nullopt), "keyNotFound", "characterIds"},
         {"null characters", edited(base, {"character_ids"}, nullptr), "valueNotFound", "characterIds"},
@@ -37,13 +32,13 @@ TEST(DailyLesson, ListsAreRequiredAddressesMustParse) {
 
 TEST(DailyLesson, ABareDayIsMidnightUTCAndIsWrittenBackAsATimestamp) {
     const auto lesson = codec::decode<Lesson>(
-        edited(fixtureValue("lessons/daily_lesson.json"), {"date_to_be_completed_on"}, "2025-03-08"));
+        edited(fixtureValue("contracts/Lesson.json"), {"date_to_be_completed_on"}, "2025-03-08"));
     EXPECT_EQ(lesson.dateToBeCompletedOn, DateFormat::makeDate(2025, 3, 8));
     EXPECT_NE(codec::encode(lesson).find(R"("date_to_be_completed_on":"2025-03-08T00:00:00Z")"), std::string::npos);
 }
 
 TEST(DailyLesson, RoundTripsItsValues) {
-    const auto lesson = codec::decode<Lesson>(fixture("lessons/daily_lesson.json"));
+    const auto lesson = codec::decode<Lesson>(fixture("contracts/Lesson.json"));
     const auto again = testing_support::roundTripped(lesson);
     EXPECT_EQ(again.audioUrl, lesson.audioUrl);
     EXPECT_EQ(again.completedAt, lesson.completedAt);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "Models/Lessons/ExplanationContent.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 using Content = ExplanationContent;
@@ -9,15 +8,11 @@ using Content = ExplanationContent;
 namespace {
 
 JSONValue cardJSON(std::size_t index) {
-    return fixtureValue("lessons/explanation_content_full.json").find("cards")->asArray().at(index);
-}
-
-TEST(ExplanationContent, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<Content>("lessons/explanation_content_full.json");
+    return fixtureValue("contracts/ExplanationContent.json").find("cards")->asArray().at(index);
 }
 
 TEST(ExplanationContent, DecodesTheThreeKindsOfCardInOrder) {
-    const auto content = codec::decode<Content>(fixture("lessons/explanation_content_full.json"));
+    const auto content = codec::decode<Content>(fixture("contracts/ExplanationContent.json"));
     EXPECT_EQ(content.original.text, "밥 먹었어요?");
     ASSERT_EQ(content.highlightedWordIndices.size(), 2u);
     EXPECT_EQ(content.highlightedWordIndices[0].id(), 1);
@@ -49,7 +44,7 @@ TEST(ExplanationContent, ACardTravelsAsOneObjectWithItsTag) {
 }
 
 TEST(ExplanationContent, MalformedCardsFailTheContent) {
-    const JSONValue base = fixtureValue("lessons/explanation_content_full.json");
+    const JSONValue base = fixtureValue("contracts/ExplanationContent.json");
     const std::vector<DecodeFailure> cases = {
         {"capitalised tag", edited(base, {"cards", "2", "type"}, "Correction"), "dataCorrupted",
          "cards \u2192 Index 2 \u2192 type", "Unknown tutor explanation card type: Correction"},

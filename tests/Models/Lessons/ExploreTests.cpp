@@ -12,7 +12,7 @@ using testing_support::introIn;
 namespace {
 
 TEST(MapLesson, TheTitleComesOnlyFromItsKeyAndDefaultsToNoTitle) {
-    const JSONValue base = fixtureValue("lessons/map_lesson_full.json");
+    const JSONValue base = fixtureValue("contracts/MapLesson.json");
     for (const auto& body : {edited(base, {"title"}, std::nullopt), edited(base, {"title"}, nullptr),
                              edited(codec::parseJSON(edited(base, {"title"}, std::nullopt)),
                                     {"display_title_with_newlines"}, "Elsewhere")}) {
@@ -27,7 +27,7 @@ TEST(MapLesson, TheTitleComesOnlyFromItsKeyAndDefaultsToNoTitle) {
 }
 
 TEST(MapLesson, EncodesTheTitleLast) {
-    auto lesson = codec::decode<MapLesson>(fixture("lessons/map_lesson_full.json"));
+    auto lesson = codec::decode<MapLesson>(fixture("contracts/MapLesson.json"));
     EXPECT_EQ(codec::encode(lesson),
               R"({"id":"map-1","title_by_locale":{"ko":"공원\n나들이","zh_Hant":"公園"},)"
               R"("thumbnail_url":"https://cdn.tavlio.app/map/1.jpg","scheduled_date":"2026-04-01",)"
@@ -37,7 +37,7 @@ TEST(MapLesson, EncodesTheTitleLast) {
 }
 
 TEST(MapLesson, TitlesAndThumbnail) {
-    auto lesson = codec::decode<MapLesson>(fixture("lessons/map_lesson_full.json"));
+    auto lesson = codec::decode<MapLesson>(fixture("contracts/MapLesson.json"));
     EXPECT_EQ(lesson.displayTitle(), "A Trip to the Park");
     EXPECT_EQ(lesson.titleWithNewlines(introIn(Language::korean())), "공원\n나들이");
     EXPECT_EQ(lesson.displayTitle(introIn(Language::korean())), "공원 나들이");
@@ -55,12 +55,12 @@ TEST(MapLesson, TitlesAndThumbnail) {
     EXPECT_FALSE(lesson.thumbnailURL());
     EXPECT_EQ(lesson.coordinate(), (Coordinate{37.5665, 126.978}));
     auto anyDay =
-        codec::decode<MapLesson>(edited(fixtureValue("lessons/map_lesson_full.json"), {"scheduled_date"}, "someday"));
+        codec::decode<MapLesson>(edited(fixtureValue("contracts/MapLesson.json"), {"scheduled_date"}, "someday"));
     EXPECT_EQ(anyDay.scheduledDate, "someday");
 }
 
 TEST(ExploreRegion, LessonsAreRequiredAndKeptInOrder) {
-    const JSONValue base = fixtureValue("lessons/explore_region_full.json");
+    const JSONValue base = fixtureValue("contracts/ExploreRegion.json");
     auto empty = codec::decode<ExploreRegion>(edited(base, {"lessons"}, JSONValue::array()));
     EXPECT_TRUE(empty.lessons.empty());
     EXPECT_EQ(codec::encodeToValue(empty)["lessons"], JSONValue::array());
@@ -73,7 +73,7 @@ TEST(ExploreRegion, LessonsAreRequiredAndKeptInOrder) {
          "lessons \u2192 Index 0 \u2192 titleByLocale \u2192 ko"},
     };
     for (const auto& failure : cases) testing_support::expectDecodeFailure<ExploreRegion>(failure);
-    auto region = codec::decode<ExploreRegion>(fixture("lessons/explore_region_full.json"));
+    auto region = codec::decode<ExploreRegion>(fixture("contracts/ExploreRegion.json"));
     EXPECT_EQ(region.coordinate(), (Coordinate{37.4979, 127.0}));
     ExploreRegion reordered = region;
     reordered.lessons.push_back(MapLesson{.id = "map-2"});

@@ -3,17 +3,12 @@
 #include <unordered_set>
 
 #include "Models/Lessons/LessonCharacters.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
 
-TEST(LessonCharacter, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<LessonCharacter>("lessons/lesson_character.json");
-}
-
 TEST(LessonCharacter, EveryKeyIsARequiredString) {
-    const JSONValue base = fixtureValue("lessons/lesson_character.json");
+    const JSONValue base = fixtureValue("contracts/LessonCharacter.json");
     const std::vector<DecodeFailure> cases = {
         {"no bio", edited(base, {"bio"}, std::nullopt), "keyNotFound", "bio"},
         {"null bio", edited(base, {"bio"}, nullptr), "valueNotFound", "bio"},
@@ -46,7 +41,7 @@ TEST(LessonCharacter, PictureAddress) {
 }
 
 TEST(LessonCharacter, EqualByAllFourFields) {
-    const auto joon = codec::decode<LessonCharacter>(fixture("lessons/lesson_character.json"));
+    const auto joon = codec::decode<LessonCharacter>(fixture("contracts/LessonCharacter.json"));
     auto renamed = joon;
     renamed.name = "Jun";
     EXPECT_NE(renamed, joon);

@@ -41,7 +41,7 @@ TEST(MiniCompletionUser, SectionNamesAreReadLeniently) {
 }
 
 TEST(MiniCompletionUser, MalformedLearnersFail) {
-    const JSONValue base = fixtureValue("lessons/completion_user_full.json");
+    const JSONValue base = fixtureValue("contracts/MiniCompletionUser.json");
     const std::vector<DecodeFailure> cases = {
         {"picture not a URL", edited(base, {"profile_picture_url"}, "http://[x"), "dataCorrupted", "profilePictureUrl",
          "Invalid URL string: http://[x"},
@@ -60,7 +60,7 @@ TEST(MiniCompletionUser, MalformedLearnersFail) {
 }
 
 TEST(LessonCompletions, OneBadLearnerOrAMissingListFailsTheWhole) {
-    const JSONValue base = fixtureValue("lessons/completions_full.json");
+    const JSONValue base = fixtureValue("contracts/LessonCompletions.json");
     const std::vector<DecodeFailure> cases = {
         {"no users", edited(base, {"users"}, std::nullopt), "keyNotFound", "users"},
         {"count as text", edited(base, {"total_completions"}, "42"), "typeMismatch", "totalCompletions"},

@@ -2,21 +2,12 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/LessonDiscovery.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 using namespace API::Lessons;
 using API::Explore::ExploreRegionsResponse;
 
 namespace {
-
-TEST(LessonDiscovery, RecordContracts) {
-    testing_support::expectRecordContract<TodaysDropResponse>("lessons/todays_drop_response.json");
-    testing_support::expectRecordContract<ExploreLessonsResponse>("lessons/explore_lessons_response.json");
-    testing_support::expectRecordContract<FavoriteLessonsResponse>("lessons/favorite_lessons_response.json");
-    testing_support::expectRecordContract<Wrapper>("lessons/full_lesson_envelope.json");
-    testing_support::expectRecordContract<ExploreRegionsResponse>("lessons/explore_regions_response.json");
-}
 
 TEST(LessonDiscovery, NoDropIsAnAnswerButNoCompletionFlagIsNot) {
     for (const char* body : {R"({"is_completed_today":false})", R"({"drop":null,"is_completed_today":true})"})
@@ -32,11 +23,11 @@ TEST(LessonDiscovery, EmptyListsDecodeAndOneBadElementFailsTheAnswer) {
 
     testing_support::expectDecodeFailure<FavoriteLessonsResponse>(
         {"a lesson without its tutor",
-         edited(fixtureValue("lessons/favorite_lessons_response.json"), {"lessons", "0", "tutor_id"}, std::nullopt),
+         edited(fixtureValue("contracts/API.Lessons.FavoriteLessonsResponse.json"), {"lessons", "0", "tutor_id"}, std::nullopt),
          "keyNotFound", "lessons \u2192 Index 0 \u2192 tutorId"});
     testing_support::expectDecodeFailure<ExploreLessonsResponse>(
         {"a pin without its latitude",
-         edited(fixtureValue("lessons/explore_lessons_response.json"), {"lessons", "0", "latitude"}, "north"),
+         edited(fixtureValue("contracts/API.Lessons.ExploreLessonsResponse.json"), {"lessons", "0", "latitude"}, "north"),
          "typeMismatch", "lessons \u2192 Index 0 \u2192 latitude"});
     testing_support::expectDecodeFailure<ExploreRegionsResponse>(
         {"regions as an object", R"({"regions":{}})", "typeMismatch", "regions"});

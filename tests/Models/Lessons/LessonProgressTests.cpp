@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "Models/Lessons/LessonProgress.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 using S = LessonSectionType;
@@ -17,10 +16,6 @@ std::string minimalWith(std::initializer_list<std::pair<const std::string, JSONV
     JSONValue value = codec::parseJSON(kMinimal);
     for (const auto& [key, member] : members) value.asObject().insert_or_assign(key, member);
     return value.serialized();
-}
-
-TEST(LessonProgress, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<LessonProgress>("lessons/lesson_progress_full.json");
 }
 
 TEST(LessonProgress, DecodesTheFullFixture) {

@@ -3,26 +3,11 @@
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/LessonRequests.hpp"
 #include "support/Decoding.hpp"
-#include "support/RecordContract.hpp"
 
 using API::Lessons::UpdateLessonFavoritePayload;
 using API::Lessons::UpdateLessonInteractionPayload;
 
 namespace {
-
-TEST(LessonRequests, RecordContracts) {
-    testing_support::expectRecordContract<RegisterCaptionShadowsPayload>(
-        "lessons/register_caption_shadows_payload.json");
-    testing_support::expectRecordContract<RegisterCaptionShadowsResponse>(
-        "lessons/register_caption_shadows_response.json");
-    testing_support::expectRecordContract<RegisterDrillLineViewsPayload>(
-        "lessons/register_drill_line_views_payload.json");
-    testing_support::expectRecordContract<RegisterDrillLineViewsResponse>(
-        "lessons/register_drill_line_views_response.json");
-    testing_support::expectRecordContract<UpdateLessonFavoritePayload>("lessons/update_lesson_favorite_payload.json");
-    testing_support::expectRecordContract<UpdateLessonInteractionPayload>(
-        "lessons/update_lesson_interaction_payload.json");
-}
 
 TEST(LessonRequests, GivenValuesAreWrittenEvenWhenEmptyOrZero) {
     struct Case {

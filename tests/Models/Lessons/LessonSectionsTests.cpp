@@ -2,20 +2,14 @@
 
 #include "Models/Lessons/LessonSections.hpp"
 #include "Models/Lessons/TutorLesson.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
 
 LessonSection section(std::string type) { return LessonSection{.type = std::move(type)}; }
 
-TEST(LessonSection, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<LessonSection>("lessons/lesson_section_full.json");
-    testing_support::expectRecordContract<TutorAnnotation>("lessons/tutor_annotation_full.json");
-}
-
 TEST(LessonSection, DecodesTheFullFixture) {
-    const auto decoded = codec::decode<LessonSection>(fixture("lessons/lesson_section_full.json"));
+    const auto decoded = codec::decode<LessonSection>(fixture("contracts/LessonSection.json"));
     EXPECT_EQ(decoded.type, "shadowing");
     EXPECT_EQ(decoded.introVideoMuxPlaybackId, "Qm3vT8intro01");
     EXPECT_EQ(decoded.outroVideoUrl, "https://media.tavlio.app/lessons/l-301/shadowing-outro.mp4");
@@ -32,7 +26,7 @@ TEST(LessonSection, TypeAloneDecodesAndEncodesBackAlone) {
 }
 
 TEST(LessonSection, MalformedSectionsFail) {
-    const JSONValue base = fixtureValue("lessons/lesson_section_full.json");
+    const JSONValue base = fixtureValue("contracts/LessonSection.json");
     const std::vector<DecodeFailure> cases = {
         {"no type", edited(base, {"type"}, std::nullopt), "keyNotFound", "type"},
         {"null type", edited(base, {"type"}, nullptr), "valueNotFound", "type"},
@@ -76,7 +70,7 @@ TEST(LessonSection, NamesWithinALesson) {
 }
 
 TEST(TutorAnnotation, DecodesTheFullFixtureInOrder) {
-    const auto annotation = codec::decode<TutorAnnotation>(fixture("lessons/tutor_annotation_full.json"));
+    const auto annotation = codec::decode<TutorAnnotation>(fixture("contracts/TutorAnnotation.json"));
     EXPECT_EQ(annotation.id, "ann-77");
     EXPECT_EQ(annotation.vocabAnnotationId, "tva-12");
     ASSERT_TRUE(annotation.reactions);
@@ -95,7 +89,7 @@ TEST(TutorAnnotation, EmptyObjectDecodesWithNothingAndEncodesToAnEmptyObject) {
 }
 
 TEST(TutorAnnotation, ABadReactionFailsTheNote) {
-    const JSONValue base = fixtureValue("lessons/tutor_annotation_full.json");
+    const JSONValue base = fixtureValue("contracts/TutorAnnotation.json");
     const std::vector<DecodeFailure> cases = {
         {"reaction without count", edited(base, {"reactions", "1", "count"}, std::nullopt), "keyNotFound",
          "reactions \u2192 Index 1 \u2192 count"},

@@ -2,21 +2,11 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 using namespace API::Lessons;
 
 namespace {
-
-TEST(LessonsFeed, RecordContracts) {
-    testing_support::expectRecordContract<FeedFilterOption>("lessons/feed_filter_option.json");
-    testing_support::expectRecordContract<FeedFilterDefinition>("lessons/feed_filter_definition.json");
-    testing_support::expectRecordContract<DifficultySelector>("lessons/difficulty_selector.json");
-    testing_support::expectRecordContract<FeedConfig>("lessons/feed_config.json");
-    testing_support::expectRecordContract<FeedShelves>("lessons/feed_shelves.json");
-    testing_support::expectRecordContract<LessonsFeedResponse>("lessons/lessons_feed_small.json");
-}
 
 TEST(LessonsFeed, TheSmallestFeedWritesItsThreeKeys) {
     auto feed = codec::decode<LessonsFeedResponse>(R"({"lessons":[],"filters":[],"orderings":{}})");
@@ -28,7 +18,7 @@ TEST(LessonsFeed, TheSmallestFeedWritesItsThreeKeys) {
 }
 
 TEST(LessonsFeed, MissingPartsFailTheWholeFeed) {
-    const JSONValue base = fixtureValue("lessons/lessons_feed_small.json");
+    const JSONValue base = fixtureValue("contracts/API.Lessons.LessonsFeedResponse.json");
     const std::vector<DecodeFailure> cases = {
         {"no orderings", edited(base, {"orderings"}, std::nullopt), "keyNotFound", "orderings"},
         {"config without days", edited(base, {"config"}, JSONValue::object()), "keyNotFound",
@@ -50,7 +40,7 @@ TEST(LessonsFeed, MissingPartsFailTheWholeFeed) {
 }
 
 TEST(LessonsFeed, MapKeysAreDataAndTheShelfKeysAreConverted) {
-    auto feed = codec::decode<LessonsFeedResponse>(fixture("lessons/lessons_feed_small.json"));
+    auto feed = codec::decode<LessonsFeedResponse>(fixture("contracts/API.Lessons.LessonsFeedResponse.json"));
     EXPECT_TRUE(feed.orderings.contains("Level=Beginner_2"));
     ASSERT_TRUE(feed.shelves && feed.shelves->heroTags);
     EXPECT_TRUE(feed.shelves->heroTags->contains("Lesson_2X"));
@@ -80,7 +70,7 @@ TEST(LessonsFeed, EqualityOfTheParts) {
                                           codec::parseJSON(R"({"Lesson_2X":"unknown-tag","lesson-1":"recommended"})")));
     EXPECT_EQ(shelves, tagsInOtherOrder);
 
-    auto filter = codec::decode<FeedFilterDefinition>(fixture("lessons/feed_filter_definition.json"));
+    auto filter = codec::decode<FeedFilterDefinition>(fixture("contracts/API.Lessons.FeedFilterDefinition.json"));
     FeedFilterDefinition swapped = filter;
     std::swap(swapped.options[0], swapped.options[1]);
     EXPECT_NE(filter, swapped);
@@ -90,7 +80,7 @@ TEST(LessonsFeed, EqualityOfTheParts) {
     EXPECT_EQ(a.id(), b.id());
     EXPECT_EQ(FeedConfig{3}, FeedConfig{3});
     EXPECT_NE(FeedConfig{3}, FeedConfig{4});
-    auto selector = codec::decode<DifficultySelector>(fixture("lessons/difficulty_selector.json"));
+    auto selector = codec::decode<DifficultySelector>(fixture("contracts/API.Lessons.DifficultySelector.json"));
     DifficultySelector other = selector;
     other.current = "hard";
     EXPECT_NE(selector, other);

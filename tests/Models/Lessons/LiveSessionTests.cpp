@@ -97,7 +97,7 @@ TEST_F(LiveSessionDayLabel, KnownDatesInEnglish) {
 }
 
 TEST(LiveSession, DecodingAndEquality) {
-    const JSONValue base = fixtureValue("lessons/live_session_full.json");
+    const JSONValue base = fixtureValue("contracts/LiveSession.json");
     auto bare = codec::decode<LiveSession>(
         edited(codec::parseJSON(
                    edited(codec::parseJSON(edited(base, {"join_url"}, std::nullopt)), {"background_url"}, nullptr)),
@@ -112,7 +112,7 @@ TEST(LiveSession, DecodingAndEquality) {
         {"join url a number", edited(base, {"join_url"}, 1), "typeMismatch", "joinUrl"},
     };
     for (const auto& failure : cases) testing_support::expectDecodeFailure<LiveSession>(failure);
-    const LiveSession full = codec::decode<LiveSession>(fixture("lessons/live_session_full.json"));
+    const LiveSession full = codec::decode<LiveSession>(fixture("contracts/LiveSession.json"));
     LiveSession outside = full;
     outside.innerCircleId.reset();
     EXPECT_NE(full, outside);
@@ -122,7 +122,7 @@ TEST(LiveSession, DecodingAndEquality) {
 }
 
 TEST(LiveClassroomReviewPrompt, IdentityAndEquality) {
-    auto prompt = codec::decode<LiveClassroomReviewPrompt>(fixture("lessons/live_classroom_review_prompt.json"));
+    auto prompt = codec::decode<LiveClassroomReviewPrompt>(fixture("contracts/LiveClassroomReviewPrompt.json"));
     EXPECT_EQ(prompt.id(), "classroom-3");
     LiveClassroomReviewPrompt retitled = prompt;
     retitled.classroomTitle = "Other";

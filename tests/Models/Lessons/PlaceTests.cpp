@@ -9,13 +9,13 @@
 namespace {
 
 TEST(Place, DisplayNameAddsANonEmptyRegionName) {
-    const JSONValue base = fixtureValue("lessons/place_full.json");
+    const JSONValue base = fixtureValue("contracts/Place.json");
     struct Case {
         std::string body;
         std::string displayName;
     };
     const std::vector<Case> cases = {
-        {fixture("lessons/place_full.json"), "Market Street, Mapo-gu"},
+        {fixture("contracts/Place.json"), "Market Street, Mapo-gu"},
         {edited(base, {"region"}, std::nullopt), "Market Street"},
         {edited(base, {"region"}, nullptr), "Market Street"},
         {edited(base, {"region", "name"}, ""), "Market Street"},
@@ -27,7 +27,7 @@ TEST(Place, DisplayNameAddsANonEmptyRegionName) {
 }
 
 TEST(Place, CoordinatesAreNumbersAndEmptyTextsStayPresent) {
-    const JSONValue base = fixtureValue("lessons/place_full.json");
+    const JSONValue base = fixtureValue("contracts/Place.json");
     auto whole = codec::decode<Place>(edited(base, {"latitude"}, 37));
     EXPECT_EQ(whole.coordinate(), (Coordinate{37.0, 126.9233}));
     auto empty = codec::decode<Place>(edited(base, {"address"}, ""));
@@ -43,11 +43,11 @@ TEST(Place, CoordinatesAreNumbersAndEmptyTextsStayPresent) {
 }
 
 TEST(Place, EqualityAndHashingCoverTheRegion) {
-    const Place base = codec::decode<Place>(fixture("lessons/place_full.json"));
+    const Place base = codec::decode<Place>(fixture("contracts/Place.json"));
     Place other = base;
     other.region->description = "East of the river.";
     EXPECT_NE(base, other);
-    EXPECT_EQ(base, codec::decode<Place>(fixture("lessons/place_full.json")));
+    EXPECT_EQ(base, codec::decode<Place>(fixture("contracts/Place.json")));
     std::unordered_set<Place> places{base, base, other};
     EXPECT_EQ(places.size(), 2u);
 }

@@ -9,19 +9,19 @@
 namespace {
 
 TEST(ReviewSourceLesson, AMissingTitleIsNoTitleAndWrittenBack) {
-    const JSONValue base = fixtureValue("lessons/review_source_lesson_full.json");
+    const JSONValue base = fixtureValue("contracts/ReviewSourceLesson.json");
     for (const auto& body : {edited(base, {"title"}, std::nullopt), edited(base, {"title"}, nullptr)}) {
         auto lesson = codec::decode<ReviewSourceLesson>(body);
         EXPECT_EQ(lesson.title, "no_title");
         EXPECT_EQ(codec::encodeToValue(lesson)["title"], JSONValue("no_title"));
     }
     EXPECT_EQ(codec::decode<ReviewSourceLesson>(edited(base, {"title"}, "")).title, "");
-    EXPECT_EQ(codec::decode<ReviewSourceLesson>(fixture("lessons/review_source_lesson_full.json")).title,
+    EXPECT_EQ(codec::decode<ReviewSourceLesson>(fixture("contracts/ReviewSourceLesson.json")).title,
               "At the\nbakery");
 }
 
 TEST(ReviewSourceLesson, AnEmptySectionListStaysDistinctFromNone) {
-    const JSONValue base = fixtureValue("lessons/review_source_lesson_full.json");
+    const JSONValue base = fixtureValue("contracts/ReviewSourceLesson.json");
     auto empty = codec::decode<ReviewSourceLesson>(edited(base, {"sections"}, JSONValue::array()));
     ASSERT_TRUE(empty.sections);
     EXPECT_TRUE(empty.sections->empty());
@@ -30,13 +30,13 @@ TEST(ReviewSourceLesson, AnEmptySectionListStaysDistinctFromNone) {
     EXPECT_FALSE(none.sections);
     EXPECT_FALSE(codec::encodeToValue(none).asObject().contains("sections"));
     // Annotation keys are data.
-    auto full = codec::decode<ReviewSourceLesson>(fixture("lessons/review_source_lesson_full.json"));
+    auto full = codec::decode<ReviewSourceLesson>(fixture("contracts/ReviewSourceLesson.json"));
     EXPECT_TRUE(full.definitionAnnotations->contains("빵"));
     EXPECT_TRUE(full.titleByLocale->contains("zh_Hant"));
 }
 
 TEST(ReviewSourceLesson, MalformedSourcesFail) {
-    const JSONValue base = fixtureValue("lessons/review_source_lesson_full.json");
+    const JSONValue base = fixtureValue("contracts/ReviewSourceLesson.json");
     const std::vector<DecodeFailure> cases = {
         {"no content", edited(base, {"content"}, std::nullopt), "keyNotFound", "content"},
         {"title a number", edited(base, {"title"}, 7), "typeMismatch", "title"},
@@ -51,7 +51,7 @@ TEST(ReviewSourceLesson, MalformedSourcesFail) {
 }
 
 TEST(ConversationStarterIdea, EqualAndHashedByItsThreeTexts) {
-    auto idea = codec::decode<ConversationStarterIdea>(fixture("lessons/conversation_starter_idea.json"));
+    auto idea = codec::decode<ConversationStarterIdea>(fixture("contracts/ConversationStarterIdea.json"));
     ConversationStarterIdea same = idea;
     ConversationStarterIdea shouted = idea;
     shouted.script = "WHAT did you eat for breakfast today?";

@@ -5,7 +5,6 @@
 #include "Foundation/Text.hpp"
 #include "Models/Lessons/SpeakingDrills.hpp"
 #include "Models/Vocabulary/VocabPreviews.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
@@ -13,13 +12,8 @@ namespace {
 constexpr const char* kRequiredOnlyLine =
     R"({"id":"l1","text":"가요","blurred_word_indices":[0],"sequence_order":-3,"translations":[]})";
 
-TEST(SpeakingDrill, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<SpeakingDrill>("lessons/speaking_drill_full.json");
-    testing_support::expectRecordContract<SpeakingDrillLine>("lessons/speaking_drill_line_full.json");
-}
-
 TEST(SpeakingDrill, DecodesTheFullFixtureWithItsNestedRecords) {
-    const auto drill = codec::decode<SpeakingDrill>(fixture("lessons/speaking_drill_full.json"));
+    const auto drill = codec::decode<SpeakingDrill>(fixture("contracts/SpeakingDrill.json"));
     EXPECT_EQ(drill.vocabTerm.lemma, "가다");
     EXPECT_EQ(drill.primaryCaptionSegment.id, "seg-31");
     ASSERT_EQ(drill.lines.size(), 2u);
@@ -36,7 +30,7 @@ TEST(SpeakingDrill, DecodesTheFullFixtureWithItsNestedRecords) {
 }
 
 TEST(SpeakingDrill, DisplayTextFallsBackToTheLemma) {
-    const JSONValue base = fixtureValue("lessons/speaking_drill_full.json");
+    const JSONValue base = fixtureValue("contracts/SpeakingDrill.json");
     struct Case {
         std::string name;
         std::optional<JSONValue> displayText;
@@ -54,13 +48,13 @@ TEST(SpeakingDrill, DisplayTextFallsBackToTheLemma) {
 }
 
 TEST(SpeakingDrill, LinesAreRequiredButMayBeEmpty) {
-    const JSONValue base = fixtureValue("lessons/speaking_drill_full.json");
+    const JSONValue base = fixtureValue("contracts/SpeakingDrill.json");
     expectDecodeFailure<SpeakingDrill>({"no lines", edited(base, {"lines"}, std::nullopt), "keyNotFound", "lines"});
     EXPECT_TRUE(codec::decode<SpeakingDrill>(edited(base, {"lines"}, JSONValue::array())).lines.empty());
 }
 
 TEST(SpeakingDrill, OneBadNestedValueFailsTheDrill) {
-    const JSONValue base = fixtureValue("lessons/speaking_drill_full.json");
+    const JSONValue base = fixtureValue("contracts/SpeakingDrill.json");
     const std::vector<DecodeFailure> cases = {
         {"fractional line order", edited(base, {"lines", "0", "sequence_order"}, 1.5), "dataCorrupted",
          "lines \u2192 Index 0 \u2192 sequenceOrder"},
@@ -100,7 +94,7 @@ TEST(SpeakingDrillLine, IsAClipExactlyWhenItHasAStartTime) {
 }
 
 TEST(SpeakingDrillLine, EqualityTakesEveryFieldAndAbsentDiffersFromEmpty) {
-    const auto line = codec::decode<SpeakingDrillLine>(fixture("lessons/speaking_drill_line_full.json"));
+    const auto line = codec::decode<SpeakingDrillLine>(fixture("contracts/SpeakingDrillLine.json"));
     auto absent = line;
     absent.vocabUses.reset();
     auto empty = line;

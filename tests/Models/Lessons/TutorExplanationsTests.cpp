@@ -3,7 +3,6 @@
 #include <unordered_set>
 
 #include "Models/Lessons/TutorExplanations.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
@@ -11,10 +10,6 @@ namespace {
 TutorExplanation decoded(std::string_view json) { return codec::decode<TutorExplanation>(json); }
 
 JSONValue full() { return fixtureValue("lessons/tutor_explanation_full.json"); }
-
-TEST(TutorExplanation, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<TutorExplanation>("lessons/tutor_explanation_full.json");
-}
 
 TEST(TutorExplanation, DecodesTheFullFixture) {
     const auto explanation = decoded(fixture("lessons/tutor_explanation_full.json"));

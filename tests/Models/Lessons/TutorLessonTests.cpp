@@ -5,7 +5,6 @@
 #include "Models/Lessons/TutorLesson.hpp"
 #include "Models/Onboarding/Answers.hpp"
 #include "support/IntroLanguage.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
@@ -53,10 +52,6 @@ using S = LessonSectionType;
 
 // ---------------------------------------------------------------------------------------------
 // The record
-
-TEST(TutorLesson, RecordContract) {
-    testing_support::expectRecordContract<TutorLesson>("lessons/tutor_lesson_full.json");
-}
 
 TEST(TutorLesson, TitleAndFlagsDefault) {
     const JSONValue base = fixtureValue("lessons/tutor_lesson_full.json");

@@ -6,7 +6,6 @@
 #include "Foundation/Locale.hpp"
 #include "Models/Lessons/TutorWeeks.hpp"
 #include "support/IntroLanguage.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
@@ -14,15 +13,9 @@ using testing_support::introIn;
 
 namespace {
 
-TEST(TutorWeeks, RecordContracts) {
-    testing_support::expectRecordContract<TutorWeek>("lessons/tutor_week_full.json");
-    testing_support::expectRecordContract<RewindWeek>("lessons/rewind_week_full.json");
-    testing_support::expectRecordContract<RewindWeeksResponse>("lessons/rewind_weeks_response.json");
-}
-
 TEST(TutorWeeks, RequiredKeysAndAbsentOptionals) {
-    const JSONValue week = fixtureValue("lessons/tutor_week_full.json");
-    const JSONValue page = fixtureValue("lessons/rewind_weeks_response.json");
+    const JSONValue week = fixtureValue("contracts/TutorWeek.json");
+    const JSONValue page = fixtureValue("contracts/RewindWeeksResponse.json");
     testing_support::expectDecodeFailure<TutorWeek>(
         {"no lessons", edited(week, {"lessons"}, std::nullopt), "keyNotFound", "lessons"});
     testing_support::expectDecodeFailure<TutorWeek>(
@@ -38,12 +31,12 @@ TEST(TutorWeeks, RequiredKeysAndAbsentOptionals) {
     EXPECT_FALSE(codec::decode<RewindWeeksResponse>(edited(page, {"next_offset"}, std::nullopt)).nextOffset);
     // A rewind week has no lessons to read.
     EXPECT_NO_THROW((void)codec::decode<RewindWeek>(
-        edited(fixtureValue("lessons/rewind_week_full.json"), {"lessons"}, JSONValue("ignored"))));
+        edited(fixtureValue("contracts/RewindWeek.json"), {"lessons"}, JSONValue("ignored"))));
     EXPECT_EQ(codec::encode(RewindWeeksResponse::empty()), R"({"weeks":[],"has_more":false})");
 }
 
 TEST(TutorWeeks, URLsAndPlaybackSources) {
-    TutorWeek week = codec::decode<TutorWeek>(fixture("lessons/tutor_week_full.json"));
+    TutorWeek week = codec::decode<TutorWeek>(fixture("contracts/TutorWeek.json"));
     EXPECT_EQ(week.introImageURL()->absoluteString(), "https://cdn.tavlio.app/w/12/intro.jpg");
     EXPECT_EQ(week.introPlaybackSource(), PlaybackSource::mux("weekPlayback12"));
     week.introImageUrl = "";
@@ -54,7 +47,7 @@ TEST(TutorWeeks, URLsAndPlaybackSources) {
     week.introVideoUrl.reset();
     EXPECT_FALSE(week.introPlaybackSource());
 
-    RewindWeek rewind = codec::decode<RewindWeek>(fixture("lessons/rewind_week_full.json"));
+    RewindWeek rewind = codec::decode<RewindWeek>(fixture("contracts/RewindWeek.json"));
     EXPECT_EQ(rewind.rewindThumbnailURL()->absoluteString(), "https://cdn.tavlio.app/w/11/rewind.jpg");
     EXPECT_EQ(rewind.introPlaybackSource(), PlaybackSource::mux("weekPlayback11"));
     rewind.rewindThumbnailUrl = "";
@@ -62,7 +55,7 @@ TEST(TutorWeeks, URLsAndPlaybackSources) {
 }
 
 TEST(TutorWeeks, LessonsInDayOrder) {
-    TutorWeek week = codec::decode<TutorWeek>(fixture("lessons/tutor_week_full.json"));
+    TutorWeek week = codec::decode<TutorWeek>(fixture("contracts/TutorWeek.json"));
     week.lessons.push_back(week.lessons[0]);
     week.lessons.back().id = "lesson-1b";
     std::vector<std::string> order;
@@ -72,14 +65,14 @@ TEST(TutorWeeks, LessonsInDayOrder) {
 }
 
 TEST(TutorWeeks, LocalizedTitles) {
-    TutorWeek week = codec::decode<TutorWeek>(fixture("lessons/tutor_week_full.json"));
+    TutorWeek week = codec::decode<TutorWeek>(fixture("contracts/TutorWeek.json"));
     EXPECT_EQ(week.localizedTitle(introIn(Language::korean())), "시장 음식");
     week.titleByLocale = std::map<std::string, std::string>{{"ja", "市場"}};
     EXPECT_EQ(week.localizedTitle(introIn(Language::japanese())), "Food markets");
     EXPECT_EQ(week.localizedTitle(introIn(std::nullopt)), "Food markets");
     week.title.reset();
     EXPECT_FALSE(week.localizedTitle(introIn(std::nullopt)));
-    RewindWeek rewind = codec::decode<RewindWeek>(fixture("lessons/rewind_week_full.json"));
+    RewindWeek rewind = codec::decode<RewindWeek>(fixture("contracts/RewindWeek.json"));
     EXPECT_EQ(rewind.localizedTitle(introIn(Language::korean())), "스몰토크");
     EXPECT_EQ(rewind.localizedTitle(introIn(Language::english())), "Small talk");
 }
@@ -108,7 +101,7 @@ TEST(TutorWeeks, DateRangeLabelSpansSevenDays) {
 }
 
 TEST(TutorWeeks, RewindWeekEquality) {
-    const RewindWeek base = codec::decode<RewindWeek>(fixture("lessons/rewind_week_full.json"));
+    const RewindWeek base = codec::decode<RewindWeek>(fixture("contracts/RewindWeek.json"));
     RewindWeek swapped = base;
     std::swap(swapped.rewindThumbnailUrls->at(0), swapped.rewindThumbnailUrls->at(1));
     EXPECT_NE(base, swapped);

@@ -2,18 +2,11 @@
 
 #include "Codec/Codec.hpp"
 #include "Models/Lessons/WeeklyContent.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 using namespace API::Content;
 
 namespace {
-
-TEST(WeeklyContent, RecordContracts) {
-    testing_support::expectRecordContract<AdditionalWeek>("lessons/additional_week_full.json");
-    testing_support::expectRecordContract<WeeklyContentResponse>("lessons/weekly_content_full.json");
-    testing_support::expectRecordContract<DailyAssignmentsResponse>("lessons/daily_assignments_response.json");
-}
 
 TEST(WeeklyContent, AnEmptyObjectIsTheEmptyWeek) {
     const auto decoded = codec::decode<WeeklyContentResponse>("{}");
@@ -51,7 +44,7 @@ TEST(WeeklyContent, NoLessonsAndAnEmptyListStayApart) {
 }
 
 TEST(WeeklyContent, MalformedPartsFailAndAreNotTakenForAbsent) {
-    const JSONValue week = fixtureValue("lessons/weekly_content_full.json");
+    const JSONValue week = fixtureValue("contracts/API.Content.WeeklyContentResponse.json");
     const std::vector<DecodeFailure> cases = {
         {"week as text", R"({"week":"week-12"})", "typeMismatch", "week"},
         {"lessons as an object", R"({"lessons":{}})", "typeMismatch", "lessons"},
@@ -67,7 +60,7 @@ TEST(WeeklyContent, MalformedPartsFailAndAreNotTakenForAbsent) {
 }
 
 TEST(DailyAssignments, AssignmentsAreRequiredAndMayBeEmpty) {
-    const JSONValue answer = fixtureValue("lessons/daily_assignments_response.json");
+    const JSONValue answer = fixtureValue("contracts/API.Content.DailyAssignmentsResponse.json");
     const std::vector<DecodeFailure> cases = {
         {"empty object", "{}", "keyNotFound", "assignments"},
         {"null", R"({"assignments":null})", "valueNotFound", "assignments"},
@@ -86,7 +79,7 @@ TEST(WeeklyContent, EveryReadOfAnEmptyValueIsAFreshCopy) {
     week.lessons.emplace();
     auto assignments = DailyAssignmentsResponse::empty();
     assignments.assignments.push_back(
-        codec::decode<DailyAssignmentsResponse>(testing_support::fixture("lessons/daily_assignments_response.json"))
+        codec::decode<DailyAssignmentsResponse>(testing_support::fixture("contracts/API.Content.DailyAssignmentsResponse.json"))
             .assignments.front());
     EXPECT_FALSE(WeeklyContentResponse::empty().lessons);
     EXPECT_TRUE(DailyAssignmentsResponse::empty().assignments.empty());

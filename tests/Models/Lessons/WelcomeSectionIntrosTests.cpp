@@ -4,18 +4,12 @@
 
 #include "Models/Lessons/LessonIntroResolver.hpp"
 #include "Models/Lessons/WelcomeSectionIntros.hpp"
-#include "support/RecordContract.hpp"
 #include "support/RecordTests.hpp"
 
 namespace {
 
 WelcomeSectionIntros bothFilled() {
-    return codec::decode<WelcomeSectionIntros>(fixture("lessons/welcome_section_intros.json"));
-}
-
-TEST(WelcomeSectionIntros, KeepsTheRecordContract) {
-    testing_support::expectRecordContract<WelcomeSectionIntros>("lessons/welcome_section_intros.json");
-    testing_support::expectRecordContract<WelcomeSectionIntroPayload>("lessons/welcome_section_intro_payload.json");
+    return codec::decode<WelcomeSectionIntros>(fixture("contracts/WelcomeSectionIntros.json"));
 }
 
 TEST(WelcomeSectionIntros, EmptyAndNullAreAbsentButAnEmptyPayloadIsPresent) {
@@ -33,7 +27,7 @@ TEST(WelcomeSectionIntros, EmptyAndNullAreAbsentButAnEmptyPayloadIsPresent) {
 }
 
 TEST(WelcomeSectionIntros, MalformedPayloadsFail) {
-    const JSONValue base = fixtureValue("lessons/welcome_section_intros.json");
+    const JSONValue base = fixtureValue("contracts/WelcomeSectionIntros.json");
     const std::vector<DecodeFailure> cases = {
         {"video URL a number", edited(base, {"guided_input", "intro_video_url"}, 3), "typeMismatch",
          "guidedInput \u2192 introVideoUrl"},

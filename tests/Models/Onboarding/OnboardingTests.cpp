@@ -7,7 +7,7 @@
 #include "support/RecordTests.hpp"
 
 TEST(Onboarding, OnlyTheTaxonomyIsRequired) {
-    const JSONValue full = fixtureValue("onboarding/onboarding_full.json");
+    const JSONValue full = fixtureValue("contracts/Onboarding.json");
     JSONValue bare = JSONValue::object();
     bare["all_categories_organized"] = *full.find("all_categories_organized");
     const auto catalogue = codec::decode<Onboarding>(bare.serialized());
@@ -29,7 +29,7 @@ TEST(Onboarding, OnlyTheTaxonomyIsRequired) {
 }
 
 TEST(Onboarding, EqualityIsMemberByMemberInOrder) {
-    const auto a = codec::decode<Onboarding>(testing_support::fixture("onboarding/onboarding_full.json"));
+    const auto a = codec::decode<Onboarding>(testing_support::fixture("contracts/Onboarding.json"));
     auto b = a;
     EXPECT_EQ(a, b);
     std::swap(b.supportedContentLanguages[0], b.supportedContentLanguages[1]);
@@ -44,7 +44,7 @@ TEST(Onboarding, EqualityIsMemberByMemberInOrder) {
 }
 
 TEST(OnboardingSubmitData, SevenRequiredKeys) {
-    const JSONValue full = fixtureValue("onboarding/onboarding_submit_data_full.json");
+    const JSONValue full = fixtureValue("contracts/OnboardingSubmitData.json");
     const auto data = codec::decode<OnboardingSubmitData>(full.serialized());
     OnboardingSubmitData bare{data.givenName, data.surname};
     bare.learningReasons = data.learningReasons;

@@ -20,7 +20,7 @@ std::vector<std::string> optionIds(const MultipleChoiceQuestion& question) {
 }  // namespace
 
 TEST(QuestionType, OneKeyNamesTheKind) {
-    const std::string text = fixture("onboarding/text_question_full.json");
+    const std::string text = fixture("contracts/TextQuestion.json");
     const std::string choice = fixture("onboarding/multiple_choice_question_full.json");
     const auto asText = codec::decode<QuestionType>(wrapped("text", text));
     ASSERT_TRUE(std::holds_alternative<TextQuestion>(asText.question));

@@ -43,12 +43,12 @@ TEST(PushTokens, EveryTokenIsOptionalAndComparedExactly) {
     EXPECT_EQ(codec::encode(empty), "{}");
     expectDecodeFailure<PushTokens>({"token a number", R"({"apns_token":5})", "typeMismatch", "apnsToken"});
 
-    const auto full = codec::decode<PushTokens>(testing_support::fixture("users/push_tokens_full.json"));
+    const auto full = codec::decode<PushTokens>(testing_support::fixture("contracts/PushTokens.json"));
     auto changedCase = full;
     changedCase.fcmToken = "FCM-sample-token";
     auto missingOne = full;
     missingOne.pushkitToken.reset();
-    EXPECT_EQ(full, codec::decode<PushTokens>(testing_support::fixture("users/push_tokens_full.json")));
+    EXPECT_EQ(full, codec::decode<PushTokens>(testing_support::fixture("contracts/PushTokens.json")));
     EXPECT_NE(full, changedCase);
     EXPECT_NE(full, missingOne);
     EXPECT_EQ(keysOf(codec::encodeToValue(missingOne)),

@@ -24,7 +24,7 @@ MiniContentItem content() { return MiniContentItem::preview(); }
 }  // namespace
 
 TEST(CommunityActivity, Decoding) {
-    const JSONValue full = fixtureValue("users/community_activity_full.json");
+    const JSONValue full = fixtureValue("contracts/CommunityActivity.json");
     const auto activity = codec::decode<CommunityActivity>(full.serialized());
     EXPECT_EQ(activity.users.size(), 2u);
     EXPECT_EQ(activity.totalCompletedToday, 17);
@@ -154,7 +154,7 @@ TEST(CommunityActivity, StudiedTodayLineInATranslation) {
 }
 
 TEST(FullUser, EqualByTheUsersAndProfilesIds) {
-    const auto a = codec::decode<FullUser>(testing_support::fixture("users/full_user.json"));
+    const auto a = codec::decode<FullUser>(testing_support::fixture("contracts/FullUser.json"));
     auto b = a;
     b.user.givenName = "Other";
     b.languageProfile.level = LanguageLevel::beginner;
@@ -165,7 +165,7 @@ TEST(FullUser, EqualByTheUsersAndProfilesIds) {
     b.user.id = "user-2";
     EXPECT_NE(a, b);
 
-    const JSONValue full = fixtureValue("users/full_user.json");
+    const JSONValue full = fixtureValue("contracts/FullUser.json");
     expectDecodeFailure<FullUser>(
         {"no profile", edited(full, {"language_profile"}, std::nullopt), "keyNotFound", "languageProfile"});
     expectDecodeFailure<FullUser>(

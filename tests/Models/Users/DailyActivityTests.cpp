@@ -17,7 +17,7 @@ TEST(DailyUserActivity, DefaultsForTheOptionalKeys) {
               codec::parseJSON(R"({"id":"a","date":"2025-03-07","seconds_immersed":5,"did_reach_immersion_goal":false,
                                    "completed_daily_lesson_content":[],"skips_used":0})"));
 
-    const JSONValue full = fixtureValue("users/daily_user_activity_full.json");
+    const JSONValue full = fixtureValue("contracts/DailyUserActivity.json");
     EXPECT_TRUE(codec::decode<DailyUserActivity>(edited(full, {"completed_daily_lesson_content"}, nullptr))
                     .completedDailyLessonContent.empty());
     for (const auto& failure : std::vector<DecodeFailure>{
@@ -33,7 +33,7 @@ TEST(DailyUserActivity, DefaultsForTheOptionalKeys) {
 }
 
 TEST(DailyUserActivity, EqualityTakesEveryMember) {
-    const auto a = codec::decode<DailyUserActivity>(testing_support::fixture("users/daily_user_activity_full.json"));
+    const auto a = codec::decode<DailyUserActivity>(testing_support::fixture("contracts/DailyUserActivity.json"));
     auto b = a;
     EXPECT_EQ(a, b);
     b.updatedAt = *b.updatedAt + std::chrono::seconds(1);
@@ -101,7 +101,7 @@ TEST(UserActivityHistory, PreviewDaysCountBackOnTheCalendar) {
 }
 
 TEST(CreateDailyUserActivityPayload, SendsOnlyFiveFields) {
-    auto activity = codec::decode<DailyUserActivity>(testing_support::fixture("users/daily_user_activity_full.json"));
+    auto activity = codec::decode<DailyUserActivity>(testing_support::fixture("contracts/DailyUserActivity.json"));
     activity.date = LocalDay{12, 1, 5};
     EXPECT_EQ(codec::encodeToValue(CreateDailyUserActivityPayload::from(activity)),
               codec::parseJSON(R"({"id":"activity-1","seconds_immersed":1260,"did_reach_immersion_goal":true,

@@ -29,7 +29,7 @@ TEST(JourneyLevel, AnUnknownGoalTypeIsNone) {
 }
 
 TEST(JourneyState, OptionalTotalsAndUnlocks) {
-    const JSONValue full = fixtureValue("users/journey_state_full.json");
+    const JSONValue full = fixtureValue("contracts/JourneyState.json");
     const auto state = codec::decode<JourneyState>(full.serialized());
     EXPECT_EQ(state.featureUnlocks->at("speakingDrills"), 4);  // map keys are data, not converted
     JSONValue bare = full;

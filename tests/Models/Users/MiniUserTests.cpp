@@ -19,7 +19,7 @@ TEST(MiniUser, IdAndNameAreEnough) {
                  user.freeResponseText || user.freeResponseAudioUrl || user.rowId);
     EXPECT_EQ(codec::encode(user), R"({"id":"l","name":"Lee"})");
 
-    const JSONValue full = fixtureValue("users/mini_user_full.json");
+    const JSONValue full = fixtureValue("contracts/MiniUser.json");
     EXPECT_EQ(codec::decode<MiniUser>(edited(full, {"lesson_progress_status"}, "guided_input")).lessonProgressStatus,
               LessonProgressStatus::guidedInput);
     for (const auto& failure : std::vector<DecodeFailure>{
@@ -93,7 +93,7 @@ TEST(MiniUser, MinutesHandlesAndRows) {
 }
 
 TEST(MiniUser, EqualityTakesEveryMemberAndContentById) {
-    const auto a = codec::decode<MiniUser>(testing_support::fixture("users/mini_user_full.json"));
+    const auto a = codec::decode<MiniUser>(testing_support::fixture("contracts/MiniUser.json"));
     auto b = a;
     b.todaysContent->title = "Another title";
     EXPECT_EQ(a, b);

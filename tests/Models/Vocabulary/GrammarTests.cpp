@@ -12,7 +12,7 @@ namespace {
 // Grammar patterns and uses
 
 TEST(GrammarUse, DecodesTheUseWithItsPatternAndLocalisation) {
-    auto use = codec::decode<GrammarUse>(fixture("vocab/grammar_use.json"));
+    auto use = codec::decode<GrammarUse>(fixture("contracts/GrammarUse.json"));
     EXPECT_EQ(use.id, "gu-topic");
     EXPECT_EQ(use.componentPositions, (std::vector<std::int64_t>{0, 1}));
     const auto& pattern = use.grammarPattern;
@@ -44,7 +44,7 @@ TEST(GrammarPattern, MinimalPatternEncodesExactlyItsThreeKeys) {
 }
 
 TEST(GrammarUse, MalformedUsesFailWithTheKeyThatBroke) {
-    const JSONValue base = fixtureValue("vocab/grammar_use.json");
+    const JSONValue base = fixtureValue("contracts/GrammarUse.json");
     const std::vector<DecodeFailure> cases = {
         {"no positions", edited(base, {"component_positions"}, std::nullopt), "keyNotFound", "componentPositions"},
         {"positions an object", edited(base, {"component_positions"}, JSONValue::object()), "typeMismatch",
@@ -67,7 +67,7 @@ TEST(GrammarUse, MalformedUsesFailWithTheKeyThatBroke) {
 }
 
 TEST(GrammarUse, EmptyListsDecodeAndPositionOrderCounts) {
-    auto base = codec::decode<GrammarUse>(fixture("vocab/grammar_use.json"));
+    auto base = codec::decode<GrammarUse>(fixture("contracts/GrammarUse.json"));
     auto emptyTranslations = base;
     emptyTranslations.grammarPattern.translation->translations.clear();
     auto decoded = testing_support::roundTripped(emptyTranslations);

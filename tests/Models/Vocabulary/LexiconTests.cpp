@@ -40,7 +40,7 @@ std::vector<std::string> textsOf(const std::vector<Caption>& captions) {
 // Decoding
 
 TEST(SegmentLexiconEntry, DecodesTheEntryOfOneSegment) {
-    auto entry = codec::decode<SegmentLexiconEntry>(fixture("vocab/segment_lexicon_entry.json"));
+    auto entry = codec::decode<SegmentLexiconEntry>(fixture("contracts/SegmentLexiconEntry.json"));
     EXPECT_EQ(entry.captionSegmentId, "seg-1");
     EXPECT_EQ(idsOf(entry.vocabUses), (std::vector<std::string>{"vu-i", "vu-gave", "vu-up", "vu-dot"}));
     ASSERT_EQ(entry.grammarUses.size(), 1u);
@@ -52,7 +52,7 @@ TEST(SegmentLexiconEntry, DecodesTheEntryOfOneSegment) {
 }
 
 TEST(SegmentLexiconEntry, WordPositionsMissingNullOrEmpty) {
-    const JSONValue base = fixtureValue("vocab/segment_lexicon_entry.json");
+    const JSONValue base = fixtureValue("contracts/SegmentLexiconEntry.json");
     auto full = codec::decode<SegmentLexiconEntry>(base.serialized());
     auto missing =
         codec::decode<SegmentLexiconEntry>(edited(base, {"word_level_caption_vocab_use_positions"}, std::nullopt));
@@ -68,7 +68,7 @@ TEST(SegmentLexiconEntry, WordPositionsMissingNullOrEmpty) {
 }
 
 TEST(SegmentLexiconEntry, MalformedEntriesFailAndTakeTheLexiconWithThem) {
-    const JSONValue entry = fixtureValue("vocab/segment_lexicon_entry.json");
+    const JSONValue entry = fixtureValue("contracts/SegmentLexiconEntry.json");
     const JSONValue lexicon = JSONValue::object({{"segments", JSONValue::array({entry})}});
     const std::vector<DecodeFailure> entryCases = {
         {"no grammar uses", edited(entry, {"grammar_uses"}, std::nullopt), "keyNotFound", "grammarUses"},

@@ -57,7 +57,7 @@ TEST(ToggleReactionResponse, RequiresItsAction) {
 // Tutor vocabulary annotations
 
 TEST(TutorVocabAnnotation, DecodesAFullAnnotation) {
-    auto annotation = codec::decode<TutorVocabAnnotation>(fixture("vocab/tutor_vocab_annotation.json"));
+    auto annotation = codec::decode<TutorVocabAnnotation>(fixture("contracts/TutorVocabAnnotation.json"));
     EXPECT_EQ(annotation.id, "tva-1");
     EXPECT_EQ(annotation.tutorId, "tutor-7");
     EXPECT_EQ(annotation.vocabTermId, "vt-gada");
@@ -82,7 +82,7 @@ TEST(TutorVocabAnnotation, OnlyTheFourRequiredKeysAreWrittenBackWhenTheRestIsNul
 }
 
 TEST(TutorVocabAnnotation, MalformedAnnotationsFail) {
-    const JSONValue base = fixtureValue("vocab/tutor_vocab_annotation.json");
+    const JSONValue base = fixtureValue("contracts/TutorVocabAnnotation.json");
     const std::vector<DecodeFailure> cases = {
         {"no locale", edited(base, {"locale"}, std::nullopt), "keyNotFound", "locale"},
         {"null locale", edited(base, {"locale"}, nullptr), "valueNotFound", "locale"},
@@ -100,7 +100,7 @@ TEST(TutorVocabAnnotation, MalformedAnnotationsFail) {
 }
 
 TEST(TutorVocabAnnotation, ReactionsCompareInOrderAndEmptyDiffersFromAbsent) {
-    const auto annotation = codec::decode<TutorVocabAnnotation>(fixture("vocab/tutor_vocab_annotation.json"));
+    const auto annotation = codec::decode<TutorVocabAnnotation>(fixture("contracts/TutorVocabAnnotation.json"));
 
     auto reordered = annotation;
     std::swap((*reordered.reactions)[0], (*reordered.reactions)[1]);

@@ -14,7 +14,7 @@ namespace {
 // Encounters
 
 TEST(VocabUniqueEncounter, DecodesTheSlimSegmentAndContent) {
-    auto encounter = codec::decode<VocabUniqueEncounter>(fixture("vocab/vocab_unique_encounter.json"));
+    auto encounter = codec::decode<VocabUniqueEncounter>(fixture("contracts/VocabUniqueEncounter.json"));
     EXPECT_EQ(encounter.captionSegment,
               (SlimCaptionSegment{"seg-9", "학교에 갔어요.", 12.5, 14.25, "https://img.example/seg-9.jpg"}));
     EXPECT_EQ(encounter.content,
@@ -28,7 +28,7 @@ TEST(VocabUniqueEncounter, DecodesTheSlimSegmentAndContent) {
 }
 
 TEST(VocabDrillLineEncounter, DecodesTheSlimLineAndKeepsAnEmptyViewedAt) {
-    auto encounter = codec::decode<VocabDrillLineEncounter>(fixture("vocab/vocab_drill_line_encounter.json"));
+    auto encounter = codec::decode<VocabDrillLineEncounter>(fixture("contracts/VocabDrillLineEncounter.json"));
     EXPECT_EQ(encounter.drillLine, (VocabDrillLineEncounter::SlimSpeakingDrillLine{
                                        "line-2", "어디 가요?", "https://audio.example/line-2.m4a", "mux-a2", 1}));
     EXPECT_EQ(encounter.drillId, "drill-7");
@@ -46,7 +46,7 @@ TEST(VocabDrillLineEncounter, DecodesTheSlimLineAndKeepsAnEmptyViewedAt) {
 }
 
 TEST(VocabEncounters, MalformedEncountersFail) {
-    const JSONValue unique = fixtureValue("vocab/vocab_unique_encounter.json");
+    const JSONValue unique = fixtureValue("contracts/VocabUniqueEncounter.json");
     const std::vector<DecodeFailure> uniqueCases = {
         {"no term start", edited(unique, {"term_start_time"}, std::nullopt), "keyNotFound", "termStartTime"},
         {"no term end", edited(unique, {"term_end_time"}, std::nullopt), "keyNotFound", "termEndTime"},
@@ -64,7 +64,7 @@ TEST(VocabEncounters, MalformedEncountersFail) {
     };
     for (const auto& failure : uniqueCases) testing_support::expectDecodeFailure<VocabUniqueEncounter>(failure);
 
-    const JSONValue line = fixtureValue("vocab/vocab_drill_line_encounter.json");
+    const JSONValue line = fixtureValue("contracts/VocabDrillLineEncounter.json");
     const std::vector<DecodeFailure> lineCases = {
         {"no position", edited(line, {"position"}, std::nullopt), "keyNotFound", "position"},
         {"no drill id", edited(line, {"drill_id"}, std::nullopt), "keyNotFound", "drillId"},
@@ -97,8 +97,8 @@ TEST(SlimCaptionSegment, WithoutThumbnailWritesNoKeyAndBecomesABareSegment) {
 }
 
 TEST(VocabEncounter, IdentityAndEquality) {
-    const auto unique = codec::decode<VocabUniqueEncounter>(fixture("vocab/vocab_unique_encounter.json"));
-    const auto line = codec::decode<VocabDrillLineEncounter>(fixture("vocab/vocab_drill_line_encounter.json"));
+    const auto unique = codec::decode<VocabUniqueEncounter>(fixture("contracts/VocabUniqueEncounter.json"));
+    const auto line = codec::decode<VocabDrillLineEncounter>(fixture("contracts/VocabDrillLineEncounter.json"));
 
     auto segmentEncounter = VocabEncounter::captionSegment(unique);
     auto lineEncounter = VocabEncounter::drillLine(line);

@@ -3,16 +3,8 @@
 #include "Codec/Codec.hpp"
 #include "Models/Vocabulary/VocabRequests.hpp"
 #include "support/Decoding.hpp"
-#include "support/RecordContract.hpp"
 
 namespace {
-
-TEST(VocabRequests, RecordContracts) {
-    testing_support::expectRecordContract<CreateVocabNotePayload>("vocab/create_vocab_note_payload.json");
-    testing_support::expectRecordContract<UpdateVocabNotePayload>("vocab/update_vocab_note_payload.json");
-    testing_support::expectRecordContract<RegisterCaptionViewsPayload>("vocab/register_caption_views_payload.json");
-    testing_support::expectRecordContract<RegisterCaptionViewsResponse>("vocab/register_caption_views_response.json");
-}
 
 TEST(VocabRequests, AbsentValuesAreLeftOutAndEmptyOnesSent) {
     struct Case {

@@ -214,7 +214,7 @@ TEST(VocabTermMeaning, ListsCompareInOrderAndEmptyDiffersFromAbsent) {
 // Uses and conjugation walk-throughs
 
 TEST(VocabUse, DecodesAFullUse) {
-    auto use = codec::decode<VocabUse>(fixture("vocab/vocab_use_full.json"));
+    auto use = codec::decode<VocabUse>(fixture("contracts/VocabUse.json"));
     EXPECT_EQ(use.id, "vu-gasseoyo");
     EXPECT_EQ(use.text, "갔어요");
     EXPECT_EQ(use.role, "main verb");
@@ -247,7 +247,7 @@ TEST(VocabUse, MinimalUseEncodesExactlyItsFourRequiredKeys) {
 }
 
 TEST(VocabUse, MalformedUsesFailWithTheKeyThatBroke) {
-    const JSONValue base = fixtureValue("vocab/vocab_use_full.json");
+    const JSONValue base = fixtureValue("contracts/VocabUse.json");
     const std::vector<DecodeFailure> cases = {
         {"count missing", edited(base, {"total_meanings_count"}, std::nullopt), "keyNotFound", "totalMeaningsCount"},
         {"text null", edited(base, {"text"}, nullptr), "valueNotFound", "text"},
