@@ -66,13 +66,19 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, google.center().toPoint());
     EXPECT_TRUE(MacSessionStore::shared().isAuthenticating());
 
-    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "accountPlaceholder"); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "shelvesScreen"); }, 20000))
         << "state " << MacSessionStore::shared().stateName().toStdString();
     EXPECT_FALSE(MacSessionStore::shared().isAuthenticating());
     EXPECT_FALSE(AuthService::shared().isAuthenticating());
     EXPECT_EQ(MacSessionStore::shared().state(), State::LoggedIn);
-    EXPECT_EQ(screens::text(*window, "accountName"), "Mina Park");
-    EXPECT_EQ(screens::text(*window, "accountEmail"), "mina@example.com");
+    // The account menu names the identity that signed in, not the account snapshot's user.
+    const QRectF menu = screens::area(*window, "accountMenuButton");
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, menu.center().toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "signOutMenuItem"); }));
+    EXPECT_EQ(screens::text(*window, "accountName"), "Grace Hopper");
+    EXPECT_EQ(screens::text(*window, "accountEmail"), "grace@example.com");
+    screens::picture(*window, "window-account-menu");
+    QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(acceptedChecks, 1);
     EXPECT_EQ(browser.opened.size(), 1u) << "one page opened in the browser";
     EXPECT_EQ(identity.googleExchanges.size(), 1u);
