@@ -1,45 +1,30 @@
 #include "ShelfViews.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QQuickWindow>
-#include <qcoro6/qcoro/qcorotask.h>
 
 #include "Mac/Ui/Colors.hpp"
 #include "Services/ImageService/ImageManager.hpp"
 
-namespace {
-
-QCoro::Task<void> loadInto(QPointer<RoundedImage> item, QUrl url, QSize target, std::function<void(QImage)> deliver) {
-    QImage image;
-    try {
-        image = (co_await ImageManager::shared().load(url)).image;
-    } catch (const std::exception&) {
-        // The plain fill stays: a thumbnail that fails to load is nothing the shelves report.
-    }
-    // Kept at the size it is drawn at, not the size it was sent at.
-    if (!image.isNull() && target.isValid() && !target.isEmpty() &&
-        (image.width() > target.width() || image.height() > target.height()))
-        image = image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    if (item) deliver(std::move(image));
-}
-
-}  // namespace
-
-RoundedImage::RoundedImage(QQuickItem* parent) : QQuickPaintedItem(parent), fill_(Palette::macSurface()) {
+RoundedImage::RoundedImage(QQuickItem* parent)
+    : QQuickPaintedItem(parent),
+      fill_(Palette::macSurface()),
+      picture_(
+          this, []() -> ImageManager& { return ImageManager::shared(); },
+          [this] {
+              emit hasPictureChanged();
+              update();
+          }) {
     setAntialiasing(true);
 }
 
 void RoundedImage::setUrl(const QUrl& url) {
-    if (url_ == url) return;
-    url_ = url;
-    emit urlChanged();
-    loadPicture();
+    if (picture_.setUrl(url)) {
+        emit urlChanged();
+        update();
+    }
 }
 
 void RoundedImage::setRadius(qreal radius) {
@@ -56,24 +41,6 @@ void RoundedImage::setFill(const QColor& fill) {
     update();
 }
 
-void RoundedImage::loadPicture() {
-    const int generation = ++loadGeneration_;
-    const bool had = hasPicture();
-    picture_ = {};
-    if (had) emit hasPictureChanged();
-    update();
-    if (url_.isEmpty()) return;
-    QPointer<RoundedImage> self(this);
-    const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 2.0;
-    const QSize target(int(std::ceil(std::max(width(), 1.0) * scale)), int(std::ceil(std::max(height(), 1.0) * scale)));
-    auto running = loadInto(self, url_, width() > 0 ? target : QSize(), [self, generation](QImage image) {
-        if (!self || generation != self->loadGeneration_ || image.isNull()) return;
-        self->picture_ = std::move(image);
-        emit self->hasPictureChanged();
-        self->update();
-    });
-}
-
 void RoundedImage::paint(QPainter* painter) {
     const QRectF box(0, 0, width(), height());
     if (box.isEmpty()) return;
@@ -84,12 +51,8 @@ void RoundedImage::paint(QPainter* painter) {
     clip.addRoundedRect(box, r, r);
     painter->setClipPath(clip);
     painter->fillRect(box, fill_);
-    if (picture_.isNull()) return;
     // Scaled to fill, aspect kept, centred, the overflow cut off by the clip.
-    const QSizeF scaled = QSizeF(picture_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    painter->drawImage(QRectF(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
-                              scaled.width(), scaled.height()),
-                       picture_);
+    picture_.drawFilling(*painter, box);
 }
 
 ShelfSymbol::ShelfSymbol(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "Mac/Completions/CompletionViews.hpp"
+
 class RoundedImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -25,13 +27,13 @@ class RoundedImage : public QQuickPaintedItem {
 public:
     explicit RoundedImage(QQuickItem* parent = nullptr);
 
-    QUrl url() const { return url_; }
+    QUrl url() const { return picture_.url(); }
     void setUrl(const QUrl& url);
     qreal radius() const { return radius_; }
     void setRadius(qreal radius);
     QColor fill() const { return fill_; }
     void setFill(const QColor& fill);
-    bool hasPicture() const { return !picture_.isNull(); }
+    bool hasPicture() const { return picture_.has(); }
 
     void paint(QPainter* painter) override;
 
@@ -42,13 +44,9 @@ signals:
     void hasPictureChanged();
 
 private:
-    void loadPicture();
-
-    QUrl url_;
     qreal radius_ = 16;
     QColor fill_;
-    QImage picture_;
-    int loadGeneration_ = 0;
+    RemotePicture picture_;
 };
 
 class ShelfSymbol : public QQuickPaintedItem {
