@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export BUILD_DIR=${BUILD_DIR:-build} BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 # Only what the demo needs: the app, the service double and its demo data, not the test suites.
-TARGETS="tavlio tavlio-service lessons_feed_fixture account_snapshot_fixture answer_clips_fixture" bash scripts/build.sh
+TARGETS="tavlio tavlio-service lessons_feed_fixture account_snapshot_fixture answer_clips_fixture demo_feed_fixture" bash scripts/build.sh
 # The browser's way back from "Continue with Apple" is a tavlio: link: the build tree's app
 # becomes this user's handler of them (TAVLIO_REGISTER_SCHEME=0 skips it; undo with
 # bash scripts/register-scheme.sh --remove).

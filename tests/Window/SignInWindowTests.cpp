@@ -3,6 +3,8 @@
 #include <QQmlApplicationEngine>
 #include <QTest>
 
+#include <functional>
+
 #include "API/APIClient.hpp"
 #include "API/ClientEnvironment.hpp"
 #include "Mac/App/TavlioMacApp.hpp"
@@ -10,6 +12,7 @@
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Session/SessionWorld.hpp"
 #include "Services/AuthService/AuthService.hpp"
+#include "service/DemoData.hpp"
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
 #include "service/TestBrowser.hpp"
@@ -29,6 +32,8 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     ServiceDouble service;
     ASSERT_TRUE(service.listen());
     IdentityDouble identity{service};
+    // The demo's feed, pictures and completions; the account check is this test's own.
+    ASSERT_TRUE(DemoData::install(service, QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR)));
     TestBrowser browser;
     int acceptedChecks = 0;
     service.setHandler("GET", "/account", [&](const ServiceDouble::Request& request) {
@@ -66,13 +71,41 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, google.center().toPoint());
     EXPECT_TRUE(MacSessionStore::shared().isAuthenticating());
 
-    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "accountPlaceholder"); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "shelvesScreen"); }, 20000))
         << "state " << MacSessionStore::shared().stateName().toStdString();
     EXPECT_FALSE(MacSessionStore::shared().isAuthenticating());
     EXPECT_FALSE(AuthService::shared().isAuthenticating());
     EXPECT_EQ(MacSessionStore::shared().state(), State::LoggedIn);
-    EXPECT_EQ(screens::text(*window, "accountName"), "Mina Park");
-    EXPECT_EQ(screens::text(*window, "accountEmail"), "mina@example.com");
+    // The account menu names the identity that signed in, not the account snapshot's user.
+    const QRectF menu = screens::area(*window, "accountMenuButton");
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, menu.center().toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "signOutMenuItem"); }));
+    EXPECT_EQ(screens::text(*window, "accountName"), "Grace Hopper");
+    EXPECT_EQ(screens::text(*window, "accountEmail"), "grace@example.com");
+    screens::picture(*window, "window-account-menu");
+    QTest::keyClick(window, Qt::Key_Escape);
+
+    // The shelves, and a lesson's completions from its card.
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "forYouShelf"); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !screens::shows(*window, "signOutMenuItem"); }));
+    QQuickItem* completers = nullptr;
+    std::function<void(QQuickItem*)> findShown = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+            if (completers || !child->isVisible()) continue;
+            if (child->objectName() == QLatin1String("completersButton")) completers = child;
+            else findShown(child);
+        }
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        findShown(window->contentItem());
+        return completers != nullptr;
+    }));
+    testing_support::settle(1500);  // the thumbnails in view arrive
+    screens::picture(*window, "window-shelves");
+    const QPointF centre = completers->mapToScene(QPointF(completers->width() / 2, completers->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "completionRow0"); }, 10000));
+    screens::picture(*window, "window-completions");
     EXPECT_EQ(acceptedChecks, 1);
     EXPECT_EQ(browser.opened.size(), 1u) << "one page opened in the browser";
     EXPECT_EQ(identity.googleExchanges.size(), 1u);

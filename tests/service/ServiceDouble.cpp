@@ -290,11 +290,18 @@ void ServiceDouble::setHandler(const QByteArray& method, const QString& path, Ha
     routes_[{method.toUpper(), path}] = std::move(handler);
 }
 
+void ServiceDouble::setPrefixHandler(const QByteArray& method, const QString& prefix, Handler handler) {
+    prefixRoutes_[{method.toUpper(), prefix}] = std::move(handler);
+}
+
 void ServiceDouble::removeRoute(const QByteArray& method, const QString& path) {
     routes_.erase({method.toUpper(), path});
 }
 
-void ServiceDouble::clearRoutes() { routes_.clear(); }
+void ServiceDouble::clearRoutes() {
+    routes_.clear();
+    prefixRoutes_.clear();
+}
 
 bool ServiceDouble::hasRoute(const QByteArray& method, const QString& path) const {
     return routes_.count({method.toUpper(), path}) != 0;
@@ -474,14 +481,25 @@ void ServiceDouble::missingHandler(const QHttpServerRequest&, QTcpSocket*) {
 
 ServiceDouble::Response ServiceDouble::answerFor(const Request& request) const {
     const auto found = routes_.find({request.method, request.path});
-    if (found == routes_.end()) {
+    Handler handler;
+    if (found != routes_.end()) {
+        if (const auto* response = std::get_if<Response>(&found->second)) return *response;
+        // A copy, so a handler may change the routes while it runs.
+        handler = std::get<Handler>(found->second);
+    } else {
+        qsizetype longest = -1;
+        for (const auto& [key, prefixHandler] : prefixRoutes_) {
+            if (key.first == request.method && request.path.startsWith(key.second) && key.second.size() > longest) {
+                longest = key.second.size();
+                handler = prefixHandler;
+            }
+        }
+    }
+    if (!handler) {
         const QString message =
             QStringLiteral("No route for %1 %2").arg(QString::fromUtf8(request.method), request.path);
         return Response::json(QJsonDocument(QJsonObject{{QStringLiteral("message"), message}}), 404);
     }
-    if (const auto* response = std::get_if<Response>(&found->second)) return *response;
-    // A copy, so a handler may change the routes while it runs.
-    const Handler handler = std::get<Handler>(found->second);
     try {
         return handler(request);
     } catch (const std::exception& error) {

@@ -122,6 +122,9 @@ public:
     // route again replaces it.
     void setRoute(const QByteArray& method, const QString& path, Response response);
     void setHandler(const QByteArray& method, const QString& path, Handler handler);
+    // Answers every path that starts with prefix and has no route of its own (the longest
+    // prefix wins): one handler for a family of paths, such as /lessons/{id}/... of a whole feed.
+    void setPrefixHandler(const QByteArray& method, const QString& prefix, Handler handler);
     void removeRoute(const QByteArray& method, const QString& path);
     void clearRoutes();
     bool hasRoute(const QByteArray& method, const QString& path) const;
@@ -166,6 +169,7 @@ private:
     quint16 port_ = 0;
     bool secure_ = false;
     std::map<RouteKey, Route> routes_;
+    std::map<RouteKey, Handler> prefixRoutes_;
     std::vector<Request> requests_;
     int connections_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <QDir>
 
 #include "Foundation/Console.hpp"
-#include "service/CompletionsDemo.hpp"
+#include "service/DemoData.hpp"
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
 
@@ -22,8 +22,12 @@ int main(int argc, char** argv) {
                                         QStringLiteral("port"), QStringLiteral("8080"));
     const QCommandLineOption quietOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Do not print each request."));
+    const QCommandLineOption prepareOption(
+        QStringLiteral("prepare-demo"),
+        QStringLiteral("Prepare the demo data of the fixture directory (the build does) and quit."));
     parser.addOption(portOption);
     parser.addOption(quietOption);
+    parser.addOption(prepareOption);
     parser.addPositionalArgument(QStringLiteral("fixtures"), QStringLiteral("The fixture directory."));
     parser.process(app);
 
@@ -31,6 +35,12 @@ int main(int argc, char** argv) {
     if (arguments.size() != 1) {
         Console::print(parser.helpText().toStdString());
         return 2;
+    }
+    if (parser.isSet(prepareOption)) {
+        QString failure;
+        if (DemoData::prepare(arguments.first(), &failure)) return 0;
+        Console::print("tavlio-service: " + failure.toStdString());
+        return 1;
     }
     bool portIsNumber = false;
     const uint port = parser.value(portOption).toUInt(&portIsNumber);
@@ -45,12 +55,11 @@ int main(int argc, char** argv) {
         Console::print("tavlio-service: " + error.toStdString());
         return 1;
     }
-    // The completions of the generated feed's lessons, with their avatars and recorded answers.
+    // The generated demo data (the build's fixtures/): the feed with its pictures, completions
+    // and recorded answers, all at the double's own address.
     const QDir fixtures(arguments.first());
-    const auto lessonIds = CompletionsDemo::feedLessonIds(fixtures.filePath(QStringLiteral("lessons_feed.json")));
-    if (!lessonIds.empty() &&
-        !CompletionsDemo::install(service, lessonIds, fixtures.filePath(QStringLiteral("clips")), &error))
-        Console::print("tavlio-service: no completions demo: " + error.toStdString());
+    if (fixtures.exists(QStringLiteral("lessons_feed.json")) && !DemoData::install(service, fixtures.path(), &error))
+        Console::print("tavlio-service: no demo data: " + error.toStdString());
     // The sign-in side: the identity service, the providers' pages and the Apple callback.
     IdentityDouble identity(service);
     if (!service.listen(quint16(port))) {

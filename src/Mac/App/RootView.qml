@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tavlio.Ui
 import Tavlio.Session
 import Tavlio.SignIn
+import Tavlio.Shelves
 
 // The window's content: one screen for each state of the session. Showing it starts the
 // session (only the first window's start decides anything).
@@ -117,6 +118,6 @@ Item {
 
     Component {
         id: loggedInComponent
-        AccountPlaceholder {}
+        ShelvesScreen {}
     }
 }

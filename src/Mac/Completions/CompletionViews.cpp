@@ -11,25 +11,62 @@
 
 namespace {
 
-QCoro::Task<void> loadInto(QPointer<ProfileCircle> circle, QUrl url, std::function<void(QImage)> deliver) {
-    QImage image;
+QCoro::Task<QImage> loadPicture(ImageManager& manager, QUrl url) {
     try {
-        image = (co_await ImageService::shared().secondaryImageManager().load(url)).image;
+        co_return (co_await manager.load(url)).image;
     } catch (const std::exception&) {
-        // The initials stay: a picture that fails to load is no error the sheet shows.
+        // No picture: the item keeps its placeholder, and nothing is reported.
+        co_return QImage();
     }
-    if (circle) deliver(std::move(image));
 }
 
 }  // namespace
 
-ProfileCircle::ProfileCircle(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+RemotePicture::RemotePicture(QQuickItem* owner, std::function<ImageManager&()> manager, std::function<void()> changed)
+    : owner_(owner), manager_(std::move(manager)), changed_(std::move(changed)) {}
+
+bool RemotePicture::setUrl(const QUrl& url) {
+    if (url_ == url) return false;
+    url_ = url;
+    const int generation = ++state_->generation;
+    const bool had = has();
+    state_->image = {};
+    if (had && changed_) changed_();
+    if (url_.isEmpty()) return true;
+    auto running = [](QPointer<QQuickItem> owner, std::shared_ptr<State> state, int generation,
+                      std::function<void()> changed, QCoro::Task<QImage> loading) -> QCoro::Task<void> {
+        QImage image = co_await std::move(loading);
+        if (!owner || generation != state->generation || image.isNull()) co_return;
+        state->image = std::move(image);
+        if (changed) changed();
+    }(owner_, state_, generation, changed_, loadPicture(manager_(), url_));
+    return true;
+}
+
+void RemotePicture::drawFilling(QPainter& painter, const QRectF& area) const {
+    if (!has()) return;
+    const QSizeF scaled = QSizeF(image().size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(QRectF(area.center().x() - scaled.width() / 2, area.center().y() - scaled.height() / 2,
+                             scaled.width(), scaled.height()),
+                      image());
+}
+
+ProfileCircle::ProfileCircle(QQuickItem* parent)
+    : QQuickPaintedItem(parent),
+      picture_(
+          this, []() -> ImageManager& { return ImageService::shared().secondaryImageManager(); },
+          [this] {
+              emit hasPictureChanged();
+              update();
+          }) {
+    setAntialiasing(true);
+}
 
 void ProfileCircle::setUrl(const QUrl& url) {
-    if (url_ == url) return;
-    url_ = url;
-    emit urlChanged();
-    loadPicture();
+    if (picture_.setUrl(url)) {
+        emit urlChanged();
+        update();
+    }
 }
 
 void ProfileCircle::setName(const QString& name) {
@@ -40,22 +77,6 @@ void ProfileCircle::setName(const QString& name) {
 }
 
 QString ProfileCircle::initials() const { return LessonCompletionsListVM::initials(name_); }
-
-void ProfileCircle::loadPicture() {
-    const int generation = ++loadGeneration_;
-    const bool had = hasPicture();
-    picture_ = {};
-    if (had) emit hasPictureChanged();
-    update();
-    if (url_.isEmpty()) return;
-    QPointer<ProfileCircle> self(this);
-    auto running = loadInto(self, url_, [self, generation](QImage image) {
-        if (!self || generation != self->loadGeneration_ || image.isNull()) return;
-        self->picture_ = std::move(image);
-        emit self->hasPictureChanged();
-        self->update();
-    });
-}
 
 void ProfileCircle::paint(QPainter* painter) {
     const qreal size = std::min(width(), height());
@@ -71,12 +92,9 @@ void ProfileCircle::paint(QPainter* painter) {
     painter->setPen(QPen(QColor(255, 255, 255, int(0.12 * 255)), 0.5));
     painter->setBrush(Qt::NoBrush);
     painter->drawEllipse(disc);
-    if (!picture_.isNull()) {
+    if (picture_.has()) {
         // Scaled to fill, aspect kept, the overflow cut off by the circle.
-        const QSizeF scaled = QSizeF(picture_.size()).scaled(disc.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(disc.center().x() - scaled.width() / 2, disc.center().y() - scaled.height() / 2,
-                            scaled.width(), scaled.height());
-        painter->drawImage(target, picture_);
+        picture_.drawFilling(*painter, disc);
         return;
     }
     QFont font;

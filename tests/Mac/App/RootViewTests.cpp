@@ -102,6 +102,13 @@ protected:
         QTest::keyClick(window, Qt::Key_Space);
     }
 
+    // Opens the shelves' account menu with the mouse and waits for its items.
+    void openAccountMenu() {
+        ASSERT_TRUE(waitUntil([&] { return shows("accountMenuButton"); }));
+        click("accountMenuButton");
+        ASSERT_TRUE(waitUntil([&] { return shows("signOutMenuItem"); }));
+    }
+
     testing_support::QmlWindow view;
     QQuickWindow* window = nullptr;
 };
@@ -151,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  false,
                                  false,
                                  {"progressScreen"},
-                                 {"signInScreen", "accountPlaceholder"}},
+                                 {"signInScreen", "shelvesScreen"}},
                       ScreenCase{"checking",
                                  State::Checking,
                                  "stale",
@@ -213,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::nullopt,
                                  false,
                                  false,
-                                 {"accountPlaceholder", "accountName", "accountEmail", "signOutButton"},
+                                 {"shelvesScreen", "accountMenuButton", "shelvesLoading"},
                                  {"signInScreen"}}),
     [](const auto& info) {
         std::string name = info.param.name;
@@ -374,8 +381,8 @@ TEST_F(RootViewTest, DisabledSignInButtonsStayLegible) {
 TEST_F(RootViewTest, TheFocusRingShowsForTheKeyboardOnlyNotAfterAClick) {
     SessionWorld world;
     checkAccount(world, 200);
-    ASSERT_TRUE(shows("signOutButton"));
-    click("signOutButton");  // the mouse leads
+    ASSERT_NO_FATAL_FAILURE(openAccountMenu());
+    click("signOutMenuItem");  // the mouse leads
     ASSERT_TRUE(waitUntil([&] { return shows("appleButton"); }));
     // The screen that follows gives its first button the focus (as a screen that opens does).
     must("appleButton")->forceActiveFocus();
@@ -450,7 +457,7 @@ TEST_F(RootViewTest, EveryControlIsReachableByKeyboardAndNamed) {
     checkNamed("checkFailedScreen");
     store().setState(State::LoggedIn);
     testing_support::settle(50);
-    checkNamed("accountPlaceholder");
+    checkNamed("shelvesScreen");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,9 +487,14 @@ TEST_P(RootViewAgainstTheServiceTest, ShowsWhereTheAccountCheckEnds) {
         EXPECT_EQ(text(item), c.message);
     }
     if (c.state == State::LoggedIn) {
-        EXPECT_EQ(text("accountName"), "Mina Park");
-        EXPECT_EQ(text("accountEmail"), "mina@example.com");
-        EXPECT_EQ(must("signOutButton")->property("text").toString(), "Sign Out");
+        // This double has no feed: the shelves' first load fails.
+        EXPECT_TRUE(waitUntil([&] { return shows("shelvesError"); }, 15000));
+        ASSERT_NO_FATAL_FAILURE(openAccountMenu());
+        // The menu names the signed-in identity (nobody here), never the snapshot's user.
+        EXPECT_FALSE(shows("accountName"));
+        EXPECT_FALSE(shows("accountEmail"));
+        EXPECT_EQ(must("signOutMenuItem")->property("text").toString(), "Sign Out");
+        picture(QString::fromLatin1(c.name) + "-menu");
     }
 }
 
@@ -508,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RootViewAgainstTheServiceTest,
                                            CheckScreenCase{"double-logged-in",
                                                            200,
                                                            State::LoggedIn,
-                                                           {"accountPlaceholder", "accountName", "signOutButton"},
+                                                           {"shelvesScreen", "accountMenuButton"},
                                                            {"signInScreen", "progressScreen"},
                                                            {}}),
                          [](const auto& info) {
@@ -526,15 +538,17 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     EXPECT_EQ(store().state(), State::Checking);
     ASSERT_TRUE(waitUntil([&] { return shows("progressScreen"); }));
     picture("retry-progress");
-    ASSERT_TRUE(waitUntil([&] { return shows("accountPlaceholder"); }));
+    ASSERT_TRUE(waitUntil([&] { return shows("shelvesScreen"); }));
     EXPECT_EQ(world.accountRequests(), 2);
 }
 
 TEST_F(RootViewTest, SignOutInTheAccountMenuReturnsToTheSignInScreen) {
     SessionWorld world;
     checkAccount(world, 200);
-    ASSERT_TRUE(shows("signOutButton"));
-    press("signOutButton");
+    ASSERT_TRUE(waitUntil([&] { return shows("accountMenuButton"); }));
+    press("accountMenuButton");  // from the keyboard
+    ASSERT_TRUE(waitUntil([&] { return shows("signOutMenuItem"); }));
+    click("signOutMenuItem");
     ASSERT_TRUE(waitUntil([&] { return shows("signInScreen"); }));
     EXPECT_EQ(world.signOuts, 1);
     EXPECT_FALSE(shows("errorMessage"));

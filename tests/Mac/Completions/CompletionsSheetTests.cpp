@@ -11,7 +11,7 @@
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
 #include "Mac/Screens.hpp"
-#include "service/CompletionsDemo.hpp"
+#include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/QmlWindow.hpp"
 #include "support/SoundServer.hpp"
@@ -50,7 +50,7 @@ protected:
         APIClient::setIdTokenSource(&token);
         for (const char* user : {"u1", "u2"})
             server.setRoute("GET", QStringLiteral("/demo/avatars/%1.png").arg(user),
-                            ServiceDouble::Response::bytes(CompletionsDemo::avatarPng(user), "image/png"));
+                            ServiceDouble::Response::bytes(DemoData::avatarPng(user), "image/png"));
         server.setRoute("GET", "/demo/answers/u1.m4a",
                         ServiceDouble::Response::bytes(clip("answer-coffee.m4a"), "audio/mp4"));
         server.setRoute("GET", "/demo/answers/u2.m4a", ServiceDouble::Response::bytes(clip("tone.m4a"), "audio/mp4"));

@@ -218,6 +218,40 @@ TEST_F(ServiceDoubleTest, UnknownRouteIs404WithMessage) {
     }
 }
 
+TEST_F(ServiceDoubleTest, APrefixHandlerAnswersThePathsBelowItThatHaveNoRouteOfTheirOwn) {
+    const auto answering = [](const char* who) {
+        return [who](const ServiceDouble::Request& request) {
+            return Response::json(QJsonDocument(QJsonObject{{"who", who}, {"path", request.path}}));
+        };
+    };
+    service.setPrefixHandler("GET", "/lessons/", answering("lessons"));
+    service.setPrefixHandler("GET", "/lessons/special/", answering("special"));
+    service.setRoute("GET", "/lessons/feed", Response::json(R"({"who": "route"})"));
+    struct Case {
+        QByteArray method;
+        QString path;
+        int status;
+        QString who;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/lessons/lesson-1/completions", 200, "lessons"},
+        {"GET", "/lessons/special/x", 200, "special"},  // the longest prefix
+        {"GET", "/lessons/feed", 200, "route"},         // an exact route first
+        {"GET", "/lessons", 404, ""},                   // not below the prefix
+        {"POST", "/lessons/lesson-1/completions", 404, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE((test.method + " " + test.path).toStdString());
+        const Fetched fetched = fetch(test.method, test.path, test.method == "POST" ? "x" : "");
+        EXPECT_EQ(fetched.status, test.status);
+        if (test.status == 200) {
+            EXPECT_EQ(QJsonDocument::fromJson(fetched.body).object().value("who").toString(), test.who);
+        }
+    }
+    service.clearRoutes();
+    EXPECT_EQ(fetch("GET", "/lessons/lesson-1/completions").status, 404);
+}
+
 TEST_F(ServiceDoubleTest, DelayedAnswerDoesNotBlockOtherRequests) {
     service.setRoute("GET", QStringLiteral("/slow"), Response::json(R"({"slow":true})").withDelay(800));
     service.setRoute("GET", QStringLiteral("/fast"), Response::json(R"({"fast":true})"));
