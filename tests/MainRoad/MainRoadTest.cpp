@@ -4,10 +4,7 @@
 // person sees, with clicks and keys as events; the browser is the sign-in tests' stand-in,
 // which receives every address the program opens. A picture of each step is kept.
 //
-//   main_road_tests --road=today|whole --app PROGRAM --service PROGRAM --fixtures DIR
-//
-// "today" walks the steps the program has now; "whole" the whole road, shelves and playback
-// included.
+//   main_road_tests --app PROGRAM --service PROGRAM --fixtures DIR
 
 #include <algorithm>
 #include <chrono>
@@ -30,25 +27,13 @@
 #include "service/CompletionsDemo.hpp"
 #include "service/TestBrowser.hpp"
 #include "support/SoundServer.hpp"
+#include "support/WaitUntil.hpp"
 
 namespace {
 
-enum Road : unsigned { today = 1, whole = 2, both = today | whole };
-
 struct Options {
-    Road road = today;
     QString app, service, fixtures;
 } options;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // The program under test, the demo backend, the browser and what they said.
 class World {
@@ -77,17 +62,17 @@ public:
     // Asks the program; its answer, or "" when it gave none in time.
     QByteArray ask(const QString& line, int timeoutMs = 15000) {
         driver.write(line.toUtf8() + "\n");
-        if (!waitFor([&] { return !replies.empty(); }, timeoutMs)) return {};
+        if (!testing_support::waitUntil([&] { return !replies.empty(); }, timeoutMs)) return {};
         QByteArray reply = replies.front();
         replies.pop_front();
         return reply;
     }
     bool shows(const QString& path) { return ask("find " + path).startsWith("yes"); }
     bool showsSoon(const QString& path, int timeoutMs = 15000) {
-        return waitFor([&] { return shows(path); }, timeoutMs);
+        return testing_support::waitUntil([&] { return shows(path); }, timeoutMs);
     }
     bool goneSoon(const QString& path, int timeoutMs = 15000) {
-        return waitFor([&] { return !shows(path); }, timeoutMs);
+        return testing_support::waitUntil([&] { return !shows(path); }, timeoutMs);
     }
     std::optional<QString> property(const QString& path, const QString& name) {
         const QByteArray reply = ask("property " + path + " " + name);
@@ -106,7 +91,7 @@ public:
     }
     // Whether the backend received this request ("GET /path", the query left out).
     bool wasServed(const QString& request) {
-        return waitFor(
+        return testing_support::waitUntil(
             [&] {
                 return std::any_of(served.begin(), served.end(),
                                    [&](const QString& line) { return line.section(QLatin1Char('?'), 0, 0) == request; });
@@ -129,7 +114,7 @@ public:
         clock.start();
         service.start(options.service, {QStringLiteral("--port"), QStringLiteral("0"), options.fixtures});
         // Generous: a sanitized backend lays out the completions of 2,500 lessons before it listens.
-        ASSERT_TRUE(waitFor([&] { return !double_.isEmpty() || service.state() == QProcess::NotRunning; }, 180000));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !double_.isEmpty() || service.state() == QProcess::NotRunning; }, 180000));
         ASSERT_FALSE(double_.isEmpty()) << service.readAllStandardError().toStdString();
         std::printf("the demo backend answered on %s after %lld ms\n", qPrintable(double_.toString()),
                     static_cast<long long>(clock.elapsed()));
@@ -175,7 +160,7 @@ public:
                 else replies.push_back(line);
             }
         });
-        ASSERT_TRUE(waitFor(
+        ASSERT_TRUE(testing_support::waitUntil(
             [&] {
                 if (app.state() == QProcess::NotRunning) return true;
                 driver.connectToServer(socket);
@@ -190,7 +175,6 @@ public:
 // One step of the road: what a person does and what they then see.
 struct Step {
     const char* name;
-    unsigned roads;
     void (*walk)(World&);
 };
 
@@ -212,12 +196,6 @@ void signInWithGoogle(World& w) {
     EXPECT_TRUE(w.wasServed(QStringLiteral("POST /identity/v1/accounts:signInWithIdp")));
 }
 
-void accountPlaceholderShows(World& w) {
-    ASSERT_TRUE(w.showsSoon(QStringLiteral("accountPlaceholder"), 30000));
-    EXPECT_TRUE(w.wasServed(QStringLiteral("GET /account")));
-    EXPECT_FALSE(w.property(QStringLiteral("accountName"), QStringLiteral("text")).value_or("").isEmpty());
-    EXPECT_FALSE(w.property(QStringLiteral("accountEmail"), QStringLiteral("text")).value_or("").isEmpty());
-}
 
 void shelvesShowTheFeed(World& w) {
     ASSERT_TRUE(w.showsSoon(QStringLiteral("shelvesScreen"), 30000));
@@ -252,16 +230,16 @@ void playARecordedAnswer(World& w) {
     testing_support::MonitorRecording recording(w.home.filePath(QStringLiteral("monitor.wav")));
     ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
     ASSERT_TRUE(w.click(row + "/playControl"));
-    ASSERT_TRUE(waitFor([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("true"); },
+    ASSERT_TRUE(testing_support::waitUntil([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("true"); },
                         30000))
         << "the answer did not start";
     w.picture(QStringLiteral("playing"));
     // Heard to its end: nobody stops it, and the control returns to rest by itself.
-    ASSERT_TRUE(waitFor([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("false"); },
+    ASSERT_TRUE(testing_support::waitUntil([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("false"); },
                         60000))
         << "the answer did not finish";
     recording.stop();
-    EXPECT_TRUE(waitFor([&] { return w.served.filter(QStringLiteral("GET /demo/answers/")).size() > 0; }, 1000));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return w.served.filter(QStringLiteral("GET /demo/answers/")).size() > 0; }, 1000));
     const auto peak = testing_support::peakLevel(recording.path());
     ASSERT_TRUE(peak.has_value()) << "sox could not read the monitor's recording";
     std::printf("the sound server's monitor heard a peak of %.3f\n", *peak);
@@ -273,8 +251,6 @@ void closeCompletions(World& w) {
     ASSERT_TRUE(w.goneSoon(QStringLiteral("completionsPopup")));
     EXPECT_TRUE(w.shows(QStringLiteral("shelvesScreen")));
 }
-
-void signOutFromPlaceholder(World& w) { ASSERT_TRUE(w.click(QStringLiteral("signOutButton"))); }
 
 void signOutFromAccountMenu(World& w) {
     ASSERT_TRUE(w.click(QStringLiteral("accountMenuButton")));
@@ -288,22 +264,19 @@ void signOutFromAccountMenu(World& w) {
 void backAtSignIn(World& w) {
     ASSERT_TRUE(w.showsSoon(QStringLiteral("signInScreen"), 30000));
     EXPECT_TRUE(w.showsSoon(QStringLiteral("googleButton")));
-    EXPECT_FALSE(w.shows(QStringLiteral("accountPlaceholder")));
     EXPECT_FALSE(w.shows(QStringLiteral("shelvesScreen")));
 }
 
-// The road, in order; a step walks on the roads it names.
+// The road, in order.
 const Step kRoad[] = {
-    {"sign-in-screen", both, signInScreenShows},
-    {"google-sign-in", both, signInWithGoogle},
-    {"account-placeholder", today, accountPlaceholderShows},
-    {"shelves", whole, shelvesShowTheFeed},
-    {"completions", whole, openCompletions},
-    {"recorded-answer", whole, playARecordedAnswer},
-    {"completions-closed", whole, closeCompletions},
-    {"signed-out-from-placeholder", today, signOutFromPlaceholder},
-    {"signed-out-from-account-menu", whole, signOutFromAccountMenu},
-    {"back-at-sign-in", both, backAtSignIn},
+    {"sign-in-screen", signInScreenShows},
+    {"google-sign-in", signInWithGoogle},
+    {"shelves", shelvesShowTheFeed},
+    {"completions", openCompletions},
+    {"recorded-answer", playARecordedAnswer},
+    {"completions-closed", closeCompletions},
+    {"signed-out-from-account-menu", signOutFromAccountMenu},
+    {"back-at-sign-in", backAtSignIn},
 };
 
 TEST(MainRoadTest, APersonWalksTheMainRoadInTheBuiltProgram) {
@@ -311,13 +284,12 @@ TEST(MainRoadTest, APersonWalksTheMainRoadInTheBuiltProgram) {
     const auto ids = CompletionsDemo::feedLessonIds(options.fixtures + "/lessons_feed.json");
     w.feedIds = std::set<QString>(ids.begin(), ids.end());
     ASSERT_EQ(w.feedIds.size(), 2500u) << "the demo's feed is the 2,500-lesson fixture";
-    w.pictures = QStringLiteral(TAVLIO_ARTIFACTS_DIR "/main-road/") + (options.road == whole ? "whole" : "today");
+    w.pictures = QStringLiteral(TAVLIO_ARTIFACTS_DIR "/main-road/") + "whole";
     QDir(w.pictures).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(w.pictures));
     ASSERT_NO_FATAL_FAILURE(w.startService());
     ASSERT_NO_FATAL_FAILURE(w.startApp());
     for (const Step& step : kRoad) {
-        if (!(step.roads & options.road)) continue;
         SCOPED_TRACE(step.name);
         std::printf("step: %s\n", step.name);
         step.walk(w);
@@ -337,18 +309,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-        if (argument == QLatin1String("--road=whole")) {
-            options.road = whole;
-        } else if (argument == QLatin1String("--road=today")) {
-            options.road = today;
-        } else {
-            for (auto [flag, value] : {std::pair{"--app", &options.app}, {"--service", &options.service},
-                                       {"--fixtures", &options.fixtures}})
-                if (argument == QLatin1String(flag)) *value = next;
-        }
+        for (auto [flag, value] : {std::pair{"--app", &options.app}, {"--service", &options.service},
+                                   {"--fixtures", &options.fixtures}})
+            if (argument == QLatin1String(flag)) *value = next;
     }
     if (options.app.isEmpty() || options.service.isEmpty() || options.fixtures.isEmpty()) {
-        std::fprintf(stderr, "usage: %s --road=today|whole --app PROGRAM --service PROGRAM --fixtures DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --app PROGRAM --service PROGRAM --fixtures DIR\n", argv[0]);
         return 2;
     }
     return RUN_ALL_TESTS();
