@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/CompletionsDemo.hpp"
+#include "service/DemoData.hpp"
 #include "service/TestBrowser.hpp"
 #include "support/SoundServer.hpp"
 #include "support/WaitUntil.hpp"
@@ -281,7 +281,7 @@ const Step kRoad[] = {
 
 TEST(MainRoadTest, APersonWalksTheMainRoadInTheBuiltProgram) {
     World w;
-    const auto ids = CompletionsDemo::feedLessonIds(options.fixtures + "/lessons_feed.json");
+    const auto ids = DemoData::feedLessonIds(options.fixtures + "/lessons_feed.json");
     w.feedIds = std::set<QString>(ids.begin(), ids.end());
     ASSERT_EQ(w.feedIds.size(), 2500u) << "the demo's feed is the 2,500-lesson fixture";
     w.pictures = QStringLiteral(TAVLIO_ARTIFACTS_DIR "/main-road/") + "whole";
