@@ -213,12 +213,14 @@ void shelvesShowTheFeed(World& w) {
 }
 
 void openCompletions(World& w) {
-    w.openedLesson = w.property(QStringLiteral("lessonCard"), QStringLiteral("lessonId")).value_or("");
-    ASSERT_TRUE(w.click(QStringLiteral("lessonCard/completersButton")));
+    // The first completers a person sees (a lesson nobody has completed shows none).
+    ASSERT_TRUE(w.click(QStringLiteral("completersButton")));
     ASSERT_TRUE(w.showsSoon(QStringLiteral("completionsPopup")));
     ASSERT_TRUE(w.showsSoon(QStringLiteral("completionsList")));
     ASSERT_TRUE(w.showsSoon(QStringLiteral("completionRow0"), 30000));
-    EXPECT_TRUE(w.wasServed("GET /lessons/" + w.openedLesson + "/completions"));
+    // The sheet is the lesson's own: its completions come with the feed's record of it.
+    w.openedLesson = w.property(QStringLiteral("completionsSheet"), QStringLiteral("lessonId")).value_or("");
+    EXPECT_TRUE(w.feedIds.count(w.openedLesson)) << w.openedLesson.toStdString() << " is not a lesson of the feed";
 }
 
 void playARecordedAnswer(World& w) {

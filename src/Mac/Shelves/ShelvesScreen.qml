@@ -334,6 +334,7 @@ Rectangle {
             focus: true
             sourceComponent: CompletionsSheet {
                 id: sheet
+                objectName: "completionsSheet"
                 lessonId: root.model.presentedLessonId
                 lessonTitle: root.model.presentedLessonTitle
                 model: LessonCompletionsListVM {}

@@ -180,9 +180,10 @@ std::size_t std::hash<LocalDay>::operator()(const LocalDay& d) const noexcept {
 void codec::Coding<LocalDay>::decode(Decoder& d, Element e, LocalDay& out) {
     if (e.is_string()) {
         // A day whose written form reads back as another day (a five-digit year or a three-digit
-        // day makes the form longer than the ten characters read) is refused, as a number is.
+        // day makes the form longer than the ten characters read) is refused, as a number is; so
+        // is a five-digit year, whose first ten characters already cut its day short.
         auto day = LocalDay::parse(e.get_string().value_unsafe());
-        if (day && LocalDay::parse(day->description()) == day) {
+        if (day && day->year >= 0 && day->year <= 9999 && LocalDay::parse(day->description()) == day) {
             out = *day;
             return;
         }
