@@ -30,7 +30,9 @@ Rectangle {
 
         Image {
             objectName: "shelvesWordmark"
-            x: 78
+            // In line with the shelves: the window's own frame holds its buttons here, so the
+            // wordmark needs no room kept beside it for them.
+            x: 30
             anchors.verticalCenter: parent.verticalCenter
             height: 22
             sourceSize.height: 44
