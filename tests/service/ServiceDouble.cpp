@@ -483,7 +483,18 @@ ServiceDouble::Response ServiceDouble::answerFor(const Request& request) const {
     const auto found = routes_.find({request.method, request.path});
     Handler handler;
     if (found != routes_.end()) {
-        if (const auto* response = std::get_if<Response>(&found->second)) return *response;
+        if (const auto* fixed = std::get_if<Response>(&found->second)) {
+            if (!fixed->expandBaseUrl) return *fixed;
+            const QByteArray base = baseUrl().toString().toUtf8();
+            Expanded& expanded = expanded_[found->first];
+            if (!expanded.source.isSharedWith(fixed->body) || expanded.base != base) {
+                expanded = {fixed->body, base, QByteArray(fixed->body).replace("{{baseUrl}}", base)};
+            }
+            Response response = *fixed;
+            response.body = expanded.body;
+            response.expandBaseUrl = false;
+            return response;
+        }
         // A copy, so a handler may change the routes while it runs.
         handler = std::get<Handler>(found->second);
     } else {

@@ -170,6 +170,13 @@ private:
     bool secure_ = false;
     std::map<RouteKey, Route> routes_;
     std::map<RouteKey, Handler> prefixRoutes_;
+    // A fixed route's body with its base URL filled in, made once rather than on every answer
+    // (the demo's feed is 42 MB). It stands while the route's body and the base URL are the
+    // ones it was made from.
+    struct Expanded {
+        QByteArray source, base, body;
+    };
+    mutable std::map<RouteKey, Expanded> expanded_;
     std::vector<Request> requests_;
     int connections_ = 0;
 };

@@ -119,6 +119,21 @@ TEST_F(ServiceDoubleTest, BaseUrlIsLoopbackOnTheBoundPort) {
     EXPECT_FALSE(other.listen(service.port())) << "a port in use cannot be bound";
 }
 
+// The filled-in body is made once per route, and a route given a new body answers with it.
+TEST_F(ServiceDoubleTest, BaseUrlIsFilledInTheRouteBodyItHasNow) {
+    const QByteArray base = service.baseUrl().toString().toUtf8();
+    for (const QByteArray& body : {QByteArray(R"({"a":"{{baseUrl}}/one"})"), QByteArray(R"({"b":"{{baseUrl}}/two"})")}) {
+        ServiceDouble::Response response = ServiceDouble::Response::json(body);
+        response.expandBaseUrl = true;
+        service.setRoute("GET", QStringLiteral("/filled"), response);
+        for (int time = 0; time < 2; ++time) {
+            const Fetched fetched = fetch("GET", QStringLiteral("/filled"));
+            ASSERT_TRUE(fetched.finished);
+            EXPECT_EQ(fetched.body, QByteArray(body).replace("{{baseUrl}}", base));
+        }
+    }
+}
+
 TEST_F(ServiceDoubleTest, RouteAnswersWithItsStatusBodyAndHeaders) {
     struct Case {
         const char* name;
