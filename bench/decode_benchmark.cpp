@@ -139,6 +139,23 @@ void typedDecode(benchmark::State& state, const std::string& bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// Copying the records a body decodes to: every allocation and every byte of the records written
+// as a decode writes them, with no parsing and no key matching. No decoder that builds these
+// records can take less time, so copy throughput over parse-only throughput bounds the ratio any
+// decoder of these records reaches, and parse plus copy bounds one that works over the DOM.
+template <class T>
+void copyDecoded(benchmark::State& state, const std::string& bytes) {
+    const auto value = codec::decode<T>(bytes);
+    for (auto _ : state) {
+        T copy = value;
+        benchmark::DoNotOptimize(&copy);
+        state.PauseTiming();
+        copy = T{};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
 // Encoding the records a body decodes to back to compact text; throughput counts the text
 // written, which for the service's bodies is the body without its white space.
 template <class T>
@@ -204,6 +221,9 @@ BENCHMARK(BM_ContentItemsParseOnly)->Unit(benchmark::kMillisecond);
 void BM_ContentItemsTypedDecode(benchmark::State& state) { typedDecode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
 
+void BM_ContentItemsCopy(benchmark::State& state) { copyDecoded<ContentPage>(state, contentBody()); }
+BENCHMARK(BM_ContentItemsCopy)->Unit(benchmark::kMillisecond);
+
 // Encoding the decoded items back to compact text; throughput counts the text written.
 void BM_ContentItemsEncode(benchmark::State& state) { typedEncode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsEncode)->Unit(benchmark::kMillisecond);
@@ -244,6 +264,9 @@ void BM_LessonsFeedTypedDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LessonsFeedTypedDecode)->Unit(benchmark::kMillisecond);
 
+void BM_LessonsFeedCopy(benchmark::State& state) { copyDecoded<API::Lessons::LessonsFeedResponse>(state, feedBody()); }
+BENCHMARK(BM_LessonsFeedCopy)->Unit(benchmark::kMillisecond);
+
 void BM_LessonsFeedEncode(benchmark::State& state) {
     typedEncode<API::Lessons::LessonsFeedResponse>(state, feedBody());
 }
@@ -269,8 +292,10 @@ public:
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
         char line[160];
-        std::snprintf(line, sizeof line, "\n%-14s %14s %14s %7s %14s\n", "body", "parse GB/s", "typed GB/s", "ratio",
-                      "encode MB/s");
+        // "copy bound": the ratio no decoder building these records can pass (copy over parse);
+        // "DOM bound": the one a decoder over the parsed DOM cannot pass (parse plus copy).
+        std::snprintf(line, sizeof line, "\n%-14s %11s %11s %6s %12s %10s %10s\n", "body", "parse GB/s", "typed GB/s",
+                      "ratio", "encode MB/s", "copy bound", "DOM bound");
         out << line;
         std::vector<std::string> names;
         for (const auto& entry : rates_) names.push_back(entry.first);
@@ -284,9 +309,16 @@ public:
             const double parse = median(name);
             const double typed = median(body + "TypedDecode");
             const double encode = median(body + "Encode");
-            std::snprintf(line, sizeof line, "%-14s %14.2f %14.2f %6.0f%% %14.0f\n",
+            const double copy = median(body + "Copy");
+            char copyBound[16] = "-";
+            char domBound[16] = "-";
+            if (copy > 0) {
+                std::snprintf(copyBound, sizeof copyBound, "%.0f%%", 100 * copy / parse);
+                std::snprintf(domBound, sizeof domBound, "%.0f%%", 100 * (1 / parse) / (1 / parse + 1 / copy));
+            }
+            std::snprintf(line, sizeof line, "%-14s %11.2f %11.2f %5.0f%% %12.0f %10s %10s\n",
                           body == "BM_" ? "Synthetic" : body.substr(3).c_str(), parse / 1e9, typed / 1e9,
-                          typed > 0 ? 100 * typed / parse : 0.0, encode / 1e6);
+                          typed > 0 ? 100 * typed / parse : 0.0, encode / 1e6, copyBound, domBound);
             out << line;
         }
     }
@@ -321,6 +353,9 @@ BENCHMARK(BM_AccountSnapshotParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_AccountSnapshotTypedDecode(benchmark::State& state) { typedDecode<AccountData>(state, snapshotBody()); }
 BENCHMARK(BM_AccountSnapshotTypedDecode)->Unit(benchmark::kMillisecond);
+
+void BM_AccountSnapshotCopy(benchmark::State& state) { copyDecoded<AccountData>(state, snapshotBody()); }
+BENCHMARK(BM_AccountSnapshotCopy)->Unit(benchmark::kMillisecond);
 
 void BM_AccountSnapshotEncode(benchmark::State& state) { typedEncode<AccountData>(state, snapshotBody()); }
 BENCHMARK(BM_AccountSnapshotEncode)->Unit(benchmark::kMillisecond);

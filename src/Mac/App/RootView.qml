@@ -18,7 +18,10 @@ Item {
     Loader {
         id: screen
         objectName: "rootScreen"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: noticeBar.top
         sourceComponent: {
             switch (SessionStore.state) {
             case SessionStore.SignedOut: return signInComponent
@@ -29,23 +32,37 @@ Item {
         }
     }
 
-    // One line about the sign-in itself, over whichever screen shows: a sign-in that no
-    // keychain could keep is not remembered on this computer.
-    Label {
-        objectName: "signInNotice"
-        z: 1
-        visible: SessionStore.hasNotice
-        anchors.horizontalCenter: parent.horizontalCenter
+    // One line about the sign-in itself, below whichever screen shows, in a strip of its own
+    // so that it never covers the screen's content: a sign-in that no keychain could keep is
+    // not remembered on this computer.
+    Rectangle {
+        id: noticeBar
+        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        width: Math.min(implicitWidth, parent.width - 32)
-        text: SessionStore.notice
-        color: Colors.secondaryText
-        font.pixelSize: 13
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        height: SessionStore.hasNotice ? notice.implicitHeight + 2 * 9 : 0
+        visible: SessionStore.hasNotice
+        color: Colors.macBackground
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Qt.rgba(1, 1, 1, 0.1)
+        }
+
+        Label {
+            id: notice
+            objectName: "signInNotice"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 32)
+            text: SessionStore.notice
+            color: Colors.secondaryText
+            font.pixelSize: 13
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
 
     Component {

@@ -27,7 +27,10 @@ Item {
     readonly property bool hasRecording: audioUrl.toString() !== ""
 
     objectName: "completionRow" + index
-    implicitHeight: content.implicitHeight + 5 * 2 + 10 * 2 + (isLast ? 0 : 0.5)
+    // The divider is one device pixel (half a point on a double-density screen); rows of whole
+    // pixels keep every divider on a pixel row of its own, where it is drawn.
+    readonly property real dividerHeight: isLast ? 0 : 1 / Math.max(1, Screen.devicePixelRatio)
+    implicitHeight: Math.ceil(content.implicitHeight + 5 * 2 + 10 * 2) + dividerHeight
     height: implicitHeight
 
     Accessible.role: Accessible.ListItem
@@ -192,7 +195,7 @@ Item {
         visible: !row.isLast
         x: 15
         width: row.width - 15
-        height: 0.5
+        height: row.dividerHeight
         anchors.bottom: parent.bottom
         color: Qt.rgba(1, 1, 1, 0.1)
     }

@@ -305,6 +305,11 @@ TEST_F(RootViewTest, ASignInThatIsNotRememberedSaysSoInOneLineOnEveryScreen) {
         EXPECT_TRUE(shows("signInNotice"));
         EXPECT_EQ(text("signInNotice"), AuthService::notRememberedNotice);
         EXPECT_EQ(must("signInNotice")->property("lineCount").toInt(), 1);
+        // Below the screen, not over it: the shelves' last row stays readable.
+        const QRectF screen = screens::area(*window, "rootScreen");
+        const QRectF notice = screens::area(*window, "signInNotice");
+        EXPECT_LE(screen.bottom(), notice.top());
+        EXPECT_GE(screen.height(), window->height() - 60);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
+#include "Services/AuthService/AuthService.hpp"
 #include "Mac/Screens.hpp"
 #include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
@@ -47,6 +48,10 @@ protected:
         ASSERT_TRUE(server.listen());
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(server.baseUrl().toString());
+        // The shared authentication service makes itself the token source when first used (the
+        // sheet asks it who is signed in): this test's token comes after it, or the first test
+        // of a process has none.
+        (void)AuthService::shared();
         APIClient::setIdTokenSource(&token);
         for (const char* user : {"u1", "u2"})
             server.setRoute("GET", QStringLiteral("/demo/avatars/%1.png").arg(user),
@@ -146,6 +151,12 @@ TEST_F(CompletionsSheetTest, ShowsTheLearnersTheirAnswersAndTheHiddenNotice) {
     const QRectF avatar = inRow(0, "avatar")->mapRectToScene(QRectF(0, 0, 42, 42));
     EXPECT_EQ(picture.pixelColor(avatar.topLeft().toPoint() + QPoint(1, 1)), QColor(0x1A, 0x18, 0x1C));
     EXPECT_NE(picture.pixelColor(avatar.center().toPoint()), QColor(0x25, 0x25, 0x25));
+    // Every divider is drawn, whatever fraction of a pixel its row ends on.
+    for (int row = 0; row < 3; ++row) {
+        const QRectF line = inRow(row, "divider")->mapRectToScene(QRectF(0, 0, 100, 1));
+        const QColor drawn = picture.pixelColor(int(line.center().x()), int(std::floor(line.top())));
+        EXPECT_GT(drawn.lightness(), QColor(0x1A, 0x18, 0x1C).lightness()) << "row " << row;
+    }
 }
 
 TEST_F(CompletionsSheetTest, PlayingAnAnswerRunsItsRingAndTheKeyboardReachesEveryPlayControl) {
