@@ -31,6 +31,7 @@
 #include "API/BackendError.hpp"
 #include "API/Exchange.hpp"
 #include "API/HTTPMethod.hpp"
+#include "API/Timing.hpp"
 #include "Codec/Wire.hpp"
 
 namespace APIClient {
@@ -242,7 +243,10 @@ T decode(const QByteArray& bytes) {
 template <class T>
 QCoro::Task<T> fetch(Request request) {
     const QByteArray bytes = co_await APIClient::request(std::move(request));
-    co_return decode<T>(bytes);
+    qCDebug(tavlioTiming) << "decode start" << bytes.size();
+    T value = decode<T>(bytes);
+    qCDebug(tavlioTiming) << "decode end";
+    co_return value;
 }
 
 }  // namespace APIClient

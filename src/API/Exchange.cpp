@@ -1,4 +1,5 @@
 #include "API/Exchange.hpp"
+#include "API/Timing.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -375,6 +376,7 @@ private:
             return;
         }
         const QByteArray piece = reply_->read(available);
+        if (received_ == 0) qCDebug(tavlioTiming).noquote() << "first byte" << reply_->url().path();
         received_ += piece.size();
         if (!inflater_) {
             body_.append(piece);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "API/Lessons.hpp"
+#include "API/Timing.hpp"
 #include "Config/Process.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Foundation/Console.hpp"
@@ -160,6 +161,7 @@ void FeedViewModel::apply(LessonsFeedResponse response) {
     updateNewLessonIds(published);
     emit feedChanged();
     emit stateChanged();
+    qCDebug(tavlioTiming) << "feed applied" << lessons_.size();
 }
 
 LessonRef FeedViewModel::lesson(const std::string& id) const {
