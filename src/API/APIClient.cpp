@@ -11,6 +11,8 @@
 
 #include <QNetworkRequest>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro6/qcoro/qcorofuture.h>
 
 #include "Codec/Diagnostics.hpp"
 #include "Config/Network.hpp"
@@ -274,6 +276,11 @@ void handleDecodingFailure(const DecodingError& error, const std::string& typeNa
 }
 
 void printNonDecodingError(const std::exception& error) { print("🔴 Non-decoding error: " + describeError(error)); }
+
+QCoro::Task<void> onWorkerThread(std::function<void()> work) {
+    QFuture<void> done = QtConcurrent::run(std::move(work));
+    co_await done;
+}
 
 }  // namespace detail
 
