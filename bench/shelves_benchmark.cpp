@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
@@ -203,8 +204,19 @@ int main(int argc, char** argv) {
             if (!shelvesShown && showsCards(*window)) shelvesShown = Clock::now();
         });
     });
+    // How long the window could not answer: the longest gap between turns of its event loop
+    // from the end of the QML's load to the first frame with shelves.
+    QTimer heartbeat;
+    double longestStall = 0;
+    std::optional<Clock::time_point> lastBeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        if (lastBeat && !shelvesShown) longestStall = std::max(longestStall, milliseconds(now - *lastBeat));
+        lastBeat = now;
+    });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
     note(QStringLiteral("QML loaded"));
+    heartbeat.start(5);
     if (!window) return 1;
     if (!testing_support::waitUntil([&] { return shelvesShown.has_value(); }, 120000)) {
         std::fprintf(stderr, "bench_shelves: the shelves never showed (state %s)\n",
@@ -213,6 +225,7 @@ int main(int argc, char** argv) {
     }
     // From the process's start, less the backend's own start.
     const double launchMs = milliseconds(*shelvesShown - launched - backendTime);
+    heartbeat.stop();
     const double atFirstFrame = residentMegabytes();
     // Settled: the thumbnails in view have arrived and nothing else is loading.
     testing_support::settle(3000);
@@ -254,6 +267,7 @@ int main(int argc, char** argv) {
         }
         std::printf("phase_ms %8.1f  first frame with shelves\n", launchMs);
     }
+    std::printf("longest_event_loop_stall_ms %.1f\n", longestStall);
     std::printf("rss_at_first_frame_mb %.1f\n", atFirstFrame);
     std::printf("rss_settled_mb %.1f\n", settled);
     std::printf("rss_peak_mb %.1f\n", peakResidentMegabytes());
