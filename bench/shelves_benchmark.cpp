@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -24,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
@@ -112,6 +115,30 @@ void scroll(QQuickWindow& window, QQuickItem* flickable, const char* position, c
     flickable->setProperty(position, 0);
 }
 
+// The phases of the launch: the moments the app's timing lines ("tavlio.timing") and the
+// session's states were seen, in order.
+struct Phase {
+    Clock::time_point at;
+    QString what;
+};
+QMutex phasesMutex;
+std::vector<Phase> phases;
+QtMessageHandler forward = nullptr;
+
+void note(QString what) {
+    const auto at = Clock::now();
+    QMutexLocker lock(&phasesMutex);
+    phases.push_back({at, std::move(what)});
+}
+
+void timingLines(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QByteArray(context.category) == "tavlio.timing") {
+        note(message);
+        return;
+    }
+    if (forward) forward(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +168,10 @@ int main(int argc, char** argv) {
     if (!base) return 1;
     const auto backendTime = Clock::now() - backendStart;
 
+    // The app's own timing lines, for the launch's phases.
+    forward = qInstallMessageHandler(timingLines);
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlio.timing.debug=true"));
+    note(QStringLiteral("app start"));
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tavlio"));
     QGuiApplication::setApplicationName(QStringLiteral("TavlioBench"));
@@ -159,6 +190,7 @@ int main(int argc, char** argv) {
     session.signOut = []() -> QCoro::Task<void> { co_return; };
     session.fetchAccountUser = &SessionStoreEnvironment::accountUser;
     store.setEnvironment(session);
+    QObject::connect(&store, &MacSessionStore::stateChanged, [&] { note("session " + store.stateName()); });
 
     TavlioMacApp::prepareInterface();
     QQmlApplicationEngine engine;
@@ -172,7 +204,19 @@ int main(int argc, char** argv) {
             if (!shelvesShown && showsCards(*window)) shelvesShown = Clock::now();
         });
     });
+    // How long the window could not answer: the longest gap between turns of its event loop
+    // from the end of the QML's load to the first frame with shelves.
+    QTimer heartbeat;
+    double longestStall = 0;
+    std::optional<Clock::time_point> lastBeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        if (lastBeat && !shelvesShown) longestStall = std::max(longestStall, milliseconds(now - *lastBeat));
+        lastBeat = now;
+    });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+    note(QStringLiteral("QML loaded"));
+    heartbeat.start(5);
     if (!window) return 1;
     if (!testing_support::waitUntil([&] { return shelvesShown.has_value(); }, 120000)) {
         std::fprintf(stderr, "bench_shelves: the shelves never showed (state %s)\n",
@@ -181,6 +225,7 @@ int main(int argc, char** argv) {
     }
     // From the process's start, less the backend's own start.
     const double launchMs = milliseconds(*shelvesShown - launched - backendTime);
+    heartbeat.stop();
     const double atFirstFrame = residentMegabytes();
     // Settled: the thumbnails in view have arrived and nothing else is loading.
     testing_support::settle(3000);
@@ -212,6 +257,17 @@ int main(int argc, char** argv) {
     }
 
     std::printf("launch_to_shelves_ms %.1f\n", launchMs);
+    {
+        // Every phase from the app's start (the backend's own start left out).
+        QMutexLocker lock(&phasesMutex);
+        for (const Phase& phase : phases) {
+            if (phase.at > *shelvesShown) break;
+            std::printf("phase_ms %8.1f  %s\n", milliseconds(phase.at - launched - backendTime),
+                        phase.what.toUtf8().constData());
+        }
+        std::printf("phase_ms %8.1f  first frame with shelves\n", launchMs);
+    }
+    std::printf("longest_event_loop_stall_ms %.1f\n", longestStall);
     std::printf("rss_at_first_frame_mb %.1f\n", atFirstFrame);
     std::printf("rss_settled_mb %.1f\n", settled);
     std::printf("rss_peak_mb %.1f\n", peakResidentMegabytes());

@@ -2,6 +2,7 @@
 
 #include "API/ClientEnvironment.hpp"
 #include "API/RequestDiagnostics.hpp"
+#include "API/Timing.hpp"
 
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 
 #include <QNetworkRequest>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro6/qcoro/qcorofuture.h>
 
 #include "Codec/Diagnostics.hpp"
 #include "Config/Network.hpp"
@@ -21,6 +24,8 @@
 #include "Foundation/URL.hpp"
 #include "Integrations/CrashReporting.hpp"
 #include "Models/Users/Language.hpp"
+
+Q_LOGGING_CATEGORY(tavlioTiming, "tavlio.timing", QtWarningMsg)
 
 namespace APIClient {
 
@@ -272,6 +277,11 @@ void handleDecodingFailure(const DecodingError& error, const std::string& typeNa
 
 void printNonDecodingError(const std::exception& error) { print("🔴 Non-decoding error: " + describeError(error)); }
 
+QCoro::Task<void> onWorkerThread(std::function<void()> work) {
+    QFuture<void> done = QtConcurrent::run(std::move(work));
+    co_await done;
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -327,6 +337,7 @@ QCoro::Task<QByteArray> request(Request request) {
     Prepared prepared = co_await prepare(request);
     const std::string line = methodText(request.method) + " " + request.path.text().toStdString();
     print("➡️ " + line);
+    qCDebug(tavlioTiming).noquote() << "sent" << QString::fromStdString(line);
     Answer answer;
     try {
         answer = co_await exchange(Network::sharedSession(), prepared.outgoing, limits());
@@ -335,6 +346,7 @@ QCoro::Task<QByteArray> request(Request request) {
         throw;
     }
     print("⬅️ " + line);
+    qCDebug(tavlioTiming).noquote() << "answered" << QString::fromStdString(line) << answer.status << answer.body.size();
     if (answer.status == 0) throw BackendError("Invalid response");
 
     if (answer.status >= 200 && answer.status <= 299) {

@@ -14,6 +14,8 @@
 // than copy them.
 
 #include <concepts>
+#include <exception>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@
 #include "API/BackendError.hpp"
 #include "API/Exchange.hpp"
 #include "API/HTTPMethod.hpp"
+#include "API/Timing.hpp"
 #include "Codec/Wire.hpp"
 
 namespace APIClient {
@@ -204,6 +207,13 @@ QCoro::Task<QByteArray> request(Request request);
 template <class T>
 QCoro::Task<T> fetch(Request request);
 
+// An endpoint whose answer is large (the lessons feed, the account snapshot): as fetch, but the
+// body is decoded on a worker thread, so the window stays responsive while it is. The caller
+// resumes on its own thread with the value, or with the decoding failure, printed and reported
+// there as fetch's is.
+template <class T>
+QCoro::Task<T> fetchDecodedAside(Request request);
+
 // An endpoint whose answer has no body worth reading.
 QCoro::Task<void> send(Request request);
 
@@ -242,7 +252,55 @@ T decode(const QByteArray& bytes) {
 template <class T>
 QCoro::Task<T> fetch(Request request) {
     const QByteArray bytes = co_await APIClient::request(std::move(request));
-    co_return decode<T>(bytes);
+    qCDebug(tavlioTiming) << "decode start" << bytes.size();
+    T value = decode<T>(bytes);
+    qCDebug(tavlioTiming) << "decode end";
+    co_return value;
+}
+
+namespace detail {
+// Runs work on a thread of the global pool; the caller resumes on its own thread once work has
+// ended. Nothing work throws may leave it.
+QCoro::Task<void> onWorkerThread(std::function<void()> work);
+}  // namespace detail
+
+// A decoding failure that happened elsewhere, dumped, reported and rethrown here as decode's.
+template <class T>
+[[noreturn]] void rethrowDecodingFailure(const std::exception_ptr& failure, const QByteArray& bytes) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DecodingError& error) {
+        detail::handleDecodingFailure(error, codec::typeName<T>(), bytes);
+        throw;
+    } catch (const std::exception& error) {
+        detail::printNonDecodingError(error);
+        throw;
+    }
+}
+
+template <class T>
+QCoro::Task<T> fetchDecodedAside(Request request) {
+    const QByteArray bytes = co_await APIClient::request(std::move(request));
+    // The worker holds what it needs by value: the caller may be gone by the time it ends.
+    struct Outcome {
+        std::optional<T> value;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    qCDebug(tavlioTiming) << "decode start" << bytes.size();
+    // Named, not written inside the co_await (GCC 12 destroys such a temporary twice).
+    std::function<void()> decoding = [outcome, bytes] {
+        try {
+            outcome->value.emplace(
+                codec::decode<T>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+    };
+    co_await detail::onWorkerThread(std::move(decoding));
+    qCDebug(tavlioTiming) << "decode end";
+    if (outcome->failure) rethrowDecodingFailure<T>(outcome->failure, bytes);
+    co_return std::move(*outcome->value);
 }
 
 }  // namespace APIClient

@@ -38,7 +38,9 @@ QCoro::Task<ProfilePictureUploadUrls> API::Account::requestProfilePictureUploadU
         {.method = HTTPMethod::POST, .path = "/account/profile-picture/request-upload-url"});
 }
 
-QCoro::Task<AccountData> API::Account::fetch() { return APIClient::fetch<AccountData>({.path = "/account"}); }
+QCoro::Task<AccountData> API::Account::fetch() {
+    return APIClient::fetchDecodedAside<AccountData>({.path = "/account"});
+}
 
 QCoro::Task<void> API::Account::deleteAccount() {
     return APIClient::send({.method = HTTPMethod::DELETE, .path = "/account"});

@@ -1,4 +1,5 @@
 #include "API/Exchange.hpp"
+#include "API/Timing.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -16,8 +17,18 @@ namespace APIClient {
 namespace {
 
 // What Qt may hold of an answer before we take it: bounds its buffering whatever the server
-// sends, and is read into the body (itself bounded by the limit) as it arrives.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
+// sends, and is read into the body (itself bounded by the limit) as it arrives. Never more than
+// the body limit; up to a few megabytes, so a large answer (the lessons feed) reaches the
+// body in few pieces rather than in hundreds of hand-overs between the network thread and
+// this one.
+constexpr qint64 kMinReadBufferBytes = 256 * 1024;
+constexpr qint64 kMaxReadBufferBytes = 4 * 1024 * 1024;
+
+qint64 readBufferBytes(const Limits& limits) {
+    // Never 0, which would leave Qt's buffering unbounded.
+    const qint64 limit = std::max<qint64>(1, limits.maxResponseBytes);
+    return std::clamp<qint64>(limit, std::min(kMinReadBufferBytes, limit), kMaxReadBufferBytes);
+}
 
 std::string mebibytesText(std::int64_t bytes) {
     if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
@@ -232,7 +243,7 @@ class Receiver {
 public:
     Receiver(QNetworkReply* reply, const Limits& limits, std::chrono::milliseconds remaining)
         : reply_(reply), limits_(limits) {
-        reply_->setReadBufferSize(kReadBufferBytes);
+        reply_->setReadBufferSize(readBufferBytes(limits));
         inactivity_.setSingleShot(true);
         inactivity_.setInterval(limits.inactivityTimeout);
         deadline_.setSingleShot(true);
@@ -375,6 +386,7 @@ private:
             return;
         }
         const QByteArray piece = reply_->read(available);
+        if (received_ == 0) qCDebug(tavlioTiming).noquote() << "first byte" << reply_->url().path();
         received_ += piece.size();
         if (!inflater_) {
             body_.append(piece);

@@ -35,7 +35,7 @@ APIClient::Query API::Lessons::exploreQuery(std::optional<std::int64_t> limit, c
 }
 
 QCoro::Task<API::Lessons::LessonsFeedResponse> API::Lessons::feed() {
-    return APIClient::fetch<LessonsFeedResponse>({.path = "/lessons/feed"});
+    return APIClient::fetchDecodedAside<LessonsFeedResponse>({.path = "/lessons/feed"});
 }
 
 QCoro::Task<API::Lessons::TodaysDropResponse> API::Lessons::todaysDrop() {

@@ -22,6 +22,7 @@
 
 namespace API::Lessons {
 
+// Decoded on a worker thread (it runs to tens of megabytes); the caller resumes on its own.
 QCoro::Task<LessonsFeedResponse> feed();
 
 QCoro::Task<TodaysDropResponse> todaysDrop();

@@ -261,6 +261,7 @@ ServiceDouble::~ServiceDouble() = default;
 bool ServiceDouble::listen(quint16 port) {
     if (port_ != 0) return false;
     port_ = QAbstractHttpServer::listen(QHostAddress::LocalHost, port);
+    expandFixedRoutes();
     return port_ != 0;
 }
 
@@ -269,6 +270,7 @@ bool ServiceDouble::listen(const QSslConfiguration& tls, quint16 port) {
     sslSetup(tls);
     secure_ = true;
     port_ = QAbstractHttpServer::listen(QHostAddress::LocalHost, port);
+    expandFixedRoutes();
     return port_ != 0;
 }
 
@@ -283,7 +285,23 @@ QUrl ServiceDouble::baseUrl() const {
 QUrl ServiceDouble::url(const QString& pathAndQuery) const { return QUrl(baseUrl().toString() + pathAndQuery); }
 
 void ServiceDouble::setRoute(const QByteArray& method, const QString& path, Response response) {
-    routes_[{method.toUpper(), path}] = std::move(response);
+    const RouteKey key{method.toUpper(), path};
+    const Response& fixed = std::get<Response>(routes_[key] = std::move(response));
+    if (port_ != 0 && fixed.expandBaseUrl) expandedBody(key, fixed);
+}
+
+void ServiceDouble::expandFixedRoutes() {
+    if (port_ == 0) return;
+    for (const auto& [key, route] : routes_)
+        if (const auto* fixed = std::get_if<Response>(&route); fixed && fixed->expandBaseUrl) expandedBody(key, *fixed);
+}
+
+const QByteArray& ServiceDouble::expandedBody(const RouteKey& key, const Response& fixed) const {
+    const QByteArray base = baseUrl().toString().toUtf8();
+    Expanded& expanded = expanded_[key];
+    if (!expanded.source.isSharedWith(fixed.body) || expanded.base != base)
+        expanded = {fixed.body, base, QByteArray(fixed.body).replace("{{baseUrl}}", base)};
+    return expanded.body;
 }
 
 void ServiceDouble::setHandler(const QByteArray& method, const QString& path, Handler handler) {
@@ -485,13 +503,8 @@ ServiceDouble::Response ServiceDouble::answerFor(const Request& request) const {
     if (found != routes_.end()) {
         if (const auto* fixed = std::get_if<Response>(&found->second)) {
             if (!fixed->expandBaseUrl) return *fixed;
-            const QByteArray base = baseUrl().toString().toUtf8();
-            Expanded& expanded = expanded_[found->first];
-            if (!expanded.source.isSharedWith(fixed->body) || expanded.base != base) {
-                expanded = {fixed->body, base, QByteArray(fixed->body).replace("{{baseUrl}}", base)};
-            }
             Response response = *fixed;
-            response.body = expanded.body;
+            response.body = expandedBody(found->first, *fixed);
             response.expandBaseUrl = false;
             return response;
         }
@@ -670,8 +683,10 @@ void ServiceDouble::write(QTcpSocket* socket, const Response& response, bool hea
         (new Transmission(socket, std::move(body), response, close))->start();
         return;
     }
-    if (!bodiless && !head) answer += body;
     socket->write(answer);
+    // The body as it is, written apart from the head: the socket keeps the bytes it is given
+    // rather than a copy of them (the demo's feed is 42 MB).
+    if (!bodiless && !head) socket->write(body);
     if (close) socket->disconnectFromHost();
 }
 

@@ -171,11 +171,14 @@ private:
     std::map<RouteKey, Route> routes_;
     std::map<RouteKey, Handler> prefixRoutes_;
     // A fixed route's body with its base URL filled in, made once rather than on every answer
-    // (the demo's feed is 42 MB). It stands while the route's body and the base URL are the
-    // ones it was made from.
+    // (the demo's feed is 42 MB): as soon as both are known (the route set on a listening
+    // double, or the double listening), so the first answer does not wait for it either. It
+    // stands while the route's body and the base URL are the ones it was made from.
     struct Expanded {
         QByteArray source, base, body;
     };
+    const QByteArray& expandedBody(const RouteKey& key, const Response& fixed) const;
+    void expandFixedRoutes();
     mutable std::map<RouteKey, Expanded> expanded_;
     std::vector<Request> requests_;
     int connections_ = 0;

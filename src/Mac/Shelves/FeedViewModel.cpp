@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "API/Lessons.hpp"
+#include "API/Timing.hpp"
 #include "Config/Process.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Foundation/Console.hpp"
@@ -108,6 +109,7 @@ void FeedViewModel::retry() { auto running = load(); }
 QCoro::Task<void> FeedViewModel::load() {
     if (Process::runtime() == Process::Runtime::previews) co_return;
     const std::shared_ptr<bool> alive = alive_;
+    const std::uint64_t started = ++loadsStarted_;
     setIsLoading(true);
     std::optional<LessonsFeedResponse> response;
     std::string failure;
@@ -118,7 +120,12 @@ QCoro::Task<void> FeedViewModel::load() {
     }
     if (!*alive) co_return;
     if (response) {
-        apply(std::move(*response));
+        // The feed is decoded away from this thread, so an earlier load can end after a later
+        // one: its older feed must not replace the newer one already shown.
+        if (started > newestApplied_) {
+            newestApplied_ = started;
+            apply(std::move(*response));
+        }
         setHasLoadedOnce(true);
         setLoadFailure(false, {});
     } else {
@@ -160,6 +167,7 @@ void FeedViewModel::apply(LessonsFeedResponse response) {
     updateNewLessonIds(published);
     emit feedChanged();
     emit stateChanged();
+    qCDebug(tavlioTiming) << "feed applied" << lessons_.size();
 }
 
 LessonRef FeedViewModel::lesson(const std::string& id) const {

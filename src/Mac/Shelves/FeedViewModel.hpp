@@ -9,7 +9,9 @@
 // feed of thousands of lessons is not copied for its index or for a shelf.
 //
 // Everything runs on the main thread. A load resumes there before it touches anything, and an
-// applied response changes the state within one turn of the event loop.
+// applied response changes the state within one turn of the event loop. The feed itself is
+// decoded on a worker thread, so the window stays responsive meanwhile; of loads that overlap,
+// one that ends after a later one's feed was applied applies nothing.
 
 #include <chrono>
 #include <cstdint>
@@ -125,7 +127,8 @@ public:
     void bootstrap(std::optional<API::Lessons::LessonsFeedResponse> initial);
     Q_INVOKABLE void bootstrap() { bootstrap(std::optional<API::Lessons::LessonsFeedResponse>()); }
     // Fetches the feed and applies it; a failure is printed and leaves the feed as it was. Does
-    // not look for a load in flight: a second call sends a second request.
+    // not look for a load in flight: a second call sends a second request, and the feed of an
+    // earlier call that ends after it is not applied.
     QCoro::Task<void> load();
     // The screen's Retry: starts a load and returns.
     Q_INVOKABLE void retry();
@@ -216,6 +219,9 @@ private:
     std::set<std::string> prefetchingIds_;
     bool didBootstrap_ = false;
     std::set<std::string> prefetchedThumbnailUrls_;
+    // Loads in the order they started, and the latest of them whose feed was applied.
+    std::uint64_t loadsStarted_ = 0;
+    std::uint64_t newestApplied_ = 0;
     bool lastLoadFailed_ = false;
     QString error_;
     // A load or fetch that resumes after the model is gone touches nothing.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <qcoro6/qcoro/qcorotimer.h>
 
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
@@ -201,6 +204,97 @@ TEST_F(FeedModelTest, AFailedFirstLoadIsAnErrorThatRetryReplacesWithTheShelves) 
     EXPECT_TRUE(model.hasLoadedOnce());
     EXPECT_FALSE(model.hasError());
     EXPECT_EQ(model.heroLessons().size(), 1u);
+}
+
+// Holds every worker thread of the global pool until released: work handed to the pool waits.
+class HeldPool {
+public:
+    HeldPool() : pool_(*QThreadPool::globalInstance()), threads_(pool_.maxThreadCount()) {
+        pool_.setMaxThreadCount(1);
+        pool_.start([this] { gate_.acquire(); });
+    }
+    ~HeldPool() {
+        release();
+        pool_.waitForDone();
+        pool_.setMaxThreadCount(threads_);
+    }
+    void release() {
+        if (!released_) gate_.release();
+        released_ = true;
+    }
+
+private:
+    QThreadPool& pool_;
+    int threads_;
+    QSemaphore gate_;
+    bool released_ = false;
+};
+
+TEST_F(FeedModelTest, TheFeedIsDecodedOnAWorkerWhileTheWindowGoesOn) {
+    answerFeed(feedOf(makeLessons({{"a"}, {"b"}}), shelvesOf({"a"}, {"b"}, {})));
+    HeldPool pool;
+    FeedViewModel model(environment());
+    model.bootstrap();
+    ASSERT_TRUE(service.waitForRequests(1, 15000));
+    // The answer is in, but no worker is free to decode it: the feed waits, and this thread
+    // goes on turning its event loop meanwhile.
+    testing_support::settle(400);
+    EXPECT_TRUE(model.isLoading());
+    EXPECT_FALSE(model.hasLoadedOnce());
+    EXPECT_TRUE(model.loading());
+    pool.release();
+    ASSERT_TRUE(waitUntil([&] { return model.hasLoadedOnce(); }, 15000));
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(ids(model.lessons()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(FeedModelTest, AModelGoneWhileItsFeedDecodesIsLeftAlone) {
+    // A sign-out takes the screen, and its model, away while the feed is still being decoded.
+    answerFeed(feedOf(makeLessons({{"a"}}), shelvesOf({"a"}, {}, {})));
+    HeldPool pool;
+    auto model = std::make_unique<FeedViewModel>(environment());
+    QSignalSpy changed(model.get(), &FeedViewModel::feedChanged);
+    model->bootstrap();
+    ASSERT_TRUE(service.waitForRequests(1, 15000));
+    testing_support::settle(200);
+    model.reset();
+    pool.release();
+    testing_support::settle(300);
+    EXPECT_EQ(changed.count(), 0);
+
+    // A model made after it loads its own feed, untouched by the one that was abandoned.
+    answerFeed(feedOf(makeLessons({{"b"}}), shelvesOf({"b"}, {}, {})));
+    FeedViewModel next(environment());
+    next.bootstrap();
+    ASSERT_TRUE(waitUntil([&] { return next.hasLoadedOnce() && !next.isLoading(); }, 15000));
+    EXPECT_EQ(ids(next.lessons()), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(FeedModelTest, AnEarlierLoadEndingAfterALaterOneAppliesNothing) {
+    // Two loads overlap, and the earlier one's feed arrives last: the later feed stays.
+    FeedViewModel::Environment e = environment();
+    int calls = 0;
+    e.feed = [&calls]() -> QCoro::Task<LessonsFeedResponse> {
+        const int call = ++calls;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(call == 1 ? 600 : 50));
+        co_return feedOf(makeLessons({{call == 1 ? "older" : "load-" + std::to_string(call)}}), shelvesOf({}, {}, {}));
+    };
+    FeedViewModel model(e);
+    QSignalSpy changed(&model, &FeedViewModel::feedChanged);
+    model.bootstrap();
+    model.retry();
+    ASSERT_TRUE(waitUntil([&] { return model.hasLoadedOnce(); }, 15000));
+    EXPECT_EQ(ids(model.lessons()), (std::vector<std::string>{"load-2"}));
+    EXPECT_FALSE(model.isLoading()) << "off when the first of them ends";
+    testing_support::settle(900);
+    EXPECT_EQ(ids(model.lessons()), (std::vector<std::string>{"load-2"}));
+    EXPECT_EQ(changed.count(), 1);
+
+    // A load started after both applies its feed as usual.
+    model.retry();
+    ASSERT_TRUE(waitUntil([&] { return !model.isLoading(); }, 15000));
+    EXPECT_EQ(ids(model.lessons()), (std::vector<std::string>{"load-3"}));
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(FeedModelTest, UnderPreviewsALoadSendsNothing) {
