@@ -12,10 +12,20 @@ endif()
 if(TAVLIO_SANITIZE)
   # Line tables are all a sanitizer report needs to name file and line; full debug information
   # made every object, link and test start several times heavier.
-  target_compile_options(tavlio_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                                -fno-sanitize-recover=undefined -g1)
+  # A target whose TAVLIO_UNINSTRUMENTED property is true (tavlio_uninstrumented) is left out of
+  # the instrumentation and only links the runtimes.
+  set(_instrumented "$<NOT:$<BOOL:$<TARGET_PROPERTY:TAVLIO_UNINSTRUMENTED>>>")
+  target_compile_options(tavlio_flags INTERFACE "$<${_instrumented}:-fsanitize=address,undefined>"
+    -fno-omit-frame-pointer "$<${_instrumented}:-fno-sanitize-recover=undefined>" -g1)
   target_link_options(tavlio_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Test tooling that makes data rather than code under test (the fixture generator) compiles
+# without the sanitizers' instrumentation, which costs it about 40% of its compile time; the
+# libraries it links stay instrumented.
+function(tavlio_uninstrumented)
+  set_target_properties(${ARGN} PROPERTIES TAVLIO_UNINSTRUMENTED ON)
+endfunction()
 
 # LLVM's linker when the machine has it: it links the large test executables several times
 # faster than the BFD linker.
