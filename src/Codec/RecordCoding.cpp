@@ -13,6 +13,12 @@ RecordKeys::RecordKeys(const MemberFacts* facts, std::size_t count) {
         writeJSONString(m.quotedWireKey, m.wireKey);
         m.quotedWireKey.push_back(':');
     }
+    exactKeyLengths.reserve(count);
+    wireKeyBytes.reserve(count);
+    for (const Member& m : members) {
+        exactKeyLengths.push_back(m.exactKeyLength);
+        wireKeyBytes.push_back(m.wireKey.data());
+    }
     for (std::size_t i = 0; i < count; ++i) {
         members[i].sameKeyBefore = count;
         for (std::size_t j = i; j-- > 0;)

@@ -192,9 +192,13 @@ struct FoundMembers {
     bool* legacyPresent;
 };
 
-inline void matchMembers(Decoder& d, simdjson::dom::object object, const FoundMembers& m) {
-    const std::size_t n = m.table.members.size();
+// The count stays a constant of the hot loop; in line in each record's decoder, where the
+// feed's decode spends its time, as a call per object costs more than the loop's code.
+template <std::size_t n>
+[[gnu::always_inline]] inline void matchMembers(Decoder& d, simdjson::dom::object object, const FoundMembers& m) {
     const RecordKeys::Member* members = m.table.members.data();
+    const std::size_t* exactKeyLengths = m.table.exactKeyLengths.data();
+    const char* const* wireKeyBytes = m.table.wireKeyBytes.data();
     std::size_t hint = 0;  // members usually arrive in declaration order
     for (auto field : object) {
         std::size_t match = n;
@@ -203,8 +207,7 @@ inline void matchMembers(Decoder& d, simdjson::dom::object object, const FoundMe
         // Fast path: the wire key is exactly the snake_case form of a member's key.
         for (std::size_t probe = 0; snakeCase && probe < n; ++probe) {
             std::size_t i = hint + probe < n ? hint + probe : hint + probe - n;
-            if (members[i].exactKeyLength == wireKey.size() &&
-                sameKeyBytes(members[i].wireKey.data(), wireKey.data(), wireKey.size())) {
+            if (exactKeyLengths[i] == wireKey.size() && sameKeyBytes(wireKeyBytes[i], wireKey.data(), wireKey.size())) {
                 match = i;
                 break;
             }
@@ -232,38 +235,6 @@ inline void matchMembers(Decoder& d, simdjson::dom::object object, const FoundMe
         }
         hint = match + 1 < n ? match + 1 : 0;
     }
-}
-
-// Where member i's value is read from: under its own key, else under its legacy key when only
-// that one came. False for a member that is never read.
-struct MemberSource {
-    std::string_view key;
-    const Element* found = nullptr;  // nothing: the key is missing
-    bool defaulted = false;
-    bool legacy = false;
-};
-
-inline bool memberSource(const FoundMembers& m, std::size_t i, MemberSource& source) {
-    const RecordKeys::Member& member = m.table.members[i];
-    if (member.transient) return false;
-    source.defaulted = member.defaulted;
-    if (m.legacyPresent && !m.present[i] && m.legacyPresent[i]) {
-        source.key = member.legacyKey;
-        source.found = &m.legacyFound[i];
-        source.legacy = true;
-    } else {
-        source.key = member.key;
-        source.found = m.present[i] ? &m.found[i] : nullptr;
-    }
-    return true;
-}
-
-template <class M>
-void decodeMemberAt(Decoder& d, const FoundMembers& m, std::size_t i, M& out, void (*read)(Decoder&, Element, M&),
-                    void (*legacyRead)(Decoder&, Element, M&)) {
-    MemberSource source;
-    if (!memberSource(m, i, source)) return;
-    decodeMember(d, source.key, source.found, source.defaulted, out, source.legacy && legacyRead ? legacyRead : read);
 }
 
 // How the writers reach one member's coding without its record's type: one copy for each member
@@ -331,14 +302,24 @@ void decodeRecord(Decoder& d, Element e, T& out) {
     std::array<bool, L> legacyPresent{};
     const detail::FoundMembers fields{detail::recordKeys<T>(), found.data(), present.data(),
                                       L > 0 ? legacyFound.data() : nullptr, L > 0 ? legacyPresent.data() : nullptr};
-    detail::matchMembers(d, e.get_object().value_unsafe(), fields);
-    // Each member is one call into the reader of its type, in reading order.
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (detail::decodeMemberAt(d, fields, detail::kReadingOrder<T>[K], out.*detail::MemberRead<T, K>::pointer,
-                                detail::kMemberReader<T, detail::MemberRead<T, K>::pointer>,
-                                detail::kLegacyReader<T, detail::MemberRead<T, K>::pointer>),
-         ...);
-    }(std::make_index_sequence<N>{});
+    detail::matchMembers<N>(d, e.get_object().value_unsafe(), fields);
+    // Each member read in line, in reading order: the feed's decode spends its time here.
+    const auto& table = fields.table.members;
+    boost::mp11::mp_for_each<boost::mp11::mp_iota_c<N>>([&](auto K) {
+        constexpr std::size_t i = detail::kReadingOrder<T>[decltype(K)::value];
+        constexpr auto pointer = boost::mp11::mp_at_c<detail::Members<T>, i>::pointer;
+        const auto& member = table[i];
+        if (member.transient) return;
+        if constexpr (L > 0) {
+            if (!present[i] && legacyPresent[i]) {
+                detail::decodeMember(d, member.legacyKey, &legacyFound[i], member.defaulted, out.*pointer,
+                                     detail::kLegacyReader<T, pointer>);
+                return;
+            }
+        }
+        detail::decodeMember(d, member.key, present[i] ? &found[i] : nullptr, member.defaulted, out.*pointer,
+                             detail::kMemberReader<T, pointer>);
+    });
 }
 
 template <class T>

@@ -68,8 +68,15 @@ struct RecordKeys {
         std::size_t sameKeyBefore = 0;
     };
     std::vector<Member> members;
+    // What matching a wire key reads of every member, side by side, so that probing the
+    // members for a key walks two small arrays rather than the entries.
+    std::vector<std::size_t> exactKeyLengths;
+    std::vector<const char*> wireKeyBytes;
 
     RecordKeys(const MemberFacts* facts, std::size_t count);
+    // wireKeyBytes points into members' own texts: a table stays where it was built.
+    RecordKeys(const RecordKeys&) = delete;
+    RecordKeys& operator=(const RecordKeys&) = delete;
 };
 
 // Built once per record on first use; defined in RecordCoding.hpp.
