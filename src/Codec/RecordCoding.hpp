@@ -16,7 +16,7 @@
     extern template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&);    \
     extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \
     extern template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&); \
-    extern template const codec::detail::RecordKeys<T>& codec::detail::recordKeys<T>();  \
+    extern template const codec::detail::RecordKeys& codec::detail::recordKeys<T>();  \
     extern template T codec::decode<T>(std::string_view);                                \
     extern template T codec::decodeFromValue<T>(const JSONValue&);                       \
     extern template JSONValue codec::encodeToValue<T>(const T&);                         \
@@ -26,7 +26,7 @@
     template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&);    \
     template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \
     template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&); \
-    template const codec::detail::RecordKeys<T>& codec::detail::recordKeys<T>();  \
+    template const codec::detail::RecordKeys& codec::detail::recordKeys<T>();  \
     template T codec::decode<T>(std::string_view);                                \
     template T codec::decodeFromValue<T>(const JSONValue&);                       \
     template JSONValue codec::encodeToValue<T>(const T&);                         \
@@ -36,48 +36,41 @@ namespace codec {
 
 namespace detail {
 
+// What the record's description and traits say of each member, worked out while compiling: the
+// per-member work of the key table costs no code in the generated sources.
 template <class T>
-const RecordKeys<T>& recordKeys() {
-    static const RecordKeys<T> table = [] {
-        RecordKeys<T> t;
-        std::size_t i = 0;
-        boost::mp11::mp_for_each<Members<T>>([&](auto D) {
-            std::string_view name = D.name;
-            std::string_view key = name;
-            if (key.size() > 3 && key.ends_with("Raw")) key.remove_suffix(3);
-            if constexpr (requires { CodingTraits<T>::renamed; }) {
-                if (auto renamed = keyOf(CodingTraits<T>::renamed, D.pointer)) key = *renamed;
-            }
-            if constexpr (requires { CodingTraits<T>::legacyKeys; }) {
-                t.legacyKeys[i] = keyOf(CodingTraits<T>::legacyKeys, D.pointer).value_or(std::string_view());
-            }
-            if constexpr (requires { CodingTraits<T>::defaulted; }) {
-                t.defaulted[i] = holdsMember(CodingTraits<T>::defaulted, D.pointer);
-            }
-            if constexpr (requires { CodingTraits<T>::transient; }) {
-                t.transient[i] = holdsMember(CodingTraits<T>::transient, D.pointer);
-            }
-            if constexpr (requires { CodingTraits<T>::nullWhenAbsent; }) {
-                t.nullWhenAbsent[i] = holdsMember(CodingTraits<T>::nullWhenAbsent, D.pointer);
-            }
-            t.keys[i] = key;
-            t.wireKeys[i] = CodingKeys::convertToSnakeCaseForEncoding(key);
-            const bool roundTrips = CodingKeys::convertFromSnakeCase(t.wireKeys[i]) == key;
-            t.exactKeyLength[i] = roundTrips ? t.wireKeys[i].size() : std::string_view::npos;
-            writeJSONString(t.quotedWireKeys[i], t.wireKeys[i]);
-            t.quotedWireKeys[i].push_back(':');
-            ++i;
-        });
-        for (std::size_t m = 0; m < memberCount<T>; ++m) {
-            t.sameKeyBefore[m] = memberCount<T>;
-            for (std::size_t j = m; j-- > 0;)
-                if (!t.transient[j] && t.wireKeys[j] == t.wireKeys[m]) {
-                    t.sameKeyBefore[m] = j;
-                    break;
-                }
+consteval std::array<MemberFacts, memberCount<T>> memberFacts() {
+    std::array<MemberFacts, memberCount<T>> facts{};
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<Members<T>>([&](auto D) {
+        MemberFacts& f = facts[i++];
+        f.key = D.name;
+        if (f.key.size() > 3 && f.key.ends_with("Raw")) f.key.remove_suffix(3);
+        if constexpr (requires { CodingTraits<T>::renamed; }) {
+            if (auto renamed = keyOf(CodingTraits<T>::renamed, D.pointer)) f.key = *renamed;
         }
-        return t;
-    }();
+        if constexpr (requires { CodingTraits<T>::legacyKeys; }) {
+            f.legacyKey = keyOf(CodingTraits<T>::legacyKeys, D.pointer).value_or(std::string_view());
+        }
+        if constexpr (requires { CodingTraits<T>::defaulted; }) {
+            f.defaulted = holdsMember(CodingTraits<T>::defaulted, D.pointer);
+        }
+        if constexpr (requires { CodingTraits<T>::transient; }) {
+            f.transient = holdsMember(CodingTraits<T>::transient, D.pointer);
+        }
+        if constexpr (requires { CodingTraits<T>::nullWhenAbsent; }) {
+            f.nullWhenAbsent = holdsMember(CodingTraits<T>::nullWhenAbsent, D.pointer);
+        }
+    });
+    return facts;
+}
+
+template <class T>
+inline constexpr std::array<MemberFacts, memberCount<T>> kMemberFacts = memberFacts<T>();
+
+template <class T>
+const RecordKeys& recordKeys() {
+    static const RecordKeys table(kMemberFacts<T>.data(), memberCount<T>);
     return table;
 }
 
@@ -136,12 +129,11 @@ constexpr MemberReader<Pointer> memberReader(Pointer member) {
     else return nullptr;
 }
 
+// The reader a legacy key names for a member, or none: the member's own reader reads it then.
 template <class T, class Pointer>
 constexpr MemberReader<Pointer> legacyReader(Pointer member) {
-    if constexpr (hasLegacyKeys<T>) {
-        if (auto read = readerOf(CodingTraits<T>::legacyKeys, member)) return read;
-    }
-    return memberReader<T>(member);
+    if constexpr (hasLegacyKeys<T>) return readerOf(CodingTraits<T>::legacyKeys, member);
+    else return nullptr;
 }
 
 // The index of a member in the record's description.
@@ -176,6 +168,123 @@ consteval std::array<std::size_t, memberCount<T>> readingOrder() {
     return order;
 }
 
+template <class T>
+inline constexpr std::array<std::size_t, memberCount<T>> kReadingOrder = readingOrder<T>();
+
+// The description of the member decoding reads K-th.
+template <class T, std::size_t K>
+using MemberRead = boost::mp11::mp_at_c<Members<T>, kReadingOrder<T>[K]>;
+
+// The readers of a member as constants: no code runs to look them up.
+template <class T, auto Pointer>
+inline constexpr MemberReader<decltype(Pointer)> kMemberReader = memberReader<T>(Pointer);
+template <class T, auto Pointer>
+inline constexpr MemberReader<decltype(Pointer)> kLegacyReader = legacyReader<T>(Pointer);
+
+// What the fields of an object hold for a record's members: found[i] is the value of the first
+// field under member i's key, legacyFound[i] that of the first under its legacy key (where the
+// record has legacy keys; null arrays otherwise). Unknown keys are ignored.
+struct FoundMembers {
+    const RecordKeys& table;
+    Element* found;
+    bool* present;
+    Element* legacyFound;
+    bool* legacyPresent;
+};
+
+// The count stays a constant of the hot loop; in line in each record's decoder, where the
+// feed's decode spends its time, as a call per object costs more than the loop's code.
+template <std::size_t n>
+[[gnu::always_inline]] inline void matchMembers(Decoder& d, simdjson::dom::object object, const FoundMembers& m) {
+    const RecordKeys::Member* members = m.table.members.data();
+    const std::size_t* exactKeyLengths = m.table.exactKeyLengths.data();
+    const char* const* wireKeyBytes = m.table.wireKeyBytes.data();
+    std::size_t hint = 0;  // members usually arrive in declaration order
+    for (auto field : object) {
+        std::size_t match = n;
+        const std::string_view wireKey = field.key;
+        const bool snakeCase = d.keys() == KeyStyle::snakeCase;
+        // Fast path: the wire key is exactly the snake_case form of a member's key.
+        for (std::size_t probe = 0; snakeCase && probe < n; ++probe) {
+            std::size_t i = hint + probe < n ? hint + probe : hint + probe - n;
+            if (exactKeyLengths[i] == wireKey.size() && sameKeyBytes(wireKeyBytes[i], wireKey.data(), wireKey.size())) {
+                match = i;
+                break;
+            }
+        }
+        if (match == n) {
+            std::string_view key = snakeCase ? CodingKeys::convertFromSnakeCase(wireKey, d.scratch()) : wireKey;
+            for (std::size_t i = 0; i < n; ++i)
+                if (members[i].key == key) {
+                    match = i;
+                    break;
+                }
+            if (match == n && m.legacyPresent) {
+                for (std::size_t i = 0; i < n; ++i)
+                    if (!m.legacyPresent[i] && !members[i].legacyKey.empty() && members[i].legacyKey == key) {
+                        m.legacyPresent[i] = true;
+                        m.legacyFound[i] = field.value;
+                    }
+                continue;
+            }
+        }
+        if (match == n) continue;  // unknown keys are ignored
+        if (!m.present[match]) {
+            m.present[match] = true;
+            m.found[match] = field.value;
+        }
+        hint = match + 1 < n ? match + 1 : 0;
+    }
+}
+
+// How the writers reach one member's coding without its record's type: one copy for each member
+// type, not one for each member.
+struct MemberCoding {
+    void (*write)(Encoder& e, const void* member, std::string& out);
+    JSONValue (*encode)(Encoder& e, const void* member);
+    bool (*absent)(const void* member);  // an optional without a value; null for other types
+};
+
+template <class M>
+void writeMember(Encoder& e, const void* member, std::string& out) {
+    writeValue(e, *static_cast<const M*>(member), out);
+}
+template <class M>
+JSONValue encodeMember(Encoder& e, const void* member) {
+    return encodeValue(e, *static_cast<const M*>(member));
+}
+template <class M>
+bool memberAbsent(const void* member) {
+    return !static_cast<const M*>(member)->has_value();
+}
+template <class M>
+constexpr MemberCoding makeMemberCoding() {
+    if constexpr (IsOptional<M>::value) return {&writeMember<M>, &encodeMember<M>, &memberAbsent<M>};
+    else return {&writeMember<M>, &encodeMember<M>, nullptr};
+}
+template <class M>
+inline constexpr MemberCoding kMemberCoding = makeMemberCoding<M>();
+
+template <class T, template <class...> class List, class... D>
+constexpr std::array<const MemberCoding*, sizeof...(D)> memberCodings(List<D...>) {
+    return {{&kMemberCoding<typename MemberType<std::remove_cv_t<decltype(D::pointer)>>::type>...}};
+}
+template <class T>
+inline constexpr std::array<const MemberCoding*, memberCount<T>> kMemberCodings = memberCodings<T>(Members<T>{});
+
+template <class T, template <class...> class List, class... D>
+std::array<const void*, sizeof...(D)> memberAddresses([[maybe_unused]] const T& value, List<D...>) {
+    return {{std::addressof(value.*D::pointer)...}};
+}
+
+// The two writers of a record, over its key table, the addresses of its members and their
+// codings (one for each member of the table); written is scratch of as many flags, all false.
+// Defined in RecordCoding.cpp: what is done for each member is compiled once, not per record.
+JSONValue encodeMembers(Encoder& e, const RecordKeys& table, const void* const* members,
+                        const MemberCoding* const* codings);
+void writeMembers(Encoder& e, const RecordKeys& table, const void* const* members, const MemberCoding* const* codings,
+                  bool* written, std::string& out);
+
 }  // namespace detail
 
 // The generic coding of a described record.
@@ -185,128 +294,45 @@ void decodeRecord(Decoder& d, Element e, T& out) {
                   "BOOST_DESCRIBE_STRUCT of this record does not list every member it stores");
     constexpr std::size_t N = detail::memberCount<T>;
     if (!e.is_object()) d.throwTypeMismatch("Dictionary<String, Any>", e);
-    const auto& table = detail::recordKeys<T>();
     std::array<Element, N> found{};
     std::array<bool, N> present{};
     // Values under legacy keys; sized for none where the record has no legacy key.
     constexpr std::size_t L = detail::hasLegacyKeys<T> ? N : 0;
     std::array<Element, L> legacyFound{};
     std::array<bool, L> legacyPresent{};
-    const simdjson::dom::object object = e.get_object().value_unsafe();
-    std::size_t hint = 0;  // members usually arrive in declaration order
-    for (auto field : object) {
-        std::size_t match = N;
-        const std::string_view wireKey = field.key;
-        const bool snakeCase = d.keys() == KeyStyle::snakeCase;
-        // Fast path: the wire key is exactly the snake_case form of a member's key.
-        for (std::size_t probe = 0; snakeCase && probe < N; ++probe) {
-            std::size_t i = hint + probe < N ? hint + probe : hint + probe - N;
-            if (table.exactKeyLength[i] == wireKey.size() &&
-                detail::sameKeyBytes(table.wireKeys[i].data(), wireKey.data(), wireKey.size())) {
-                match = i;
-                break;
-            }
-        }
-        if (match == N) {
-            std::string_view key = snakeCase ? CodingKeys::convertFromSnakeCase(wireKey, d.scratch()) : wireKey;
-            for (std::size_t i = 0; i < N; ++i)
-                if (table.keys[i] == key) {
-                    match = i;
-                    break;
-                }
-            if constexpr (L > 0) {
-                if (match == N) {
-                    for (std::size_t i = 0; i < L; ++i)
-                        if (!legacyPresent[i] && !table.legacyKeys[i].empty() && table.legacyKeys[i] == key) {
-                            legacyPresent[i] = true;
-                            legacyFound[i] = field.value;
-                        }
-                    continue;
-                }
-            }
-        }
-        if (match == N) continue;  // unknown keys are ignored
-        if (!present[match]) {
-            present[match] = true;
-            found[match] = field.value;
-        }
-        hint = match + 1 < N ? match + 1 : 0;
-    }
+    const detail::FoundMembers fields{detail::recordKeys<T>(), found.data(), present.data(),
+                                      L > 0 ? legacyFound.data() : nullptr, L > 0 ? legacyPresent.data() : nullptr};
+    detail::matchMembers<N>(d, e.get_object().value_unsafe(), fields);
+    // Each member read in line, in reading order: the feed's decode spends its time here.
+    const auto& table = fields.table.members;
     boost::mp11::mp_for_each<boost::mp11::mp_iota_c<N>>([&](auto K) {
-        constexpr std::size_t i = detail::readingOrder<T>()[decltype(K)::value];
+        constexpr std::size_t i = detail::kReadingOrder<T>[decltype(K)::value];
         constexpr auto pointer = boost::mp11::mp_at_c<detail::Members<T>, i>::pointer;
-        if (table.transient[i]) return;
+        const auto& member = table[i];
+        if (member.transient) return;
         if constexpr (L > 0) {
             if (!present[i] && legacyPresent[i]) {
-                detail::decodeMember(d, table.legacyKeys[i], &legacyFound[i], table.defaulted[i], out.*pointer,
-                                     detail::legacyReader<T>(pointer));
+                detail::decodeMember(d, member.legacyKey, &legacyFound[i], member.defaulted, out.*pointer,
+                                     detail::kLegacyReader<T, pointer>);
                 return;
             }
         }
-        detail::decodeMember(d, table.keys[i], present[i] ? &found[i] : nullptr, table.defaulted[i], out.*pointer,
-                             detail::memberReader<T>(pointer));
+        detail::decodeMember(d, member.key, present[i] ? &found[i] : nullptr, member.defaulted, out.*pointer,
+                             detail::kMemberReader<T, pointer>);
     });
 }
 
 template <class T>
 JSONValue encodeRecord(Encoder& e, const T& value) {
-    const auto& table = detail::recordKeys<T>();
-    const bool snakeCase = e.keys() == KeyStyle::snakeCase;
-    JSONValue::Object object;
-    std::size_t i = 0;
-    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
-        const auto& member = value.*D.pointer;
-        bool absent = false;
-        if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
-        if (table.transient[i]) {
-            // lives in memory only
-        } else if (!absent) {
-            e.pushKey(table.keys[i]);
-            object.emplace(snakeCase ? table.wireKeys[i] : std::string(table.keys[i]), encodeValue(e, member));
-            e.pop();
-        } else if (table.nullWhenAbsent[i]) {
-            object.emplace(snakeCase ? table.wireKeys[i] : std::string(table.keys[i]), JSONValue());
-        }
-        ++i;
-    });
-    return JSONValue(std::move(object));
+    return detail::encodeMembers(e, detail::recordKeys<T>(), detail::memberAddresses(value, detail::Members<T>{}).data(),
+                                 detail::kMemberCodings<T>.data());
 }
 
 template <class T>
 void writeRecord(Encoder& e, const T& value, std::string& out) {
-    constexpr std::size_t N = detail::memberCount<T>;
-    const auto& table = detail::recordKeys<T>();
-    std::array<bool, N> written{};
-    out.push_back('{');
-    bool first = true;
-    std::size_t i = 0;
-    boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
-        const auto& member = value.*D.pointer;
-        bool absent = false;
-        if constexpr (IsOptional<std::decay_t<decltype(member)>>::value) absent = !member.has_value();
-        bool shadowed = false;
-        for (std::size_t j = table.sameKeyBefore[i]; j < N && !shadowed; j = table.sameKeyBefore[j])
-            shadowed = written[j];
-        if (!table.transient[i] && !shadowed && (!absent || table.nullWhenAbsent[i])) {
-            written[i] = true;
-            if (!first) out.push_back(',');
-            first = false;
-            if (e.keys() == KeyStyle::snakeCase) {
-                out += table.quotedWireKeys[i];
-            } else {
-                writeJSONString(out, table.keys[i]);
-                out.push_back(':');
-            }
-            if (absent) {
-                out += "null";
-            } else {
-                const std::string_view key = table.keys[i];
-                writeValueAt(e, member, out, [key] { return CodingKey::member(std::string(key)); });
-            }
-        }
-        ++i;
-    });
-    out.push_back('}');
+    std::array<bool, detail::memberCount<T>> written{};
+    detail::writeMembers(e, detail::recordKeys<T>(), detail::memberAddresses(value, detail::Members<T>{}).data(),
+                         detail::kMemberCodings<T>.data(), written.data(), out);
 }
 
 }  // namespace codec

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Codec/CodingTraits.hpp"
 #include "Codec/DecodingError.hpp"
@@ -40,29 +41,47 @@ JSONValue parseJSON(std::string_view bytes);
 
 namespace detail {
 
-// A record's keys as the wire spells them, and what its traits say of each member.
-template <class T>
+// What a record's description and traits say of one member: its coding key (the declared name,
+// less a "Raw" suffix, or the name the traits give it), a legacy key and its flags.
+struct MemberFacts {
+    std::string_view key;
+    std::string_view legacyKey;    // read only without key; empty: none
+    bool defaulted = false;        // keeps its value when the key is missing or null
+    bool transient = false;        // never read, never written
+    bool nullWhenAbsent = false;   // an absent optional is written as null
+};
+
+// A record's keys as the wire spells them, and what its traits say of each member, in
+// declaration order.
 struct RecordKeys {
-    std::array<std::string_view, memberCount<T>> keys{};
-    std::array<bool, memberCount<T>> defaulted{};
-    std::array<bool, memberCount<T>> transient{};               // never read, never written
-    std::array<bool, memberCount<T>> nullWhenAbsent{};          // an absent optional is written as null
-    std::array<std::string_view, memberCount<T>> legacyKeys{};  // read only without keys[i]; empty: none
-    std::array<std::string, memberCount<T>> wireKeys{};         // encoding direction
-    // A wire key equal to wireKeys[i] names member i without conversion when the key rule
-    // maps wireKeys[i] back to keys[i] (not so for keys with a capital run, like "thumbnailURL").
-    // The length such a key has: that of wireKeys[i] where it maps back, and a length no key
-    // has where it does not.
-    std::array<std::size_t, memberCount<T>> exactKeyLength{};
-    std::array<std::string, memberCount<T>> quotedWireKeys{};  // "\"wire_key\":", as written
-    // The nearest earlier written member under the same wire key (memberCount<T> for none): of
-    // members that share a key only the first one present is written, as an object keeps it.
-    std::array<std::size_t, memberCount<T>> sameKeyBefore{};
+    struct Member : MemberFacts {
+        std::string wireKey;  // encoding direction
+        // A wire key equal to wireKey names the member without conversion when the key rule
+        // maps wireKey back to key (not so for keys with a capital run, like "thumbnailURL").
+        // The length such a key has: that of wireKey where it maps back, and a length no key
+        // has where it does not.
+        std::size_t exactKeyLength = 0;
+        std::string quotedWireKey;  // "\"wire_key\":", as written
+        // The nearest earlier written member under the same wire key (the member count for
+        // none): of members that share a key only the first one present is written, as an
+        // object keeps it.
+        std::size_t sameKeyBefore = 0;
+    };
+    std::vector<Member> members;
+    // What matching a wire key reads of every member, side by side, so that probing the
+    // members for a key walks two small arrays rather than the entries.
+    std::vector<std::size_t> exactKeyLengths;
+    std::vector<const char*> wireKeyBytes;
+
+    RecordKeys(const MemberFacts* facts, std::size_t count);
+    // wireKeyBytes points into members' own texts: a table stays where it was built.
+    RecordKeys(const RecordKeys&) = delete;
+    RecordKeys& operator=(const RecordKeys&) = delete;
 };
 
 // Built once per record on first use; defined in RecordCoding.hpp.
 template <class T>
-const RecordKeys<T>& recordKeys();
+const RecordKeys& recordKeys();
 
 }  // namespace detail
 

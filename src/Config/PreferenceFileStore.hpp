@@ -68,8 +68,8 @@ public:
         const auto& table = codec::detail::recordKeys<T>();
         JSONValue::Object declared;
         for (const auto& [key, member] : wire.asObject())
-            for (std::size_t i = 0; i < table.keys.size(); ++i)
-                if (table.wireKeys[i] == key) declared.emplace(std::string(table.keys[i]), member);
+            for (const auto& known : table.members)
+                if (known.wireKey == key) declared.emplace(std::string(known.key), member);
         return QByteArray::fromStdString(JSONValue(std::move(declared)).serialized());
     }
     template <class T>
@@ -79,8 +79,8 @@ public:
         const auto& table = codec::detail::recordKeys<T>();
         JSONValue::Object wire;
         for (const auto& [key, member] : json.asObject())
-            for (std::size_t i = 0; i < table.keys.size(); ++i)
-                if (table.keys[i] == key) wire.emplace(table.wireKeys[i], member);
+            for (const auto& known : table.members)
+                if (known.key == key) wire.emplace(known.wireKey, member);
         return codec::decodeFromValue<T>(JSONValue(std::move(wire)));
     }
 

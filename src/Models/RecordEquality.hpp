@@ -85,6 +85,17 @@ std::map<std::string, const typename M::mapped_type*> canonicalEntries(const M& 
     return entries;
 }
 
+// A record's members compared, or hashed, in declaration order: one expression for the record,
+// not a function for each member.
+template <class T, template <class...> class List, class... D>
+bool membersEqual([[maybe_unused]] const T& a, [[maybe_unused]] const T& b, List<D...>) {
+    return (memberEqual(a.*D::pointer, b.*D::pointer) && ...);
+}
+template <class T, template <class...> class List, class... D>
+void membersHashInto([[maybe_unused]] std::size_t& seed, [[maybe_unused]] const T& value, List<D...>) {
+    (memberHashInto(seed, value.*D::pointer), ...);
+}
+
 }  // namespace detail
 
 template <class T>
@@ -116,11 +127,7 @@ bool equal(const T& a, const T& b) {
             },
             a);
     } else if constexpr (detail::Described<T>) {
-        bool same = true;
-        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) {
-            if (same) same = memberEqual(a.*D.pointer, b.*D.pointer);
-        });
-        return same;
+        return detail::membersEqual(a, b, detail::Members<T>{});
     } else {
         return a == b;
     }
@@ -157,7 +164,7 @@ void hashInto(std::size_t& seed, const T& value) {
         hashCombine(seed, value.index());
         std::visit([&](const auto& alternative) { memberHashInto(seed, alternative); }, value);
     } else if constexpr (detail::Described<T>) {
-        boost::mp11::mp_for_each<detail::Members<T>>([&](auto D) { memberHashInto(seed, value.*D.pointer); });
+        detail::membersHashInto(seed, value, detail::Members<T>{});
     } else if constexpr (std::is_floating_point_v<T>) {
         // 0.0 and -0.0 are equal, so they must hash alike.
         hashCombine(seed, std::hash<T>{}(value == 0 ? T(0) : value));

@@ -36,6 +36,23 @@ std::optional<std::string> readFixture(std::string_view relativePath) {
 
 }  // namespace
 
+std::vector<ContractMember> contractMembers(const codec::detail::RecordKeys& table, const MemberTypeFacts* types) {
+    std::vector<ContractMember> members;
+    for (std::size_t i = 0; i < table.members.size(); ++i) {
+        const auto& known = table.members[i];
+        ContractMember member;
+        member.key = std::string(known.key);
+        member.wire = known.wireKey;
+        member.required = !types[i].optional && !known.defaulted;
+        member.nullIsOwnError = types[i].acceptsNull;
+        member.transient = known.transient;
+        member.nullWhenAbsent = known.nullWhenAbsent;
+        member.optional = types[i].optional;
+        members.push_back(std::move(member));
+    }
+    return members;
+}
+
 void checkRecordContract(const ErasedCoding& coding, std::string_view fixturePath, ContractFixture kind) {
     SCOPED_TRACE("record contract of " + coding.name + " on " + std::string(fixturePath));
     const std::optional<std::string> text = readFixture(fixturePath);

@@ -20,6 +20,7 @@
 // The checks are compiled once, over the record's coding behind function pointers: a record
 // adds only the few lines that fill them in.
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -129,33 +130,41 @@ void checkRecordContract(const ErasedCoding& coding, std::string_view fixturePat
 // against tests/fixtures/contracts/<name>.json, a full fixture.
 void registerRecordContract(ErasedCoding coding);
 
-template <class T>
-std::vector<ContractMember> contractMembers() {
-    std::vector<ContractMember> members;
-    const auto& table = codec::detail::recordKeys<T>();
-    std::size_t i = 0;
-    boost::mp11::mp_for_each<codec::detail::Members<T>>([&](auto D) {
-        using Member = std::remove_cvref_t<decltype(std::declval<T&>().*D.pointer)>;
-        ContractMember member;
-        member.key = std::string(table.keys[i]);
-        member.wire = table.wireKeys[i];
-        member.required = !codec::IsOptional<Member>::value && !table.defaulted[i];
-        member.nullIsOwnError = codec::acceptsNull<Member>();
-        member.transient = table.transient[i];
-        member.nullWhenAbsent = table.nullWhenAbsent[i];
-        member.optional = codec::IsOptional<Member>::value;
-        members.push_back(std::move(member));
-        ++i;
-    });
-    return members;
+// What the contract needs of a member's type, for each member of a record in declaration order.
+struct MemberTypeFacts {
+    bool optional = false;
+    bool acceptsNull = false;
+};
+
+// The members of a record from its key table and the facts of its members' types.
+std::vector<ContractMember> contractMembers(const codec::detail::RecordKeys& table, const MemberTypeFacts* types);
+
+template <class T, template <class...> class List, class... D>
+constexpr std::array<MemberTypeFacts, sizeof...(D)> memberTypeFacts(List<D...>) {
+    return {{MemberTypeFacts{codec::IsOptional<std::remove_cvref_t<decltype(std::declval<T&>().*D::pointer)>>::value,
+                             codec::acceptsNull<std::remove_cvref_t<decltype(std::declval<T&>().*D::pointer)>>()}...}};
 }
 
+template <class T>
+inline constexpr auto kMemberTypeFacts = memberTypeFacts<T>(codec::detail::Members<T>{});
+
+template <class T>
+std::vector<ContractMember> contractMembers() {
+    return contractMembers(codec::detail::recordKeys<T>(), kMemberTypeFacts<T>.data());
+}
+
+template <class T>
+void destroyRecord(const void* record) {
+    delete static_cast<const T*>(record);
+}
+
+// Every record shares one kind of shared pointer: its own is deleted through destroyRecord.
 template <class T>
 ErasedCoding erasedCoding(std::string name) {
     ErasedCoding coding;
     coding.name = std::move(name);
-    coding.decode = [](std::string_view text) -> std::shared_ptr<const void> {
-        return std::make_shared<T>(codec::decode<T>(text));
+    coding.decode = [](std::string_view text) {
+        return std::shared_ptr<const void>(static_cast<const void*>(new T(codec::decode<T>(text))), &destroyRecord<T>);
     };
     coding.encodeToValue = [](const void* record) { return codec::encodeToValue(*static_cast<const T*>(record)); };
     coding.encode = [](const void* record) { return codec::encode(*static_cast<const T*>(record)); };

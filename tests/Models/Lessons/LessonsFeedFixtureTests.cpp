@@ -58,12 +58,13 @@ TEST(LessonsFeedFixture, TheGeneratedFeedDecodesWhole) {
 // fixture exercises both paths of every key.
 TEST(LessonsFeedFixture, EveryOptionalMemberOfALessonIsExercised) {
     const JSONValue feed = codec::parseJSON(generatedFeed());
-    const auto& keys = codec::detail::recordKeys<TutorLesson>().wireKeys;
+    const auto& members = codec::detail::recordKeys<TutorLesson>().members;
     std::map<std::string, std::size_t> present;
     for (const auto& lesson : feed.asObject().at("lessons").asArray())
         for (const auto& [key, value] : lesson.asObject())
             if (!value.isNull()) ++present[key];
-    for (const auto& key : keys) {
+    for (const auto& member : members) {
+        const std::string& key = member.wireKey;
         EXPECT_GT(present[key], 0u) << key << " never present";
         if (key != "id" && key != "tutor_id" && key != "content_id" && key != "content") {
             EXPECT_LT(present[key], 2500u) << key << " never absent";

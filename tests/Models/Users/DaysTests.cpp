@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include "Codec/Codec.hpp"
-#include "Codec/RecordCoding.hpp"
 #include "Foundation/Locale.hpp"
 #include "Models/Lessons/DailyAssignment.hpp"
 #include "Models/Users/Days.hpp"
+// The generic coding for the test's own record, with the declarations of the models' codings:
+// the sources compiled in one batch with this one call those, and compile none again.
+#include "Models/RecordCodings.hpp"
 #include "support/Decoding.hpp"
 #include "support/TimeZoneScope.hpp"
 
