@@ -126,11 +126,12 @@ void parseOnly(benchmark::State& state, const std::string& bytes) {
     state.counters["body_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
-// The codec's decode into records; freeing the result is the caller's cost, not the decoder's.
-template <class T>
-void typedDecode(benchmark::State& state, const std::string& bytes) {
+// Builds records with make once per iteration and counts the body's bytes; freeing them is the
+// caller's cost, not the builder's, so it is left out of the time.
+template <class T, class Make>
+void timedBuild(benchmark::State& state, const std::string& bytes, Make make) {
     for (auto _ : state) {
-        auto value = codec::decode<T>(bytes);
+        T value = make();
         benchmark::DoNotOptimize(&value);
         state.PauseTiming();
         value = T{};
@@ -139,21 +140,20 @@ void typedDecode(benchmark::State& state, const std::string& bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// The codec's decode into records.
+template <class T>
+void typedDecode(benchmark::State& state, const std::string& bytes) {
+    timedBuild<T>(state, bytes, [&] { return codec::decode<T>(bytes); });
+}
+
 // Copying the records a body decodes to: every allocation and every byte of the records written
 // as a decode writes them, with no parsing and no key matching. No decoder that builds these
 // records can take less time, so copy throughput over parse-only throughput bounds the ratio any
 // decoder of these records reaches, and parse plus copy bounds one that works over the DOM.
 template <class T>
 void copyDecoded(benchmark::State& state, const std::string& bytes) {
-    const auto value = codec::decode<T>(bytes);
-    for (auto _ : state) {
-        T copy = value;
-        benchmark::DoNotOptimize(&copy);
-        state.PauseTiming();
-        copy = T{};
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    const auto decoded = codec::decode<T>(bytes);
+    timedBuild<T>(state, bytes, [&] { return T(decoded); });
 }
 
 // Encoding the records a body decodes to back to compact text; throughput counts the text

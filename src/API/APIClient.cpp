@@ -269,13 +269,19 @@ void reportPerformance(const std::string& kind, long long thresholdMs, long long
 
 namespace detail {
 
-void handleDecodingFailure(const DecodingError& error, const std::string& typeName, const QByteArray& bytes) {
-    std::string_view body(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    for (const auto& line : codec::diagnostics::decodingErrorLines(error, typeName, body)) print(line);
-    reportDecodingError(error, typeName, bytes);
+void rethrowDecodingFailure(const std::exception_ptr& failure, const std::string& typeName, const QByteArray& bytes) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DecodingError& error) {
+        std::string_view body(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        for (const auto& line : codec::diagnostics::decodingErrorLines(error, typeName, body)) print(line);
+        reportDecodingError(error, typeName, bytes);
+        throw;
+    } catch (const std::exception& error) {
+        print("🔴 Non-decoding error: " + describeError(error));
+        throw;
+    }
 }
-
-void printNonDecodingError(const std::exception& error) { print("🔴 Non-decoding error: " + describeError(error)); }
 
 QCoro::Task<void> onWorkerThread(std::function<void()> work) {
     QFuture<void> done = QtConcurrent::run(std::move(work));

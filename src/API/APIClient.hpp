@@ -230,8 +230,10 @@ void setIdTokenSource(IdTokenSource* source);
 void setAuthFailureSignOut(AuthFailureSignOut* signOut);
 
 namespace detail {
-void handleDecodingFailure(const DecodingError& error, const std::string& typeName, const QByteArray& bytes);
-void printNonDecodingError(const std::exception& error);
+// What decoding a body into typeName threw, wherever it was caught: a decoding error is dumped
+// to the console and reported, another error printed; then it is rethrown unchanged.
+[[noreturn]] void rethrowDecodingFailure(const std::exception_ptr& failure, const std::string& typeName,
+                                         const QByteArray& bytes);
 }  // namespace detail
 
 // Decodes a service body into T with the service's key and date rules. A decoding error is
@@ -240,12 +242,8 @@ template <class T>
 T decode(const QByteArray& bytes) {
     try {
         return codec::decode<T>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    } catch (const DecodingError& error) {
-        detail::handleDecodingFailure(error, codec::typeName<T>(), bytes);
-        throw;
-    } catch (const std::exception& error) {
-        detail::printNonDecodingError(error);
-        throw;
+    } catch (...) {
+        detail::rethrowDecodingFailure(std::current_exception(), codec::typeName<T>(), bytes);
     }
 }
 
@@ -263,20 +261,6 @@ namespace detail {
 // ended. Nothing work throws may leave it.
 QCoro::Task<void> onWorkerThread(std::function<void()> work);
 }  // namespace detail
-
-// A decoding failure that happened elsewhere, dumped, reported and rethrown here as decode's.
-template <class T>
-[[noreturn]] void rethrowDecodingFailure(const std::exception_ptr& failure, const QByteArray& bytes) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DecodingError& error) {
-        detail::handleDecodingFailure(error, codec::typeName<T>(), bytes);
-        throw;
-    } catch (const std::exception& error) {
-        detail::printNonDecodingError(error);
-        throw;
-    }
-}
 
 template <class T>
 QCoro::Task<T> fetchDecodedAside(Request request) {
@@ -299,7 +283,7 @@ QCoro::Task<T> fetchDecodedAside(Request request) {
     };
     co_await detail::onWorkerThread(std::move(decoding));
     qCDebug(tavlioTiming) << "decode end";
-    if (outcome->failure) rethrowDecodingFailure<T>(outcome->failure, bytes);
+    if (outcome->failure) detail::rethrowDecodingFailure(outcome->failure, codec::typeName<T>(), bytes);
     co_return std::move(*outcome->value);
 }
 

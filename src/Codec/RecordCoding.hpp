@@ -171,10 +171,6 @@ consteval std::array<std::size_t, memberCount<T>> readingOrder() {
 template <class T>
 inline constexpr std::array<std::size_t, memberCount<T>> kReadingOrder = readingOrder<T>();
 
-// The description of the member decoding reads K-th.
-template <class T, std::size_t K>
-using MemberRead = boost::mp11::mp_at_c<Members<T>, kReadingOrder<T>[K]>;
-
 // The readers of a member as constants: no code runs to look them up.
 template <class T, auto Pointer>
 inline constexpr MemberReader<decltype(Pointer)> kMemberReader = memberReader<T>(Pointer);
