@@ -17,6 +17,14 @@ if(TAVLIO_SANITIZE)
   set(_instrumented "$<NOT:$<BOOL:$<TARGET_PROPERTY:TAVLIO_UNINSTRUMENTED>>>")
   target_compile_options(tavlio_flags INTERFACE "$<${_instrumented}:-fsanitize=address,undefined>"
     -fno-omit-frame-pointer "$<${_instrumented}:-fno-sanitize-recover=undefined>" -g1)
+  # The harnesses (tests, benchmarks and the service double: TAVLIO_HARNESS, set by
+  # tavlio_harness) leave out three of UndefinedBehaviorSanitizer's checks in their own code:
+  # null, alignment and vptr instrument every pointer use and every member access of a
+  # polymorphic class, which nearly doubles the cost of a test source over Qt and the coroutines.
+  # Everything under src/ keeps all of them, AddressSanitizer covers the harnesses' memory, and a
+  # null dereference there still stops the test with a report.
+  target_compile_options(tavlio_flags INTERFACE
+    "$<$<AND:${_instrumented},$<BOOL:$<TARGET_PROPERTY:TAVLIO_HARNESS>>>:-fno-sanitize=null,alignment,vptr>")
   target_link_options(tavlio_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -25,6 +33,11 @@ endif()
 # libraries it links stay instrumented.
 function(tavlio_uninstrumented)
   set_target_properties(${ARGN} PROPERTIES TAVLIO_UNINSTRUMENTED ON)
+endfunction()
+
+# Marks the test and benchmark harnesses (see the sanitizer flags above).
+function(tavlio_harness)
+  set_target_properties(${ARGN} PROPERTIES TAVLIO_HARNESS ON)
 endfunction()
 
 # LLVM's linker when the machine has it: it links the large test executables several times

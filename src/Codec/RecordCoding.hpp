@@ -5,23 +5,14 @@
 // libraries include this header (cmake/GenerateCodable.cmake), each instantiating the codings of
 // a batch of records once; every other source calls those copies through the declarations in
 // CodingTraits.hpp and Wire.hpp (and the generated RecordCodings.hpp, for sources that include
-// this one). A test that describes records of its own includes it too.
+// this one). A test's own records are instantiated the same way, in a source of their own named
+// *.codable.cpp that the test's batches leave out: a batch that saw these definitions would
+// compile the coding of every library record it decodes once more.
 
 #include "Codec/Codec.hpp"
 
-// What the generated sources write for each record: its coding and the entry points of Wire.hpp
-// for it, declared for every record (so that no other source compiles them again) and
-// instantiated once.
-#define TAVLIO_CODABLE_DECLARATION(T)                                                    \
-    extern template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&);    \
-    extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \
-    extern template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&); \
-    extern template const codec::detail::RecordKeys& codec::detail::recordKeys<T>();  \
-    extern template T codec::decode<T>(std::string_view);                                \
-    extern template T codec::decodeFromValue<T>(const JSONValue&);                       \
-    extern template JSONValue codec::encodeToValue<T>(const T&);                         \
-    extern template std::string codec::encode<T>(const T&);
-
+// The one instantiation of a record's coding and the entry points of Wire.hpp for it, which
+// TAVLIO_CODABLE_DECLARATION declares everywhere else.
 #define TAVLIO_CODABLE_INSTANTIATION(T)                                           \
     template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&);    \
     template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \

@@ -86,3 +86,16 @@ const RecordKeys& recordKeys();
 }  // namespace detail
 
 }  // namespace codec
+
+// A record's coding and the entry points above for it, declared so that no source but the one
+// that instantiates them (TAVLIO_CODABLE_INSTANTIATION in RecordCoding.hpp) compiles them: the
+// generated sources do this for every record of the libraries, a test for records of its own.
+#define TAVLIO_CODABLE_DECLARATION(T)                                                    \
+    extern template void codec::decodeRecord<T>(codec::Decoder&, codec::Element, T&);    \
+    extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \
+    extern template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&); \
+    extern template const codec::detail::RecordKeys& codec::detail::recordKeys<T>();  \
+    extern template T codec::decode<T>(std::string_view);                                \
+    extern template T codec::decodeFromValue<T>(const JSONValue&);                       \
+    extern template JSONValue codec::encodeToValue<T>(const T&);                         \
+    extern template std::string codec::encode<T>(const T&);

@@ -8,29 +8,16 @@
 
 #include "API/APIClient.hpp"
 #include "API/ClientEnvironment.hpp"
-#include "Codec/RecordCoding.hpp"
 #include "Config/Process.hpp"
 #include "Integrations/CrashReporting.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/Await.hpp"
 #include "support/ConsoleCapture.hpp"
+#include "TestRecords.hpp"
 
 namespace api_testing {
 
 using testing_support::await;
-
-struct Payload {
-    std::string name;
-    std::string accessToken;
-    std::optional<int> count;
-};
-BOOST_DESCRIBE_STRUCT(Payload, (), (name, accessToken, count))
-
-struct Feed {
-    std::string title;
-    Date updatedAt;
-};
-BOOST_DESCRIBE_STRUCT(Feed, (), (title, updatedAt))
 
 class FakeTokens : public IdTokenSource {
 public:

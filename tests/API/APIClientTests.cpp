@@ -134,13 +134,6 @@ TEST(APIClientPaths, PublicPaths) {
     }
 }
 
-struct Completions {
-    std::string lessonId;
-    std::vector<std::string> names;
-    bool operator==(const Completions&) const = default;
-};
-BOOST_DESCRIBE_STRUCT(Completions, (), (lessonId, names))
-
 // An endpoint function as every endpoint group writes them: one statement.
 QCoro::Task<Completions> lessonCompletions(QString lessonId) {
     return APIClient::fetch<Completions>(

@@ -6,13 +6,13 @@
 
 #include "API/APIClient.hpp"
 #include "API/ClientEnvironment.hpp"
-#include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/CrashReporter.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/Await.hpp"
 #include "support/ConsoleCapture.hpp"
+#include "TestRecords.hpp"
 
 // Every way a service failure reaches the console or a crash report, fed with bodies and errors
 // that hold secrets: no secret value may show up in any console line or any spooled report.
@@ -46,26 +46,11 @@ const std::string kRedactedRejection = R"({
   "refresh_token" : "<redacted>"
 })";
 
-// A request body with a secret in every member but the e-mail address.
-struct Credentials {
-    std::string email;
-    std::string password;
-    std::string apiKey;
-    std::string refreshToken;
-    std::string idToken;
-    std::string accessToken;
-};
-BOOST_DESCRIBE_STRUCT(Credentials, (), (email, password, apiKey, refreshToken, idToken, accessToken))
+using api_testing::Account;
+using api_testing::Credentials;
 
 const Credentials kCredentials{"ann@example.com", "pw-leak-4711", "ak-leak-4711",
                                "rt-leak-4711",    "it-leak-4711", "at-leak-4711"};
-
-struct Account {
-    std::string userId;
-    Date createdAt;
-    std::optional<Date> tokenExpiresAt;
-};
-BOOST_DESCRIBE_STRUCT(Account, (), (userId, createdAt, tokenExpiresAt))
 
 // A record whose own decoding code refuses every body with an error of its own kind.
 struct Refusing {
