@@ -28,6 +28,15 @@ if(TAVLIO_SANITIZE)
   target_link_options(tavlio_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The tools that write fixtures at build time run instrumented record code in a sanitizer build;
+# without the allocator's quarantine, fill and leak check, which a data tool does not need, they
+# take a third less time. The tests keep them all. Used as `cmake -E env ${TAVLIO_TOOL_ENV} tool`.
+set(TAVLIO_TOOL_ENV "")
+if(TAVLIO_SANITIZE)
+  set(TAVLIO_TOOL_ENV
+      "ASAN_OPTIONS=detect_leaks=0:max_malloc_fill_size=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
+endif()
+
 # Test tooling that makes data rather than code under test (the fixture generator) compiles
 # without the sanitizers' instrumentation, which costs it about 40% of its compile time; the
 # libraries it links stay instrumented.
