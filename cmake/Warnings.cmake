@@ -20,7 +20,8 @@ if(TAVLIO_SANITIZE)
   # The harnesses (tests, benchmarks and the service double: TAVLIO_HARNESS, set by
   # tavlio_harness) leave out three of UndefinedBehaviorSanitizer's checks in their own code:
   # null, alignment and vptr instrument every pointer use and every member access of a
-  # polymorphic class, which nearly doubles the cost of a test source over Qt and the coroutines.
+  # polymorphic class, which adds about three quarters to the cost of a test source over Qt and
+  # the coroutines.
   # Everything under src/ keeps all of them, AddressSanitizer covers the harnesses' memory, and a
   # null dereference there still stops the test with a report.
   target_compile_options(tavlio_flags INTERFACE
