@@ -7,6 +7,9 @@
 //
 //   build/bench/bench_pipeline
 
+#include <algorithm>
+#include <string_view>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -54,7 +57,8 @@ void BM_BareGet(benchmark::State& state) {
         server->clearRequests();
     }
 }
-BENCHMARK(BM_BareGet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+benchmark::internal::Benchmark* const kBareGet =
+    benchmark::RegisterBenchmark("BM_BareGet", BM_BareGet)->Unit(benchmark::kMicrosecond);
 
 // The same bare GET awaited as a coroutine, to separate the cost of the coroutine machinery
 // from the pipeline's own work.
@@ -74,7 +78,8 @@ void BM_BareGetCoroutine(benchmark::State& state) {
         server->clearRequests();
     }
 }
-BENCHMARK(BM_BareGetCoroutine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+benchmark::internal::Benchmark* const kBareGetCoroutine =
+    benchmark::RegisterBenchmark("BM_BareGetCoroutine", BM_BareGetCoroutine)->Unit(benchmark::kMicrosecond);
 
 void usePipeline();
 
@@ -86,7 +91,8 @@ void BM_PipelineGet(benchmark::State& state) {
         server->clearRequests();
     }
 }
-BENCHMARK(BM_PipelineGet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+benchmark::internal::Benchmark* const kPipelineGet =
+    benchmark::RegisterBenchmark("BM_PipelineGet", BM_PipelineGet)->Unit(benchmark::kMicrosecond);
 
 constexpr std::int64_t kMiB = 1024 * 1024;
 
@@ -203,6 +209,14 @@ int main(int argc, char** argv) {
     double_.listen();
     double_.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(kBody));
     server = &double_;
+    // The GETs take microseconds and measure for 2 s by hand; a run that names its own minimum
+    // time (the tests' one short iteration) gets it for them too.
+    const bool minTimeGiven = std::any_of(argv + 1, argv + argc, [](const char* argument) {
+        return std::string_view(argument).starts_with("--benchmark_min_time");
+    });
+    if (!minTimeGiven) {
+        for (auto* get : {kBareGet, kBareGetCoroutine, kPipelineGet}) get->MinTime(2.0);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
