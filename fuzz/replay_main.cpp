@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
     for (const auto& path : inputs) {
         std::cout << path.string() << std::endl;
         std::ifstream in(path, std::ios::binary);
-        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.eof() && in.fail()) {
+        if (!in) {
             std::cerr << "cannot read " << path << "\n";
             return 2;
         }
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
     }
     std::cout << inputs.size() << " inputs replayed\n";

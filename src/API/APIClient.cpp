@@ -283,9 +283,11 @@ void rethrowDecodingFailure(const std::exception_ptr& failure, const std::string
     }
 }
 
-QCoro::Task<void> onWorkerThread(std::function<void()> work) {
-    QFuture<void> done = QtConcurrent::run(std::move(work));
+QCoro::Task<void> decodeOnWorkerThread(std::function<void()> decoding, qsizetype bytes) {
+    qCDebug(tavlioTiming) << "decode start" << bytes;
+    QFuture<void> done = QtConcurrent::run(std::move(decoding));
     co_await done;
+    qCDebug(tavlioTiming) << "decode end";
 }
 
 }  // namespace detail

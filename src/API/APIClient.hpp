@@ -33,7 +33,6 @@
 #include "API/BackendError.hpp"
 #include "API/Exchange.hpp"
 #include "API/HTTPMethod.hpp"
-#include "API/Timing.hpp"
 #include "Codec/Wire.hpp"
 
 namespace APIClient {
@@ -250,16 +249,13 @@ T decode(const QByteArray& bytes) {
 template <class T>
 QCoro::Task<T> fetch(Request request) {
     const QByteArray bytes = co_await APIClient::request(std::move(request));
-    qCDebug(tavlioTiming) << "decode start" << bytes.size();
-    T value = decode<T>(bytes);
-    qCDebug(tavlioTiming) << "decode end";
-    co_return value;
+    co_return decode<T>(bytes);
 }
 
 namespace detail {
-// Runs work on a thread of the global pool; the caller resumes on its own thread once work has
-// ended. Nothing work throws may leave it.
-QCoro::Task<void> onWorkerThread(std::function<void()> work);
+// Runs the decoding of a body of so many bytes on a thread of the global pool; the caller resumes
+// on its own thread once it has ended. Nothing it throws may leave it.
+QCoro::Task<void> decodeOnWorkerThread(std::function<void()> decoding, qsizetype bytes);
 }  // namespace detail
 
 template <class T>
@@ -271,7 +267,6 @@ QCoro::Task<T> fetchDecodedAside(Request request) {
         std::exception_ptr failure;
     };
     auto outcome = std::make_shared<Outcome>();
-    qCDebug(tavlioTiming) << "decode start" << bytes.size();
     // Named, not written inside the co_await (GCC 12 destroys such a temporary twice).
     std::function<void()> decoding = [outcome, bytes] {
         try {
@@ -281,8 +276,7 @@ QCoro::Task<T> fetchDecodedAside(Request request) {
             outcome->failure = std::current_exception();
         }
     };
-    co_await detail::onWorkerThread(std::move(decoding));
-    qCDebug(tavlioTiming) << "decode end";
+    co_await detail::decodeOnWorkerThread(std::move(decoding), bytes.size());
     if (outcome->failure) detail::rethrowDecodingFailure(outcome->failure, codec::typeName<T>(), bytes);
     co_return std::move(*outcome->value);
 }

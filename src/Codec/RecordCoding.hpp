@@ -5,9 +5,10 @@
 // libraries include this header (cmake/GenerateCodable.cmake), each instantiating the codings of
 // a batch of records once; every other source calls those copies through the declarations in
 // CodingTraits.hpp and Wire.hpp (and the generated RecordCodings.hpp, for sources that include
-// this one). A test's own records are instantiated the same way, in a source of their own named
-// *.codable.cpp that the test's batches leave out: a batch that saw these definitions would
-// compile the coding of every library record it decodes once more.
+// this one). A test's own records are instantiated the same way: in a source of their own named
+// *.codable.cpp that the test's batches leave out, or after the generated declarations of every
+// library record (Models/RecordCodings.hpp). A batch that saw these definitions without those
+// declarations would compile the coding of every library record it decodes once more.
 
 #include "Codec/Codec.hpp"
 
@@ -108,6 +109,12 @@ void decodeMember(Decoder& d, std::string_view key, const Element* found, bool d
     }
 }
 
+// The first reader of the two that there is, if any.
+template <class Reader>
+Reader readerOr(Reader first, Reader otherwise) {
+    return first ? first : otherwise;
+}
+
 template <class T>
 constexpr bool hasLegacyKeys = requires {
     CodingTraits<T>::legacyKeys;
@@ -120,7 +127,8 @@ constexpr MemberReader<Pointer> memberReader(Pointer member) {
     else return nullptr;
 }
 
-// The reader a legacy key names for a member, or none: the member's own reader reads it then.
+// The reader a legacy key names for a member, or none: the member's own reader reads it then
+// (chosen where it is read: GCC takes a function's address for no constant it can test).
 template <class T, class Pointer>
 constexpr MemberReader<Pointer> legacyReader(Pointer member) {
     if constexpr (hasLegacyKeys<T>) return readerOf(CodingTraits<T>::legacyKeys, member);
@@ -299,8 +307,9 @@ void decodeRecord(Decoder& d, Element e, T& out) {
         if (member.transient) return;
         if constexpr (L > 0) {
             if (!present[i] && legacyPresent[i]) {
-                detail::decodeMember(d, member.legacyKey, &legacyFound[i], member.defaulted, out.*pointer,
-                                     detail::kLegacyReader<T, pointer>);
+                detail::decodeMember(
+                    d, member.legacyKey, &legacyFound[i], member.defaulted, out.*pointer,
+                    detail::readerOr(detail::kLegacyReader<T, pointer>, detail::kMemberReader<T, pointer>));
                 return;
             }
         }

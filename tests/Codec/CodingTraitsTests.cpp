@@ -274,7 +274,8 @@ struct codec::CodingTraits<Lenient> {
                                                    codec::readWith(&Lenient::sizes, &readNonNegativeSizes),
                                                    codec::readWith(&Lenient::flag, &codec::readOnlyTrue));
     static constexpr auto legacyKeys = codec::members(codec::legacyKey(&Lenient::kind, "oldKind", &readOldKind),
-                                                      codec::legacyKey(&Lenient::name, "title"));
+                                                      codec::legacyKey(&Lenient::name, "title"),
+                                                      codec::legacyKey(&Lenient::sizes, "oldSizes"));
     static constexpr auto readFirst = codec::members(&Lenient::second);
 };
 
@@ -363,6 +364,17 @@ TEST(CodingTraits, LegacyKeysAreReadOnlyWithoutTheMembersOwnKey) {
              {"no name at all", R"({"first":"a","second":"b"})", "keyNotFound", "name"},
          })
         expectDecodeFailure<Lenient>(failure);
+}
+
+TEST(CodingTraits, ALegacyKeyWithoutAReaderIsReadByTheMembersOwnReader) {
+    const std::vector<std::pair<std::string, std::vector<int>>> cases = {
+        {lenientWith(R"("old_sizes":[1,-2,3])"), {1, 3}},
+        {lenientWith(R"("sizes":[-1,4],"old_sizes":[1,-2,3])"), {4}},
+    };
+    for (const auto& [json, sizes] : cases) {
+        SCOPED_TRACE(json);
+        EXPECT_EQ(codec::decode<Lenient>(json).sizes, sizes);
+    }
 }
 
 TEST(CodingTraits, MembersReadFirstReportTheirFaultsFirstAndWriteInPlace) {
