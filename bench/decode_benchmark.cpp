@@ -4,13 +4,16 @@
 //   build-rel/bench/bench_decode --benchmark_repetitions=5
 //
 // After the runs a table gives, per body, the median throughput of parse-only and typed decode
-// measured in this run and their ratio, and encoding beside typed decoding where both ran.
+// measured in this run and their ratio, and encoding beside typed decoding where both ran; then
+// the bounds on that ratio: what copying the records, reading every value from the DOM or with
+// On-Demand, each with the copy, leave for any decoder of those kinds.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@
 
 #include <fstream>
 #include <sstream>
+
+// Defined in ondemand_read_all.cpp, compiled for this machine's processor: On-Demand's parsing
+// kernel is chosen while compiling, where the DOM parser picks the best at run time.
+std::size_t onDemandReadAll(const simdjson::padded_string& bytes);
 
 namespace {
 
@@ -126,6 +133,58 @@ void parseOnly(benchmark::State& state, const std::string& bytes) {
     state.counters["body_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
+// The least any decoder of these bodies does besides building records: every value read once,
+// as its type, with no key matched and nothing checked. Over the parsed DOM (the parse
+// included, as a decode over it pays for both) and with simdjson's On-Demand front end, which
+// reads values straight from the text with no DOM at all. Either time plus the copy's bounds
+// what a decoder of that kind can reach.
+std::size_t readAll(simdjson::dom::element e) {
+    std::size_t n = 0;
+    switch (e.type()) {
+    case simdjson::dom::element_type::OBJECT:
+        for (simdjson::dom::object object = e.get_object().value_unsafe(); auto field : object) {
+            n += field.key.size();
+            n += readAll(field.value);
+        }
+        break;
+    case simdjson::dom::element_type::ARRAY:
+        for (simdjson::dom::array array = e.get_array().value_unsafe(); auto child : array) n += readAll(child);
+        break;
+    case simdjson::dom::element_type::STRING: n += e.get_string().value_unsafe().size(); break;
+    case simdjson::dom::element_type::INT64: n += static_cast<std::size_t>(e.get_int64().value_unsafe()); break;
+    case simdjson::dom::element_type::UINT64: n += static_cast<std::size_t>(e.get_uint64().value_unsafe()); break;
+    case simdjson::dom::element_type::DOUBLE: n += static_cast<std::size_t>(e.get_double().value_unsafe()); break;
+    case simdjson::dom::element_type::BOOL: n += e.get_bool().value_unsafe(); break;
+    case simdjson::dom::element_type::NULL_VALUE: ++n; break;
+    }
+    return n;
+}
+
+void domReadAll(benchmark::State& state, const std::string& bytes) {
+    simdjson::dom::parser parser;
+    (void)parser.parse(bytes.data(), bytes.size(), true);  // allocated and touched, as in parseOnly
+    for (auto _ : state) {
+        auto root = parser.parse(bytes.data(), bytes.size(), true);
+        if (root.error()) {
+            state.SkipWithError("not JSON");
+            return;
+        }
+        benchmark::DoNotOptimize(readAll(root.value_unsafe()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void onDemandReadAll(benchmark::State& state, const std::string& bytes) {
+    const simdjson::padded_string padded(bytes);
+    try {
+        for (auto _ : state) benchmark::DoNotOptimize(::onDemandReadAll(padded));
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
 // Builds records with make once per iteration and counts the body's bytes; freeing them is the
 // caller's cost, not the builder's, so it is left out of the time.
 template <class T, class Make>
@@ -224,6 +283,12 @@ BENCHMARK(BM_ContentItemsTypedDecode)->Unit(benchmark::kMillisecond);
 void BM_ContentItemsCopy(benchmark::State& state) { copyDecoded<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsCopy)->Unit(benchmark::kMillisecond);
 
+void BM_ContentItemsDomReadAll(benchmark::State& state) { domReadAll(state, contentBody()); }
+BENCHMARK(BM_ContentItemsDomReadAll)->Unit(benchmark::kMillisecond);
+
+void BM_ContentItemsOnDemandReadAll(benchmark::State& state) { onDemandReadAll(state, contentBody()); }
+BENCHMARK(BM_ContentItemsOnDemandReadAll)->Unit(benchmark::kMillisecond);
+
 // Encoding the decoded items back to compact text; throughput counts the text written.
 void BM_ContentItemsEncode(benchmark::State& state) { typedEncode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsEncode)->Unit(benchmark::kMillisecond);
@@ -267,6 +332,12 @@ BENCHMARK(BM_LessonsFeedTypedDecode)->Unit(benchmark::kMillisecond);
 void BM_LessonsFeedCopy(benchmark::State& state) { copyDecoded<API::Lessons::LessonsFeedResponse>(state, feedBody()); }
 BENCHMARK(BM_LessonsFeedCopy)->Unit(benchmark::kMillisecond);
 
+void BM_LessonsFeedDomReadAll(benchmark::State& state) { domReadAll(state, feedBody()); }
+BENCHMARK(BM_LessonsFeedDomReadAll)->Unit(benchmark::kMillisecond);
+
+void BM_LessonsFeedOnDemandReadAll(benchmark::State& state) { onDemandReadAll(state, feedBody()); }
+BENCHMARK(BM_LessonsFeedOnDemandReadAll)->Unit(benchmark::kMillisecond);
+
 void BM_LessonsFeedEncode(benchmark::State& state) {
     typedEncode<API::Lessons::LessonsFeedResponse>(state, feedBody());
 }
@@ -291,11 +362,13 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
-        char line[160];
+        char line[200];
         // "copy bound": the ratio no decoder building these records can pass (copy over parse);
-        // "DOM bound": the one a decoder over the parsed DOM cannot pass (parse plus copy).
-        std::snprintf(line, sizeof line, "\n%-14s %11s %11s %6s %12s %10s %10s\n", "body", "parse GB/s", "typed GB/s",
-                      "ratio", "encode MB/s", "copy bound", "DOM bound");
+        // "DOM bound": the one a decoder over the parsed DOM cannot pass (parse plus copy);
+        // "DOM read" and "On-Demand": the same once every value is read, over the DOM and with
+        // On-Demand (reading every value plus the copy).
+        std::snprintf(line, sizeof line, "\n%-14s %11s %11s %6s %12s %10s %10s %9s %10s\n", "body", "parse GB/s",
+                      "typed GB/s", "ratio", "encode MB/s", "copy bound", "DOM bound", "DOM read", "On-Demand");
         out << line;
         std::vector<std::string> names;
         for (const auto& entry : rates_) names.push_back(entry.first);
@@ -310,15 +383,21 @@ public:
             const double typed = median(body + "TypedDecode");
             const double encode = median(body + "Encode");
             const double copy = median(body + "Copy");
+            // Each bound: parse time over the time of what the decoder cannot avoid, per byte.
+            const auto bound = [&](char (&text)[16], double first, double second) {
+                if (first > 0 && second > 0) std::snprintf(text, sizeof text, "%.0f%%", 100 * (1 / parse) / (1 / first + 1 / second));
+            };
             char copyBound[16] = "-";
             char domBound[16] = "-";
-            if (copy > 0) {
-                std::snprintf(copyBound, sizeof copyBound, "%.0f%%", 100 * copy / parse);
-                std::snprintf(domBound, sizeof domBound, "%.0f%%", 100 * (1 / parse) / (1 / parse + 1 / copy));
-            }
-            std::snprintf(line, sizeof line, "%-14s %11.2f %11.2f %5.0f%% %12.0f %10s %10s\n",
+            char domRead[16] = "-";
+            char onDemand[16] = "-";
+            if (copy > 0) std::snprintf(copyBound, sizeof copyBound, "%.0f%%", 100 * copy / parse);
+            bound(domBound, parse, copy);
+            bound(domRead, median(body + "DomReadAll"), copy);
+            bound(onDemand, median(body + "OnDemandReadAll"), copy);
+            std::snprintf(line, sizeof line, "%-14s %11.2f %11.2f %5.0f%% %12.0f %10s %10s %9s %10s\n",
                           body == "BM_" ? "Synthetic" : body.substr(3).c_str(), parse / 1e9, typed / 1e9,
-                          typed > 0 ? 100 * typed / parse : 0.0, encode / 1e6, copyBound, domBound);
+                          typed > 0 ? 100 * typed / parse : 0.0, encode / 1e6, copyBound, domBound, domRead, onDemand);
             out << line;
         }
     }
@@ -356,6 +435,12 @@ BENCHMARK(BM_AccountSnapshotTypedDecode)->Unit(benchmark::kMillisecond);
 
 void BM_AccountSnapshotCopy(benchmark::State& state) { copyDecoded<AccountData>(state, snapshotBody()); }
 BENCHMARK(BM_AccountSnapshotCopy)->Unit(benchmark::kMillisecond);
+
+void BM_AccountSnapshotDomReadAll(benchmark::State& state) { domReadAll(state, snapshotBody()); }
+BENCHMARK(BM_AccountSnapshotDomReadAll)->Unit(benchmark::kMillisecond);
+
+void BM_AccountSnapshotOnDemandReadAll(benchmark::State& state) { onDemandReadAll(state, snapshotBody()); }
+BENCHMARK(BM_AccountSnapshotOnDemandReadAll)->Unit(benchmark::kMillisecond);
 
 void BM_AccountSnapshotEncode(benchmark::State& state) { typedEncode<AccountData>(state, snapshotBody()); }
 BENCHMARK(BM_AccountSnapshotEncode)->Unit(benchmark::kMillisecond);
