@@ -136,26 +136,26 @@ void parseOnly(benchmark::State& state, const std::string& bytes) {
 // The least any decoder of these bodies does besides building records: every value read once,
 // as its type, with no key matched and nothing checked. Over the parsed DOM (the parse
 // included, as a decode over it pays for both) and with simdjson's On-Demand front end, which
-// reads values straight from the text with no DOM at all. Either time plus the copy's bounds
-// what a decoder of that kind can reach.
+// reads values straight from the text with no DOM at all. Either, with the copy, bounds what
+// a decoder of that kind can reach.
 std::size_t readAll(simdjson::dom::element e) {
     std::size_t n = 0;
     switch (e.type()) {
-    case simdjson::dom::element_type::OBJECT:
-        for (simdjson::dom::object object = e.get_object().value_unsafe(); auto field : object) {
-            n += field.key.size();
-            n += readAll(field.value);
-        }
-        break;
-    case simdjson::dom::element_type::ARRAY:
-        for (simdjson::dom::array array = e.get_array().value_unsafe(); auto child : array) n += readAll(child);
-        break;
-    case simdjson::dom::element_type::STRING: n += e.get_string().value_unsafe().size(); break;
-    case simdjson::dom::element_type::INT64: n += static_cast<std::size_t>(e.get_int64().value_unsafe()); break;
-    case simdjson::dom::element_type::UINT64: n += static_cast<std::size_t>(e.get_uint64().value_unsafe()); break;
-    case simdjson::dom::element_type::DOUBLE: n += static_cast<std::size_t>(e.get_double().value_unsafe()); break;
-    case simdjson::dom::element_type::BOOL: n += e.get_bool().value_unsafe(); break;
-    case simdjson::dom::element_type::NULL_VALUE: ++n; break;
+        case simdjson::dom::element_type::OBJECT:
+            for (simdjson::dom::object object = e.get_object().value_unsafe(); auto field : object) {
+                n += field.key.size();
+                n += readAll(field.value);
+            }
+            break;
+        case simdjson::dom::element_type::ARRAY:
+            for (simdjson::dom::array array = e.get_array().value_unsafe(); auto child : array) n += readAll(child);
+            break;
+        case simdjson::dom::element_type::STRING: n += e.get_string().value_unsafe().size(); break;
+        case simdjson::dom::element_type::INT64: n += static_cast<std::size_t>(e.get_int64().value_unsafe()); break;
+        case simdjson::dom::element_type::UINT64: n += static_cast<std::size_t>(e.get_uint64().value_unsafe()); break;
+        case simdjson::dom::element_type::DOUBLE: n += static_cast<std::size_t>(e.get_double().value_unsafe()); break;
+        case simdjson::dom::element_type::BOOL: n += e.get_bool().value_unsafe(); break;
+        case simdjson::dom::element_type::NULL_VALUE: ++n; break;
     }
     return n;
 }
@@ -384,8 +384,9 @@ public:
             const double encode = median(body + "Encode");
             const double copy = median(body + "Copy");
             // Each bound: parse time over the time of what the decoder cannot avoid, per byte.
-            const auto bound = [&](char (&text)[16], double first, double second) {
-                if (first > 0 && second > 0) std::snprintf(text, sizeof text, "%.0f%%", 100 * (1 / parse) / (1 / first + 1 / second));
+            const auto bound = [&](char(&text)[16], double first, double second) {
+                if (first > 0 && second > 0)
+                    std::snprintf(text, sizeof text, "%.0f%%", 100 * (1 / parse) / (1 / first + 1 / second));
             };
             char copyBound[16] = "-";
             char domBound[16] = "-";

@@ -18,25 +18,25 @@ T must(simdjson::simdjson_result<T> result) {
 std::size_t readAll(simdjson::ondemand::value value) {
     std::size_t n = 0;
     switch (must(value.type())) {
-    case simdjson::ondemand::json_type::object:
-        for (auto field : must(value.get_object())) {
-            n += must(field.key()).raw() != nullptr;
-            n += readAll(must(field.value()));
+        case simdjson::ondemand::json_type::object:
+            for (auto field : must(value.get_object())) {
+                n += must(field.key()).raw() != nullptr;
+                n += readAll(must(field.value()));
+            }
+            break;
+        case simdjson::ondemand::json_type::array:
+            for (auto element : must(value.get_array())) n += readAll(must(std::move(element)));
+            break;
+        case simdjson::ondemand::json_type::string: n += must(value.get_string()).size(); break;
+        case simdjson::ondemand::json_type::number: {
+            // As a decoder reads it: a whole number as an integer, any other as a double.
+            if (must(value.get_number_type()) == simdjson::ondemand::number_type::floating_point_number)
+                n += static_cast<std::size_t>(must(value.get_double()));
+            else n += static_cast<std::size_t>(must(value.get_int64()));
+            break;
         }
-        break;
-    case simdjson::ondemand::json_type::array:
-        for (auto element : must(value.get_array())) n += readAll(must(std::move(element)));
-        break;
-    case simdjson::ondemand::json_type::string: n += must(value.get_string()).size(); break;
-    case simdjson::ondemand::json_type::number: {
-        // As a decoder reads it: a whole number as an integer, any other as a double.
-        if (must(value.get_number_type()) == simdjson::ondemand::number_type::floating_point_number)
-            n += static_cast<std::size_t>(must(value.get_double()));
-        else n += static_cast<std::size_t>(must(value.get_int64()));
-        break;
-    }
-    case simdjson::ondemand::json_type::boolean: n += must(value.get_bool()); break;
-    case simdjson::ondemand::json_type::null: n += must(value.is_null()); break;
+        case simdjson::ondemand::json_type::boolean: n += must(value.get_bool()); break;
+        case simdjson::ondemand::json_type::null: n += must(value.is_null()); break;
     }
     return n;
 }
