@@ -28,7 +28,7 @@
 
 // Defined in ondemand_read_all.cpp, compiled for this machine's processor: On-Demand's parsing
 // kernel is chosen while compiling, where the DOM parser picks the best at run time.
-std::size_t onDemandReadAll(const simdjson::padded_string& bytes);
+std::size_t readAllOnDemand(const simdjson::padded_string& bytes);
 
 namespace {
 
@@ -119,17 +119,27 @@ const std::string& body() {
     return bytes;
 }
 
-// simdjson's DOM parse of the bytes and nothing else: the ceiling of any typed decode over it.
-void parseOnly(benchmark::State& state, const std::string& bytes) {
+// simdjson's DOM parse of the bytes, then visit over its root each time.
+template <class Visit>
+void parseThen(benchmark::State& state, const std::string& bytes, Visit visit) {
     simdjson::dom::parser parser;
     // One parse before timing: the parser's buffers are allocated and touched once, as they are
     // for any body after the first, so a large body measures parsing, not page faults.
     (void)parser.parse(bytes.data(), bytes.size(), true);
     for (auto _ : state) {
-        auto result = parser.parse(bytes.data(), bytes.size(), true);
-        benchmark::DoNotOptimize(result.error());
+        auto root = parser.parse(bytes.data(), bytes.size(), true);
+        if (root.error()) {
+            state.SkipWithError("not JSON");
+            return;
+        }
+        benchmark::DoNotOptimize(visit(root.value_unsafe()));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+// simdjson's DOM parse of the bytes and nothing else: the ceiling of any typed decode over it.
+void parseOnly(benchmark::State& state, const std::string& bytes) {
+    parseThen(state, bytes, [](simdjson::dom::element root) { return root.is_null(); });
     state.counters["body_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
@@ -161,23 +171,13 @@ std::size_t readAll(simdjson::dom::element e) {
 }
 
 void domReadAll(benchmark::State& state, const std::string& bytes) {
-    simdjson::dom::parser parser;
-    (void)parser.parse(bytes.data(), bytes.size(), true);  // allocated and touched, as in parseOnly
-    for (auto _ : state) {
-        auto root = parser.parse(bytes.data(), bytes.size(), true);
-        if (root.error()) {
-            state.SkipWithError("not JSON");
-            return;
-        }
-        benchmark::DoNotOptimize(readAll(root.value_unsafe()));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    parseThen(state, bytes, [](simdjson::dom::element root) { return readAll(root); });
 }
 
 void onDemandReadAll(benchmark::State& state, const std::string& bytes) {
     const simdjson::padded_string padded(bytes);
     try {
-        for (auto _ : state) benchmark::DoNotOptimize(::onDemandReadAll(padded));
+        for (auto _ : state) benchmark::DoNotOptimize(readAllOnDemand(padded));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;

@@ -43,7 +43,7 @@ std::size_t readAll(simdjson::ondemand::value value) {
 
 }  // namespace
 
-std::size_t onDemandReadAll(const simdjson::padded_string& bytes) {
+std::size_t readAllOnDemand(const simdjson::padded_string& bytes) {
     thread_local simdjson::ondemand::parser parser;
     simdjson::ondemand::document document = must(parser.iterate(bytes));
     return readAll(must(document.get_value()));
