@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -57,12 +58,18 @@ TEST(LessonsFeedFixture, TheGeneratedFeedDecodesWhole) {
 // Every optional member of a lesson is present in some lesson and absent in another, so the
 // fixture exercises both paths of every key.
 TEST(LessonsFeedFixture, EveryOptionalMemberOfALessonIsExercised) {
-    const JSONValue feed = codec::parseJSON(generatedFeed());
+    // Read from the parsed document itself: a JSONValue tree of the whole feed would cost a
+    // sanitizer build most of this executable's run.
+    const codec::Document feed(generatedFeed());
     const auto& members = codec::detail::recordKeys<TutorLesson>().members;
     std::map<std::string, std::size_t> present;
-    for (const auto& lesson : feed.asObject().at("lessons").asArray())
-        for (const auto& [key, value] : lesson.asObject())
-            if (!value.isNull()) ++present[key];
+    const simdjson::dom::array lessons = feed.root()["lessons"].get_array().value();
+    ASSERT_EQ(lessons.size(), 2500u);
+    for (const simdjson::dom::element lesson : lessons) {
+        const simdjson::dom::object object = lesson.get_object().value();
+        for (const auto field : object)
+            if (!field.value.is_null()) ++present[std::string(field.key)];
+    }
     for (const auto& member : members) {
         const std::string& key = member.wireKey;
         EXPECT_GT(present[key], 0u) << key << " never present";
