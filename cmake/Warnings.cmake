@@ -118,19 +118,25 @@ function(tavlio_library name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC tavlio_flags ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
   tavlio_translation_units(_units "${_sources}" "${ARG_UNITY}")
-  if(ARG_PCH AND _units GREATER 1)
+  if(ARG_PCH AND _units GREATER_EQUAL TAVLIO_PCH_UNITS)
     target_precompile_headers(${name} PRIVATE ${ARG_PCH})
   endif()
   tavlio_build_shape(${name} "${ARG_MOC}" "${ARG_UNITY}")
 endfunction()
 
 # Qt's code generators run only where there are Qt objects (MOC), and a target of many small
-# sources compiles them in batches (UNITY): each batch parses the shared headers once.
-set(TAVLIO_UNITY_BATCH 12 CACHE STRING "Sources compiled together in one batch of a unity target")
-set(TAVLIO_CODABLE_BATCH 12 CACHE STRING "Record headers whose codings are compiled in one generated source")
+# sources compiles them in batches (UNITY): each batch parses the shared headers once. Each batch
+# also compiles again every template and inline function its sources share (the record web's
+# copies and destructors, Qt's and the test framework's templates), and at -O0 with the sanitizers
+# that code generation is about half a batch's time; so batches are large. With 48 a subsystem's
+# records are one generated source and most targets one batch: a cold sanitizer build does about
+# 15% less work than with 12. A batch stays small enough to rebuild in well under a minute.
+set(TAVLIO_UNITY_BATCH 48 CACHE STRING "Sources compiled together in one batch of a unity target")
+set(TAVLIO_CODABLE_BATCH 48 CACHE STRING "Record headers whose codings are compiled in one generated source")
 # How many sources the compiler sees: a unity target's batches, plus the generated codings, which
-# compile alone. A precompiled header costs about as much as one source, so it only pays for
-# itself where there are several.
+# compile alone. A precompiled header costs about as much as parsing its headers once and then
+# some to load in each source, so it only pays for itself where at least three sources use it.
+set(TAVLIO_PCH_UNITS 3)
 function(tavlio_translation_units out sources unity)
   set(_cpp ${sources})
   list(FILTER _cpp INCLUDE REGEX "\\.(cpp|cxx)$")

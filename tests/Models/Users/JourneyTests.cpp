@@ -54,7 +54,7 @@ TEST(JourneyState, OptionalTotalsAndUnlocks) {
 
 namespace {
 
-struct Expected {
+struct ExpectedJourney {
     std::int64_t level;
     bool complete;
     double progress;
@@ -62,7 +62,7 @@ struct Expected {
     std::optional<std::int64_t> goalMinutes;
 };
 
-void expectLevel(const JourneyLevel& actual, const Expected& expected) {
+void expectLevel(const JourneyLevel& actual, const ExpectedJourney& expected) {
     SCOPED_TRACE("level " + std::to_string(expected.level));
     EXPECT_EQ(actual.level, expected.level);
     EXPECT_EQ(actual.isComplete, expected.complete);
