@@ -12,6 +12,12 @@
 
 namespace {
 
+// Saved among the artifacts; the folder is made here, as any of these tests may run first.
+bool saveArtifact(const QImage& picture, const QString& file) {
+    QDir().mkpath(QStringLiteral(TAVLIO_ARTIFACTS_DIR));
+    return picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/") + file);
+}
+
 class AppWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,8 +75,7 @@ TEST_F(AppWindowTest, IsDarkWhateverTheDesktopTheme) {
     testing_support::settle(300);
     const QImage picture = window->grabWindow();
     ASSERT_FALSE(picture.isNull());
-    QDir().mkpath(TAVLIO_ARTIFACTS_DIR);
-    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/app-window.png")));
+    EXPECT_TRUE(saveArtifact(picture, QStringLiteral("app-window.png")));
     // The window's background, the menu bar's, and light text on them, whichever screen the
     // session shows (a signed-in user left by another test brings the account check's screens).
     EXPECT_EQ(picture.pixelColor(picture.width() - 5, picture.height() - 5).rgb(), Palette::macBackground().rgb());
@@ -88,8 +93,7 @@ TEST_F(AppWindowTest, TheApplicationMenuOpensOverTheWindow) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return menu->property("opened").toBool(); }));
     testing_support::settle(200);
     const QImage picture = window->grabWindow();
-    QDir().mkpath(TAVLIO_ARTIFACTS_DIR);
-    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/app-menu.png")));
+    EXPECT_TRUE(saveArtifact(picture, QStringLiteral("app-menu.png")));
     EXPECT_LT(picture.pixelColor(180, 110).lightness(), 90) << "the open menu is dark too";
     // Outlined in the palette's Dark grey, not a dark line lost on the dark ground.
     const QRgb outline = Palette::darkPalette().color(QPalette::Dark).rgb();
@@ -107,7 +111,7 @@ TEST_F(AppWindowTest, TheAboutDialogCentresTheWordmarkAndVersion) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return dialog->property("opened").toBool(); }));
     testing_support::settle(200);
     const QImage picture = window->grabWindow();
-    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/about-dialog.png")));
+    EXPECT_TRUE(saveArtifact(picture, QStringLiteral("about-dialog.png")));
     auto* mark = window->findChild<QQuickItem*>("aboutWordmark");
     auto* version = window->findChild<QQuickItem*>("aboutVersion");
     auto* ok = window->findChild<QQuickItem*>("aboutOkButton");
@@ -166,7 +170,7 @@ TEST_F(AppWindowTest, TheUpdaterTellsItsOutcomeInADialog) {
     EXPECT_EQ(dialog->property("title").toString(), "Updates Unavailable");
     testing_support::settle(300);
     const QImage picture = window->grabWindow();
-    EXPECT_TRUE(picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/update-dialog.png")));
+    EXPECT_TRUE(saveArtifact(picture, QStringLiteral("update-dialog.png")));
     Updater::shared().setPresenting(false);
     EXPECT_TRUE(testing_support::waitUntil([&] { return !dialog->property("visible").toBool(); }));
 }
