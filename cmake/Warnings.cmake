@@ -152,6 +152,9 @@ function(tavlio_translation_units out sources unity)
   set(${out} ${_units} PARENT_SCOPE)
 endfunction()
 
+# A source whose header declares Qt objects includes the header's moc_<name>.cpp at its end, so the
+# meta-object code compiles in the source's batch: on its own, in the target's mocs_compilation,
+# it parsed Qt's headers and the types it names once more, about 2-11 s a target.
 function(tavlio_build_shape name moc unity)
   if(NOT moc)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)

@@ -43,3 +43,5 @@ NetworkMonitor::Flags NetworkMonitor::flagsFor(QNetworkInformation::Reachability
     flags.isConnected = reachability != QNetworkInformation::Reachability::Disconnected;
     return flags;
 }
+
+#include "moc_NetworkMonitor.cpp"

@@ -319,3 +319,5 @@ void CrashReporter::finishSend(QNetworkReply* reply, QString path, QString event
     emit sendFailed(QString::fromStdString(reason));
     if (refused) sendSpooled();
 }
+
+#include "moc_CrashReporter.cpp"

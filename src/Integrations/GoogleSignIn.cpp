@@ -229,3 +229,5 @@ std::optional<GoogleProfile> GoogleSignInClient::profileFromIdToken(const QStrin
 }
 
 #include "GoogleSignIn.moc"
+
+#include "moc_GoogleSignIn.cpp"

@@ -408,3 +408,5 @@ bool ProductAnalytics::isFeatureEnabled(std::string_view key) const {
     if (value->isString()) return !value->asString().empty();
     return !value->isNull();
 }
+
+#include "moc_ProductAnalytics.cpp"

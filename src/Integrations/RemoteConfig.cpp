@@ -215,3 +215,5 @@ void RemoteConfig::finishFetch(QNetworkReply* reply, Completion completion) {
     activate();
     complete(std::move(completion), RemoteConfigFetchStatus::successFetchedFromRemote, std::nullopt);
 }
+
+#include "moc_RemoteConfig.cpp"

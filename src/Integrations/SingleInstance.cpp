@@ -92,3 +92,5 @@ void Server::accept() {
 }
 
 }  // namespace SingleInstance
+
+#include "moc_SingleInstance.cpp"

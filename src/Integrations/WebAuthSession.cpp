@@ -86,3 +86,5 @@ bool WebAuthSession::deliver(const QUrl& callbackUrl) {
     session->complete({callbackUrl, std::nullopt});
     return true;
 }
+
+#include "moc_WebAuthSession.cpp"

@@ -163,3 +163,5 @@ QByteArray Automation::run(const QString& line) {
     }
     return "no";
 }
+
+#include "moc_Automation.cpp"

@@ -139,3 +139,5 @@ void DarwinNotifier::post(const std::string& name) { DarwinCenter::shared().post
 std::shared_ptr<DarwinObserverToken> DarwinNotifier::observe(std::string name, std::function<void()> callback) {
     return DarwinCenter::shared().observe(std::move(name), std::move(callback));
 }
+
+#include "moc_DarwinNotifier.cpp"

@@ -698,3 +698,5 @@ int ServiceDouble::connectionNumber(QTcpSocket* socket) {
     }
     return number;
 }
+
+#include "moc_ServiceDouble.cpp"

@@ -94,3 +94,5 @@ void TestBrowser::visit(const QUrl& url, const QByteArray& method, const QByteAr
         ++finishedNavigations;  // a page is shown; the person is done here
     });
 }
+
+#include "moc_TestBrowser.cpp"

@@ -36,3 +36,5 @@ void AppCommands::openNewWindow() {
         if (!visible) window->deleteLater();
     });
 }
+
+#include "moc_AppCommands.cpp"

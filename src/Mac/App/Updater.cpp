@@ -170,3 +170,5 @@ QCoro::Task<QByteArray> Updater::fetchFeed() {
     }
     co_return result.body;
 }
+
+#include "moc_Updater.cpp"

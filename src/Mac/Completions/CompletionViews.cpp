@@ -167,3 +167,5 @@ void PlayIndicator::paint(QPainter* painter) {
         painter->drawPath(triangle);
     }
 }
+
+#include "moc_CompletionViews.cpp"

@@ -230,3 +230,5 @@ void LessonCompletionsListVM::setError(const QString& value) {
     error_ = value;
     emit errorChanged();
 }
+
+#include "moc_LessonCompletionsListVM.cpp"

@@ -323,3 +323,5 @@ QCoro::Task<User> SessionStoreEnvironment::accountUser() {
     const AccountData account = co_await API::Account::fetch();
     co_return User(account.user);
 }
+
+#include "moc_MacSessionStore.cpp"

@@ -548,3 +548,5 @@ void FeedViewModel::recordCompletion(const std::string& lessonId, MiniCompletion
     if (copy.completions) copy.completions->upsert(std::move(user));
     upsertLesson(std::move(copy));
 }
+
+#include "moc_FeedViewModel.cpp"

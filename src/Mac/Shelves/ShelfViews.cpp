@@ -120,3 +120,5 @@ void ShelfSymbol::paint(QPainter* painter) {
     }
     }
 }
+
+#include "moc_ShelfViews.cpp"

@@ -224,3 +224,5 @@ void ShelvesScreenModel::dismissCompletions() {
 void ShelvesScreenModel::signOut() {
     if (environment_.signOut) environment_.signOut();
 }
+
+#include "moc_ShelvesScreenModel.cpp"

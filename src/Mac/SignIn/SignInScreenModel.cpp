@@ -56,3 +56,5 @@ void SignInScreenModel::continueWithGoogle() {
 void SignInScreenModel::cancel() {
     if (session_) session_->cancelSignIn();
 }
+
+#include "moc_SignInScreenModel.cpp"

@@ -27,3 +27,5 @@ void ButtonStyles::pressedChanged(const QVariant& haptic, bool pressed) {
     if (!ok || style < Haptics::Soft || style > Haptics::Rigid) return;
     Haptics::shared().play(static_cast<Haptics::Style>(style));
 }
+
+#include "moc_ButtonStyles.cpp"

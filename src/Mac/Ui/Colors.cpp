@@ -171,3 +171,5 @@ QColor Colors::accent() const {
     const QColor color = AssetColor::accent();
     return color.isValid() ? color : Palette::macAmber();
 }
+
+#include "moc_Colors.cpp"

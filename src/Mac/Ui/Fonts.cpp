@@ -73,3 +73,5 @@ FontFamilies* FontFamilies::create(QQmlEngine*, QJSEngine*) {
     QQmlEngine::setObjectOwnership(families, QQmlEngine::CppOwnership);
     return families;
 }
+
+#include "moc_Fonts.cpp"

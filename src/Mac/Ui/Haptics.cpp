@@ -13,3 +13,5 @@ Haptics* Haptics::create(QQmlEngine*, QJSEngine*) {
 }
 
 void Haptics::play(Style style) { emit played(style); }
+
+#include "moc_Haptics.cpp"

@@ -35,3 +35,5 @@ void InputModality::setKeyboard(bool value) {
     keyboard_ = value;
     emit keyboardChanged();
 }
+
+#include "moc_InputModality.cpp"

@@ -1,6 +1,6 @@
 #include "Models/Content/ContentItem.hpp"
 
-#include "Codec/Codec.hpp"
+#include "Models/EmbeddedSamples.hpp"
 #include "Models/RecordCodings.hpp"
 #include "Embedded/ContentPreviewSamples.hpp"
 #include "Foundation/UUID.hpp"
@@ -28,10 +28,7 @@ struct Sentences {
 };
 BOOST_DESCRIBE_STRUCT(Sentences, (), (sentences))
 
-const Samples& samples() {
-    static const Samples decoded = codec::decode<Samples>(Embedded::ContentPreviewSamples::samples());
-    return decoded;
-}
+const Samples& samples() { return EmbeddedSamples::decodedOnce<Samples>(Embedded::ContentPreviewSamples::samples); }
 
 std::vector<CaptionSegment> withFreshIds(std::vector<CaptionSegment> segments) {
     for (auto& segment : segments) segment.id = UUID::randomString();
@@ -40,8 +37,7 @@ std::vector<CaptionSegment> withFreshIds(std::vector<CaptionSegment> segments) {
 
 // The sentences' texts and times, without ids.
 const std::vector<CaptionSegment>& sentenceTexts() {
-    static const Sentences decoded = codec::decode<Sentences>(Embedded::ContentPreviewSamples::sentences());
-    return decoded.sentences;
+    return EmbeddedSamples::decodedOnce<Sentences>(Embedded::ContentPreviewSamples::sentences).sentences;
 }
 
 ContentItem built(ContentItem item, std::vector<CaptionSegment> segments) {

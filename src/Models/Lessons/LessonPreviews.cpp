@@ -1,6 +1,6 @@
 #include "Models/Lessons/LessonPreviews.hpp"
 
-#include "Codec/Codec.hpp"
+#include "Models/EmbeddedSamples.hpp"
 #include "Models/RecordCodings.hpp"
 #include "Embedded/LessonPreviewSamples.hpp"
 
@@ -19,14 +19,12 @@ struct PlaceSamples {
 };
 BOOST_DESCRIBE_STRUCT(PlaceSamples, (), (place, mapLesson, exploreRegion))
 
-template <class Samples>
-const Samples& decoded(std::string_view (*json)()) {
-    static const Samples samples = codec::decode<Samples>(json());
-    return samples;
+const TutorSamples& tutors() {
+    return EmbeddedSamples::decodedOnce<TutorSamples>(Embedded::LessonPreviewSamples::tutors);
 }
-
-const TutorSamples& tutors() { return decoded<TutorSamples>(Embedded::LessonPreviewSamples::tutors); }
-const PlaceSamples& places() { return decoded<PlaceSamples>(Embedded::LessonPreviewSamples::places); }
+const PlaceSamples& places() {
+    return EmbeddedSamples::decodedOnce<PlaceSamples>(Embedded::LessonPreviewSamples::places);
+}
 
 }  // namespace
 

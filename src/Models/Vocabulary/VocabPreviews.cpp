@@ -1,6 +1,6 @@
 #include "Models/Vocabulary/VocabPreviews.hpp"
 
-#include "Codec/Codec.hpp"
+#include "Models/EmbeddedSamples.hpp"
 #include "Models/RecordCodings.hpp"
 #include "Embedded/VocabPreviewSamples.hpp"
 
@@ -54,21 +54,20 @@ struct EnrichedSamples {
 };
 BOOST_DESCRIBE_STRUCT(EnrichedSamples, (), (enrichedTerms))
 
-// Each file is decoded once, on first use.
-template <class Samples>
-const Samples& decoded(std::string_view (*json)()) {
-    static const Samples samples = codec::decode<Samples>(json());
-    return samples;
+const TermSamples& terms() { return EmbeddedSamples::decodedOnce<TermSamples>(Embedded::VocabPreviewSamples::terms); }
+const MeaningSamples& meanings() {
+    return EmbeddedSamples::decodedOnce<MeaningSamples>(Embedded::VocabPreviewSamples::meanings);
 }
-
-const TermSamples& terms() { return decoded<TermSamples>(Embedded::VocabPreviewSamples::terms); }
-const MeaningSamples& meanings() { return decoded<MeaningSamples>(Embedded::VocabPreviewSamples::meanings); }
 const AnnotationSamples& annotations() {
-    return decoded<AnnotationSamples>(Embedded::VocabPreviewSamples::annotations);
+    return EmbeddedSamples::decodedOnce<AnnotationSamples>(Embedded::VocabPreviewSamples::annotations);
 }
-const UseSamples& useSamples() { return decoded<UseSamples>(Embedded::VocabPreviewSamples::uses); }
-const GrammarSamples& grammar() { return decoded<GrammarSamples>(Embedded::VocabPreviewSamples::grammar); }
-const EnrichedSamples& enriched() { return decoded<EnrichedSamples>(Embedded::VocabPreviewSamples::enriched); }
+const UseSamples& useSamples() { return EmbeddedSamples::decodedOnce<UseSamples>(Embedded::VocabPreviewSamples::uses); }
+const GrammarSamples& grammar() {
+    return EmbeddedSamples::decodedOnce<GrammarSamples>(Embedded::VocabPreviewSamples::grammar);
+}
+const EnrichedSamples& enriched() {
+    return EmbeddedSamples::decodedOnce<EnrichedSamples>(Embedded::VocabPreviewSamples::enriched);
+}
 
 }  // namespace
 

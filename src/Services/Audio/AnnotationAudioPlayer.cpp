@@ -439,3 +439,5 @@ void AnnotationAudioPlayer::setCurrentUrl(const QUrl& url) {
     currentUrl_ = url;
     emit currentUrlChanged();
 }
+
+#include "moc_AnnotationAudioPlayer.cpp"

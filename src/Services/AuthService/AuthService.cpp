@@ -325,3 +325,5 @@ ImpersonationMetadata decodeImpersonationMetadata(std::string_view json) {
     };
     return ImpersonationMetadata{text("accessTokenBeforeImpersonation"), text("refreshTokenBeforeImpersonation")};
 }
+
+#include "moc_AuthService.cpp"

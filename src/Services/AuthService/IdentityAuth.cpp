@@ -486,3 +486,5 @@ void IdentityAuth::saveProfile() {
 }
 
 #include "IdentityAuth.moc"
+
+#include "moc_IdentityAuth.cpp"

@@ -192,3 +192,5 @@ QCoro::Task<void> ImageService::loadProfileImageIfNeeded(QUrl url) {
     }
     if (self) setProfileImage(std::move(loaded));
 }
+
+#include "moc_ImageService.cpp"
