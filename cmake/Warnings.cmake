@@ -130,7 +130,8 @@ endfunction()
 # copies and destructors, Qt's and the test framework's templates), and at -O0 with the sanitizers
 # that code generation is about half a batch's time; so batches are large. With 48 a subsystem's
 # records are one generated source and most targets one batch: a cold sanitizer build does about
-# 15% less work than with 12. A batch stays small enough to rebuild in well under a minute.
+# 15% less work than with 12. A touched record source still rebuilds, its tests rerun, in about a
+# minute on 2 cores.
 set(TAVLIO_UNITY_BATCH 48 CACHE STRING "Sources compiled together in one batch of a unity target")
 set(TAVLIO_CODABLE_BATCH 48 CACHE STRING "Record headers whose codings are compiled in one generated source")
 # How many sources the compiler sees: a unity target's batches, plus the generated codings, which
