@@ -23,6 +23,6 @@ function(tavlio_qml_module name dir)
   target_link_libraries(${name} PUBLIC tavlio_flags ${ARG_PUBLIC_LINKS})
   # Compiled in batches, with the C++ that qmlcachegen writes for each .qml file and the type
   # registrations: each of those sources would parse the QML engine's headers again, and a view
-  # model's again the records it holds. A module then compiles in a third of the time.
+  # model's again the records it holds. The six modules compile in under half the time.
   tavlio_build_shape(${name} ON ON)
 endfunction()

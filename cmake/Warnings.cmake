@@ -168,12 +168,8 @@ function(tavlio_build_shape name moc unity)
   endif()
 endfunction()
 
-# Headers nearly every source of a layer parses: the codec with its JSON parser (about 6 s a
-# source in a sanitizer build) and, from the configuration layer up, Qt's core and network
-# headers and the coroutine wrappers (about 5 s). Each library compiles them once.
+# The header every source of the records library parses: the codec with its JSON parser (about
+# 6 s a source in a sanitizer build), compiled once for the library's batches and generated
+# codings. The layers above include only the codec's declarations (Codec/Wire.hpp), and with
+# batches of 48 none of them compiles three sources.
 set(TAVLIO_PCH_CODEC ${PROJECT_SOURCE_DIR}/src/Codec/Codable.hpp)
-# Above the records, the codec's entry points as declarations only (no parser, no templates).
-set(TAVLIO_PCH_WIRE ${PROJECT_SOURCE_DIR}/src/Codec/Wire.hpp)
-set(TAVLIO_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QUrl> <QtCore/QJsonDocument>
-                  <QtCore/QJsonObject> <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply>)
-set(TAVLIO_PCH_QCORO <QCoroTask> <QCoroNetworkReply>)

@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include "Mac/App/TavlioMacApp.hpp"
 #include "Mac/App/Updater.hpp"
+#include "Mac/Screens.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace {
-
-// Saved among the artifacts; the folder is made here, as any of these tests may run first.
-bool saveArtifact(const QImage& picture, const QString& file) {
-    QDir().mkpath(QStringLiteral(TAVLIO_ARTIFACTS_DIR));
-    return picture.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/") + file);
-}
 
 class AppWindowTest : public ::testing::Test {
 protected:
@@ -73,9 +67,8 @@ TEST_F(AppWindowTest, CheckForUpdatesFollowsAboutInTheApplicationMenu) {
 
 TEST_F(AppWindowTest, IsDarkWhateverTheDesktopTheme) {
     testing_support::settle(300);
-    const QImage picture = window->grabWindow();
+    const QImage picture = screens::picture(*window, QStringLiteral("app-window"));
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(saveArtifact(picture, QStringLiteral("app-window.png")));
     // The window's background, the menu bar's, and light text on them, whichever screen the
     // session shows (a signed-in user left by another test brings the account check's screens).
     EXPECT_EQ(picture.pixelColor(picture.width() - 5, picture.height() - 5).rgb(), Palette::macBackground().rgb());
@@ -92,8 +85,7 @@ TEST_F(AppWindowTest, TheApplicationMenuOpensOverTheWindow) {
     QMetaObject::invokeMethod(menu, "open");
     ASSERT_TRUE(testing_support::waitUntil([&] { return menu->property("opened").toBool(); }));
     testing_support::settle(200);
-    const QImage picture = window->grabWindow();
-    EXPECT_TRUE(saveArtifact(picture, QStringLiteral("app-menu.png")));
+    const QImage picture = screens::picture(*window, QStringLiteral("app-menu"));
     EXPECT_LT(picture.pixelColor(180, 110).lightness(), 90) << "the open menu is dark too";
     // Outlined in the palette's Dark grey, not a dark line lost on the dark ground.
     const QRgb outline = Palette::darkPalette().color(QPalette::Dark).rgb();
@@ -110,8 +102,7 @@ TEST_F(AppWindowTest, TheAboutDialogCentresTheWordmarkAndVersion) {
     QMetaObject::invokeMethod(dialog, "open");
     ASSERT_TRUE(testing_support::waitUntil([&] { return dialog->property("opened").toBool(); }));
     testing_support::settle(200);
-    const QImage picture = window->grabWindow();
-    EXPECT_TRUE(saveArtifact(picture, QStringLiteral("about-dialog.png")));
+    const QImage picture = screens::picture(*window, QStringLiteral("about-dialog"));
     auto* mark = window->findChild<QQuickItem*>("aboutWordmark");
     auto* version = window->findChild<QQuickItem*>("aboutVersion");
     auto* ok = window->findChild<QQuickItem*>("aboutOkButton");
@@ -169,8 +160,7 @@ TEST_F(AppWindowTest, TheUpdaterTellsItsOutcomeInADialog) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Updates Unavailable");
     testing_support::settle(300);
-    const QImage picture = window->grabWindow();
-    EXPECT_TRUE(saveArtifact(picture, QStringLiteral("update-dialog.png")));
+    const QImage picture = screens::picture(*window, QStringLiteral("update-dialog"));
     Updater::shared().setPresenting(false);
     EXPECT_TRUE(testing_support::waitUntil([&] { return !dialog->property("visible").toBool(); }));
 }
