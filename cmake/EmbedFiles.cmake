@@ -28,5 +28,6 @@ function(tavlio_embed_files target)
     DEPENDS ${_files} ${PROJECT_SOURCE_DIR}/cmake/EmbedFilesScript.cmake
     COMMENT "Embedding ${ARG_NAME}"
     VERBATIM)
+  tavlio_generate_early(${target}_embed_${ARG_NAME} OUTPUTS ${_header} ${_source})
   target_sources(${target} PRIVATE ${_header} ${_source})
 endfunction()

@@ -25,4 +25,29 @@ function(tavlio_qml_module name dir)
   # registrations: each of those sources would parse the QML engine's headers again, and a view
   # model's again the records it holds. The six modules compile in under half the time.
   tavlio_build_shape(${name} ON ON)
+  # Qt's tools (moc's type data, the type registrar, qmlcachegen, rcc) read only the module's own
+  # files and, through the modules it links, their type data; see tavlio_generate_early.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _tavlio_qml_module_generated ${name} ${ARG_PUBLIC_LINKS})")
+endfunction()
+
+# Runs at the end of the folder, after Qt has added the module's last generated source; the
+# modules it links were defined before it, so their early targets exist by now.
+function(_tavlio_qml_module_generated name)
+  get_target_property(_sources ${name} SOURCES)
+  set(_generated "")
+  foreach(_source IN LISTS _sources)
+    get_source_file_property(_is_generated ${_source} GENERATED)
+    if(_is_generated)
+      list(APPEND _generated ${_source})
+    endif()
+  endforeach()
+  set(_modules "")
+  foreach(_link IN LISTS ARGN)
+    if(TARGET ${_link}_generated)
+      list(APPEND _modules ${_link}_generated)
+    endif()
+  endforeach()
+  tavlio_generate_early(${name}_generated OUTPUTS ${_generated} ONLY ${_modules})
+  # The modules that link this one are ordered after its type data through it.
+  add_dependencies(${name} ${name}_generated)
 endfunction()

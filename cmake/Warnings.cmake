@@ -57,6 +57,22 @@ if(TAVLIO_LLD)
   target_link_options(tavlio_flags INTERFACE -fuse-ld=lld)
 endif()
 
+# Ninja runs a target's custom commands only after every target it depends on is built, so a
+# generator that reads nothing but its own inputs still waits for the libraries its target links,
+# and that target's sources, and those of every target linking it, wait for the generator: with
+# the record codings, the records library waited for the codec's, and with Qt's tools, each QML
+# module for the one before. A command that two targets of one folder claim is ordered after what
+# both depend on only, so a target that claims the outputs and depends on just ONLY (targets of
+# the same kind) lets the commands run as soon as their inputs exist. Call it in the folder that
+# adds the commands.
+function(tavlio_generate_early name)
+  cmake_parse_arguments(ARG "" "" "OUTPUTS;ONLY" ${ARGN})
+  add_custom_target(${name} DEPENDS ${ARG_OUTPUTS})
+  foreach(_dependency IN LISTS ARG_ONLY)
+    add_dependencies(${name} ${_dependency})
+  endforeach()
+endfunction()
+
 # Each source folder is one static library; files are picked up by glob so that adding a
 # record family never means touching a shared list.
 function(tavlio_library name dir)
@@ -111,6 +127,7 @@ function(tavlio_library name dir)
               -P ${PROJECT_SOURCE_DIR}/cmake/GenerateCodable.cmake
       DEPENDS ${_headers} ${_out_dir}/codable.list ${PROJECT_SOURCE_DIR}/cmake/GenerateCodable.cmake
       COMMENT "Record codings of ${_dir_name}" VERBATIM)
+    tavlio_generate_early(${name}_codings OUTPUTS ${_outputs})
     list(APPEND _sources ${_outputs})
     set_source_files_properties(${_outputs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
