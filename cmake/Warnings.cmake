@@ -57,14 +57,15 @@ if(TAVLIO_LLD)
   target_link_options(tavlio_flags INTERFACE -fuse-ld=lld)
 endif()
 
-# Ninja runs a target's custom commands only after every target it depends on is built, so a
-# generator that reads nothing but its own inputs still waits for the libraries its target links,
-# and that target's sources, and those of every target linking it, wait for the generator: with
-# the record codings, the records library waited for the codec's, and with Qt's tools, each QML
-# module for the one before. A command that two targets of one folder claim is ordered after what
-# both depend on only, so a target that claims the outputs and depends on just ONLY (targets of
-# the same kind) lets the commands run as soon as their inputs exist. Call it in the folder that
-# adds the commands.
+# Ninja runs a target's custom commands only once every target it depends on is built, and
+# compiles none of its sources, nor those of the targets that link it, before they have run. So a
+# generator that reads only its own inputs waited for every library its target links: the record
+# codings for the codec's library, and each QML module's Qt tools for the libraries and modules
+# before it, so that the modules compiled one after another. When two targets of one folder claim
+# a command, CMake orders it after what both depend on and no more; the target made here claims
+# OUTPUTS and depends on ONLY, so those commands run as soon as their inputs exist. (Were CMake to
+# order such a command after everything instead, the build would only be slower, never wrong.)
+# Call it in the folder that adds the commands.
 function(tavlio_generate_early name)
   cmake_parse_arguments(ARG "" "" "OUTPUTS;ONLY" ${ARGN})
   add_custom_target(${name} DEPENDS ${ARG_OUTPUTS})
