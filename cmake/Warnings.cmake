@@ -17,7 +17,7 @@ if(TAVLIO_SANITIZE)
   set(_instrumented "$<NOT:$<BOOL:$<TARGET_PROPERTY:TAVLIO_UNINSTRUMENTED>>>")
   target_compile_options(tavlio_flags INTERFACE "$<${_instrumented}:-fsanitize=address,undefined>"
     -fno-omit-frame-pointer "$<${_instrumented}:-fno-sanitize-recover=undefined>" -g1)
-  # The harnesses (tests, benchmarks and the service double: TAVLIO_HARNESS, set by
+  # The harnesses (tests, the fuzz target's replay and the service double: TAVLIO_HARNESS, set by
   # tavlio_harness) leave out three of UndefinedBehaviorSanitizer's checks in their own code:
   # null, alignment and vptr instrument every pointer use and every member access of a
   # polymorphic class, which adds about three quarters to the cost of a test source over Qt and
