@@ -27,13 +27,14 @@ function(tavlio_qml_module name dir)
   tavlio_build_shape(${name} ON ON)
   # Qt's tools (moc's type data, the type registrar, qmlcachegen, rcc) read only the module's own
   # files and, through the modules it links, their type data; see tavlio_generate_early.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL _tavlio_qml_module_generated ${name} ${ARG_PUBLIC_LINKS})")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _tavlio_qml_module_generated ${name})")
 endfunction()
 
 # Runs at the end of the folder, after Qt has added the module's last generated source; the
 # modules it links were defined before it, so their early targets exist by now.
 function(_tavlio_qml_module_generated name)
   get_target_property(_sources ${name} SOURCES)
+  get_target_property(_links ${name} LINK_LIBRARIES)
   set(_generated "")
   foreach(_source IN LISTS _sources)
     get_source_file_property(_is_generated ${_source} GENERATED)
@@ -42,7 +43,7 @@ function(_tavlio_qml_module_generated name)
     endif()
   endforeach()
   set(_modules "")
-  foreach(_link IN LISTS ARGN)
+  foreach(_link IN LISTS _links)
     if(TARGET ${_link}_generated)
       list(APPEND _modules ${_link}_generated)
     endif()
