@@ -19,6 +19,8 @@
 #include <QPainterPath>
 #include <QSaveFile>
 
+#include <simdjson.h>
+
 #include "service/ServiceDouble.hpp"
 
 namespace {
@@ -70,15 +72,19 @@ QString userId(const QString& lessonId, int index) {
 }  // namespace
 
 std::vector<QString> DemoData::feedLessonIds(const QString& feedPath) {
-    QFile file(feedPath);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    // simdjson, not QJsonDocument: the tests that ask for the ids run with AddressSanitizer, where a
+    // tree of 40 MB of JSON in Qt's values cost seconds of allocations for 2,500 strings.
+    simdjson::dom::parser parser;
+    simdjson::dom::element feed;
+    if (parser.load(feedPath.toStdString()).get(feed)) return {};
+    simdjson::dom::array lessons;
+    if (feed["lessons"].get(lessons)) return {};
     std::vector<QString> ids;
-    const QJsonArray lessons =
-        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("lessons")).toArray();
-    ids.reserve(std::size_t(lessons.size()));
-    for (const auto& lesson : lessons) {
-        const QString id = lesson.toObject().value(QStringLiteral("id")).toString();
-        if (!id.isEmpty()) ids.push_back(id);
+    ids.reserve(lessons.size());
+    for (simdjson::dom::element lesson : lessons) {
+        std::string_view id;
+        if (!lesson["id"].get(id) && !id.empty())
+            ids.push_back(QString::fromUtf8(id.data(), qsizetype(id.size())));
     }
     return ids;
 }

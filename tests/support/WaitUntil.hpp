@@ -5,22 +5,32 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "Codec/Codec.hpp"
 #include "service/ServiceDouble.hpp"
 
 namespace testing_support {
 
+// Between checks the thread sleeps in the event dispatcher, woken by the next event or by a tick
+// whose interval doubles from 1 ms to 32 ms: a wait for work on another thread or in another
+// process (decoding the demo feed, a reply from the program under test) then costs no processor,
+// where polling every millisecond took a core from the very work it waited for. A condition that
+// an event makes true is still seen at once.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    QTimer tick;
+    int interval = 1;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (interval < 32) tick.start(interval *= 2);
+    });
+    tick.start(interval);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
