@@ -27,6 +27,13 @@ if(TAVLIO_SANITIZE)
   target_compile_options(tavlio_flags INTERFACE
     "$<$<AND:${_instrumented},$<BOOL:$<TARGET_PROPERTY:TAVLIO_HARNESS>>>:-fno-sanitize=null,alignment,vptr>")
   target_link_options(tavlio_flags INTERFACE -fsanitize=address,undefined)
+  # The test, benchmark and fixture executables link at a fixed address: as position-independent
+  # executables, mac_tests alone carried 2.7 million relative relocations (66 MB), which the
+  # loader applied at each of its many starts, 0.25 s of processor each. The program itself
+  # stays position-independent.
+  set(_tooling "$<OR:$<BOOL:$<TARGET_PROPERTY:TAVLIO_HARNESS>>,$<BOOL:$<TARGET_PROPERTY:TAVLIO_UNINSTRUMENTED>>>")
+  target_link_options(tavlio_flags INTERFACE
+    "$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,${_tooling}>:-no-pie>")
 endif()
 
 # The tools that write fixtures at build time run instrumented record code in a sanitizer build;
