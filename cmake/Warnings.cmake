@@ -21,11 +21,13 @@ if(TAVLIO_SANITIZE)
   # tavlio_harness) leave out three of UndefinedBehaviorSanitizer's checks in their own code:
   # null, alignment and vptr instrument every pointer use and every member access of a
   # polymorphic class, which adds about three quarters to the cost of a test source over Qt and
-  # the coroutines.
-  # Everything under src/ keeps all of them, AddressSanitizer covers the harnesses' memory, and a
-  # null dereference there still stops the test with a report.
+  # the coroutines. They also leave out AddressSanitizer's use-after-scope poisoning of their own
+  # locals: a test body's many short-lived temporaries (strings, Qt values, matchers) made it
+  # another 30-40% of a test source's compile time.
+  # Everything under src/ keeps all of them, AddressSanitizer covers the harnesses' heap and the
+  # bounds of their stack, and a null dereference there still stops the test with a report.
   target_compile_options(tavlio_flags INTERFACE
-    "$<$<AND:${_instrumented},$<BOOL:$<TARGET_PROPERTY:TAVLIO_HARNESS>>>:-fno-sanitize=null,alignment,vptr>")
+    "$<$<AND:${_instrumented},$<BOOL:$<TARGET_PROPERTY:TAVLIO_HARNESS>>>:-fno-sanitize=null,alignment,vptr;-fno-sanitize-address-use-after-scope>")
   target_link_options(tavlio_flags INTERFACE -fsanitize=address,undefined)
   # The test, benchmark and fixture executables link at a fixed address: as position-independent
   # executables, mac_tests alone carried 2.7 million relative relocations (66 MB), which the
