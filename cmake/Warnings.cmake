@@ -14,7 +14,9 @@ if(TAVLIO_SANITIZE)
   # made every object, link and test start several times heavier.
   # A target whose TAVLIO_UNINSTRUMENTED property is true (tavlio_uninstrumented) is left out of
   # the instrumentation and only links the runtimes.
-  set(_instrumented "$<NOT:$<BOOL:$<TARGET_PROPERTY:TAVLIO_UNINSTRUMENTED>>>")
+  set(_uninstrumented "$<BOOL:$<TARGET_PROPERTY:TAVLIO_UNINSTRUMENTED>>")
+  set(_instrumented "$<NOT:${_uninstrumented}>")
+  set(_harness "$<BOOL:$<TARGET_PROPERTY:TAVLIO_HARNESS>>")
   target_compile_options(tavlio_flags INTERFACE "$<${_instrumented}:-fsanitize=address,undefined>"
     -fno-omit-frame-pointer "$<${_instrumented}:-fno-sanitize-recover=undefined>" -g1)
   # The harnesses (tests, the fuzz target's replay and the service double: TAVLIO_HARNESS, set by
@@ -22,20 +24,19 @@ if(TAVLIO_SANITIZE)
   # null, alignment and vptr instrument every pointer use and every member access of a
   # polymorphic class, which adds about three quarters to the cost of a test source over Qt and
   # the coroutines. They also leave out AddressSanitizer's use-after-scope poisoning of their own
-  # locals: a test body's many short-lived temporaries (strings, Qt values, matchers) made it
-  # another 30-40% of a test source's compile time.
+  # locals: a test body's many short-lived temporaries (strings, Qt values, matchers) made a batch
+  # of tests compile up to 40% longer (the shell's), 5-10% for most others.
   # Everything under src/ keeps all of them, AddressSanitizer covers the harnesses' heap and the
   # bounds of their stack, and a null dereference there still stops the test with a report.
   target_compile_options(tavlio_flags INTERFACE
-    "$<$<AND:${_instrumented},$<BOOL:$<TARGET_PROPERTY:TAVLIO_HARNESS>>>:-fno-sanitize=null,alignment,vptr;-fno-sanitize-address-use-after-scope>")
+    "$<$<AND:${_instrumented},${_harness}>:-fno-sanitize=null,alignment,vptr;-fno-sanitize-address-use-after-scope>")
   target_link_options(tavlio_flags INTERFACE -fsanitize=address,undefined)
   # The test, benchmark and fixture executables link at a fixed address: as position-independent
   # executables, mac_tests alone carried 2.7 million relative relocations (66 MB), which the
   # loader applied at each of its many starts, 0.25 s of processor each. The program itself
   # stays position-independent.
-  set(_tooling "$<OR:$<BOOL:$<TARGET_PROPERTY:TAVLIO_HARNESS>>,$<BOOL:$<TARGET_PROPERTY:TAVLIO_UNINSTRUMENTED>>>")
   target_link_options(tavlio_flags INTERFACE
-    "$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,${_tooling}>:-no-pie>")
+    "$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<OR:${_harness},${_uninstrumented}>>:-no-pie>")
 endif()
 
 # The tools that write fixtures at build time run instrumented record code in a sanitizer build;

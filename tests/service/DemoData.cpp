@@ -76,7 +76,7 @@ std::vector<QString> DemoData::feedLessonIds(const QString& feedPath) {
     // tree of 40 MB of JSON in Qt's values cost seconds of allocations for 2,500 strings.
     simdjson::dom::parser parser;
     simdjson::dom::element feed;
-    if (parser.load(feedPath.toStdString()).get(feed)) return {};
+    if (parser.load(QFile::encodeName(feedPath).toStdString()).get(feed)) return {};
     simdjson::dom::array lessons;
     if (feed["lessons"].get(lessons)) return {};
     std::vector<QString> ids;
