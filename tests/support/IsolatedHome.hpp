@@ -25,6 +25,9 @@ public:
         QStandardPaths::setTestModeEnabled(true);
     }
 
+    // For a process that ends without running destructors.
+    void remove() { home_.remove(); }
+
 private:
     QTemporaryDir home_{QDir::tempPath() + QStringLiteral("/tavlio-test-home-XXXXXX")};
 };
