@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -149,5 +150,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    // Ends before the sound library's teardown, whose event thread now and then failed its own
+    // assertion there under Qt's audio backend (as in tests/support/QtGuiTestMain.cpp).
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
