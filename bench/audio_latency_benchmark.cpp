@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -24,6 +23,7 @@
 #include "Foundation/Console.hpp"
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
 #include "service/ServiceDouble.hpp"
+#include "support/EndProcess.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace {
@@ -150,8 +150,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // Ends before the sound library's teardown, whose event thread now and then failed its own
-    // assertion there under Qt's audio backend (as in tests/support/QtGuiTestMain.cpp).
-    std::fflush(nullptr);
-    std::_Exit(0);
+    // It plays through Qt's audio backend: no teardown after it (see support/EndProcess.hpp).
+    testing_support::endProcess(0);
 }
