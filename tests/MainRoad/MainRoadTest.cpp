@@ -199,7 +199,7 @@ void signInWithGoogle(World& w) {
 
 void shelvesShowTheFeed(World& w) {
     ASSERT_TRUE(w.showsSoon(QStringLiteral("shelvesScreen"), 30000));
-    ASSERT_TRUE(w.goneSoon(QStringLiteral("shelvesLoading"), 60000));
+    ASSERT_TRUE(w.goneSoon(QStringLiteral("shelvesLoading"), testing_support::kWholeFeedMs));
     EXPECT_FALSE(w.shows(QStringLiteral("shelvesError")));
     EXPECT_FALSE(w.shows(QStringLiteral("shelvesEmpty")));
     EXPECT_TRUE(w.wasServed(QStringLiteral("GET /lessons/feed")));

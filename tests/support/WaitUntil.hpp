@@ -35,6 +35,11 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     return true;
 }
 
+// How long a test waits for something that needs the whole demo feed (2,500 lessons, 40 MB)
+// decoded: a few seconds alone in a sanitizer build, but half a minute and more when the suite's
+// other processes load every core of a slower machine. Only a failing test waits this long.
+inline constexpr int kWholeFeedMs = 120000;
+
 // Lets queued work run for a while (to show that nothing is sent).
 inline void settle(int ms = 150) {
     waitUntil([] { return false; }, ms);

@@ -722,7 +722,7 @@ TEST_F(ShelvesOverTheDemoTest, TheThreeShelvesAreListsOfTheFeedsLessons) {
     QAbstractItemModelTester recent(screen.recent(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(screen.feed()->loading());
     screen.appear();
-    ASSERT_TRUE(waitUntil([&] { return screen.feed()->hasLoadedOnce(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return screen.feed()->hasLoadedOnce(); }, testing_support::kWholeFeedMs));
     EXPECT_EQ(screen.feed()->lessonCount(), 2500);
 
     EXPECT_EQ(screen.forYou()->count(), 5);
@@ -761,7 +761,7 @@ TEST_F(ShelvesOverTheDemoTest, TheThreeShelvesAreListsOfTheFeedsLessons) {
 
     // A reload that changes nothing shown leaves the rows; the reveal count stays.
     screen.feed()->retry();
-    ASSERT_TRUE(waitUntil([&] { return !screen.feed()->isLoading(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !screen.feed()->isLoading(); }, testing_support::kWholeFeedMs));
     EXPECT_EQ(screen.newReleases()->count(), available);
 }
 
@@ -770,7 +770,7 @@ TEST_F(ShelvesOverTheDemoTest, TheCompletersOpenTheLessonsCompletionsAndTheMenuS
     EXPECT_EQ(screen.accountName(), "Mina Park");
     EXPECT_EQ(screen.accountEmail(), "mina@example.com");
     screen.appear();
-    ASSERT_TRUE(waitUntil([&] { return screen.feed()->hasLoadedOnce(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return screen.feed()->hasLoadedOnce(); }, testing_support::kWholeFeedMs));
     const LessonRef lesson = screen.feed()->heroLessons()[1];
     QSignalSpy presented(&screen, &ShelvesScreenModel::presentedLessonChanged);
     screen.openCompletions(QString::fromStdString(lesson->id));

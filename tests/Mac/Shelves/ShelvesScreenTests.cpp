@@ -125,7 +125,7 @@ TEST_F(ShelvesScreenTest, AFailedLoadOffersRetryWhichBringsTheShelves) {
     QQuickItem* retry = item("shelvesRetry");
     retry->forceActiveFocus();
     QTest::keyClick(window.get(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kWholeFeedMs));
     EXPECT_FALSE(shows("shelvesError"));
     EXPECT_FALSE(shows("shelvesLoading"));
 }
@@ -146,7 +146,7 @@ TEST_F(ShelvesScreenTest, AFeedWithNothingToShelveSaysSo) {
 TEST_F(ShelvesScreenTest, TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheCompletions) {
     installDemo();
     ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kWholeFeedMs));
     ASSERT_TRUE(waitUntil([&] { return picturesLoaded("forYouShelf") && picturesLoaded("newReleasesShelf"); }, 20000));
     const QImage full = screens::picture(*window, "shelves-full");
     EXPECT_TRUE(shows("newReleasesShelf"));
@@ -215,7 +215,7 @@ TEST_F(ShelvesScreenTest, TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheComplet
 TEST_F(ShelvesScreenTest, EveryControlIsReachableByKeyboardAndNamed) {
     installDemo();
     ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kWholeFeedMs));
     QAccessible::setActive(true);
     testing_support::settle(100);
     int controls = 0;
