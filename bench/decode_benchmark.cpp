@@ -1,7 +1,7 @@
 // Decode throughput of large service bodies beside simdjson's parse-only throughput of the same
 // bytes, which is the ceiling any typed decode over its DOM can reach.
 //
-//   build-rel/bench/bench_decode --benchmark_repetitions=5
+//   build-rel/bench/bench_decode --benchmark_repetitions=5 [--fixtures=DIR]
 //
 // After the runs a table gives, per body, the median throughput of parse-only and typed decode
 // measured in this run and their ratio, and encoding beside typed decoding where both ran; then
@@ -293,9 +293,13 @@ BENCHMARK(BM_ContentItemsOnDemandReadAll)->Unit(benchmark::kMillisecond);
 void BM_ContentItemsEncode(benchmark::State& state) { typedEncode<ContentPage>(state, contentBody()); }
 BENCHMARK(BM_ContentItemsEncode)->Unit(benchmark::kMillisecond);
 
+// Where the generator's fixtures are read from: the build's own unless --fixtures=DIR names
+// another (the test suite's single run reads the small ones).
+std::string generatedFixturesDir = TAVLIO_GENERATED_FIXTURES_DIR;
+
 // A fixture the generator writes at build time, read whole.
 std::string generatedBody(const char* name) {
-    std::ifstream file(std::string(TAVLIO_GENERATED_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream file(generatedFixturesDir + "/" + name, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
@@ -449,6 +453,14 @@ BENCHMARK(BM_AccountSnapshotEncode)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ours taken out before the library reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with("--fixtures=")) generatedFixturesDir = argument.substr(std::string_view("--fixtures=").size());
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

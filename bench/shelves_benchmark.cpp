@@ -253,7 +253,10 @@ int main(int argc, char** argv) {
     {
         const API::Lessons::LessonsFeedResponse feed = testing_support::await(API::Lessons::feed(), 120000);
         feedMegabytes = residentMegabytes() - beforeFeed;
-        if (feed.lessons.size() != 2500) std::fprintf(stderr, "bench_shelves: %zu lessons\n", feed.lessons.size());
+        if (feed.lessons.empty()) {
+            std::fprintf(stderr, "bench_shelves: the feed decoded again holds no lessons\n");
+            return 1;
+        }
     }
 
     std::printf("launch_to_shelves_ms %.1f\n", launchMs);
