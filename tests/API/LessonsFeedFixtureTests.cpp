@@ -2,6 +2,7 @@
 
 #include "API/APIClientFixture.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
+#include "support/WaitUntil.hpp"
 
 namespace {
 
@@ -14,7 +15,8 @@ TEST_F(APIClientTest, TheGeneratedLessonsFeedDecodesThroughThePipeline) {
     QString error;
     ASSERT_TRUE(server.loadFixtures(TAVLIO_GENERATED_FIXTURES_DIR, &error)) << error.toStdString();
     const auto feed =
-        await(APIClient::fetch<API::Lessons::LessonsFeedResponse>({.path = APIClient::path("/lessons/feed")}));
+        await(APIClient::fetch<API::Lessons::LessonsFeedResponse>({.path = APIClient::path("/lessons/feed")}),
+              testing_support::kWholeFeedMs);
     EXPECT_EQ(feed.lessons.size(), 2500u);
     ASSERT_TRUE(feed.shelves);
     EXPECT_FALSE(feed.shelves->hero.empty());
