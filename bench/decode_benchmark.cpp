@@ -454,10 +454,11 @@ BENCHMARK(BM_AccountSnapshotEncode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Ours taken out before the library reads the rest.
+    constexpr std::string_view fixturesFlag = "--fixtures=";
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
-        if (argument.starts_with("--fixtures=")) generatedFixturesDir = argument.substr(std::string_view("--fixtures=").size());
+        if (argument.starts_with(fixturesFlag)) generatedFixturesDir = argument.substr(fixturesFlag.size());
         else argv[kept++] = argv[i];
     }
     argc = kept;

@@ -1,8 +1,8 @@
-// The shelves with the 2,500-lesson demo feed, offscreen: launch to the first frame that shows
-// the shelves (a signed-in person's window: the account check, the feed, the cards), the
-// process's peak and settled resident memory and how much of it the decoded feed is, and the
-// frame times of scrolling the shelves end to end. The service double runs in a process of its
-// own (the demo backend), so its copy of the feed is not counted here.
+// The shelves with the demo feed (2,500 lessons, or those of --fixtures DIR), offscreen: launch
+// to the first frame that shows the shelves (a signed-in person's window: the account check, the
+// feed, the cards), the process's peak and settled resident memory and how much of it the decoded
+// feed is, and the frame times of scrolling the shelves end to end. The service double runs in a
+// process of its own (the demo backend), so its copy of the feed is not counted here.
 //
 //   build-rel/bench/bench_shelves [--double PATH-TO-tavlio-service] [--fixtures DIR]
 
