@@ -32,8 +32,9 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     ServiceDouble service;
     ASSERT_TRUE(service.listen());
     IdentityDouble identity{service};
-    // The demo's feed, pictures and completions; the account check is this test's own.
-    ASSERT_TRUE(DemoData::install(service, QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR)));
+    // The demo's feed, pictures and completions, at 100 lessons (the whole feed's shelves are the
+    // shelves tests' and the main road's); the account check is this test's own.
+    ASSERT_TRUE(DemoData::install(service, QStringLiteral(TAVLIO_SMALL_FIXTURES_DIR)));
     TestBrowser browser;
     int acceptedChecks = 0;
     service.setHandler("GET", "/account", [&](const ServiceDouble::Request& request) {
@@ -86,7 +87,7 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     QTest::keyClick(window, Qt::Key_Escape);
 
     // The shelves, and a lesson's completions from its card.
-    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "forYouShelf"); }, testing_support::kWholeFeedMs));
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "forYouShelf"); }, 30000));
     ASSERT_TRUE(waitUntil([&] { return !screens::shows(*window, "signOutMenuItem"); }));
     QQuickItem* completers = nullptr;
     std::function<void(QQuickItem*)> findShown = [&](QQuickItem* at) {

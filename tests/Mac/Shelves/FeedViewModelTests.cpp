@@ -700,9 +700,9 @@ protected:
     void SetUp() override {
         FeedModelTest::SetUp();
         QString error;
-        ASSERT_TRUE(DemoData::install(service, QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR), &error))
-            << error.toStdString();
+        ASSERT_TRUE(DemoData::install(service, QString::fromUtf8(demoDirectory()), &error)) << error.toStdString();
     }
+    virtual const char* demoDirectory() const { return TAVLIO_GENERATED_FIXTURES_DIR; }
     ShelvesScreenModel::Environment screenEnvironment() {
         ShelvesScreenModel::Environment e;
         e.feed = environment();
@@ -765,12 +765,20 @@ TEST_F(ShelvesOverTheDemoTest, TheThreeShelvesAreListsOfTheFeedsLessons) {
     EXPECT_EQ(screen.newReleases()->count(), available);
 }
 
-TEST_F(ShelvesOverTheDemoTest, TheCompletersOpenTheLessonsCompletionsAndTheMenuShowsTheIdentity) {
+// The same demo at 100 lessons, for what does not depend on the feed's size: decoding the whole
+// demo is most of a sanitizer build's time here.
+class ShelvesOverASmallDemoTest : public ShelvesOverTheDemoTest {
+protected:
+    const char* demoDirectory() const override { return TAVLIO_SMALL_FIXTURES_DIR; }
+};
+
+TEST_F(ShelvesOverASmallDemoTest, TheCompletersOpenTheLessonsCompletionsAndTheMenuShowsTheIdentity) {
     ShelvesScreenModel screen(screenEnvironment());
     EXPECT_EQ(screen.accountName(), "Mina Park");
     EXPECT_EQ(screen.accountEmail(), "mina@example.com");
     screen.appear();
-    ASSERT_TRUE(waitUntil([&] { return screen.feed()->hasLoadedOnce(); }, testing_support::kWholeFeedMs));
+    ASSERT_TRUE(waitUntil([&] { return screen.feed()->hasLoadedOnce(); }, 30000));
+    ASSERT_GE(screen.feed()->heroLessons().size(), 2u);
     const LessonRef lesson = screen.feed()->heroLessons()[1];
     QSignalSpy presented(&screen, &ShelvesScreenModel::presentedLessonChanged);
     screen.openCompletions(QString::fromStdString(lesson->id));

@@ -51,11 +51,14 @@ protected:
             })"))
             << error.toStdString();
     }
-    void installDemo() {
+    // The whole demo (2,500 lessons), or the same demo at 100 lessons for the tests whose
+    // subject is not the feed's size: decoding 40 MB is most of a sanitizer build's time here.
+    void installDemo(const char* directory = TAVLIO_GENERATED_FIXTURES_DIR) {
         QString failure;
-        ASSERT_TRUE(DemoData::install(server, QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR), &failure))
-            << failure.toStdString();
+        ASSERT_TRUE(DemoData::install(server, QString::fromUtf8(directory), &failure)) << failure.toStdString();
     }
+    static constexpr const char* kSmallDemo = TAVLIO_SMALL_FIXTURES_DIR;
+    static constexpr int kSmallFeedMs = 30000;
     bool shows(const char* name) { return screens::shows(*window, QString::fromLatin1(name)); }
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
@@ -111,7 +114,7 @@ TEST_F(ShelvesScreenTest, WhileTheFirstLoadRunsTheScreenShowsItsProgress) {
 }
 
 TEST_F(ShelvesScreenTest, AFailedLoadOffersRetryWhichBringsTheShelves) {
-    installDemo();
+    installDemo(kSmallDemo);
     ServiceDouble::Response down = ServiceDouble::Response::json(R"({"message": "down"})", 503);
     server.setRoute("GET", "/lessons/feed", down);
     ASSERT_NO_FATAL_FAILURE(open());
@@ -121,11 +124,11 @@ TEST_F(ShelvesScreenTest, AFailedLoadOffersRetryWhichBringsTheShelves) {
     EXPECT_EQ(screens::text(*window, "shelvesRetry"), "Retry");
     EXPECT_FALSE(shows("shelvesLoading"));
 
-    installDemo();  // the feed is back
+    installDemo(kSmallDemo);  // the feed is back
     QQuickItem* retry = item("shelvesRetry");
     retry->forceActiveFocus();
     QTest::keyClick(window.get(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kWholeFeedMs));
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, kSmallFeedMs));
     EXPECT_FALSE(shows("shelvesError"));
     EXPECT_FALSE(shows("shelvesLoading"));
 }
@@ -213,9 +216,9 @@ TEST_F(ShelvesScreenTest, TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheComplet
 }
 
 TEST_F(ShelvesScreenTest, EveryControlIsReachableByKeyboardAndNamed) {
-    installDemo();
+    installDemo(kSmallDemo);
     ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kWholeFeedMs));
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, kSmallFeedMs));
     QAccessible::setActive(true);
     testing_support::settle(100);
     int controls = 0;
