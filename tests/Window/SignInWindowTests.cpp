@@ -87,7 +87,7 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     QTest::keyClick(window, Qt::Key_Escape);
 
     // The shelves, and a lesson's completions from its card.
-    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "forYouShelf"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "forYouShelf"); }, testing_support::kSmallFeedMs));
     ASSERT_TRUE(waitUntil([&] { return !screens::shows(*window, "signOutMenuItem"); }));
     QQuickItem* completers = nullptr;
     std::function<void(QQuickItem*)> findShown = [&](QQuickItem* at) {

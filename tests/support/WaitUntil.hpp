@@ -39,6 +39,8 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
 // decoded: a few seconds alone in a sanitizer build, but half a minute and more when the suite's
 // other processes load every core of a slower machine. Only a failing test waits this long.
 inline constexpr int kWholeFeedMs = 120000;
+// The same for the demo at 100 lessons (fixtures/small), which decodes in well under a second.
+inline constexpr int kSmallFeedMs = 30000;
 
 // Lets queued work run for a while (to show that nothing is sent).
 inline void settle(int ms = 150) {

@@ -777,7 +777,7 @@ TEST_F(ShelvesOverASmallDemoTest, TheCompletersOpenTheLessonsCompletionsAndTheMe
     EXPECT_EQ(screen.accountName(), "Mina Park");
     EXPECT_EQ(screen.accountEmail(), "mina@example.com");
     screen.appear();
-    ASSERT_TRUE(waitUntil([&] { return screen.feed()->hasLoadedOnce(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return screen.feed()->hasLoadedOnce(); }, testing_support::kSmallFeedMs));
     ASSERT_GE(screen.feed()->heroLessons().size(), 2u);
     const LessonRef lesson = screen.feed()->heroLessons()[1];
     QSignalSpy presented(&screen, &ShelvesScreenModel::presentedLessonChanged);

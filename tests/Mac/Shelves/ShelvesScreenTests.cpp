@@ -58,7 +58,6 @@ protected:
         ASSERT_TRUE(DemoData::install(server, QString::fromUtf8(directory), &failure)) << failure.toStdString();
     }
     static constexpr const char* kSmallDemo = TAVLIO_SMALL_FIXTURES_DIR;
-    static constexpr int kSmallFeedMs = 30000;
     bool shows(const char* name) { return screens::shows(*window, QString::fromLatin1(name)); }
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
@@ -128,7 +127,7 @@ TEST_F(ShelvesScreenTest, AFailedLoadOffersRetryWhichBringsTheShelves) {
     QQuickItem* retry = item("shelvesRetry");
     retry->forceActiveFocus();
     QTest::keyClick(window.get(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, kSmallFeedMs));
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
     EXPECT_FALSE(shows("shelvesError"));
     EXPECT_FALSE(shows("shelvesLoading"));
 }
@@ -218,7 +217,7 @@ TEST_F(ShelvesScreenTest, TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheComplet
 TEST_F(ShelvesScreenTest, EveryControlIsReachableByKeyboardAndNamed) {
     installDemo(kSmallDemo);
     ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, kSmallFeedMs));
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
     QAccessible::setActive(true);
     testing_support::settle(100);
     int controls = 0;
