@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -297,9 +299,15 @@ BENCHMARK(BM_ContentItemsEncode)->Unit(benchmark::kMillisecond);
 // another (the test suite's single run reads the small ones).
 std::string generatedFixturesDir = TAVLIO_GENERATED_FIXTURES_DIR;
 
-// A fixture the generator writes at build time, read whole.
+// A fixture the generator writes at build time, read whole. A folder without it (a mistyped
+// --fixtures) is said as such, not left to fail as a body that is not JSON.
 std::string generatedBody(const char* name) {
-    std::ifstream file(generatedFixturesDir + "/" + name, std::ios::binary);
+    const std::string path = generatedFixturesDir + "/" + name;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "bench_decode: no fixture at %s\n", path.c_str());
+        std::exit(1);
+    }
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
