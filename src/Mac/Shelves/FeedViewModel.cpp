@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <QTimer>
+
 #include "API/Lessons.hpp"
 #include "API/Timing.hpp"
 #include "Config/Process.hpp"
@@ -101,7 +103,10 @@ void FeedViewModel::bootstrap(std::optional<LessonsFeedResponse> initial) {
         setHasLoadedOnce(true);
         return;
     }
-    auto running = load();
+    // The load is a task of its own, run from the event loop: bootstrap returns before it has
+    // begun, so the screen first draws the model as it was made and isLoading turns true only
+    // when the task runs. A model gone before then starts nothing.
+    QTimer::singleShot(0, this, [this] { auto running = load(); });
 }
 
 void FeedViewModel::retry() { auto running = load(); }

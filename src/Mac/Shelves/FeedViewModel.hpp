@@ -123,7 +123,7 @@ public:
 
     // ---- Loading
     // Once per model: restores the selections, then applies initial (no request) or, without
-    // one, starts a load.
+    // one, starts a load that runs from the event loop after bootstrap has returned.
     void bootstrap(std::optional<API::Lessons::LessonsFeedResponse> initial);
     Q_INVOKABLE void bootstrap() { bootstrap(std::optional<API::Lessons::LessonsFeedResponse>()); }
     // Fetches the feed and applies it; a failure is printed and leaves the feed as it was. Does

@@ -175,6 +175,35 @@ TEST_F(FeedModelTest, BootstrapWithoutAResponseLoadsOnceFromTheService) {
     EXPECT_FALSE(model.empty());
 }
 
+TEST_F(FeedModelTest, BootstrapReturnsBeforeTheLoadItStartsHasBegun) {
+    answerFeed(feedOf(makeLessons({{"a"}}), shelvesOf({"a"}, {}, {})), 200);
+    FeedViewModel model(environment());
+    QSignalSpy loading(&model, &FeedViewModel::isLoadingChanged);
+    model.bootstrap();
+    // Nothing stored: the selections come back empty, and the started task has not run yet.
+    EXPECT_TRUE(model.didBootstrap());
+    EXPECT_TRUE(model.selections().empty());
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(loading.count(), 0);
+    EXPECT_EQ(service.requests().size(), 0u);
+    // The screen shows its progress meanwhile, never the error.
+    EXPECT_TRUE(model.loading());
+    EXPECT_FALSE(model.hasError());
+    ASSERT_TRUE(waitUntil([&] { return model.isLoading(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return model.hasLoadedOnce() && !model.isLoading(); }, 15000));
+    EXPECT_EQ(requestsTo("/lessons/feed"), 1);
+}
+
+TEST_F(FeedModelTest, AModelGoneBeforeItsStartedLoadRunsSendsNothing) {
+    answerFeed(feedOf(makeLessons({{"a"}})));
+    {
+        FeedViewModel gone(environment());
+        gone.bootstrap();
+    }
+    testing_support::settle(300);
+    EXPECT_EQ(requestsTo("/lessons/feed"), 0);
+}
+
 TEST_F(FeedModelTest, AFailedFirstLoadIsAnErrorThatRetryReplacesWithTheShelves) {
     service.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(R"({"message": "down"})", 503));
     FeedViewModel model(environment());
