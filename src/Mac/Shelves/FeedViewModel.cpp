@@ -252,7 +252,14 @@ std::vector<LessonRef> FeedViewModel::orderedLessons() const {
     if (auto found = orderings_.find(selectionKey()); found != orderings_.end()) ids = &found->second;
     else if (auto fallback = orderings_.find(defaultSelectionKey()); fallback != orderings_.end())
         ids = &fallback->second;
-    if (!ids) return lessons_;
+    // Without either ordering, the server's order of ids; every id is still looked up, so a
+    // lesson listed twice under one id shows as the later of them wherever the id occurs.
+    std::vector<std::string> serverOrder;
+    if (!ids) {
+        serverOrder.reserve(lessons_.size());
+        for (const LessonRef& lesson : lessons_) serverOrder.push_back(lesson->id);
+        ids = &serverOrder;
+    }
     std::vector<LessonRef> result;
     result.reserve(ids->size());
     for (const std::string& id : *ids)

@@ -402,6 +402,47 @@ TEST_F(FeedModelTest, OfTwoLessonsWithOneIdTheLaterIsTheOneLookedUp) {
     EXPECT_FALSE(model.lesson("missing"));
 }
 
+// The lessons as ids, a completed one marked "*": which of two lessons of one id shows.
+std::vector<std::string> marked(const std::vector<LessonRef>& lessons) {
+    std::vector<std::string> out;
+    for (const LessonRef& lesson : lessons) out.push_back(lesson->id + (lesson->isCompleted ? "*" : ""));
+    return out;
+}
+
+TEST_F(FeedModelTest, OrderedLessonsLookEveryIdUpWhicheverListNamesThem) {
+    struct Case {
+        const char* name;
+        std::vector<FeedFilterDefinition> filters;
+        std::optional<std::string> selection;  // the "level" filter's, when set
+        std::map<std::string, std::vector<std::string>> orderings;
+        std::vector<std::string> expected;
+    };
+    const FeedFilterDefinition level{"level", "Level", "all", {{"all", "All"}, {"beginner", "Beginner"}}};
+    const std::vector<Case> cases = {
+        {"no ordering at all: the server's order, drafts included", {}, {}, {}, {"a*", "b", "a*", "c"}},
+        {"orderings under other keys only", {level}, {}, {{"level=advanced", {"c"}}}, {"a*", "b", "a*", "c"}},
+        {"the selection's own ordering", {level}, "beginner",
+         {{"level=beginner", {"c", "a"}}, {"level=all", {"b"}}}, {"c", "a*"}},
+        {"the defaults' ordering when the selection has none", {level}, "beginner",
+         {{"level=all", {"a", "missing", "c", "a"}}}, {"a*", "c", "a*"}},
+        {"no filters: the empty key", {}, {}, {{"", {"b", "a"}}}, {"b", "a*"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two lessons share the id "a": the later, completed one is the one shown.
+        LessonsFeedResponse feed = feedOf(makeLessons({{"a"}, {"b", false, {}, {}, true}, {"a", true}, {"c"}}));
+        feed.filters = c.filters;
+        feed.orderings = c.orderings;
+        UserDefaults store{std::filesystem::path()};
+        FeedViewModel model(environment(&store));
+        model.bootstrap(feed);
+        if (c.selection) model.setSelection(*c.selection, "level");
+        EXPECT_EQ(marked(model.orderedLessons()), c.expected);
+        // The shelves' fallback without a layout shows the same.
+        EXPECT_EQ(marked(model.newLessons()), c.expected);
+    }
+}
+
 TEST_F(FeedModelTest, ResumeDaysChangeOnlyWithAConfiguration) {
     FeedViewModel model(environment());
     model.apply(feedOf(makeLessons({{"a"}})));
