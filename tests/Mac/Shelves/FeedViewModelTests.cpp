@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -871,6 +872,150 @@ TEST_F(ShelvesOverASmallDemoTest, TheCompletersOpenTheLessonsCompletionsAndTheMe
     EXPECT_FALSE(anonymous.hasAccountEmail());
     anonymous.signOut();
     EXPECT_EQ(signOuts, 1);
+}
+
+TEST_F(FeedModelTest, SeeMoreShowsWhileRowsRemainCountingRowsNotLessons) {
+    struct Case {
+        const char* name;
+        std::vector<std::optional<std::string>> groups;  // one lesson each, its video group
+        int rowsBefore;
+        bool seeMoreBefore;
+        int rowsAfterTap;  // after one "See more", when it shows
+    };
+    const std::optional<std::string> none;
+    const std::vector<Case> cases = {
+        {"exactly six rows", {none, none, none, none, none, none}, 6, false, 0},
+        {"seven rows", {none, none, none, none, none, none, none}, 6, true, 7},
+        {"seven lessons, two parts of one video: six rows", {"g", "g", none, none, none, none, none}, 6, false, 0},
+        {"eight lessons, two parts of one video: seven rows", {none, "g", "g", none, none, none, none, none}, 6,
+         true, 7},
+        {"twelve rows", std::vector<std::optional<std::string>>(12, none), 6, true, 12},
+        {"thirteen rows", std::vector<std::optional<std::string>>(13, none), 6, true, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRecordingTracker tracker;
+        std::vector<TutorLesson> lessons;
+        std::vector<std::string> fresh;
+        for (std::size_t i = 0; i < c.groups.size(); ++i) {
+            lessons.push_back(makeLesson({"n" + std::to_string(i), false, c.groups[i]}));
+            fresh.push_back(lessons.back().id);
+        }
+        ShelvesScreenModel::Environment e;
+        e.feed = environment();
+        ShelvesScreenModel screen(e);
+        QAbstractItemModelTester tester(screen.newReleases(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        screen.feed()->bootstrap(feedOf(lessons, shelvesOf({}, fresh, {})));
+        EXPECT_EQ(screen.newReleases()->count(), c.rowsBefore);
+        EXPECT_EQ(screen.newReleases()->canRevealMore(), c.seeMoreBefore);
+        if (!c.seeMoreBefore) continue;
+        screen.revealMoreNewReleases();
+        EXPECT_EQ(screen.newReleases()->count(), c.rowsAfterTap);
+        EXPECT_EQ(screen.newReleases()->canRevealMore(), int(c.groups.size()) > 12 && c.rowsAfterTap == 12);
+        ASSERT_EQ(tracker->events.size(), 1u);
+        EXPECT_EQ(tracker->events[0].properties.at("revealed_count"), JSONValue(12));
+    }
+}
+
+TEST_F(FeedModelTest, StoredSelectionsAndSeenLessonsOfTheWrongFormAreSetAsideNotTrusted) {
+    // The defaults file as another version, or a person, may have left it.
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    const std::vector<Case> cases = {
+        {"numbers", R"({"feedFilterSelections": 5, "seenFeedLessonIds": 7})"},
+        {"a list for the selections, a map for the seen ids",
+         R"({"feedFilterSelections": ["level", "beginner"], "seenFeedLessonIds": {"a": "b"}})"},
+        {"one value that is no text",
+         R"({"feedFilterSelections": {"level": "beginner", "type": 3}, "seenFeedLessonIds": ["a", 2]})"},
+        {"nested lists", R"({"feedFilterSelections": {"level": ["beginner"]}, "seenFeedLessonIds": [["a"]]})"},
+        {"texts", R"({"feedFilterSelections": "level=beginner", "seenFeedLessonIds": "a"})"},
+        {"data", R"({"feedFilterSelections": {"$data": "AAAA"}, "seenFeedLessonIds": {"$data": "AAAA"}})"},
+        {"booleans", R"({"feedFilterSelections": true, "seenFeedLessonIds": false})"},
+        {"a file that is not JSON", "{feedFilterSelections: "},
+    };
+    LessonsFeedResponse feed = feedOf(makeLessons({{"a"}, {"b"}}), shelvesOf({"a"}, {"b"}, {}));
+    feed.filters = {FeedFilterDefinition{"level", "Level", "all", {{"all", "All"}, {"beginner", "Beginner"}}}};
+    feed.orderings = {{"level=beginner", {"b"}}, {"level=all", {"a", "b"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("defaults.json");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        ConsoleCapture console;
+        UserDefaults stored(path.toStdString());
+        FeedViewModel model(environment(&stored));
+        model.bootstrap(feed);
+        EXPECT_TRUE(model.selections().empty());
+        EXPECT_EQ(model.selectionKey(), "level=all");
+        EXPECT_EQ(ids(model.orderedLessons()), (std::vector<std::string>{"a", "b"}));
+        // A seen set that cannot be read counts as none: this is the first run, nothing is new,
+        // and the current lessons are stored over it.
+        EXPECT_TRUE(model.newLessonIds().empty());
+        EXPECT_TRUE(model.unseenLessonIds().empty());
+        EXPECT_EQ(stored.stringArray(UserDefaultsKey::seenFeedLessonIds), (std::vector<std::string>{"a", "b"}));
+        // Choosing again stores a dictionary the next start reads.
+        model.setSelection("beginner", "level");
+        UserDefaults reopened(path.toStdString());
+        FeedViewModel next(environment(&reopened));
+        next.bootstrap(feed);
+        EXPECT_EQ(next.selectionKey(), "level=beginner");
+    }
+}
+
+TEST_F(FeedModelTest, CardsWithoutThumbnailTutorOrTagAndWithALineBreakInTheTitle) {
+    TutorLesson bare = makeLesson({"bare"});
+    bare.content.thumbnailUrlRaw.clear();
+    bare.content.sourceType = ContentSourceType::internal;
+    bare.content.sourceId.reset();
+    bare.content.sourceUrl = *URL::parse("https://media.example/bare.mp4");
+    ASSERT_FALSE(bare.content.thumbnailURL()) << "the fixture has no thumbnail";
+    bare.displayTitleWithNewlines = "Two\nLines";
+    TutorLesson tutored = makeLesson({"tutored", true, {}, "tutor-1"});
+    tutored.tutor->name = "maya";
+    tutored.tutor->profilePictureUrl = "";
+    tutored.displayTitleWithNewlines = "One line";
+    FeedViewModel model(environment());
+    model.bootstrap(feedOf({bare, tutored}, shelvesOf({"bare", "tutored"}, {"bare", "tutored"}, {"bare", "tutored"},
+                                                      std::map<std::string, std::string>{{"tutored", "review"}})));
+    ShelfModel forYou(ShelfModel::Kind::ForYou, &model);
+    ShelfModel fresh(ShelfModel::Kind::NewReleases, &model);
+    ShelfModel recent(ShelfModel::Kind::Recent, &model);
+    struct Expect {
+        int role;
+        QVariant bare;
+        QVariant tutored;
+    };
+    const std::vector<Expect> expected = {
+        {ShelfModel::ThumbnailUrlRole, QUrl(), QUrl("https://images.example/tutored.jpg")},
+        {ShelfModel::TitleRole, "Two Lines", "One line"},
+        {ShelfModel::TitleWithNewlinesRole, "Two\nLines", "One line"},
+        {ShelfModel::HasTutorRole, false, true},
+        {ShelfModel::TutorNameRole, "", "maya"},
+        {ShelfModel::TutorPictureUrlRole, QUrl(), QUrl()},
+        {ShelfModel::TutorInitialRole, "", "m"},
+        {ShelfModel::IsCompletedRole, false, true},
+        {ShelfModel::TotalCompletionsRole, qint64(0), qint64(0)},
+        {ShelfModel::CompletersRole, QVariantList(), QVariantList()},
+    };
+    for (ShelfModel* shelf : {&forYou, &fresh, &recent}) {
+        SCOPED_TRACE(int(shelf->kind()));
+        ASSERT_EQ(shelf->count(), 2);
+        for (const Expect& e : expected) {
+            SCOPED_TRACE(shelf->roleNames().value(e.role).toStdString());
+            EXPECT_EQ(shelf->index(0, 0).data(e.role), e.bare);
+            EXPECT_EQ(shelf->index(1, 0).data(e.role), e.tutored);
+        }
+    }
+    // Only the hero cards carry a tag, and only the lesson the layout tags.
+    EXPECT_EQ(forYou.index(0, 0).data(ShelfModel::TagRole).toString(), "");
+    EXPECT_EQ(forYou.index(1, 0).data(ShelfModel::TagRole).toString(), "REVIEW");
+    EXPECT_EQ(fresh.index(1, 0).data(ShelfModel::TagRole).toString(), "");
 }
 
 TEST(ShelfModelTest, TheCountTextEmphasisesTheCountsDigits) {
