@@ -2,9 +2,11 @@
 
 #include <QVariantMap>
 
+#include "Config/Process.hpp"
 #include "Foundation/Localization.hpp"
 #include "Mac/Completions/LessonCompletionsListVM.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
+#include "Models/Lessons/LessonPreviews.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/Track.hpp"
 #include "Tracking/TrackTemplate.hpp"
@@ -158,6 +160,8 @@ ShelvesScreenModel::Environment ShelvesScreenModel::Environment::standard() {
         QObject::connect(&AuthService::shared(), &AuthService::isAuthenticatedChanged, receiver, changed);
         QObject::connect(&MacSessionStore::shared(), &MacSessionStore::userChanged, receiver, changed);
     };
+    if (Process::runtime() == Process::Runtime::previews)
+        environment.initialFeed = [] { return std::optional(LessonPreviews::feed()); };
     return environment;
 }
 
@@ -194,7 +198,9 @@ QString ShelvesScreenModel::presentedLessonTitle() const {
     return presented_ ? qs(presented_->displayTitle()) : QString();
 }
 
-void ShelvesScreenModel::appear() { feed_->bootstrap(); }
+void ShelvesScreenModel::appear() {
+    feed_->bootstrap(environment_.initialFeed ? environment_.initialFeed() : std::nullopt);
+}
 
 void ShelvesScreenModel::revealMoreNewReleases() {
     const int revealed = newReleases_->revealMore();

@@ -128,8 +128,10 @@ public:
         std::function<void()> signOut;
         // Calls back whenever what identity answers may have changed.
         std::function<void(QObject* receiver, std::function<void()> changed)> watchIdentity;
+        // A feed to start with instead of loading one; none loads the service's.
+        std::function<std::optional<API::Lessons::LessonsFeedResponse>()> initialFeed;
         // The application's: the authentication service's current user, the session store's
-        // account and sign-out.
+        // account and sign-out; under design-time previews the sample feed, and no request.
         static Environment standard();
     };
 
@@ -150,7 +152,7 @@ public:
     QString presentedLessonId() const;
     QString presentedLessonTitle() const;
 
-    // The screen came into view: the feed starts, once.
+    // The screen came into view: the feed starts, once, from the initial feed when there is one.
     Q_INVOKABLE void appear();
     // "See more" under New Releases.
     Q_INVOKABLE void revealMoreNewReleases();

@@ -22,6 +22,9 @@ BOOST_DESCRIBE_STRUCT(PlaceSamples, (), (place, mapLesson, exploreRegion))
 const TutorSamples& tutors() {
     return EmbeddedSamples::decodedOnce<TutorSamples>(Embedded::LessonPreviewSamples::tutors);
 }
+const LessonCompletions& sampleCompletions() {
+    return EmbeddedSamples::decodedOnce<LessonCompletions>(Embedded::LessonPreviewSamples::completions);
+}
 const PlaceSamples& places() {
     return EmbeddedSamples::decodedOnce<PlaceSamples>(Embedded::LessonPreviewSamples::places);
 }
@@ -71,6 +74,23 @@ TutorLesson lessonFull() {
         return lesson;
     }();
     return sample;
+}
+
+LessonCompletions completions() { return sampleCompletions(); }
+
+API::Lessons::LessonsFeedResponse feed() {
+    API::Lessons::LessonsFeedResponse feed;
+    TutorLesson first = lessonFull();
+    first.completions = completions();
+    const std::string firstId = first.id;
+    const std::string secondId = lesson().id;
+    feed.lessons = {std::move(first), lesson()};
+    feed.shelves = API::Lessons::FeedShelves{.hero = {firstId},
+                                             .new_ = {secondId},
+                                             .recent = {firstId},
+                                             .tutorRow = {},
+                                             .heroTags = std::map<std::string, std::string>{{firstId, "recommended"}}};
+    return feed;
 }
 
 TutorWeek week() {

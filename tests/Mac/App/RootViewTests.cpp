@@ -220,8 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::nullopt,
                                  false,
                                  false,
-                                 {"shelvesScreen", "accountMenuButton", "shelvesLoading"},
-                                 {"signInScreen"}}),
+                                 // A design-time preview's shelves hold the sample feed.
+                                 {"shelvesScreen", "accountMenuButton", "forYouShelf", "newReleasesShelf",
+                                  "recentShelf"},
+                                 {"signInScreen", "shelvesLoading", "shelvesError", "shelvesEmpty"}}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');

@@ -9,6 +9,7 @@
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Ui/Colors.hpp"
+#include "Models/Lessons/TutorLesson.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
@@ -243,6 +244,79 @@ TEST_F(ShelvesScreenTest, EveryControlIsReachableByKeyboardAndNamed) {
     ASSERT_TRUE(waitUntil([&] { return shows("signOutMenuItem"); }));
     EXPECT_EQ(screens::text(*window, "signOutMenuItem"), "Sign Out");
     screens::picture(*window, "shelves-account-menu");
+}
+
+// The visible texts below under, in the order of the visual tree.
+QStringList textsUnder(QQuickItem* under) {
+    QStringList texts;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (!child->isVisible() || child->opacity() <= 0) continue;
+            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+                texts << child->property("text").toString();
+            walk(child);
+        }
+    };
+    if (under) walk(under);
+    return texts;
+}
+
+TEST_F(ShelvesScreenTest, UnderPreviewsTheScreenShowsTheSampleShelvesAndSheetWithoutARequest) {
+    Process::setRuntime(Process::Runtime::previews);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }));
+    screens::picture(*window, "shelves-previews");
+    EXPECT_FALSE(shows("shelvesLoading"));
+    EXPECT_FALSE(shows("shelvesError"));
+    EXPECT_FALSE(shows("shelvesEmpty"));
+
+    // For You: the full sample lesson, its title broken where the service breaks it, its tutor,
+    // the "recommended" tag and the sample's five completions.
+    const auto heroes = shown(item("forYouShelf"), "lessonCard");
+    ASSERT_EQ(heroes.size(), 1u);
+    const QStringList hero = textsUnder(heroes.front());
+    const TutorLesson full = TutorLesson::previewFull();
+    EXPECT_TRUE(hero.contains("A Morning at\nthe Bakery")) << hero.join("|").toStdString();
+    EXPECT_TRUE(hero.contains(QString::fromStdString(full.subtitle()))) << hero.join("|").toStdString();
+    EXPECT_TRUE(hero.contains("Maya")) << hero.join("|").toStdString();
+    EXPECT_TRUE(hero.contains("RECOMMENDED")) << hero.join("|").toStdString();
+    EXPECT_TRUE(hero.contains("5")) << hero.join("|").toStdString();
+    EXPECT_TRUE(hero.contains(" Completions")) << hero.join("|").toStdString();
+
+    // New Releases: the minimal sample, on one line, without a tutor or completers; no "See more".
+    const auto rows = shown(item("newReleasesShelf"), "lessonCard");
+    ASSERT_EQ(rows.size(), 1u);
+    const QStringList row = textsUnder(rows.front());
+    EXPECT_EQ(row.first(), "Spicy Rice Cakes at Home") << row.join("|").toStdString();
+    EXPECT_TRUE(row.contains(QString::fromStdString(TutorLesson::preview().lengthLabel())));
+    EXPECT_TRUE(shown(rows.front(), "completersButton").empty());
+    EXPECT_FALSE(shows("seeMoreButton"));
+
+    // Recent: the full sample's tile, its title on one line.
+    const auto tiles = shown(item("recentShelf"), "lessonCard");
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(textsUnder(tiles.front()), QStringList{"A Morning at the Bakery"});
+
+    // The hero's completers open the sample sheet: three learners, the count of five.
+    const auto completers = shown(heroes.front(), "completersButton");
+    ASSERT_EQ(completers.size(), 1u);
+    click(completers.front());
+    ASSERT_TRUE(waitUntil([&] { return shows("completionRow2"); }, 10000));
+    EXPECT_EQ(screens::text(*window, "completionsTitle"), "A Morning at the Bakery");
+    EXPECT_EQ(screens::text(*window, "completionsSubtitle"), "5 Completions");
+    const QStringList sheet = textsUnder(item("completionsSheet"));
+    for (const char* expected : {"Ji-woo Han", "Sam Okafor", "Lea Brandt", "A flat white to go, please, with oat milk."})
+        EXPECT_TRUE(sheet.contains(QString::fromUtf8(expected))) << expected << " in " << sheet.join("|").toStdString();
+    EXPECT_TRUE(sheet.contains(QString::fromUtf8("아이스 아메리카노 한 잔 주세요. 얼음은 조금만 넣어 주세요.")))
+        << sheet.join("|").toStdString();
+    EXPECT_FALSE(shows("completionRow3"));
+    screens::picture(*window, "shelves-previews-completions");
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shows("completionsPopup"); }));
+
+    // Nothing went to the service.
+    EXPECT_TRUE(server.requests().empty());
+    Process::setRuntime(Process::Runtime::local);
 }
 
 }  // namespace
