@@ -39,8 +39,11 @@ Q_IMPORT_QML_PLUGIN(Tavlio_CompletionsPlugin)
 
 namespace {
 
-// The interface languages the application is localised into, in its own order.
-const QStringList kLocalizations = {"en", "ko", "zh-Hans", "ja"};
+// The interface languages the application has texts for, in its own order. Its texts are
+// English only: a language is listed here once its translated texts ship with the app, so dates,
+// numbers and the records' localised words never speak another language than the texts around
+// them.
+const QStringList kLocalizations = {"en"};
 
 // Tells the records which languages the user prefers and how to look up localised texts; they
 // never ask the platform themselves.
@@ -50,20 +53,7 @@ void installLocale() {
     for (const auto& language : languages) preferredLanguages.push_back(language.toStdString());
     if (!preferredLanguages.empty()) Locale::setPreferredLanguages(preferredLanguages);
 
-    // The bundle's preferred localization: the first of the user's languages that the
-    // application is localised into, else its development language.
-    QString chosen = "en";
-    for (const auto& language : languages) {
-        const QLocale locale(language);
-        auto match = std::find_if(kLocalizations.begin(), kLocalizations.end(), [&](const QString& candidate) {
-            return QLocale(candidate).language() == locale.language();
-        });
-        if (match != kLocalizations.end()) {
-            chosen = *match;
-            break;
-        }
-    }
-    Locale::setPreferredLocalizations({chosen.toStdString()});
+    Locale::setPreferredLocalizations({TavlioMacApp::interfaceLanguage(languages).toStdString()});
 
     Localization::setProvider([](std::string_view key, std::string_view table) -> std::optional<std::string> {
         const QByteArray context(table.data(), static_cast<qsizetype>(table.size()));
@@ -75,6 +65,17 @@ void installLocale() {
 }
 
 }  // namespace
+
+QString TavlioMacApp::interfaceLanguage(const QStringList& uiLanguages) {
+    for (const auto& language : uiLanguages) {
+        const QLocale locale(language);
+        auto match = std::find_if(kLocalizations.begin(), kLocalizations.end(), [&](const QString& candidate) {
+            return QLocale(candidate).language() == locale.language();
+        });
+        if (match != kLocalizations.end()) return *match;
+    }
+    return kLocalizations.front();
+}
 
 TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     QtMessages::routeThroughConsole();

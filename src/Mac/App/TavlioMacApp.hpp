@@ -25,6 +25,9 @@ public:
     static void prepareInterface();
     // What every engine of the application needs: the shell's modules and image providers.
     static void prepareEngine(QQmlEngine& engine);
+    // The interface language for the user's languages (the platform's order): the first that
+    // the application has texts for, else English.
+    static QString interfaceLanguage(const QStringList& uiLanguages);
 
 private:
     std::unique_ptr<SingleInstance::Server> instanceServer_;
