@@ -2,6 +2,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Foundation/Locale.hpp"
+#include "Models/Lessons/LessonPreviews.hpp"
 #include "Models/Lessons/TutorLesson.hpp"
 #include "Models/Onboarding/Answers.hpp"
 #include "support/IntroLanguage.hpp"
@@ -213,6 +214,41 @@ TEST(TutorLesson, PreviewLessons) {
     EXPECT_EQ(TutorLesson::preview().id, minimal.id);
     // Both encode to what the service would send and decode back.
     EXPECT_EQ(codec::decode<TutorLesson>(codec::encode(full)).content, full.content);
+}
+
+TEST(TutorLesson, PreviewFeedAndCompletions) {
+    // The completions sheet's sample: five completions, three learners without pictures, none
+    // hidden; the first answers in writing and aloud, the last not at all.
+    const LessonCompletions completions = LessonPreviews::completions();
+    EXPECT_EQ(completions.totalCompletions, 5);
+    ASSERT_EQ(completions.users.size(), 3u);
+    for (const MiniCompletionUser& user : completions.users) {
+        EXPECT_FALSE(user.profilePictureUrl) << user.id;
+        EXPECT_FALSE(user.isHiddenFromOthers) << user.id;
+    }
+    EXPECT_TRUE(completions.users[0].freeResponseText && completions.users[0].freeResponseAudioUrl);
+    EXPECT_EQ(completions.users[0].completedSections,
+              (std::vector<S>{S::guidedInput, S::shadowing, S::speaking, S::conversation}));
+    EXPECT_TRUE(completions.users[1].freeResponseText && !completions.users[1].freeResponseAudioUrl);
+    EXPECT_EQ(completions.users[1].completedSections, (std::vector<S>{S::guidedInput, S::shadowing}));
+    EXPECT_FALSE(completions.users[2].freeResponseText || completions.users[2].freeResponseAudioUrl);
+    EXPECT_EQ(completions.users[2].completedSections, (std::vector<S>{S::guidedInput}));
+
+    // The shelves' sample: the full lesson on For You (tagged) and Recent, the minimal one new.
+    const API::Lessons::LessonsFeedResponse feed = LessonPreviews::feed();
+    const std::string full = TutorLesson::previewFull().id;
+    const std::string minimal = TutorLesson::preview().id;
+    ASSERT_EQ(feed.lessons.size(), 2u);
+    EXPECT_EQ(feed.lessons[0].id, full);
+    EXPECT_EQ(feed.lessons[0].completions, completions);
+    EXPECT_EQ(feed.lessons[1].id, minimal);
+    EXPECT_FALSE(feed.lessons[1].completions);
+    EXPECT_TRUE(feed.filters.empty());
+    EXPECT_TRUE(feed.orderings.empty());
+    EXPECT_FALSE(feed.difficultySelector || feed.lastWorkedLessonId || feed.config);
+    const API::Lessons::FeedShelves expected{
+        {full}, {minimal}, {full}, {}, std::map<std::string, std::string>{{full, "recommended"}}};
+    EXPECT_EQ(feed.shelves, expected);
 }
 
 // ---------------------------------------------------------------------------------------------
