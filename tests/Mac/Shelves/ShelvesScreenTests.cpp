@@ -6,9 +6,11 @@
 
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
+#include "Codec/Codec.hpp"
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Ui/Colors.hpp"
+#include "Models/Lessons/LessonsFeed.hpp"
 #include "Models/Lessons/TutorLesson.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "service/DemoData.hpp"
@@ -259,6 +261,47 @@ QStringList textsUnder(QQuickItem* under) {
     };
     if (under) walk(under);
     return texts;
+}
+
+TEST_F(ShelvesScreenTest, ABareLessonShowsItsPlaceholderNoChipNoTagAndItsTitleBrokenOnTheHeroOnly) {
+    // No thumbnail, a line break in the title, no tutor, no tag, no completions.
+    TutorLesson bare = TutorLesson::preview();
+    bare.id = "bare";
+    bare.content.thumbnailUrlRaw.clear();
+    bare.content.sourceType = ContentSourceType::internal;
+    bare.content.sourceId.reset();
+    bare.content.sourceUrl = *URL::parse("https://media.example/bare.mp4");
+    ASSERT_FALSE(bare.content.thumbnailURL()) << "the fixture has no thumbnail";
+    bare.displayTitleWithNewlines = "Two\nLines";
+    bare.tutor.reset();
+    bare.completions.reset();
+    API::Lessons::LessonsFeedResponse feed;
+    feed.lessons = {bare};
+    feed.shelves = API::Lessons::FeedShelves{{"bare"}, {"bare"}, {"bare"}, {}, std::nullopt};
+    server.setRoute("GET", "/lessons/feed",
+                    ServiceDouble::Response::json(QByteArray::fromStdString(codec::encode(feed))));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("recentShelf"); }, 15000));
+    const QImage image = screens::picture(*window, "shelves-bare-lesson");
+
+    const auto heroes = shown(item("forYouShelf"), "lessonCard");
+    const auto rows = shown(item("newReleasesShelf"), "lessonCard");
+    const auto tiles = shown(item("recentShelf"), "lessonCard");
+    ASSERT_EQ(heroes.size(), 1u);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(tiles.size(), 1u);
+    // Only the texts of the lesson: no tutor's name, no tag, no completers.
+    EXPECT_EQ(textsUnder(heroes.front()), (QStringList{"Two\nLines", QString::fromStdString(bare.subtitle())}));
+    EXPECT_EQ(textsUnder(rows.front()), (QStringList{"Two Lines", QString::fromStdString(bare.lengthLabel())}));
+    EXPECT_EQ(textsUnder(tiles.front()), QStringList{"Two Lines"});
+    EXPECT_TRUE(shown(heroes.front(), "completersButton").empty());
+    EXPECT_TRUE(shown(rows.front(), "completersButton").empty());
+    // Where the thumbnail would be, the plain surface; the hero's upper half has no gradient.
+    const auto centreOfThumb = [](QQuickItem* card, QPointF at) { return card->mapToScene(at).toPoint(); };
+    EXPECT_EQ(image.pixelColor(centreOfThumb(heroes.front(), {170, 120})).rgb(), Palette::macSurface().rgb());
+    EXPECT_EQ(image.pixelColor(centreOfThumb(rows.front(), {69, 69})).rgb(), Palette::macSurface().rgb());
+    // The hero's top-leading corner, where a tutor's chip would sit, is the surface too.
+    EXPECT_EQ(image.pixelColor(centreOfThumb(heroes.front(), {40, 28})).rgb(), Palette::macSurface().rgb());
 }
 
 TEST_F(ShelvesScreenTest, UnderPreviewsTheScreenShowsTheSampleShelvesAndSheetWithoutARequest) {
