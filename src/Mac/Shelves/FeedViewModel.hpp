@@ -1,12 +1,9 @@
 #pragma once
 
-// The model behind the shelves screen: the last lessons feed the service returned, taken apart
-// (the lessons once, indexed by id; filters, orderings, the shelf layout), the learner's filter
-// choices and seen lessons (kept in user defaults, so they outlive the process), the shelves'
-// queries, fetching ahead (full lessons, thumbnails) and the learner's place in the feed.
-//
-// Lessons are held once, shared between the list in server order and the index by id, so a
-// feed of thousands of lessons is not copied for its index or for a shelf.
+// The model behind the shelves screen: it loads the lessons feed and keeps the last one applied
+// as a Feed (whose queries it answers), tells the screen what changed, keeps the learner's
+// filter choices and seen lessons in user defaults (so they outlive the process) and fetches
+// ahead (full lessons, thumbnails).
 //
 // Everything runs on the main thread. A load resumes there before it touches anything, and an
 // applied response changes the state within one turn of the event loop. The feed itself is
@@ -32,33 +29,10 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #endif
 
-#include "Models/Lessons/LessonsFeed.hpp"
-#include "Models/Lessons/TutorLesson.hpp"
+#include "Feed.hpp"
+#include "FeedStore.hpp"
 
 class UserDefaults;
-
-using LessonRef = std::shared_ptr<const TutorLesson>;
-
-// One place in a list of lessons: a lesson alone, or neighbouring lessons of one video group.
-class FeedDisplayItem {
-public:
-    static FeedDisplayItem single(LessonRef lesson) { return FeedDisplayItem({std::move(lesson)}); }
-    static FeedDisplayItem stack(std::vector<LessonRef> lessons) { return FeedDisplayItem(std::move(lessons)); }
-
-    // Runs of neighbours with the same present video group become one stack; the rest singles.
-    static std::vector<FeedDisplayItem> items(const std::vector<LessonRef>& lessons);
-
-    bool isStack() const { return lessons_.size() > 1; }
-    const std::vector<LessonRef>& lessons() const { return lessons_; }
-    // The stack's first open lesson, else its first; a single's lesson.
-    const LessonRef& primaryLesson() const;
-    // The first lesson's id, whichever is primary: a stack keeps its identity as its parts are done.
-    const std::string& id() const { return lessons_.front()->id; }
-
-private:
-    explicit FeedDisplayItem(std::vector<LessonRef> lessons) : lessons_(std::move(lessons)) {}
-    std::vector<LessonRef> lessons_;
-};
 
 class FeedViewModel : public QObject {
     Q_OBJECT
@@ -88,28 +62,28 @@ public:
         static Environment standard();
     };
 
-    static constexpr std::int64_t kInitialResumeAfterDays = 3;
-    static constexpr std::size_t kThumbnailWindow = 8;
-    static constexpr const char* tutorFilterId = "tutor";
+    static constexpr const char* tutorFilterId = Feed::tutorFilterId;
 
     explicit FeedViewModel(QObject* parent = nullptr);
     FeedViewModel(Environment environment, QObject* parent = nullptr);
     ~FeedViewModel() override;
 
     // ---- State
-    const std::vector<LessonRef>& lessons() const { return lessons_; }
-    const std::unordered_map<std::string, LessonRef>& lessonsById() const { return lessonsById_; }
-    const std::vector<API::Lessons::FeedFilterDefinition>& filters() const { return filters_; }
-    const std::optional<API::Lessons::DifficultySelector>& difficultySelector() const { return difficultySelector_; }
-    const std::map<std::string, std::vector<std::string>>& orderings() const { return orderings_; }
-    const std::optional<API::Lessons::FeedShelves>& shelves() const { return shelves_; }
-    const std::optional<std::string>& lastWorkedLessonId() const { return lastWorkedLessonId_; }
-    std::int64_t resumeAfterDays() const { return resumeAfterDays_; }
+    // The applied feed, the selections and the new and unseen ids, with every rule over them.
+    const Feed& state() const { return feed_; }
+    const std::vector<LessonRef>& lessons() const { return feed_.lessons(); }
+    const std::unordered_map<std::string, LessonRef>& lessonsById() const { return feed_.lessonsById(); }
+    const std::vector<API::Lessons::FeedFilterDefinition>& filters() const { return feed_.filters(); }
+    const std::optional<API::Lessons::DifficultySelector>& difficultySelector() const { return feed_.difficultySelector(); }
+    const std::map<std::string, std::vector<std::string>>& orderings() const { return feed_.orderings(); }
+    const std::optional<API::Lessons::FeedShelves>& shelves() const { return feed_.shelves(); }
+    const std::optional<std::string>& lastWorkedLessonId() const { return feed_.lastWorkedLessonId(); }
+    std::int64_t resumeAfterDays() const { return feed_.resumeAfterDays(); }
     bool isLoading() const { return isLoading_; }
     bool hasLoadedOnce() const { return hasLoadedOnce_; }
-    const std::map<std::string, std::string>& selections() const { return selections_; }
-    const std::set<std::string>& newLessonIds() const { return newLessonIds_; }
-    const std::set<std::string>& unseenLessonIds() const { return unseenLessonIds_; }
+    const std::map<std::string, std::string>& selections() const { return feed_.selections(); }
+    const std::set<std::string>& newLessonIds() const { return feed_.newLessonIds(); }
+    const std::set<std::string>& unseenLessonIds() const { return feed_.unseenLessonIds(); }
     const std::unordered_map<std::string, LessonRef>& fullLessons() const { return fullLessons_; }
     const std::set<std::string>& prefetchingIds() const { return prefetchingIds_; }
     bool didBootstrap() const { return didBootstrap_; }
@@ -119,7 +93,7 @@ public:
     bool hasError() const { return !hasLoadedOnce_ && !isLoading_ && lastLoadFailed_; }
     QString error() const { return hasError() ? error_ : QString(); }
     bool empty() const;
-    int lessonCount() const { return int(lessons_.size()); }
+    int lessonCount() const { return int(feed_.lessons().size()); }
 
     // ---- Loading
     // Once per model: restores the selections, then applies initial (no request) or, without
@@ -134,53 +108,68 @@ public:
     Q_INVOKABLE void retry();
     // Replaces the state from a response, unless nothing the shelves show has changed.
     void apply(API::Lessons::LessonsFeedResponse response);
-    static bool sameLessons(const std::vector<TutorLesson>& a, const std::vector<LessonRef>& b);
-    LessonRef lesson(const std::string& id) const;
+    static bool sameLessons(const std::vector<TutorLesson>& a, const std::vector<LessonRef>& b) {
+        return Feed::sameLessons(a, b);
+    }
+    LessonRef lesson(const std::string& id) const { return feed_.lesson(id); }
 
     // ---- Filter selections and seen lessons
-    std::map<std::string, std::string> loadSelections() const;
-    void saveSelections(const std::map<std::string, std::string>& selections);
+    std::map<std::string, std::string> loadSelections() const { return store_.loadSelections(); }
+    void saveSelections(const std::map<std::string, std::string>& selections) { store_.saveSelections(selections); }
     void setSelection(const std::string& value, const std::string& filterId);
     void pruneSelections();
-    std::string selectedValue(const API::Lessons::FeedFilterDefinition& filter) const;
-    std::string selectionKey() const;
-    std::string defaultSelectionKey() const;
-    std::vector<LessonRef> orderedLessons() const;
+    std::string selectedValue(const API::Lessons::FeedFilterDefinition& filter) const { return feed_.selectedValue(filter); }
+    std::string selectionKey() const { return feed_.selectionKey(); }
+    std::string defaultSelectionKey() const { return feed_.defaultSelectionKey(); }
+    std::vector<LessonRef> orderedLessons() const { return feed_.orderedLessons(); }
     void updateNewLessonIds(const std::vector<std::string>& ids);
-    std::optional<std::set<std::string>> loadSeenLessonIds() const;
-    void saveSeenLessonIds(const std::set<std::string>& ids);
+    std::optional<std::set<std::string>> loadSeenLessonIds() const { return store_.loadSeenLessonIds(); }
+    void saveSeenLessonIds(const std::set<std::string>& ids) { store_.saveSeenLessonIds(ids); }
     void markSeen(const std::string& id);
-    const API::Lessons::FeedFilterDefinition* tutorFilter() const;
-    std::optional<std::string> selectedTutorId() const;
-    std::vector<Tutor> filterTutors() const;
-    std::vector<Tutor> resolveTutors(const std::vector<std::string>& ids, const std::vector<Tutor>& extra = {}) const;
-    std::vector<std::string> tutorRowIds() const;
+    const API::Lessons::FeedFilterDefinition* tutorFilter() const { return feed_.tutorFilter(); }
+    std::optional<std::string> selectedTutorId() const { return feed_.selectedTutorId(); }
+    std::vector<Tutor> filterTutors() const { return feed_.filterTutors(); }
+    std::vector<Tutor> resolveTutors(const std::vector<std::string>& ids, const std::vector<Tutor>& extra = {}) const {
+        return feed_.resolveTutors(ids, extra);
+    }
+    std::vector<std::string> tutorRowIds() const { return feed_.tutorRowIds(); }
 
     // ---- Shelves
-    std::vector<LessonRef> heroLessons() const;
-    std::vector<LessonRef> recentLessons() const;
-    std::vector<LessonRef> newLessons(const std::optional<std::string>& tutorId = std::nullopt) const;
-    std::optional<HeroTag> heroTag(const std::string& lessonId) const;
-    // New Releases as the screen lists it: one row per display item, its primary lesson.
-    std::vector<LessonRef> newDisplayLessons() const;
+    std::vector<LessonRef> heroLessons() const { return feed_.heroLessons(); }
+    std::vector<LessonRef> recentLessons() const { return feed_.recentLessons(); }
+    std::vector<LessonRef> newLessons(const std::optional<std::string>& tutorId = std::nullopt) const {
+        return feed_.newLessons(tutorId);
+    }
+    std::optional<HeroTag> heroTag(const std::string& lessonId) const { return feed_.heroTag(lessonId); }
+    std::vector<LessonRef> newDisplayLessons() const { return feed_.newDisplayLessons(); }
 
     // ---- Fetching ahead
     void prefetchFullLesson(const std::string& id);
     std::optional<TutorLesson> mergedFullLesson(const std::string& id) const;
-    void prefetchThumbnailsAfter(std::int64_t position);
+    void prefetchThumbnailsAfter(std::int64_t position) { prefetchThumbnails(feed_.thumbnailWindowAfter(position)); }
     void prefetchThumbnails(const std::vector<LessonRef>& lessons);
 
     // ---- The learner's place in the feed, and local changes
-    std::vector<LessonRef> unseenLessonsBefore(const std::optional<std::string>& id) const;
-    std::size_t unseenCountBefore(const std::optional<std::string>& id) const;
-    std::vector<Tutor> unseenTutorsBefore(const std::optional<std::string>& id, std::int64_t limit) const;
-    std::set<std::string> tutorIdsWithUnseenNewLessons() const;
+    std::vector<LessonRef> unseenLessonsBefore(const std::optional<std::string>& id) const {
+        return feed_.unseenLessonsBefore(id);
+    }
+    std::size_t unseenCountBefore(const std::optional<std::string>& id) const { return feed_.unseenCountBefore(id); }
+    std::vector<Tutor> unseenTutorsBefore(const std::optional<std::string>& id, std::int64_t limit) const {
+        return feed_.unseenTutorsBefore(id, limit);
+    }
+    std::set<std::string> tutorIdsWithUnseenNewLessons() const { return feed_.tutorIdsWithUnseenNewLessons(); }
     bool isPastResumeWindow(std::optional<std::chrono::system_clock::time_point> last,
-                            std::chrono::system_clock::time_point now) const;
-    std::optional<std::string> resumeLessonId() const;
-    std::optional<std::string> nextLessonId(const std::optional<std::string>& anchor) const;
-    std::vector<LessonRef> lessonsInGroup(const TutorLesson& lesson) const;
-    std::optional<std::int64_t> completedPartsCount(const TutorLesson& lesson) const;
+                            std::chrono::system_clock::time_point now) const {
+        return feed_.isPastResumeWindow(last, now);
+    }
+    std::optional<std::string> resumeLessonId() const { return feed_.resumeLessonId(); }
+    std::optional<std::string> nextLessonId(const std::optional<std::string>& anchor) const {
+        return feed_.nextLessonId(anchor);
+    }
+    std::vector<LessonRef> lessonsInGroup(const TutorLesson& lesson) const { return feed_.lessonsInGroup(lesson); }
+    std::optional<std::int64_t> completedPartsCount(const TutorLesson& lesson) const {
+        return feed_.completedPartsCount(lesson);
+    }
     void upsertLesson(TutorLesson lesson);
     void recordCompletion(const std::string& lessonId, MiniCompletionUser user);
 
@@ -202,19 +191,10 @@ private:
     QCoro::Task<void> fetchFullLesson(std::string id);
 
     Environment environment_;
-    std::vector<LessonRef> lessons_;
-    std::unordered_map<std::string, LessonRef> lessonsById_;
-    std::vector<API::Lessons::FeedFilterDefinition> filters_;
-    std::optional<API::Lessons::DifficultySelector> difficultySelector_;
-    std::map<std::string, std::vector<std::string>> orderings_;
-    std::optional<API::Lessons::FeedShelves> shelves_;
-    std::optional<std::string> lastWorkedLessonId_;
-    std::int64_t resumeAfterDays_ = kInitialResumeAfterDays;
+    FeedStore store_;
+    Feed feed_;
     bool isLoading_ = false;
     bool hasLoadedOnce_ = false;
-    std::map<std::string, std::string> selections_;
-    std::set<std::string> newLessonIds_;
-    std::set<std::string> unseenLessonIds_;
     std::unordered_map<std::string, LessonRef> fullLessons_;
     std::set<std::string> prefetchingIds_;
     bool didBootstrap_ = false;
