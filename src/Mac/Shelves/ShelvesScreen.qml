@@ -397,9 +397,9 @@ Rectangle {
         objectName: "completersButton"
         property var people: []
         property int total: 0
-        property string prefix
-        property string count
-        property string suffix
+        // The count's text; its digits stand out from the words round them.
+        readonly property string digits: String(total)
+        readonly property int digitsAt: text.indexOf(digits)
 
         visible: total >= 1
         implicitWidth: face.implicitWidth
@@ -407,7 +407,7 @@ Rectangle {
         activeFocusOnTab: true
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.name: prefix + count + suffix
+        Accessible.name: text
 
         contentItem: Row {
             id: face
@@ -436,20 +436,20 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         anchors.baseline: countText.baseline
-                        text: completers.prefix
+                        text: completers.digitsAt < 0 ? completers.text : completers.text.slice(0, completers.digitsAt)
                         color: Qt.rgba(1, 1, 1, 0.7)
                         font.pixelSize: 14
                     }
                     Text {
                         id: countText
-                        text: completers.count
+                        text: completers.digitsAt < 0 ? "" : completers.digits
                         color: Colors.accent
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                     }
                     Text {
                         anchors.baseline: countText.baseline
-                        text: completers.suffix
+                        text: completers.digitsAt < 0 ? "" : completers.text.slice(completers.digitsAt + completers.digits.length)
                         color: Qt.rgba(1, 1, 1, 0.7)
                         font.pixelSize: 14
                     }
@@ -492,9 +492,7 @@ Rectangle {
         required property string tutorInitial
         required property string tag
         required property int totalCompletions
-        required property string completionsPrefix
-        required property string completionsCount
-        required property string completionsSuffix
+        required property string completionsText
         required property var completers
 
         width: 340
@@ -545,9 +543,7 @@ Rectangle {
                 onClicked: hero.completionsRequested(hero.lessonId)
                 people: hero.completers
                 total: hero.totalCompletions
-                prefix: hero.completionsPrefix
-                count: hero.completionsCount
-                suffix: hero.completionsSuffix
+                text: hero.completionsText
             }
         }
         Rectangle {
@@ -613,9 +609,7 @@ Rectangle {
         required property url tutorPictureUrl
         required property string tutorInitial
         required property int totalCompletions
-        required property string completionsPrefix
-        required property string completionsCount
-        required property string completionsSuffix
+        required property string completionsText
         required property var completers
 
         width: Math.min(ListView.view ? ListView.view.width : 700, 700)
@@ -681,9 +675,7 @@ Rectangle {
                 onClicked: lessonRow.completionsRequested(lessonRow.lessonId)
                 people: lessonRow.completers
                 total: lessonRow.totalCompletions
-                prefix: lessonRow.completionsPrefix
-                count: lessonRow.completionsCount
-                suffix: lessonRow.completionsSuffix
+                text: lessonRow.completionsText
             }
         }
     }

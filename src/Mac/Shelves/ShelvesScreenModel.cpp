@@ -1,9 +1,8 @@
 #include "ShelvesScreenModel.hpp"
 
-#include <QVariantMap>
+#include <algorithm>
 
 #include "Config/Process.hpp"
-#include "Foundation/Localization.hpp"
 #include "Mac/Completions/LessonCompletionsListVM.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Models/Lessons/LessonPreviews.hpp"
@@ -15,16 +14,19 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QUrl qurl(const std::optional<URL>& url) { return url ? QUrl(qs(url->absoluteString())) : QUrl(); }
-
-constexpr int kCompletersShown = 3;
-
 }  // namespace
 
 // ---- One shelf
 
 ShelfModel::ShelfModel(Kind kind, FeedViewModel* feed, QObject* parent)
-    : QAbstractListModel(parent), kind_(kind), feed_(feed) {
+    : DescribedListModel(
+          [this](const LessonRef& lesson) {
+              const bool tagged = kind_ == Kind::ForYou && feed_;
+              return lessonCard(*lesson, tagged ? feed_->heroTag(lesson->id) : std::nullopt);
+          },
+          parent),
+      kind_(kind),
+      feed_(feed) {
     connect(feed, &FeedViewModel::feedChanged, this, &ShelfModel::rebuild);
     rebuild();
 }
@@ -43,10 +45,8 @@ void ShelfModel::rebuild() {
     std::vector<LessonRef> lessons = shelfLessons();
     available_ = int(lessons.size());
     if (kind_ == Kind::NewReleases && int(lessons.size()) > revealCount_) lessons.resize(std::size_t(revealCount_));
-    const bool countChanges = lessons.size() != rows_.size();
-    beginResetModel();
-    rows_ = std::move(lessons);
-    endResetModel();
+    const bool countChanges = int(lessons.size()) != count();
+    setSources(std::move(lessons));
     if (countChanges || kind_ == Kind::NewReleases) emit countChanged();
 }
 
@@ -57,90 +57,17 @@ int ShelfModel::revealMore() {
     available_ = int(lessons.size());
     const int shown = std::min(revealCount_, available_);
     // Only the new rows are added: the rows already built stay as they are.
-    if (shown > count()) {
-        beginInsertRows(QModelIndex(), count(), shown - 1);
-        rows_.assign(lessons.begin(), lessons.begin() + shown);
-        endInsertRows();
-    }
+    if (shown > count()) appendSources(std::vector<LessonRef>(lessons.begin() + count(), lessons.begin() + shown));
     emit countChanged();
     return revealCount_;
 }
 
 LessonRef ShelfModel::lessonAt(int row) const {
-    return row >= 0 && row < count() ? rows_[std::size_t(row)] : nullptr;
-}
-
-int ShelfModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-std::array<QString, 3> ShelfModel::completionsText(std::int64_t total) {
-    const std::string format =
-        Localization::localizedString(total == 1 ? "%lld Completion" : "%lld Completions", Localization::kLocalizable);
-    const QString text = qs(Localization::format(format, {std::to_string(total)}));
-    const QString digits = QString::number(total);
-    const qsizetype at = text.indexOf(digits);
-    if (at < 0) return {text, QString(), QString()};
-    return {text.left(at), digits, text.mid(at + digits.size())};
+    return row >= 0 && row < count() ? sources()[std::size_t(row)] : nullptr;
 }
 
 QVariant ShelfModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const TutorLesson& lesson = *rows_[std::size_t(index.row())];
-    switch (role) {
-    case LessonIdRole: return qs(lesson.id);
-    case Qt::DisplayRole:
-    case TitleRole: return qs(lesson.displayTitle());
-    case TitleWithNewlinesRole: return qs(lesson.displayTitleWithNewlines);
-    case SubtitleRole: return qs(lesson.subtitle());
-    case LengthLabelRole: return qs(lesson.lengthLabel());
-    case ThumbnailUrlRole: return qurl(lesson.content.thumbnailURL());
-    case HasTutorRole: return lesson.tutor.has_value();
-    case TutorNameRole: return lesson.tutor ? qs(lesson.tutor->name) : QString();
-    case TutorPictureUrlRole: return lesson.tutor ? qurl(lesson.tutor->profilePictureURL()) : QUrl();
-    case TutorInitialRole: return lesson.tutor ? qs(lesson.tutor->initial()) : QString();
-    case IsCompletedRole: return lesson.isCompleted;
-    case TagRole: {
-        if (kind_ != Kind::ForYou || !feed_) return QString();
-        const std::optional<HeroTag> tag = feed_->heroTag(lesson.id);
-        return tag ? qs(Localization::localizedString(title(*tag), Localization::kLocalizable)) : QString();
-    }
-    case TotalCompletionsRole: return qint64(lesson.completionsOrEmpty().totalCompletions);
-    case CompletionsPrefixRole:
-    case CompletionsCountRole:
-    case CompletionsSuffixRole:
-        return completionsText(lesson.completionsOrEmpty().totalCompletions)[std::size_t(role - CompletionsPrefixRole)];
-    case CompletersRole: {
-        QVariantList completers;
-        if (!lesson.completions) return completers;
-        for (const MiniCompletionUser& user : lesson.completions->users) {
-            if (!user.profilePictureUrl) continue;
-            completers.append(QVariantMap{{QStringLiteral("url"), qurl(user.profilePictureUrl)},
-                                          {QStringLiteral("name"), qs(user.name)}});
-            if (completers.size() == kCompletersShown) break;
-        }
-        return completers;
-    }
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> ShelfModel::roleNames() const {
-    return {{LessonIdRole, "lessonId"},
-            {TitleRole, "title"},
-            {TitleWithNewlinesRole, "titleWithNewlines"},
-            {SubtitleRole, "subtitle"},
-            {LengthLabelRole, "lengthLabel"},
-            {ThumbnailUrlRole, "thumbnailUrl"},
-            {HasTutorRole, "hasTutor"},
-            {TutorNameRole, "tutorName"},
-            {TutorPictureUrlRole, "tutorPictureUrl"},
-            {TutorInitialRole, "tutorInitial"},
-            {IsCompletedRole, "isCompleted"},
-            {TagRole, "tag"},
-            {TotalCompletionsRole, "totalCompletions"},
-            {CompletionsPrefixRole, "completionsPrefix"},
-            {CompletionsCountRole, "completionsCount"},
-            {CompletionsSuffixRole, "completionsSuffix"},
-            {CompletersRole, "completers"}};
+    return DescribedListModel::data(index, role == Qt::DisplayRole ? ShelfModel::role(&LessonCard::title) : role);
 }
 
 // ---- The screen

@@ -5,28 +5,28 @@
 // completions (with its event) and serves the account menu: the signed-in identity's name and
 // e-mail from the authentication service, the account's picture, and Sign Out.
 //
-// ShelfModel is one shelf as a list: For You (the hero lessons), New Releases (one row per
-// display item, as many as revealed) or Recent. It holds only the shelf's lessons, shared with
-// the feed; a row's texts are made when the view asks for them, so a card that never scrolls
-// into view costs nothing.
+// ShelfModel is one shelf as a list of lesson cards: For You (the hero lessons), New Releases
+// (one row per display item, as many as revealed) or Recent. It holds only the shelf's lessons,
+// shared with the feed; a card is made when the view first asks for it, so a card that never
+// scrolls into view costs nothing.
 
 #include <functional>
 #include <optional>
 #include <string>
-#include <array>
 #include <vector>
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include "FeedViewModel.hpp"
+#include "LessonCard.hpp"
 
 #include "Mac/Completions/LessonCompletionsListVM.hpp"
+#include "Mac/Ui/DescribedListModel.hpp"
 
-class ShelfModel : public QAbstractListModel {
+class ShelfModel : public DescribedListModel<LessonCard, LessonRef> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A shelf belongs to its screen")
@@ -39,37 +39,13 @@ public:
     enum class Kind { ForYou, NewReleases, Recent };
     Q_ENUM(Kind)
 
-    enum Role {
-        LessonIdRole = Qt::UserRole + 1,
-        TitleRole,              // the title on one line
-        TitleWithNewlinesRole,  // as the service sends it
-        SubtitleRole,           // level and length, " • "
-        LengthLabelRole,
-        ThumbnailUrlRole,  // empty without a thumbnail
-        HasTutorRole,
-        TutorNameRole,
-        TutorPictureUrlRole,  // empty without a usable picture
-        TutorInitialRole,
-        IsCompletedRole,
-        TagRole,  // the hero tag's text; empty for none
-        TotalCompletionsRole,
-        // The completers' count text in three pieces: the count's digits are the middle one
-        // (empty when the text does not hold them).
-        CompletionsPrefixRole,
-        CompletionsCountRole,
-        CompletionsSuffixRole,
-        // Up to three completers with a picture, in the service's order: [{url, name}].
-        CompletersRole,
-    };
-    Q_ENUM(Role)
-
     static constexpr int kRevealStep = 6;
 
     ShelfModel(Kind kind, FeedViewModel* feed, QObject* parent = nullptr);
 
     Kind kind() const { return kind_; }
-    int count() const { return int(rows_.size()); }
-    bool empty() const { return rows_.empty(); }
+    int count() const { return rowCount(); }
+    bool empty() const { return count() == 0; }
     bool canRevealMore() const { return kind_ == Kind::NewReleases && revealCount_ < available_; }
     int revealCount() const { return revealCount_; }
     // Adds six rows to New Releases; answers the new reveal count.
@@ -77,13 +53,8 @@ public:
     // The lesson of a row, or none.
     LessonRef lessonAt(int row) const;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The display role is the title on one line.
     QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // The completers' count text: "%lld Completion" for one, "%lld Completions" otherwise,
-    // split round the first place the count's digits occur.
-    static std::array<QString, 3> completionsText(std::int64_t total);
 
 signals:
     void countChanged();
@@ -94,7 +65,6 @@ private:
 
     Kind kind_;
     QPointer<FeedViewModel> feed_;
-    std::vector<LessonRef> rows_;
     int revealCount_ = kRevealStep;
     int available_ = 0;  // New Releases: all display lessons, revealed or not
 };

@@ -806,13 +806,14 @@ TEST_F(ShelvesOverTheDemoTest, TheThreeShelvesAreListsOfTheFeedsLessons) {
 
     const QModelIndex first = screen.forYou()->index(0, 0);
     const LessonRef lesson = screen.feed()->heroLessons()[0];
-    EXPECT_EQ(first.data(ShelfModel::LessonIdRole).toString().toStdString(), lesson->id);
-    EXPECT_EQ(first.data(ShelfModel::TitleWithNewlinesRole).toString().toStdString(), lesson->displayTitleWithNewlines);
-    EXPECT_EQ(first.data(ShelfModel::SubtitleRole).toString().toStdString(), lesson->subtitle());
-    EXPECT_EQ(first.data(ShelfModel::ThumbnailUrlRole).toUrl().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(first.data(ShelfModel::role(&LessonCard::lessonId)).toString().toStdString(), lesson->id);
+    EXPECT_EQ(first.data(ShelfModel::role(&LessonCard::titleWithNewlines)).toString().toStdString(),
+              lesson->displayTitleWithNewlines);
+    EXPECT_EQ(first.data(ShelfModel::role(&LessonCard::subtitle)).toString().toStdString(), lesson->subtitle());
+    EXPECT_EQ(first.data(ShelfModel::role(&LessonCard::thumbnailUrl)).toUrl().host(), QStringLiteral("127.0.0.1"));
     const auto tag = screen.feed()->heroTag(lesson->id);
-    EXPECT_EQ(first.data(ShelfModel::TagRole).toString().isEmpty(), !tag);
-    const QVariantList completers = first.data(ShelfModel::CompletersRole).toList();
+    EXPECT_EQ(first.data(ShelfModel::role(&LessonCard::tag)).toString().isEmpty(), !tag);
+    const QVariantList completers = first.data(ShelfModel::role(&LessonCard::completers)).toList();
     EXPECT_LE(completers.size(), 3);
     for (const QVariant& completer : completers)
         EXPECT_FALSE(completer.toMap().value("url").toUrl().isEmpty()) << "only completers with a picture";
@@ -986,22 +987,26 @@ TEST_F(FeedModelTest, CardsWithoutThumbnailTutorOrTagAndWithALineBreakInTheTitle
     ShelfModel forYou(ShelfModel::Kind::ForYou, &model);
     ShelfModel fresh(ShelfModel::Kind::NewReleases, &model);
     ShelfModel recent(ShelfModel::Kind::Recent, &model);
+    QAbstractItemModelTester forYouTester(&forYou, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester freshTester(&fresh, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester recentTester(&recent, QAbstractItemModelTester::FailureReportingMode::Fatal);
     struct Expect {
         int role;
         QVariant bare;
         QVariant tutored;
     };
     const std::vector<Expect> expected = {
-        {ShelfModel::ThumbnailUrlRole, QUrl(), QUrl("https://images.example/tutored.jpg")},
-        {ShelfModel::TitleRole, "Two Lines", "One line"},
-        {ShelfModel::TitleWithNewlinesRole, "Two\nLines", "One line"},
-        {ShelfModel::HasTutorRole, false, true},
-        {ShelfModel::TutorNameRole, "", "maya"},
-        {ShelfModel::TutorPictureUrlRole, QUrl(), QUrl()},
-        {ShelfModel::TutorInitialRole, "", "m"},
-        {ShelfModel::IsCompletedRole, false, true},
-        {ShelfModel::TotalCompletionsRole, qint64(0), qint64(0)},
-        {ShelfModel::CompletersRole, QVariantList(), QVariantList()},
+        {ShelfModel::role(&LessonCard::thumbnailUrl), QUrl(), QUrl("https://images.example/tutored.jpg")},
+        {ShelfModel::role(&LessonCard::title), "Two Lines", "One line"},
+        {ShelfModel::role(&LessonCard::titleWithNewlines), "Two\nLines", "One line"},
+        {ShelfModel::role(&LessonCard::hasTutor), false, true},
+        {ShelfModel::role(&LessonCard::tutorName), "", "maya"},
+        {ShelfModel::role(&LessonCard::tutorPictureUrl), QUrl(), QUrl()},
+        {ShelfModel::role(&LessonCard::tutorInitial), "", "m"},
+        {ShelfModel::role(&LessonCard::isCompleted), false, true},
+        {ShelfModel::role(&LessonCard::totalCompletions), qint64(0), qint64(0)},
+        {ShelfModel::role(&LessonCard::completionsText), "0 Completions", "0 Completions"},
+        {ShelfModel::role(&LessonCard::completers), QVariantList(), QVariantList()},
     };
     for (ShelfModel* shelf : {&forYou, &fresh, &recent}) {
         SCOPED_TRACE(int(shelf->kind()));
@@ -1013,22 +1018,23 @@ TEST_F(FeedModelTest, CardsWithoutThumbnailTutorOrTagAndWithALineBreakInTheTitle
         }
     }
     // Only the hero cards carry a tag, and only the lesson the layout tags.
-    EXPECT_EQ(forYou.index(0, 0).data(ShelfModel::TagRole).toString(), "");
-    EXPECT_EQ(forYou.index(1, 0).data(ShelfModel::TagRole).toString(), "REVIEW");
-    EXPECT_EQ(fresh.index(1, 0).data(ShelfModel::TagRole).toString(), "");
+    EXPECT_EQ(forYou.index(0, 0).data(ShelfModel::role(&LessonCard::tag)).toString(), "");
+    EXPECT_EQ(forYou.index(1, 0).data(ShelfModel::role(&LessonCard::tag)).toString(), "REVIEW");
+    EXPECT_EQ(fresh.index(1, 0).data(ShelfModel::role(&LessonCard::tag)).toString(), "");
 }
 
-TEST(ShelfModelTest, TheCountTextEmphasisesTheCountsDigits) {
+TEST(ShelfModelTest, TheCountTextIsOneTextThatNamesTheCount) {
     struct Case {
         std::int64_t total;
-        std::array<QString, 3> parts;
+        QString text;
     };
     const std::vector<Case> cases = {
-        {1, {"", "1", " Completion"}},
-        {2, {"", "2", " Completions"}},
-        {1234, {"", "1234", " Completions"}},
+        {0, "0 Completions"},
+        {1, "1 Completion"},
+        {2, "2 Completions"},
+        {1234, "1234 Completions"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShelfModel::completionsText(c.total), c.parts) << c.total;
+    for (const Case& c : cases) EXPECT_EQ(completionsText(c.total), c.text) << c.total;
 }
 
 }  // namespace
