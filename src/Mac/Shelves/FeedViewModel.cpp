@@ -32,8 +32,10 @@ FeedViewModel::FeedViewModel(Environment environment, QObject* parent)
 
 FeedViewModel::~FeedViewModel() { *alive_ = false; }
 
-bool FeedViewModel::empty() const {
-    return hasLoadedOnce_ && heroLessons().empty() && recentLessons().empty() && newLessons().empty();
+LoadState FeedViewModel::loadState() const {
+    const bool nothingToShelve =
+        hasLoadedOnce_ && feed_.heroLessons().empty() && feed_.recentLessons().empty() && feed_.newLessons().empty();
+    return LoadState::of(isLoading_, hasLoadedOnce_, lastFailure_, nothingToShelve);
 }
 
 void FeedViewModel::setIsLoading(bool value) {
@@ -50,10 +52,9 @@ void FeedViewModel::setHasLoadedOnce(bool value) {
     emit stateChanged();
 }
 
-void FeedViewModel::setLoadFailure(bool failed, QString error) {
-    if (lastLoadFailed_ == failed && error_ == error) return;
-    lastLoadFailed_ = failed;
-    error_ = std::move(error);
+void FeedViewModel::setLoadFailure(std::optional<QString> failure) {
+    if (lastFailure_ == failure) return;
+    lastFailure_ = std::move(failure);
     emit stateChanged();
 }
 
@@ -99,10 +100,10 @@ QCoro::Task<void> FeedViewModel::load() {
             apply(std::move(*response));
         }
         setHasLoadedOnce(true);
-        setLoadFailure(false, {});
+        setLoadFailure(std::nullopt);
     } else {
         Console::print("FeedViewModel.load error: " + failure);
-        setLoadFailure(true, QString::fromStdString(failure));
+        setLoadFailure(QString::fromStdString(failure));
     }
     setIsLoading(false);
 }

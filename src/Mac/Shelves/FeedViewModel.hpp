@@ -31,6 +31,7 @@
 
 #include "Feed.hpp"
 #include "FeedStore.hpp"
+#include "Mac/Ui/LoadState.hpp"
 
 class UserDefaults;
 
@@ -89,10 +90,12 @@ public:
     bool didBootstrap() const { return didBootstrap_; }
     const std::set<std::string>& prefetchedThumbnailUrls() const { return prefetchedThumbnailUrls_; }
 
-    bool loading() const { return !hasLoadedOnce_ && (isLoading_ || !lastLoadFailed_); }
-    bool hasError() const { return !hasLoadedOnce_ && !isLoading_ && lastLoadFailed_; }
-    QString error() const { return hasError() ? error_ : QString(); }
-    bool empty() const;
+    // The screen's state: loading, the error of a failed first load, or a feed with nothing to shelve.
+    LoadState loadState() const;
+    bool loading() const { return loadState().loading; }
+    bool hasError() const { return loadState().hasError; }
+    QString error() const { return loadState().error; }
+    bool empty() const { return loadState().empty; }
     int lessonCount() const { return int(feed_.lessons().size()); }
 
     // ---- Loading
@@ -187,7 +190,7 @@ signals:
 private:
     void setIsLoading(bool value);
     void setHasLoadedOnce(bool value);
-    void setLoadFailure(bool failed, QString error);
+    void setLoadFailure(std::optional<QString> failure);
     QCoro::Task<void> fetchFullLesson(std::string id);
 
     Environment environment_;
@@ -202,8 +205,7 @@ private:
     // Loads in the order they started, and the latest of them whose feed was applied.
     std::uint64_t loadsStarted_ = 0;
     std::uint64_t newestApplied_ = 0;
-    bool lastLoadFailed_ = false;
-    QString error_;
+    std::optional<QString> lastFailure_;  // the last load's, none once one succeeds
     // A load or fetch that resumes after the model is gone touches nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
