@@ -70,8 +70,6 @@ public:
     ~FeedViewModel() override;
 
     // ---- State
-    // The applied feed, the selections and the new and unseen ids, with every rule over them.
-    const Feed& state() const { return feed_; }
     const std::vector<LessonRef>& lessons() const { return feed_.lessons(); }
     const std::unordered_map<std::string, LessonRef>& lessonsById() const { return feed_.lessonsById(); }
     const std::vector<API::Lessons::FeedFilterDefinition>& filters() const { return feed_.filters(); }
