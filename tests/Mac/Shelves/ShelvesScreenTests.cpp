@@ -343,6 +343,14 @@ TEST_F(ShelvesScreenTest, UnderPreviewsTheScreenShowsTheSampleShelvesAndSheetWit
     // The hero's completers open the sample sheet: three learners, the count of five.
     const auto completers = shown(heroes.front(), "completersButton");
     ASSERT_EQ(completers.size(), 1u);
+    // Drawn in three pieces, the count's digits apart; named as one text.
+    QAccessible::setActive(true);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(completers.front());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "5 Completions");
+    const QStringList pieces = textsUnder(completers.front());
+    ASSERT_GE(pieces.size(), 2);
+    EXPECT_EQ(pieces.mid(pieces.size() - 2), (QStringList{"5", " Completions"})) << pieces.join("|").toStdString();
     click(completers.front());
     ASSERT_TRUE(waitUntil([&] { return shows("completionRow2"); }, 10000));
     EXPECT_EQ(screens::text(*window, "completionsTitle"), "A Morning at the Bakery");
