@@ -35,8 +35,8 @@ if(TAVLIO_SANITIZE)
   # than they find there; the code under test keeps them all.
   set(TAVLIO_HARNESS_SANITIZERS ${TAVLIO_SANITIZERS} -fno-sanitize=null,alignment,vptr
                                 -fno-sanitize-address-use-after-scope)
-  # The loader's relocation of a position-independent test executable cost each start of it
-  # a quarter of a second; the program itself stays position-independent.
+  # A position-independent test executable is relocated by the loader at each of its many
+  # starts; the program itself stays position-independent.
   set(TAVLIO_TOOL_LINK_OPTIONS -no-pie)
   # A tool that writes fixtures at build time needs none of the allocator's quarantine, fill
   # and leak check. Used as `cmake -E env ${TAVLIO_TOOL_ENV} tool`.

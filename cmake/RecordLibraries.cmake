@@ -9,8 +9,8 @@ tavlio_library(tavlio_codec ${_src}/Codec PUBLIC_LINKS tavlio_foundation simdjso
 tavlio_library(tavlio_resource_names ${_src}/Resources/Names PUBLIC_LINKS tavlio_codec)
 tavlio_library(tavlio_models ${_src}/Models PUBLIC_LINKS tavlio_codec tavlio_resource_names)
 tavlio_record_codings(tavlio_models ${_src}/Models)
-# Every source of the records parses the codec with its JSON parser (about 6 s a source in a
-# sanitizer build): parsed once for the library's batches and generated codings. A precompiled
+# Every source of the records parses the codec with its JSON parser, the heaviest of its headers:
+# parsed once for the library's batches and generated codings. A precompiled
 # header pays only where three or more sources use it; the layers above include only the codec's
 # declarations (Codec/Wire.hpp), and none of them compiles three batches.
 target_precompile_headers(tavlio_models PRIVATE ${_src}/Codec/Codable.hpp)
