@@ -161,9 +161,13 @@ Rectangle {
             height: 28
             activeFocusOnTab: true
             focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: qsTr("Account")
             onClicked: accountMenu.open()
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
 
             contentItem: Item {
                 RoundedImage {
@@ -184,10 +188,9 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: -3
                 radius: width / 2
-                color: "transparent"
+                color: accountButton.hovered || accountButton.pressed ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
                 border.color: Colors.accent
-                border.width: 2
-                visible: accountButton.visualFocus
+                border.width: accountButton.visualFocus ? 2 : 0
             }
 
             Menu {
@@ -315,6 +318,9 @@ Rectangle {
                     Item {
                         width: parent.width
                         height: 435
+                        ShelfWheel {
+                            row: forYou
+                        }
                         ListView {
                             id: forYou
                             objectName: "forYouShelf"
@@ -381,10 +387,14 @@ Rectangle {
                             width: seeMoreLabel.implicitWidth + 18 * 2
                             activeFocusOnTab: true
                             focusPolicy: Qt.StrongFocus
+                            hoverEnabled: true
                             text: qsTr("See more")
                             Accessible.role: Accessible.Button
                             Accessible.name: text
                             onClicked: root.model.revealMoreNewReleases()
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
                             contentItem: Text {
                                 id: seeMoreLabel
                                 text: seeMore.text
@@ -396,7 +406,8 @@ Rectangle {
                             }
                             background: Rectangle {
                                 radius: height / 2
-                                color: seeMore.pressed ? Qt.lighter(Colors.macSurface, 1.3) : Colors.macSurface
+                                color: seeMore.pressed ? Qt.lighter(Colors.macSurface, 1.45)
+                                                       : seeMore.hovered ? Qt.lighter(Colors.macSurface, 1.25) : Colors.macSurface
                                 border.color: Colors.accent
                                 border.width: seeMore.visualFocus ? 2 : 0
                             }
@@ -415,6 +426,9 @@ Rectangle {
                     Item {
                         width: parent.width
                         height: 175
+                        ShelfWheel {
+                            row: recentRow
+                        }
                         ListView {
                             id: recentRow
                             objectName: "recentShelf"
@@ -493,7 +507,7 @@ Rectangle {
     // ---- The pieces
 
     // The ends of a horizontal shelf: where it goes on past the window, a fade and an arrow that
-    // pages it on; the wheel with Shift, and a touchpad's sideways swipe, scroll it.
+    // pages it on.
     component ShelfEdges: Item {
         id: edges
         required property ListView row
@@ -504,21 +518,6 @@ Rectangle {
         // Most of a view at a time, so the card cut at the edge comes in whole.
         readonly property real pageStep: Math.max(100, row.width - 2 * root.inset - 80)
 
-        // Over the cards, for the wheel only: clicks and hovering go through to them.
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.NoButton
-            onWheel: wheel => {
-                let dx = wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * 100
-                if (dx === 0 && (wheel.modifiers & Qt.ShiftModifier))
-                    dx = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 100
-                if (dx === 0) {
-                    wheel.accepted = false  // the page's own scrolling
-                    return
-                }
-                root.scrollRow(edges.row, edges.row.contentX - dx, false)
-            }
-        }
         Rectangle {
             width: 56
             height: parent.height
@@ -555,6 +554,26 @@ Rectangle {
             forward: true
             Accessible.name: qsTr("Scroll %1 on").arg(edges.title)
             onClicked: root.scrollRow(edges.row, edges.row.contentX + edges.pageStep, true)
+        }
+    }
+
+    // Under a horizontal shelf, for the wheel only: what the row itself leaves (Shift with the
+    // wheel, a sideways swipe) scrolls the row; the plain wheel goes on to the page. Under the
+    // row, not over it, so the cards' own pointer cursors show.
+    component ShelfWheel: MouseArea {
+        id: wheelArea
+        required property ListView row
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            let dx = wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * 100
+            if (dx === 0 && (wheel.modifiers & Qt.ShiftModifier))
+                dx = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 100
+            if (dx === 0) {
+                wheel.accepted = false
+                return
+            }
+            root.scrollRow(wheelArea.row, wheelArea.row.contentX - dx, false)
         }
     }
 
@@ -637,8 +656,12 @@ Rectangle {
         implicitHeight: 25
         activeFocusOnTab: true
         focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.name: prefix + count + suffix
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
 
         contentItem: Row {
             id: face
@@ -698,10 +721,9 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: -3
             radius: 6
-            color: "transparent"
+            color: completers.pressed ? Qt.rgba(1, 1, 1, 0.18) : completers.hovered ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
             border.color: Colors.accent
-            border.width: 2
-            visible: completers.visualFocus
+            border.width: completers.visualFocus ? 2 : 0
         }
     }
 

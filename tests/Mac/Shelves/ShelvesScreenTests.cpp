@@ -458,4 +458,50 @@ TEST_F(ShelvesScreenTest, TheCompletionsSheetFitsBelowTheMenuStripAtEverySize) {
     }
 }
 
+// What acts shows it under the pointer: the hand cursor and a change of the control's look.
+TEST_F(ShelvesScreenTest, ControlsThatActShowItUnderThePointer) {
+    installDemo(kSmallDemo);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf") && shows("seeMoreButton"); }, testing_support::kSmallFeedMs));
+    QQuickItem* page = item("shelvesContent");
+    const auto hovers = [&](QQuickItem* control, const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(control, nullptr);
+        const QRectF area = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        QTest::mouseMove(window.get(), QPoint(5, window->height() - 5));
+        testing_support::settle(100);
+        const QImage before = window->grabWindow();
+        QTest::mouseMove(window.get(), area.center().toPoint());
+        EXPECT_TRUE(waitUntil([&] { return window->cursor().shape() == Qt::PointingHandCursor; }, 1000))
+            << "cursor " << window->cursor().shape();
+        EXPECT_TRUE(control->property("hovered").toBool());
+        testing_support::settle(100);
+        const QImage after = window->grabWindow();
+        int changed = 0;
+        const QRect pixels = area.toAlignedRect().intersected(after.rect());
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+        EXPECT_GT(changed, 20)
+            << "the control looks different under the pointer";
+    };
+    hovers(item("accountMenuButton"), "account");
+    hovers(shown(item("forYouShelf"), "completersButton").front(), "completers");
+    QQuickItem* seeMore = item("seeMoreButton");
+    page->setProperty("contentY", seeMore->mapToItem(page->property("contentItem").value<QQuickItem*>(), QPointF()).y() -
+                                      page->height() / 2);
+    testing_support::settle(200);
+    hovers(seeMore, "See more");
+    page->setProperty("contentY", 0);
+    testing_support::settle(200);
+
+    QQuickItem* completers = shown(item("forYouShelf"), "completersButton").front();
+    click(completers);
+    ASSERT_TRUE(waitUntil([&] { return shows("completionRow0"); }, 10000));
+    testing_support::settle(300);
+    std::vector<QQuickItem*> plays = shown(item("completionsList"), "playControl");
+    ASSERT_FALSE(plays.empty());
+    hovers(plays.front(), "play control");
+    screens::picture(*window, "shelves-hover-play");
+}
+
 }  // namespace
