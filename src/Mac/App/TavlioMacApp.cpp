@@ -3,11 +3,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include "API/APIClient.hpp"
@@ -77,6 +81,24 @@ QString TavlioMacApp::interfaceLanguage(const QStringList& uiLanguages) {
     return kLocalizations.front();
 }
 
+QIcon TavlioMacApp::applicationIcon() {
+    // Drawn from the app's own SVG at the sizes window managers and task switchers ask for, so
+    // no icon engine plugin is needed to show it.
+    QSvgRenderer renderer(QStringLiteral(":/Tavlio/App/app.tavlio.Tavlio.svg"));
+    QIcon icon;
+    if (!renderer.isValid()) return icon;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     QtMessages::routeThroughConsole();
     installLocale();
@@ -125,6 +147,8 @@ void TavlioMacApp::prepareInterface() {
         // takes from the same darkPalette() as it opens.
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         QGuiApplication::setPalette(Palette::darkPalette());
+        // Every window shows the app's icon, not the desktop's generic one.
+        QGuiApplication::setWindowIcon(applicationIcon());
         Fonts::registerApplicationFonts();
         // One family for every text of the interface.
         QGuiApplication::setFont(Fonts::uiFont());

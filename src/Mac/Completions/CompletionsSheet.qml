@@ -5,7 +5,7 @@ import Tavlio.Completions
 
 // The completions sheet of one lesson: its title, the number of completions and the learners
 // who completed it, each with the sections they did, their written answer and a play control
-// for their recorded answer. 440 x 620 below an inset of 28. The sheet has no close control:
+// for their recorded answer. 440 x 620 below an inset of 28, or shorter where the window is. The sheet has no close control:
 // whoever presents it dismisses it (Escape asks for that), and closing it stops the answer that
 // plays and abandons the clip downloads.
 FocusScope {
@@ -76,7 +76,8 @@ FocusScope {
         anchors.top: header.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: 440
-        height: 620 - header.height
+        // 620 below the inset in a sheet of its full height; less in a shorter one.
+        height: Math.max(0, root.height - header.y - header.height)
 
         ListView {
             id: list
