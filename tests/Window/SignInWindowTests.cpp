@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "API/APIClient.hpp"
 #include "API/ClientEnvironment.hpp"
@@ -11,6 +15,7 @@
 #include "Mac/Screens.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Session/SessionWorld.hpp"
+#include "Foundation/Console.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "service/DemoData.hpp"
 #include "service/IdentityDouble.hpp"
@@ -113,6 +118,123 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     screens::picture(*window, "window-logged-in");
 
     APIClient::setShouldUseLocalServer(false);
+}
+
+
+// The application's window over the demo double with the small feed, the account check
+// answering every valid token, for the tests below.
+struct DemoWindow {
+    ServiceDouble service;
+    std::unique_ptr<IdentityDouble> identity;
+    QQmlApplicationEngine* engine = nullptr;
+    QQuickWindow* window = nullptr;
+    std::vector<std::string> console;
+
+    // Starts the double and the window; false (with a failure) when either did not come up.
+    bool open() {
+        Console::setSink([this](std::string_view line) { console.emplace_back(line); });
+        if (!service.listen()) return false;
+        identity = std::make_unique<IdentityDouble>(service);
+        if (!DemoData::install(service, QStringLiteral(TAVLIO_SMALL_FIXTURES_DIR))) return false;
+        service.setHandler("GET", "/account", [this](const ServiceDouble::Request& request) {
+            const QByteArray bearer = request.header("Authorization");
+            const bool valid =
+                bearer.startsWith("Bearer ") && identity->isValidIdToken(QString::fromUtf8(bearer.mid(7)));
+            return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
+                         : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
+        });
+        const QList<QPair<const char*, QString>> settings = {
+            {"TAVLIO_IDENTITY_API_KEY", identity->apiKey()},
+            {"TAVLIO_IDENTITY_URL", identity->accountsUrl().toString()},
+            {"TAVLIO_IDENTITY_TOKEN_URL", identity->tokenUrl().toString()},
+            {"TAVLIO_GOOGLE_CLIENT_ID", identity->googleClientId},
+            {"TAVLIO_GOOGLE_AUTHORIZE_URL", identity->googleAuthorizeUrl().toString()},
+            {"TAVLIO_GOOGLE_TOKEN_URL", identity->googleTokenUrl().toString()},
+            {"TAVLIO_APPLE_AUTHORIZE_URL", identity->appleAuthorizeUrl().toString()},
+            {"TAVLIO_APPLE_CALLBACK_URL", identity->appleCallbackUrl().toString()}};
+        for (const auto& [name, value] : settings) qputenv(name, value.toUtf8());
+        APIClient::setShouldUseLocalServer(true);
+        APIClient::setLocalServerUrl(service.baseUrl().toString());
+
+        TavlioMacApp::prepareInterface();
+        engine = new QQmlApplicationEngine;
+        TavlioMacApp::prepareEngine(*engine);
+        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+        if (engine->rootObjects().isEmpty()) return false;
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        return window && waitUntil([&] { return window->isExposed(); }) &&
+               waitUntil([&] { return screens::shows(*window, "googleButton"); });
+    }
+
+    ~DemoWindow() {
+        Console::setSink({});
+        APIClient::setShouldUseLocalServer(false);
+        delete engine;
+    }
+
+    bool shows(const char* name) { return screens::shows(*window, QString::fromLatin1(name)); }
+    void click(const char* name) {
+        const QRectF area = screens::area(*window, QString::fromLatin1(name));
+        ASSERT_FALSE(area.isEmpty()) << name;
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, area.center().toPoint());
+    }
+    QQuickItem* item(const char* name) { return screens::item(*window, QString::fromLatin1(name)); }
+    bool printed(const QString& text) const {
+        for (const auto& line : console)
+            if (QString::fromStdString(line).contains(text)) return true;
+        return false;
+    }
+};
+
+// The keyboard alone. The screen shows with its Apple button focused, and Return presses it;
+// while the sign-in waits in the browser Cancel has the focus, and Escape (or Return on Cancel)
+// ends it, the focus back on the button that started it; Tab then reaches Google and Enter
+// presses it.
+TEST(SignInWindowTest, ReturnPressesTheFocusedButtonAndEscapeCancelsTheSignIn) {
+    DemoWindow demo;
+    ASSERT_TRUE(demo.open());
+    TestBrowser browser;
+    browser.follows = false;  // the person never finishes in the browser
+    auto focused = [&](const char* name) {
+        QQuickItem* item = demo.item(name);
+        return item && item->hasActiveFocus();
+    };
+    auto startsWith = [&](Qt::Key key) {
+        const size_t opened = browser.opened.size();
+        QTest::keyClick(demo.window, key);
+        return waitUntil([&] { return browser.opened.size() == opened + 1; }) &&
+               MacSessionStore::shared().isAuthenticating();
+    };
+    auto endsWith = [&](Qt::Key key) {
+        QTest::keyClick(demo.window, key);
+        return waitUntil([&] { return !MacSessionStore::shared().isAuthenticating(); }) &&
+               !AuthService::shared().isAuthenticating() && MacSessionStore::shared().state() == State::SignedOut;
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return focused("appleButton"); })) << "the screen shows with no button focused";
+    ASSERT_TRUE(startsWith(Qt::Key_Return)) << "Return pressed nothing";
+    ASSERT_TRUE(waitUntil([&] { return focused("cancelButton"); }));
+    screens::picture(*demo.window, "window-sign-in-keyboard-waiting");
+    ASSERT_TRUE(endsWith(Qt::Key_Escape)) << "Escape did not cancel the sign-in";
+    EXPECT_FALSE(demo.shows("cancelButton"));
+    ASSERT_TRUE(waitUntil([&] { return focused("appleButton"); }));
+
+    ASSERT_TRUE(startsWith(Qt::Key_Return));
+    ASSERT_TRUE(waitUntil([&] { return focused("cancelButton"); }));
+    ASSERT_TRUE(endsWith(Qt::Key_Return)) << "Return on Cancel did not cancel";
+
+    ASSERT_TRUE(waitUntil([&] { return focused("appleButton"); }));
+    QTest::keyClick(demo.window, Qt::Key_Tab);
+    ASSERT_TRUE(focused("googleButton"));
+    ASSERT_TRUE(startsWith(Qt::Key_Enter));
+    EXPECT_TRUE(demo.shows("cancelButton"));
+    ASSERT_TRUE(endsWith(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return focused("googleButton"); }));
+
+    // Escape with no sign-in running changes nothing.
+    QTest::keyClick(demo.window, Qt::Key_Escape);
+    EXPECT_EQ(MacSessionStore::shared().state(), State::SignedOut);
+    EXPECT_EQ(browser.opened.size(), 3u);
 }
 
 }  // namespace

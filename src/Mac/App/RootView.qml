@@ -22,6 +22,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: noticeBar.top
+        // The keyboard reaches the shown screen: its own focused item has the active focus.
+        focus: true
         sourceComponent: {
             switch (SessionStore.state) {
             case SessionStore.SignedOut: return signInComponent
@@ -70,6 +72,11 @@ Item {
         Rectangle {
             objectName: "progressScreen"
             color: Colors.macBackground
+            // Escape ends the sign-in whose account check runs, as its Cancel does.
+            Keys.onEscapePressed: (event) => {
+                event.accepted = SessionStore.isAuthenticating
+                if (event.accepted) SessionStore.cancelSignIn()
+            }
             BusyIndicator {
                 anchors.centerIn: parent
                 running: true
@@ -84,6 +91,8 @@ Item {
                 width: 120
                 height: 32
                 visible: SessionStore.isAuthenticating
+                // The keyboard's way out while the check runs.
+                focus: true
                 text: qsTr("Cancel")
                 font.pixelSize: 14
                 font.weight: Font.Medium

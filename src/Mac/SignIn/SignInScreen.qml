@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Tavlio.Ui
 import Tavlio.SignIn
 
@@ -12,6 +13,31 @@ Rectangle {
     color: Colors.macBackground
 
     readonly property int buttonHeight: 44
+    // The sign-in button that started the running attempt: the keyboard's focus returns to it.
+    property Item starter: appleButton
+
+    // Escape ends a running sign-in, as its Cancel does.
+    Keys.onEscapePressed: (event) => {
+        event.accepted = SignInModel.canCancel
+        if (event.accepted) SignInModel.cancel()
+    }
+
+    // While a sign-in runs its buttons rest, so the keyboard moves to Cancel; afterwards back
+    // to the button that started it, unless the person has moved on (a menu, a dialog).
+    function keepFocus() {
+        if (SignInModel.canCancel) {
+            cancelButton.forceActiveFocus()
+            return
+        }
+        const current = Window.activeFocusItem
+        if (!current || current === cancelButton || current === screen || current === screen.parent ||
+                current === Window.contentItem)
+            starter.forceActiveFocus()
+    }
+    Connections {
+        target: SignInModel
+        function onIsAuthenticatingChanged() { Qt.callLater(screen.keepFocus) }
+    }
 
     // The two equal spacers of the layout: the column sits in the vertical middle as it rests,
     // without a message. It does not re-centre when a message (and the QR code) appears: the
@@ -94,7 +120,10 @@ Rectangle {
                 text: qsTr("Continue with Apple")
                 enabled: SignInModel.buttonsEnabled
                 focus: true
-                onClicked: SignInModel.continueWithApple()
+                onClicked: {
+                    screen.starter = appleButton
+                    SignInModel.continueWithApple()
+                }
 
                 Row {
                     anchors.centerIn: parent
@@ -120,12 +149,16 @@ Rectangle {
             }
 
             PillButton {
+                id: googleButton
                 objectName: "googleButton"
                 width: parent.width
                 height: screen.buttonHeight
                 text: qsTr("Continue with Google")
                 enabled: SignInModel.buttonsEnabled
-                onClicked: SignInModel.continueWithGoogle()
+                onClicked: {
+                    screen.starter = googleButton
+                    SignInModel.continueWithGoogle()
+                }
 
                 Image {
                     anchors.centerIn: parent
@@ -150,6 +183,7 @@ Rectangle {
     }
 
     NoFadeButton {
+        id: cancelButton
         objectName: "cancelButton"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.verticalCenter
