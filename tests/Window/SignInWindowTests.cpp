@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include "Mac/Session/SessionWorld.hpp"
 #include "Foundation/Console.hpp"
 #include "Services/AuthService/AuthService.hpp"
+#include "Services/AuthService/SystemBrowser.hpp"
 #include "service/DemoData.hpp"
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
@@ -185,6 +188,46 @@ struct DemoWindow {
         return false;
     }
 };
+
+// No web browser on the machine: xdg-open (xdg-utils' own, with no desktop and a BROWSER that
+// does not exist) prints "no method available" and fails after the application's call has
+// returned. The window says so and shows the sign-in page's address with Copy link; the
+// sign-in still waits, so the address pasted into a browser elsewhere signs the person in. The
+// address never reaches the console.
+TEST(SignInWindowTest, WithoutABrowserTheWindowSaysSoAndTheCopiedLinkStillSignsIn) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        << "xdg-open is part of xdg-utils (scripts/install-deps.sh)";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) qunsetenv(name);
+    qputenv("BROWSER", "/nonexistent/tavlio-test-browser");
+    ASSERT_TRUE(SystemBrowser::install());
+    DemoWindow demo;
+    ASSERT_TRUE(demo.open());
+
+    demo.click("googleButton");
+    ASSERT_TRUE(waitUntil([&] { return demo.shows("copyLinkButton"); }, 20000)) << "no word of the missing browser";
+    EXPECT_EQ(screens::text(*demo.window, "errorMessage"), QString::fromLatin1(AuthService::noBrowserMessage));
+    EXPECT_TRUE(demo.shows("signInLink"));
+    EXPECT_TRUE(demo.shows("cancelButton")) << "the sign-in still waits";
+    EXPECT_TRUE(MacSessionStore::shared().isAuthenticating());
+    screens::picture(*demo.window, "window-sign-in-no-browser");
+
+    QGuiApplication::clipboard()->clear();
+    demo.click("copyLinkButton");
+    const QString link = QGuiApplication::clipboard()->text();
+    ASSERT_TRUE(link.startsWith(demo.identity->googleAuthorizeUrl().toString())) << link.toStdString();
+    EXPECT_EQ(screens::text(*demo.window, "signInLink"), link);
+    EXPECT_EQ(screens::text(*demo.window, "copyLinkButton"), QStringLiteral("Copied"));
+    EXPECT_FALSE(demo.printed(link));
+    EXPECT_FALSE(demo.printed(QUrl(link).query())) << "the page's query was printed";
+
+    // A browser the person opens themselves.
+    TestBrowser browser;
+    browser.open(QUrl(link));
+    ASSERT_TRUE(waitUntil([&] { return demo.shows("shelvesScreen"); }, 20000))
+        << "state " << MacSessionStore::shared().stateName().toStdString();
+    EXPECT_EQ(demo.identity->googleExchanges.size(), 1u);
+}
+
 
 // The keyboard alone. The screen shows with its Apple button focused, and Return presses it;
 // while the sign-in waits in the browser Cancel has the focus, and Escape (or Return on Cancel)

@@ -28,6 +28,7 @@
 #include "Mac/Ui/ImageProviders.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Services/AuthService/HostedIdentityService.hpp"
+#include "Services/AuthService/SystemBrowser.hpp"
 #include "Tracking/Track.hpp"
 
 // The QML modules of the shell are static plugins linked into the application.
@@ -100,6 +101,8 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     Updater::shared().start();
     Identity::install(HostedIdentityService::shared());
     Track::installForLaunch();
+    // Web pages go to the browser through an opener whose failure the sign-in can tell.
+    SystemBrowser::install();
     // The way back from the browser: later launches with a "tavlio:" address hand it over here.
     instanceServer_ = std::make_unique<SingleInstance::Server>();
     if (!instanceServer_->listen()) Console::print("Another instance is running; sign-in callbacks go to it");

@@ -55,8 +55,24 @@ MacSessionStore::MacSessionStore(SessionStoreEnvironment environment, QObject* p
 
 void MacSessionStore::setEnvironment(SessionStoreEnvironment environment) {
     disconnect(signInWatch_);
+    disconnect(pageWatch_);
     environment_ = std::move(environment);
     if (environment_.watchSignIn) signInWatch_ = environment_.watchSignIn(this, [this] { signInChanged(); });
+    if (environment_.watchUnopenedPages)
+        pageWatch_ = environment_.watchUnopenedPages(this, [this](const QUrl& page) { pageNotOpened(page); });
+}
+
+void MacSessionStore::pageNotOpened(const QUrl& page) {
+    if (!attempt_ || attempt_->canceled || attempt_->checking) return;
+    // The attempt goes on waiting: the page still signs the person in from a browser elsewhere.
+    setErrorMessage(localized(AuthService::noBrowserMessage));
+    setSignInLink(page);
+}
+
+void MacSessionStore::setSignInLink(QUrl link) {
+    if (signInLink_ == link) return;
+    signInLink_ = std::move(link);
+    emit signInLinkChanged();
 }
 
 void MacSessionStore::signInChanged() {
@@ -246,6 +262,7 @@ void MacSessionStore::cancelSignIn() {
 void MacSessionStore::endSignIn(const std::shared_ptr<SignInAttempt>& attempt) {
     if (attempt_ != attempt) return;
     attempt_.reset();
+    setSignInLink(QUrl());
     setIsAuthenticating(false);
 }
 
@@ -308,6 +325,10 @@ SessionStoreEnvironment SessionStoreEnvironment::over(AuthService& auth) {
     };
     environment.cancelSignIn = [service] {
         if (service) service->cancelSignIn();
+    };
+    environment.watchUnopenedPages = [service](QObject* receiver, std::function<void(const QUrl&)> unopened) {
+        if (!service) return QMetaObject::Connection();
+        return QObject::connect(service.data(), &AuthService::signInPageNotOpened, receiver, std::move(unopened));
     };
     return environment;
 }

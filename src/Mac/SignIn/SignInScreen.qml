@@ -93,6 +93,49 @@ Rectangle {
             Accessible.name: text
         }
 
+        // No browser could show the sign-in page: its address, for a browser the person opens
+        // themselves, while the sign-in still waits for it.
+        Row {
+            objectName: "signInLinkRow"
+            visible: SignInModel.showsLink
+            width: parent.width
+            spacing: 10
+
+            Label {
+                objectName: "signInLink"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - copyLinkButton.width - parent.spacing
+                text: SignInModel.link
+                color: Colors.secondaryText
+                font.pixelSize: 12
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTr("Sign-in link")
+            }
+
+            PillButton {
+                id: copyLinkButton
+                objectName: "copyLinkButton"
+                property bool copied: false
+                width: 110
+                height: 30
+                text: copied ? qsTr("Copied") : qsTr("Copy link")
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                outline: Qt.rgba(1, 1, 1, 0.35)
+                onClicked: {
+                    SignInModel.copyLink()
+                    copied = true
+                }
+                Connections {
+                    target: SignInModel
+                    function onLinkChanged() { copyLinkButton.copied = false }
+                }
+            }
+        }
+
         Image {
             objectName: "qrCode"
             visible: SignInModel.showsQrCode
@@ -177,7 +220,8 @@ Rectangle {
         objectName: "signInProgress"
         anchors.centerIn: parent
         anchors.verticalCenterOffset: 180
-        visible: SignInModel.isAuthenticating
+        // A sign-in page no browser could show waits for the person instead: the link says so.
+        visible: SignInModel.isAuthenticating && !SignInModel.showsLink
         running: visible
         Accessible.name: qsTr("Signing in")
     }
