@@ -14,6 +14,7 @@
 #include "API/ClientEnvironment.hpp"
 #include "Config/Process.hpp"
 #include "Config/QtMessages.hpp"
+#include "Config/ServiceScope.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
@@ -94,6 +95,9 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     if (parser.isSet(localServer)) {
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(parser.value(localServer));
+        // Before anything reads a folder or the keychain: a developer's server keeps its
+        // sign-in, defaults and caches apart from the hosted service's.
+        ServiceScope::enter(QUrl(parser.value(localServer)));
     }
     // The updater first, started at once on its own schedule; then the real identity service,
     // which the production tracker configures; then, before any window, the production tracker
