@@ -125,18 +125,34 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                PillButton {
-                    objectName: "retryButton"
+                // Retry, and the way out when the kept sign-in is what fails (another
+                // service's, one this service no longer takes).
+                Row {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: 140
-                    height: 36
-                    text: qsTr("Retry")
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
-                    focus: true
-                    fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
-                    outline: Qt.rgba(1, 1, 1, 0.35)
-                    onClicked: SessionStore.retry()
+                    spacing: 12
+                    PillButton {
+                        objectName: "retryButton"
+                        width: 140
+                        height: 36
+                        text: qsTr("Retry")
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        focus: true
+                        fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                        outline: Qt.rgba(1, 1, 1, 0.35)
+                        onClicked: SessionStore.retry()
+                    }
+                    PillButton {
+                        objectName: "checkFailedSignOut"
+                        width: 140
+                        height: 36
+                        text: qsTr("Sign Out")
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                        outline: Qt.rgba(1, 1, 1, 0.35)
+                        onClicked: SessionStore.requestSignOut()
+                    }
                 }
             }
         }

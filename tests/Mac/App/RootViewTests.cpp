@@ -547,6 +547,30 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     EXPECT_EQ(world.accountRequests(), 2);
 }
 
+// A check that keeps failing (a kept sign-in of another service, one the service no longer
+// takes) is not a dead end: Sign Out beside Retry leads back to the sign-in screen, by mouse
+// or keyboard.
+TEST_F(RootViewTest, AFailedCheckOffersSignOutBesideRetry) {
+    for (bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "mouse");
+        SessionWorld world;
+        checkAccount(world, 503);
+        ASSERT_TRUE(waitUntil([&] { return shows("checkFailedSignOut"); })) << "only Retry";
+        EXPECT_EQ(text("checkFailedSignOut"), "Sign Out");
+        const QRectF retry = screens::area(*window, "retryButton");
+        const QRectF signOut = screens::area(*window, "checkFailedSignOut");
+        EXPECT_DOUBLE_EQ(retry.center().y(), signOut.center().y()) << "beside Retry";
+        EXPECT_FALSE(retry.intersects(signOut));
+        if (!keyboard) picture("check-failed-sign-out");
+        if (keyboard) press("checkFailedSignOut");
+        else click("checkFailedSignOut");
+        ASSERT_TRUE(waitUntil([&] { return shows("signInScreen"); }));
+        EXPECT_EQ(world.signOuts, 1);
+        EXPECT_EQ(world.accountRequests(), 1) << "no further check";
+        EXPECT_FALSE(shows("errorMessage"));
+    }
+}
+
 TEST_F(RootViewTest, SignOutInTheAccountMenuReturnsToTheSignInScreen) {
     SessionWorld world;
     checkAccount(world, 200);
