@@ -80,9 +80,14 @@ void MacSessionStore::signInChanged() {
     // A check or sign-out under way decides for itself; the lost user only ends a session shown.
     if (state_ != SessionState::LoggedIn && state_ != SessionState::CheckFailed) return;
     beginOperation();
-    setErrorMessage(std::nullopt);
+    setErrorMessage(endedMessage());
     setNotice(std::nullopt);
     setState(SessionState::SignedOut);
+}
+
+std::optional<std::string> MacSessionStore::endedMessage() const {
+    if (!environment_.signInEnded || !environment_.signInEnded()) return std::nullopt;
+    return localized(signInEndedMessage);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,6 +206,7 @@ QCoro::Task<void> MacSessionStore::check() {
             // A kept sign-in the identity service refused for good is gone: a Retry could never
             // succeed, so the person signs in again.
             if (environment_.holdsSignIn && !environment_.holdsSignIn()) {
+                setErrorMessage(endedMessage());
                 setNotice(std::nullopt);
                 setState(SessionState::SignedOut);
                 break;
@@ -314,6 +320,7 @@ SessionStoreEnvironment SessionStoreEnvironment::over(AuthService& auth) {
         if (service) co_await service->signOut();
     };
     environment.holdsSignIn = [service] { return service && service->uid().has_value(); };
+    environment.signInEnded = [service] { return service && service->signInEnded(); };
     environment.watchSignIn = [service](QObject* receiver, std::function<void()> changed) {
         if (!service) return QMetaObject::Connection();
         return QObject::connect(service.data(), &AuthService::isAuthenticatedChanged, receiver, std::move(changed));

@@ -42,6 +42,8 @@ struct SessionStoreEnvironment {
     // Whether the identity service holds a user at this moment (isAuthenticated follows it a
     // moment later, once its listener has run).
     std::function<bool()> holdsSignIn;
+    // Whether the identity service ended the kept sign-in itself (refused to renew it).
+    std::function<bool()> signInEnded;
     // Calls back on receiver's thread whenever isAuthenticated changes.
     std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> changed)> watchSignIn;
     // The provider's sign-in through to the identity service, and its cancel.
@@ -151,6 +153,7 @@ public:
     static constexpr const char* noAccountMessage = "No Tavlio account found. Create one in the Tavlio iOS app first.";
     static constexpr const char* updateRequiredMessage = "This version of Tavlio needs an update.";
     static constexpr const char* connectionMessage = "Couldn't reach Tavlio. Check your connection.";
+    static constexpr const char* signInEndedMessage = "Your sign-in has ended. Please sign in again.";
 
 signals:
     void stateChanged();
@@ -174,6 +177,8 @@ private:
     // a signed-in window has nothing left to show but the sign-in screen.
     void signInChanged();
     QCoro::Task<void> identitySignOut();
+    // What the sign-in screen says after the identity service let go of a kept sign-in.
+    std::optional<std::string> endedMessage() const;
     // Starts a new operation; an older one that resumes later finds itself superseded.
     unsigned beginOperation() { return ++generation_; }
     bool isCurrent(unsigned operation) const { return operation == generation_; }

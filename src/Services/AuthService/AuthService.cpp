@@ -252,6 +252,8 @@ std::optional<std::string> AuthService::surname() const {
     return rest;
 }
 
+bool AuthService::signInEnded() const { return identity_ && identity_->endedBecause().has_value(); }
+
 std::optional<std::string> AuthService::provider() const {
     const auto* user = currentUser();
     if (!user || user->providerIds.empty()) return std::nullopt;

@@ -154,6 +154,9 @@ public:
     std::optional<std::string> surname() const;
     std::optional<std::string> email() const;
     std::optional<std::string> uid() const;
+    // The identity service ended the kept sign-in (it refused to renew it for good) and nobody
+    // has signed in or out since.
+    bool signInEnded() const;
     // "apple", "google" or nothing, from the first provider the user signed in with.
     std::optional<std::string> provider() const;
     // The ID token without forcing a refresh; nothing when nobody is signed in. Fails with the
