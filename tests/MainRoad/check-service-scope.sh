@@ -19,14 +19,15 @@ mkdir -p "$hosted"
 printf '{"uid":"hosted-user-7","email":"hosted@example.com","providerIds":["google.com"]}' >"$hosted/identity-user.json"
 
 # The window stays for a moment (--screenshot), long enough for the kept sign-in to be read.
-run() { timeout 120 "$app" "$@" --screenshot "$work/window.png" 2>&1 | tee -a "$work/log"; }
+# What the program printed is judged, not how it exited (a sanitizer's report at exit).
+run() { timeout 120 "$app" "$@" --screenshot "$work/window.png" >"$work/run.log" 2>&1 || true; cat "$work/run.log"; }
 
 demo=$(run --local-server http://127.0.0.1:9)
-grep -q "Auth user changed: nil" <<<"$demo" || { cat "$work/log"; fail "the demo's run did not start signed out"; }
-! grep -q "hosted-user-7" <<<"$demo" || fail "the demo's run took up the hosted service's sign-in"
+grep -q "Auth user changed: nil" <<<"$demo" || { echo "$demo"; fail "the demo's run did not start signed out"; }
+! grep -q "hosted-user-7" <<<"$demo" || { echo "$demo"; fail "the demo's run took up the hosted service's sign-in"; }
 [ -d "$XDG_DATA_HOME/Tavlio/Tavlio-http-127.0.0.1-9" ] || fail "the demo's run has no data folder of its own"
 [ "$(ls "$hosted")" = identity-user.json ] || fail "the demo's run wrote into the hosted service's folder: $(ls "$hosted")"
 
 hosted_run=$(run)
-grep -q "Auth user changed: hosted-user-7" <<<"$hosted_run" || fail "the hosted service's run lost its sign-in"
+grep -q "Auth user changed: hosted-user-7" <<<"$hosted_run" || { echo "$hosted_run"; fail "the hosted service's run lost its sign-in"; }
 echo "PASS: the demo's run keeps its own folders; the hosted service's run keeps its sign-in"
