@@ -5,8 +5,9 @@ import Tavlio.Ui
 import Tavlio.SignIn
 
 // The sign-in screen: wordmark, tagline, the session's message (with the QR code to the phone
-// client after a rejected account), the two sign-in buttons, and while a sign-in runs the
-// progress indicator with its Cancel. Decisions come from SignInModel.
+// client after a rejected account, or the address of a sign-in page no browser could show with
+// Copy link), the two sign-in buttons, and while a sign-in runs the progress indicator with its
+// Cancel, which Escape presses too. Decisions come from SignInModel.
 Rectangle {
     id: screen
     objectName: "signInScreen"
