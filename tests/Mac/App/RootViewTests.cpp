@@ -571,6 +571,26 @@ TEST_F(RootViewTest, AFailedCheckOffersSignOutBesideRetry) {
     }
 }
 
+// The account check of a sign-in is still its attempt: its Cancel has the keyboard, and
+// Escape ends it there too, letting go of the person the identity service took.
+TEST_F(RootViewTest, EscapeCancelsASignInWhoseAccountCheckRuns) {
+    SessionWorld world;
+    Process::setRuntime(Process::Runtime::local);  // the check talks to the double
+    world.answerAccount(200, 3000);
+    SessionStoreEnvironment environment = world.environment();
+    environment.signIn = [](SignInProvider) -> QCoro::Task<SignInOutcome> {
+        co_return SignInOutcome{SignInOutcome::Result::signedIn};
+    };
+    store().setEnvironment(environment);
+    store().signIn(SignInProvider::google);
+    ASSERT_TRUE(waitUntil([&] { return shows("checkCancelButton"); }));
+    ASSERT_TRUE(waitUntil([&] { return must("checkCancelButton")->hasActiveFocus(); })) << "Cancel lacks the keyboard";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(store().isAuthenticating()) << "Escape did not cancel";
+    ASSERT_TRUE(waitUntil([&] { return shows("signInScreen"); }));
+    EXPECT_EQ(world.signOuts, 1);
+}
+
 TEST_F(RootViewTest, SignOutInTheAccountMenuReturnsToTheSignInScreen) {
     SessionWorld world;
     checkAccount(world, 200);
