@@ -18,6 +18,7 @@
 #include "API/ClientEnvironment.hpp"
 #include "Config/Process.hpp"
 #include "Config/QtMessages.hpp"
+#include "Config/ServiceScope.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
@@ -32,6 +33,7 @@
 #include "Mac/Ui/ImageProviders.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Services/AuthService/HostedIdentityService.hpp"
+#include "Services/AuthService/SystemBrowser.hpp"
 #include "Tracking/Track.hpp"
 
 // The QML modules of the shell are static plugins linked into the application.
@@ -116,6 +118,9 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     if (parser.isSet(localServer)) {
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(parser.value(localServer));
+        // Before anything reads a folder or the keychain: a developer's server keeps its
+        // sign-in, defaults and caches apart from the hosted service's.
+        ServiceScope::enter(QUrl(parser.value(localServer)));
     }
     // The updater first, started at once on its own schedule; then the real identity service,
     // which the production tracker configures; then, before any window, the production tracker
@@ -123,6 +128,8 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     Updater::shared().start();
     Identity::install(HostedIdentityService::shared());
     Track::installForLaunch();
+    // Web pages go to the browser through an opener whose failure the sign-in can tell.
+    SystemBrowser::install();
     // The way back from the browser: later launches with a "tavlio:" address hand it over here.
     instanceServer_ = std::make_unique<SingleInstance::Server>();
     if (!instanceServer_->listen()) Console::print("Another instance is running; sign-in callbacks go to it");

@@ -262,18 +262,34 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            PillButton {
-                objectName: "shelvesRetry"
+            // Retry, and the way out when the sign-in itself is what fails.
+            Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 120
-                height: 34
-                text: qsTr("Retry")
-                font.pixelSize: 14
-                font.weight: Font.Medium
-                fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
-                outline: Qt.rgba(1, 1, 1, 0.35)
-                Accessible.name: text
-                onClicked: root.feed.retry()
+                spacing: 12
+                PillButton {
+                    objectName: "shelvesRetry"
+                    width: 120
+                    height: 34
+                    text: qsTr("Retry")
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                    outline: Qt.rgba(1, 1, 1, 0.35)
+                    Accessible.name: text
+                    onClicked: root.feed.retry()
+                }
+                PillButton {
+                    objectName: "shelvesSignOut"
+                    width: 120
+                    height: 34
+                    text: qsTr("Sign Out")
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                    outline: Qt.rgba(1, 1, 1, 0.35)
+                    Accessible.name: text
+                    onClicked: root.model.signOut()
+                }
             }
         }
 

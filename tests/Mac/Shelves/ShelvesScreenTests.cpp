@@ -10,6 +10,7 @@
 #include "Codec/Codec.hpp"
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
+#include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
 #include "Models/Lessons/TutorLesson.hpp"
@@ -177,6 +178,24 @@ TEST_F(ShelvesScreenTest, AFailedLoadOffersRetryWhichBringsTheShelves) {
     ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
     EXPECT_FALSE(shows("shelvesError"));
     EXPECT_FALSE(shows("shelvesLoading"));
+}
+
+// The failed load's way out beside Retry: Sign Out ends the session, as the account menu's does.
+TEST_F(ShelvesScreenTest, AFailedLoadOffersSignOutBesideRetry) {
+    installDemo(kSmallDemo);
+    server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(R"({"message": "down"})", 503));
+    MacSessionStore::shared().setState(MacSessionStore::SessionState::LoggedIn);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("shelvesError"); }, 15000));
+    ASSERT_TRUE(shows("shelvesSignOut")) << "only Retry";
+    EXPECT_EQ(screens::text(*window, "shelvesSignOut"), "Sign Out");
+    const QRectF retry = screens::area(*window, "shelvesRetry");
+    const QRectF signOut = screens::area(*window, "shelvesSignOut");
+    EXPECT_DOUBLE_EQ(retry.center().y(), signOut.center().y()) << "beside Retry";
+    EXPECT_FALSE(retry.intersects(signOut));
+    screens::picture(*window, "shelves-error-sign-out");
+    click(item("shelvesSignOut"));
+    ASSERT_TRUE(waitUntil([&] { return MacSessionStore::shared().state() == MacSessionStore::SessionState::SignedOut; }));
 }
 
 TEST_F(ShelvesScreenTest, AFeedWithNothingToShelveSaysSo) {
