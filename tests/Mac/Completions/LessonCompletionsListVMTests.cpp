@@ -249,7 +249,7 @@ TEST_F(LessonCompletionsListVMTest, PrefetchesEveryRecordingAndNothingWithoutUse
     EXPECT_NEAR(model->duration(clipUrl), 1.0, 0.05);
     EXPECT_EQ(model->duration(QUrl(QStringLiteral("https://cdn.example/other.m4a"))), -1.0);
     testing_support::settle(200);
-    EXPECT_EQ(server.requests().size(), 2u) << "a shared address is listed once per learner";
+    EXPECT_EQ(server.requests().size(), 1u) << "an address two learners share is fetched once";
 }
 
 TEST_F(LessonCompletionsListVMTest, ToggleTracksEachActivationAndOnlyThePlayingRowPlays) {
