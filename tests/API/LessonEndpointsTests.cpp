@@ -124,13 +124,6 @@ TEST_F(LessonEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
          std::nullopt,
          fixture("contracts/API.Lessons.Wrapper.json"),
          answerPart("contracts/API.Lessons.Wrapper.json", "lesson")},
-        {"completions of a lesson",
-         [] { return encoded(API::Lessons::completions("lesson/1 x")); },
-         "GET",
-         "/lessons/lesson%2F1%20x/completions",
-         {},
-         std::nullopt,
-         fixture("contracts/LessonCompletions.json")},
         {"regions",
          [] { return encoded(API::Explore::regions()); },
          "GET",
@@ -292,7 +285,6 @@ TEST_F(LessonEndpoints, NothingIsSentWithoutATokenOrForAnIdThatIsNoSegment) {
     // An empty id or a dot segment would name another resource: refused before anything is sent.
     for (const QString& id : {QString(""), QString("."), QString("..")}) {
         EXPECT_THROW(await(API::Lessons::fullLesson(id)), BackendError);
-        EXPECT_THROW(await(API::Lessons::completions(id)), BackendError);
         EXPECT_THROW(await(API::Courses::courseDetail(id)), BackendError);
         EXPECT_THROW(await(API::Lessons::updateProgress(id, {})), BackendError);
     }

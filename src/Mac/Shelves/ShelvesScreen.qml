@@ -337,7 +337,6 @@ Rectangle {
             sourceComponent: CompletionsSheet {
                 id: sheet
                 objectName: "completionsSheet"
-                lessonId: root.model.presentedLessonId
                 lessonTitle: root.model.presentedLessonTitle
                 model: LessonCompletionsListVM {}
                 Component.onCompleted: root.model.fillCompletions(sheet.model)
