@@ -11,7 +11,8 @@ import Tavlio.Completions
 FocusScope {
     id: root
 
-    // The lesson's title as the sheet shows it.
+    // The lesson whose completions the sheet shows, and its title as the sheet shows it.
+    property string lessonId
     property string lessonTitle
     // The sheet's model; whoever presents the sheet hands it the lesson's own completions.
     required property LessonCompletionsListVM model

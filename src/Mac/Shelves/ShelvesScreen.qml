@@ -337,6 +337,7 @@ Rectangle {
             sourceComponent: CompletionsSheet {
                 id: sheet
                 objectName: "completionsSheet"
+                lessonId: root.model.presentedLessonId
                 lessonTitle: root.model.presentedLessonTitle
                 model: LessonCompletionsListVM {}
                 Component.onCompleted: root.model.fillCompletions(sheet.model)
