@@ -32,6 +32,7 @@ set(_costs
   api_tests                                                                                  9
   service_double_tests                                                                       8
   bench_audio_latency                                                                        7
+  bench_completions_memory                                                                   5
   bench_decode                                                                               6
   bench_feed_memory                                                                          1
   bench_record_sizes                                                                         1)

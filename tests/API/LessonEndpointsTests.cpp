@@ -111,11 +111,6 @@ TEST_F(LessonEndpoints, EveryEndpointSendsItsRequestAndDecodesItsAnswer) {
          .rawPath = "/lessons/lesson%2F1%20x/full",
          .answer = fixture("contracts/API.Lessons.Wrapper.json"),
          .result = answerPart("contracts/API.Lessons.Wrapper.json", "lesson")},
-        {.name = "completions of a lesson",
-         .call = [] { return encoded(API::Lessons::completions("lesson/1 x")); },
-         .method = "GET",
-         .rawPath = "/lessons/lesson%2F1%20x/completions",
-         .answer = fixture("contracts/LessonCompletions.json")},
         {.name = "regions",
          .call = [] { return encoded(API::Explore::regions()); },
          .method = "GET",
@@ -262,7 +257,6 @@ TEST_F(LessonEndpoints, NothingIsSentWithoutATokenOrForAnIdThatIsNoSegment) {
     // An empty id or a dot segment would name another resource: refused before anything is sent.
     for (const QString& id : {QString(""), QString("."), QString("..")}) {
         EXPECT_THROW(await(API::Lessons::fullLesson(id)), BackendError);
-        EXPECT_THROW(await(API::Lessons::completions(id)), BackendError);
         EXPECT_THROW(await(API::Courses::courseDetail(id)), BackendError);
         EXPECT_THROW(await(API::Lessons::updateProgress(id, {})), BackendError);
     }

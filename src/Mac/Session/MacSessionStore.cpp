@@ -9,6 +9,7 @@
 #include "API/APIClient.hpp"
 #include "API/BackendError.hpp"
 #include "Codec/Codec.hpp"
+#include "Config/LocalStorageWiper.hpp"
 #include "Foundation/Localization.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/TrackTemplate.hpp"
@@ -276,6 +277,8 @@ QCoro::Task<void> MacSessionStore::signOut() {
     QPointer<MacSessionStore> self(this);
     const unsigned operation = beginOperation();
     co_await identitySignOut();
+    // What was downloaded for this person (pictures, recorded answers) goes with them.
+    LocalStorageWiper::wipeCaches();
     if (!self || !isCurrent(operation)) co_return;
     setErrorMessage(std::nullopt);
     setNotice(std::nullopt);
@@ -286,6 +289,7 @@ QCoro::Task<void> MacSessionStore::signOutOnAuthFailure(QString reason) {
     QPointer<MacSessionStore> self(this);
     const unsigned operation = beginOperation();
     co_await identitySignOut();
+    LocalStorageWiper::wipeCaches();
     if (self && isCurrent(operation)) {
         setErrorMessage(std::nullopt);
         setNotice(std::nullopt);
