@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks it as a Linux desktop finds it: the
-# program, its desktop entry (validated, with the "tavlio:" scheme), its AppStream description
-# (validated) and its icon; then starts the installed program, and hands a "tavlio:" link to a
-# second launch, as the desktop does when a browser opens one: it must reach the running
-# instance and exit, a malformed one too; a link too long to hand over fails the launch aloud.
+# program (without the test driver's automation socket), its desktop entry (validated, with the
+# "tavlio:" scheme), its AppStream description (validated) and its icon; then starts the
+# installed program, and hands a "tavlio:" link to a second launch, as the desktop does when a
+# browser opens one: it must reach the running instance and exit, a malformed one too; a link
+# too long to hand over fails the launch aloud.
 # Usage: check-install.sh <build directory>
 set -euo pipefail
 build=$1
@@ -25,6 +26,15 @@ for file in "$app" "$entry" "$metainfo" "$icon"; do
   [ -s "$file" ] || { echo "FAIL: not installed: $file"; exit 1; }
 done
 [ -x "$app" ] || { echo "FAIL: $app is not executable"; exit 1; }
+
+# The test driver's way in (a local socket named by an environment variable) is never part of
+# what is installed, whatever the build was configured with.
+if grep -q 'TAVLIO_AUTOMATION_SOCKET' "$app"; then
+  echo "FAIL: the installed program carries the test automation socket (its variable's name)"; exit 1
+fi
+if nm -C "$app" | grep 'Automation::' >/dev/null; then
+  echo "FAIL: the installed program carries the test automation socket (its code)"; exit 1
+fi
 
 desktop-file-validate "$entry"
 appstreamcli validate --no-net "$metainfo"
