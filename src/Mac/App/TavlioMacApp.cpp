@@ -133,7 +133,7 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     // The way back from the browser: later launches with a "tavlio:" address hand it over here.
     instanceServer_ = std::make_unique<SingleInstance::Server>();
     if (!instanceServer_->listen()) Console::print("Another instance is running; sign-in callbacks go to it");
-    if (const auto callback = SingleInstance::callbackArgument(arguments)) WebAuthSession::deliver(*callback);
+    if (const auto link = SingleInstance::linkArgument(arguments)) instanceServer_->take(*link);
     // The session store and the authentication service before any window: the service client
     // has its ID token and its sign-out on a disowned account from the first request on.
     MacSessionStore::shared();
