@@ -146,10 +146,12 @@ BENCHMARK(BM_PipelineRefusesA200MiBBody)
     ->ArgName("framing")
     ->Unit(benchmark::kMillisecond);
 
-// The worst body under the limit for the decoder's memory: one dense array of 60 MB ("0,"
-// after "0,", a number every two bytes), read through the pipeline and decoded into a list of
-// integers, sent as it is or gzipped. Every number costs the parsed document 16 bytes and the
-// list 8, so this is where memory per body byte peaks. Run each alone for its own peak.
+// The worst body under the limit for the decoder's memory: one dense array ("0," after "0,", a
+// number every two bytes), read and decoded through the pipeline into a list of integers, sent as
+// it is or gzipped. Every number costs the parsed document 16 bytes, its index 8 and the list 8,
+// so this is where memory per body byte peaks: the pipeline refuses to parse a body whose parse
+// could take more than eight times the body limit (60 MB of it), and decodes one that fits (30 MB).
+// Run each alone for its own peak.
 struct DenseBody {
     std::vector<std::int64_t> values;
 };
@@ -177,15 +179,20 @@ void BM_PipelineDenseDecode(benchmark::State& state) {
     }
     const double residentBefore = peakResidentMiB();
     std::size_t count = 0;
+    bool refused = false;
     for (auto _ : state) {
-        const QByteArray bytes = testing_support::await(APIClient::request({.path = "/dense"}), 120000);
-        const auto decoded = codec::decode<DenseBody>(std::string_view(bytes.constData(), bytes.size()));
-        count = decoded.values.size();
-        benchmark::DoNotOptimize(decoded.values.data());
+        try {
+            const auto decoded = testing_support::await(APIClient::fetch<DenseBody>({.path = "/dense"}), 120000);
+            count = decoded.values.size();
+            benchmark::DoNotOptimize(decoded.values.data());
+        } catch (const DecodingError&) {
+            refused = true;
+        }
         server->clearRequests();
     }
     state.SetBytesProcessed(state.iterations() * bodyBytes);
     state.counters["numbers_M"] = static_cast<double>(count) / 1e6;
+    state.counters["refused"] = refused ? 1 : 0;
     state.counters["peak_rss_MiB"] = peakResidentMiB();
     state.counters["peak_before_MiB"] = residentBefore;
     state.counters["peak_per_body"] = peakResidentMiB() * 1024 * 1024 / static_cast<double>(bodyBytes);
@@ -194,6 +201,7 @@ void BM_PipelineDenseDecode(benchmark::State& state) {
 BENCHMARK(BM_PipelineDenseDecode)
     ->Args({0, 60})
     ->Args({1, 60})
+    ->Args({0, 30})
     ->Args({0, 1})
     ->ArgNames({"gzip", "MB"})
     ->Unit(benchmark::kMillisecond)

@@ -1,6 +1,10 @@
-# One QML module per feature of the app shell: the folder's .qml files and the C++ view models
-# beside them, as a static library with its static plugin (imported by the application with
-# Q_IMPORT_QML_PLUGIN). URI Tavlio.App lives at qrc:/qt/qml/Tavlio/App.
+# Gives tavlio_qml_module: one QML module per feature of the app shell, the folder's .qml files
+# and the C++ view models beside them, as a static library with its static plugin (imported by
+# the application with Q_IMPORT_QML_PLUGIN). URI Tavlio.App lives at qrc:/qt/qml/Tavlio/App. The
+# module's batches take in the C++ that qmlcachegen writes for each .qml file and the type
+# registrations: alone, each of those would parse the QML engine's headers again.
+#
+#   tavlio_qml_module(<name> <folder> URI <uri> PUBLIC_LINKS <items>...)
 function(tavlio_qml_module name dir)
   cmake_parse_arguments(ARG "" "URI" "PUBLIC_LINKS" ${ARGN})
   file(GLOB _cpp CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
@@ -21,10 +25,6 @@ function(tavlio_qml_module name dir)
   # The type registrations name the headers by file name alone.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated PRIVATE ${dir})
   target_link_libraries(${name} PUBLIC tavlio_flags ${ARG_PUBLIC_LINKS})
-  # Compiled in batches, with the C++ that qmlcachegen writes for each .qml file and the type
-  # registrations: each of those sources would parse the QML engine's headers again, and a view
-  # model's again the records it holds. The six modules compile in under half the time.
-  tavlio_build_shape(${name} ON ON)
   # Qt's tools (moc's type data, the type registrar, qmlcachegen, rcc) read only the module's own
   # files and, through the modules it links, their type data; see tavlio_generate_early.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _tavlio_qml_module_generated ${name})")

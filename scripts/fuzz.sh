@@ -22,4 +22,4 @@ mkdir -p "$build/corpus"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 "$build/fuzz/codec_fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
   -print_final_stats=1 -artifact_prefix="$build/" \
-  "$build/corpus" tests/fixtures/*/ "$build/fuzz/seeds"
+  "$build/corpus" "$build/fuzz/seeds"

@@ -20,8 +20,9 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev fonts-noto-cjk
   libqrencode-dev lld
   # The installed desktop entry and AppStream description are validated by a test; the demo
-  # registers the build tree's app for tavlio: links with xdg-mime.
-  desktop-file-utils appstream xdg-utils
+  # registers the build tree's app for tavlio: links with xdg-mime, and a test opens a link
+  # through xdg-open and gio.
+  desktop-file-utils appstream xdg-utils libglib2.0-bin
   # Recorded answers: the demo's clips are made at build time (ffmpeg, espeak-ng); the playback
   # tests and benchmark play them to a private PulseAudio server's null sink and listen on its
   # monitor (pactl, parecord) for the level (sox).

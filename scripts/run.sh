@@ -12,8 +12,10 @@ TARGETS="tavlio tavlio-service lessons_feed_fixture account_snapshot_fixture ans
 # bash scripts/register-scheme.sh --remove).
 if [ "${TAVLIO_REGISTER_SCHEME:-1}" != 0 ]; then bash scripts/register-scheme.sh; fi
 PORT=${TAVLIO_DEMO_PORT:-8080}
-# The demo data: the account snapshot and the lessons feed the build generates.
-"$BUILD_DIR/tests/service/tavlio-service" --port "$PORT" --quiet "$BUILD_DIR/fixtures" &
+# The demo data: the account snapshot and the lessons feed the build generates. The double keeps
+# who signed in beside them, so a sign-in kept in the keyring outlives a restart of the demo.
+"$BUILD_DIR/tests/service/tavlio-service" --port "$PORT" --quiet --state "$BUILD_DIR/fixtures/identity-state.json" \
+  "$BUILD_DIR/fixtures" &
 SERVICE=$!
 trap 'kill $SERVICE 2>/dev/null || true' EXIT
 sleep 0.5

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export BUILD_DIR=${BUILD_DIR:-build-test} BUILD_TYPE=${BUILD_TYPE:-Debug} SANITIZE=${SANITIZE:-1}
+# The main-road test drives the app through its automation socket, which only the uninstalled
+# tavlio-test-driven carries.
+export TEST_AUTOMATION=ON
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}

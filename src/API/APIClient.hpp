@@ -233,6 +233,9 @@ namespace detail {
 // to the console and reported, another error printed; then it is rethrown unchanged.
 [[noreturn]] void rethrowDecodingFailure(const std::exception_ptr& failure, const std::string& typeName,
                                          const QByteArray& bytes);
+// Refuses, as data corrupted, a body whose parse could take more memory than budget
+// (Limits::decodeBudget), before it is parsed.
+void checkDecodeBudget(const QByteArray& bytes, std::int64_t budget);
 }  // namespace detail
 
 // Decodes a service body into T with the service's key and date rules. A decoding error is
@@ -240,6 +243,7 @@ namespace detail {
 template <class T>
 T decode(const QByteArray& bytes) {
     try {
+        detail::checkDecodeBudget(bytes, limits().decodeBudget());
         return codec::decode<T>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (...) {
         detail::rethrowDecodingFailure(std::current_exception(), codec::typeName<T>(), bytes);
@@ -268,8 +272,9 @@ QCoro::Task<T> fetchDecodedAside(Request request) {
     };
     auto outcome = std::make_shared<Outcome>();
     // Named, not written inside the co_await (GCC 12 destroys such a temporary twice).
-    std::function<void()> decoding = [outcome, bytes] {
+    std::function<void()> decoding = [outcome, bytes, budget = limits().decodeBudget()] {
         try {
+            detail::checkDecodeBudget(bytes, budget);
             outcome->value.emplace(
                 codec::decode<T>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
         } catch (...) {

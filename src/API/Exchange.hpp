@@ -40,6 +40,11 @@ struct Limits {
     std::chrono::milliseconds deadline{300'000};
     // Same-host redirects followed before the exchange gives up.
     int maxRedirects = 10;
+
+    // The most memory parsing one answer may take: eight times the body limit, by the worst case
+    // the answer's bytes allow (codec::parseMemoryBound). An answer that could take more is
+    // refused before it is parsed, so that no answer under the body limit costs a gigabyte.
+    std::int64_t decodeBudget() const { return 8 * maxResponseBytes; }
 };
 
 // One request, ready to go: the URL and headers set, the body encoded.

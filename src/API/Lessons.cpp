@@ -59,9 +59,6 @@ QCoro::Task<TutorLesson> API::Lessons::fullLesson(QString lessonId) {
     co_return std::move(wrapper.lesson);
 }
 
-QCoro::Task<LessonCompletions> API::Lessons::completions(QString lessonId) {
-    return APIClient::fetch<LessonCompletions>({.path = APIClient::path("/lessons/", lessonId, "/completions")});
-}
 
 QCoro::Task<void> API::Lessons::markCurrent(QString lessonId) {
     return APIClient::send(

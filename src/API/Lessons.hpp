@@ -34,8 +34,6 @@ QCoro::Task<ExploreLessonsResponse> explore(std::optional<std::int64_t> limit = 
 QCoro::Task<FavoriteLessonsResponse> favorites();
 // The lesson out of its envelope.
 QCoro::Task<TutorLesson> fullLesson(QString lessonId);
-// The learners who completed the lesson, as its completions sheet lists them.
-QCoro::Task<LessonCompletions> completions(QString lessonId);
 
 // Any 2xx answer is success; its body is not read.
 QCoro::Task<void> markCurrent(QString lessonId);

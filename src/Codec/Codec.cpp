@@ -429,6 +429,34 @@ JSONValue toValue(Element e) {
 
 void Coding<JSONValue>::decode(Decoder&, Element e, JSONValue& out) { out = toValue(e); }
 
+std::size_t parseMemoryBound(std::string_view bytes) {
+    // Counted anywhere, strings included: more than the parse meets, never less.
+    std::size_t opens = 0;   // '[' '{' ',' ':': each comes before at most one value or key
+    std::size_t closes = 0;  // ']' '}'
+    std::size_t quotes = 0;
+    std::size_t spaces = 0;
+    for (const char c : bytes) {
+        opens += static_cast<std::size_t>((c == '[') + (c == '{') + (c == ',') + (c == ':'));
+        closes += static_cast<std::size_t>((c == ']') + (c == '}'));
+        quotes += static_cast<std::size_t>(c == '"');
+        spaces += static_cast<std::size_t>((c == ' ') + (c == '\t') + (c == '\n') + (c == '\r'));
+    }
+    const std::size_t size = bytes.size();
+    const std::size_t padding = simdjson::SIMDJSON_PADDING;
+    // The body copied with the padding the parser reads past its end.
+    const std::size_t copy = size + padding;
+    // Four bytes per structural character: every operator, and every other value's first byte,
+    // which follows an operator, a space or a quote (an invalid body is indexed whole too).
+    const std::size_t structurals = std::min(2 * (opens + closes) + quotes + spaces + 1, size) + padding;
+    const std::size_t index = 4 * structurals;
+    // Eight bytes per tape entry: two for the root, and at most two for each value or key, every
+    // one but the root after one of the opening characters.
+    const std::size_t tape = 8 * (2 * (opens + 1) + 2 + padding);
+    // Each string's text, unescaped (never longer), with its length and a terminator.
+    const std::size_t strings = std::min(5 * size / 3, size + 3 * quotes) + padding;
+    return copy + index + tape + strings;
+}
+
 JSONValue parseJSON(std::string_view bytes) {
     Document document(bytes);
     return toValue(document.root());

@@ -39,6 +39,13 @@ std::string encode(const T& value);
 // Parses any JSON into a generic value; fails like decode.
 JSONValue parseJSON(std::string_view bytes);
 
+// The most memory parsing these bytes can take, in bytes, found before parsing from a count of
+// the characters that shape a parse: the padded copy of the body, the index of its structure
+// and the parsed document (its tape and its strings). A dense body (a number every two bytes)
+// takes about 14 bytes per byte; a body of records and text, 5 or 6. What decoding builds from
+// the parsed document comes on top.
+std::size_t parseMemoryBound(std::string_view bytes);
+
 namespace detail {
 
 // What a record's description and traits say of one member: its coding key (the declared name,

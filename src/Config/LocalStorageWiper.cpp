@@ -35,18 +35,52 @@ void wipeDirectory(const std::filesystem::path& directory, const Remover& remove
     }
 }
 
+namespace {
+
+// The application's own folder of a kind only: never the shared folder of that kind or the home
+// folder, which a missing application name could otherwise resolve to.
+QString ownFolder(QStandardPaths::StandardLocation own, QStandardPaths::StandardLocation generic) {
+    const QString folder = QStandardPaths::writableLocation(own);
+    if (folder.isEmpty()) return {};
+    const QString clean = QDir::cleanPath(folder);
+    if (clean == QDir::cleanPath(QStandardPaths::writableLocation(generic)) ||
+        clean == QDir::cleanPath(QDir::homePath()) || clean == QDir::rootPath())
+        return {};
+    return clean;
+}
+
+}  // namespace
+
 void wipeDocuments() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (data.isEmpty()) return;
-    // The application's own directory only: never the shared data folder or the home folder,
-    // which a missing application name could otherwise resolve to.
-    const QString shared = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString clean = QDir::cleanPath(data);
-    if (clean == QDir::cleanPath(shared) || clean == QDir::cleanPath(QDir::homePath()) || clean == QDir::rootPath()) {
+    if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty()) return;
+    const QString folder = ownFolder(QStandardPaths::AppDataLocation, QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty()) {
         Console::print("❌ Failed listing Documents directory: no application data directory of its own");
         return;
     }
-    wipeDirectory(std::filesystem::path(clean.toStdString()));
+    wipeDirectory(std::filesystem::path(folder.toStdString()));
+}
+
+void wipeFiles(const std::filesystem::path& directory) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(directory, error))) return;
+    std::vector<std::filesystem::path> files;
+    std::filesystem::recursive_directory_iterator iterator(directory, error);
+    for (; !error && iterator != std::filesystem::recursive_directory_iterator(); iterator.increment(error)) {
+        if (!iterator->is_directory(error) || iterator->is_symlink(error)) files.push_back(iterator->path());
+    }
+    if (error) Console::print("❌ Failed listing Caches directory: " + error.message());
+    for (const auto& file : files) {
+        std::error_code failed;
+        std::filesystem::remove(file, failed);
+        if (failed) Console::print("❌ Failed deleting " + file.filename().string() + ": " + failed.message());
+    }
+}
+
+void wipeCaches() {
+    const QString folder = ownFolder(QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation);
+    if (folder.isEmpty()) return;
+    wipeFiles(std::filesystem::path(folder.toStdString()));
 }
 
 }  // namespace LocalStorageWiper

@@ -14,6 +14,14 @@ namespace LocalStorageWiper {
 // Never fails: problems are printed, and one entry that cannot go does not stop the rest.
 void wipeDocuments();
 
+// Removes every file of the application's cache folder (QStandardPaths::CacheLocation: the
+// downloaded pictures and recorded answers of whoever was signed in), at any depth; the folders
+// stay, so the caches that write there carry on. Never fails: problems are printed.
+void wipeCaches();
+
+// The same over a given folder.
+void wipeFiles(const std::filesystem::path& directory);
+
 // Removes one entry (a directory with its contents, a link without following it).
 using Remover = std::function<std::error_code(const std::filesystem::path& entry)>;
 std::error_code removeEntry(const std::filesystem::path& entry);

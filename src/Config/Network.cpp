@@ -35,6 +35,11 @@ bool isSafeServiceUrl(const QUrl& url) {
     return url.isValid() && SafeAddress::isSafe(url.scheme().toStdString(), url.host().toStdString());
 }
 
+bool isSafeRedirect(const QUrl& from, const QUrl& to) {
+    return to.isValid() && SafeAddress::isSafeRedirect(from.scheme().toStdString(), to.scheme().toStdString(),
+                                                       to.host().toStdString());
+}
+
 QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects) {
     auto* manager = new QNetworkAccessManager(parent);
     manager->setCookieJar(new NoCookies(manager));

@@ -13,6 +13,9 @@ namespace Network {
 // QUrl.
 bool isSafeServiceUrl(const QUrl& url);
 bool isLoopbackHost(const QString& host);
+// A hop from one address to the next that a client following redirects itself may take:
+// SafeAddress's redirect rule on QUrls.
+bool isSafeRedirect(const QUrl& from, const QUrl& to);
 
 enum class Redirects {
     // Never followed by the session: the service client's exchange follows them itself, hop by

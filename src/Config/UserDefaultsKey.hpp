@@ -15,7 +15,7 @@
 //
 // Keys spelled outside the catalogue, listed so none of these collides with them:
 // "macDeviceId", "authedGivenName", "authedSurname", "admin_overridden_auth_token",
-// "lastAlertVersion".
+// "lastAlertVersion", "macWindowFrame".
 BOOST_DEFINE_ENUM_CLASS(UserDefaultsKey, shouldUseLocalServer, localServerUrl, isWaitlisted, didManuallyAuth, fcmToken,
                         apnsToken, activitykitToken, pushkitToken, currentOnboardingFormComponentIndex, isRepeatLaunch,
                         startingTab, onboardingVideoStageIndex, onboardingTargetLanguage, didFinishOnboardingVideos,

@@ -46,4 +46,9 @@ bool isSafe(std::string_view scheme, std::string_view host) {
     return equalsIgnoringCase(scheme, "https") || (equalsIgnoringCase(scheme, "http") && isLoopbackHost(host));
 }
 
+bool isSafeRedirect(std::string_view fromScheme, std::string_view toScheme, std::string_view toHost) {
+    if (!isSafe(toScheme, toHost)) return false;
+    return !equalsIgnoringCase(fromScheme, "https") || equalsIgnoringCase(toScheme, "https");
+}
+
 }  // namespace SafeAddress

@@ -15,4 +15,8 @@ bool isLoopbackHost(std::string_view host);
 // other scheme. The scheme is compared without regard to case.
 bool isSafe(std::string_view scheme, std::string_view host);
 
+// A redirect from one address to another: the target is safe, and an https address never hands
+// over to plain http, not even on loopback (plain http is for an address that starts there).
+bool isSafeRedirect(std::string_view fromScheme, std::string_view toScheme, std::string_view toHost);
+
 }  // namespace SafeAddress

@@ -47,6 +47,7 @@ public:
     Attempt(GoogleSignInClient& client) : QObject(&client), client_(client) {}
 
     bool finished = false;
+    QUrl page;  // what the browser was asked to open
     std::optional<GoogleUser> user;
     std::exception_ptr error;
 
@@ -94,6 +95,7 @@ public:
             });
 
         connect(flow_, &QAbstractOAuth::authorizeWithBrowser, this, [this](const QUrl& url) {
+            page = url;
             if (!client_.openBrowser_ || !client_.openBrowser_(url)) {
                 GoogleSignInError error(GoogleSignInError::unknown, "Could not open the system browser.");
                 error.underlying = ClientError::noBrowser();
@@ -201,6 +203,8 @@ QCoro::Task<GoogleUser> GoogleSignInClient::signIn() {
     currentUser_ = attempt->user;
     co_return GoogleUser(*attempt->user);
 }
+
+QUrl GoogleSignInClient::authorizationUrl() const { return pending_ ? pending_->page : QUrl(); }
 
 void GoogleSignInClient::cancel() {
     if (pending_) pending_->fail(GoogleSignInError(GoogleSignInError::canceled, "The user canceled the sign-in flow."));

@@ -65,6 +65,8 @@ public:
     // Ends a pending sign-in as cancelled; nothing when none is pending.
     void cancel();
     bool isSigningIn() const { return pending_ != nullptr; }
+    // The page the pending sign-in handed to the browser; empty before it did and when none runs.
+    QUrl authorizationUrl() const;
     // Forgets the signed-in Google user. Never fails.
     void signOut() { currentUser_.reset(); }
     const std::optional<GoogleUser>& currentUser() const { return currentUser_; }

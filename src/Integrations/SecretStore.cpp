@@ -6,7 +6,7 @@
 #include <qcoro6/qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
-#include "Config/Constants.hpp"
+#include "Config/ServiceScope.hpp"
 #include "Foundation/Console.hpp"
 
 namespace {
@@ -38,7 +38,7 @@ std::shared_ptr<SecretStore> SecretStore::standard() {
         }
         if (choice && *choice && std::string_view(choice) != "keychain")
             Console::print("Unknown TAVLIO_SECRET_STORE value; secrets go to the keychain");
-        return std::make_shared<KeychainSecretStore>(QString::fromStdString(Constants::bundleIdentifier()));
+        return std::make_shared<KeychainSecretStore>(ServiceScope::keychainService());
     }();
     return store;
 }

@@ -48,7 +48,7 @@ public:
 
     // The store of this process, created on first use: the in-memory store when the environment
     // variable TAVLIO_SECRET_STORE is "memory", else the operating system's keychain under the
-    // bundle identifier.
+    // bundle identifier, with the suffix of a developer's server (ServiceScope).
     static std::shared_ptr<SecretStore> standard();
 };
 

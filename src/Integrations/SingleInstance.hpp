@@ -8,6 +8,7 @@
 // the waiting web authentication session.
 
 #include <optional>
+#include <string>
 
 #include <QObject>
 #include <QString>
@@ -22,14 +23,30 @@ namespace SingleInstance {
 // private runtime folder.
 QString socketPath(const QString& name = QStringLiteral("tavlio"));
 
-// The first "<scheme>:" argument, if any.
-std::optional<QUrl> callbackArgument(const QStringList& arguments, const QString& scheme = QStringLiteral("tavlio"));
+// The first argument after the program's own that starts with "<scheme>:" (in any case),
+// whatever follows: a link, for the running instance to judge. Nothing when there is none.
+std::optional<QString> linkArgument(const QStringList& arguments, const QString& scheme = QStringLiteral("tavlio"));
 
-// Hands url to the instance listening at path; true once it has taken it.
+// What became of a link handed to the running instance.
+struct Handover {
+    enum class Outcome {
+        delivered,     // the running instance has it (and judges it)
+        noRunningApp,  // nobody listens: this launch is the running instance
+        failed,        // an instance listens but the link did not reach it
+    };
+    Outcome outcome = Outcome::failed;
+    std::string problem;  // why it failed, for the person; never the link itself
+};
+
+// Hands link to the instance listening at path and waits until it has taken it.
+Handover handOver(const QString& link, const QString& path = socketPath(), int timeoutMs = 10000);
+
+// handOver for an address built in-process; true once delivered.
 bool forward(const QUrl& url, const QString& path = socketPath(), int timeoutMs = 3000);
 
-// The running instance's end: accepts addresses of its scheme (one per connection, at most
-// 64 KiB) and hands each to WebAuthSession::deliver.
+// The running instance's end: takes one link per connection (at most 64 KiB), answers that it
+// has it, and hands a usable address of its scheme to WebAuthSession::deliver; a link it cannot
+// use is refused with a console line that says why, without the link.
 class Server : public QObject {
     Q_OBJECT
 
@@ -41,6 +58,9 @@ public:
     // a running instance is not. False when nothing could be listened on.
     bool listen(const QString& path = socketPath());
     QString path() const;
+
+    // Judges a link this instance was given (over the socket, or on its own command line).
+    void take(const QString& link);
 
 signals:
     void received(const QUrl& url);

@@ -51,6 +51,8 @@ public:
     // Ends a waiting session as cancelled by the person (code 1).
     void cancel();
     bool isWaiting() const { return waiting_; }
+    // The page the session opens.
+    const QUrl& url() const { return url_; }
 
     // Hands a callback address to the waiting session. True when a session took it.
     static bool deliver(const QUrl& callbackUrl);

@@ -1,8 +1,9 @@
 #pragma once
 
 // A driver's way into the running application, for the test that walks the main road through
-// the built program. It exists only in builds made with the tests (TAVLIO_TEST_AUTOMATION), and
-// even there it stays off unless TAVLIO_AUTOMATION_SOCKET names a local socket: a Unix-domain
+// the built program. It exists only in tavlio-test-driven, a program of its own that a build makes
+// when asked to (TAVLIO_TEST_AUTOMATION) and that nothing installs, never in the tavlio program,
+// and even there it stays off unless TAVLIO_AUTOMATION_SOCKET names a local socket: a Unix-domain
 // socket of this user only, never a network port. Through it a driver asks what a person sees
 // and does what a person does, nothing more:
 //   find PATH            "yes X Y W H" (the item's area in the window) when it shows, else "no"

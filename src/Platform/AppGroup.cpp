@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -45,30 +44,36 @@ private:
     bool locked_ = false;
 };
 
-// The values of a group file; nothing when there is no file. A file that cannot
-// be used is set aside (when asked) so the next write starts afresh, and reads
-// as empty.
+// Far above what the store's keys hold (a lesson's thumbnail is the largest); a file larger than
+// this is not one the store wrote, and it is never read.
+constexpr qint64 kMaximumFileBytes = 4 * 1024 * 1024;
+
+// The values of a group file; nothing when there is no file. A file that cannot be used whole
+// (not JSON, too large, a value the store cannot hold) is set aside (when asked) so that nothing
+// of it is lost and the next write starts afresh, and reads as empty.
 std::optional<UserDefaults::Dictionary> readGroupFile(const std::filesystem::path& path, bool setAsideWhenBroken) {
-    QFile file(toQString(path));
-    if (!file.exists()) return std::nullopt;
+    const AtomicFile::Contents file = AtomicFile::read(toQString(path), kMaximumFileBytes);
+    if (file.status == AtomicFile::Contents::Status::missing) return std::nullopt;
     auto broken = [&](const std::string& reason) -> std::optional<UserDefaults::Dictionary> {
         const bool kept = setAsideWhenBroken && AtomicFile::setAside(toQString(path));
         Console::print("⚠️ AppGroup: " + path.string() + " is not usable (" + reason + ")" +
                        (kept ? "; kept as " + path.string() + ".corrupted" : std::string()));
         return UserDefaults::Dictionary{};
     };
-    if (!file.open(QIODevice::ReadOnly)) return broken("it cannot be read: " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
+    if (file.status == AtomicFile::Contents::Status::unusable) return broken(file.problem.toStdString());
     JSONValue root;
     try {
-        root = codec::parseJSON(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        root = codec::parseJSON(std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())));
     } catch (const std::exception&) {
         return broken("it is not valid JSON");
     }
     if (!root.isObject()) return broken("its top level is not a JSON object");
     UserDefaults::Dictionary values;
-    for (const auto& [key, member] : root.asObject())
-        if (auto value = UserDefaults::valueFromJSON(member)) values.emplace(key, std::move(*value));
+    for (const auto& [key, member] : root.asObject()) {
+        auto value = UserDefaults::valueFromJSON(member);
+        if (!value) return broken("the value of \"" + key + "\" is not one the store can hold");
+        values.emplace(key, std::move(*value));
+    }
     return values;
 }
 
@@ -87,8 +92,15 @@ UserDefaults::Dictionary AppGroupStore::readLocked() const {
 }
 
 void AppGroupStore::writeLocked(const UserDefaults::Dictionary& values) const {
+    const std::string text = UserDefaults::serialize(values);
+    // A file the store could not read back would be set aside on the next read: keep the last one.
+    if (static_cast<qint64>(text.size()) > kMaximumFileBytes) {
+        Console::print("❌ AppGroup: could not save " + file_.string() + ": it would be larger than 4 MiB (" +
+                       std::to_string(text.size()) + " bytes)");
+        return;
+    }
     QString error;
-    if (!AtomicFile::write(toQString(file_), QByteArray::fromStdString(UserDefaults::serialize(values)), &error))
+    if (!AtomicFile::write(toQString(file_), QByteArray::fromStdString(text), &error))
         Console::print("❌ AppGroup: could not save " + file_.string() + ": " + error.toStdString());
 }
 

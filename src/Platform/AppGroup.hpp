@@ -12,8 +12,9 @@
 // refresh token never lies in the file: it lives in the secret store, and one
 // found in the older file is moved there.
 //
-// A file that cannot be parsed is set aside as "<file>.corrupted" and the store
-// starts empty.
+// A file that cannot be read whole (not JSON, larger than 4 MiB, a value the
+// store cannot hold) is set aside as "<file>.corrupted" and the store starts
+// empty. A write replaces a symbolic link in the file's place, never its target.
 
 #include <cstdint>
 #include <filesystem>

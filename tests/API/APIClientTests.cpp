@@ -496,6 +496,42 @@ TEST_F(APIClientTest, DecodeSuccessAndFailureReport) {
     EXPECT_EQ(*crash->events.at(0).scope.extra("coding_path"), JSONValue(""));
 }
 
+// What parsing an answer may take is bounded by the body limit: eight times it, by the worst case
+// the body's bytes allow, checked before the parse. A dense body well under the limit is refused
+// so, in either way of decoding; a body as large of ordinary text decodes.
+TEST_F(APIClientTest, AnAnswerWhoseParseCouldTakeMoreThanEightTimesTheBodyLimitIsRefused) {
+    APIClient::setLimits({.maxResponseBytes = 64 * 1024});
+    const auto body = [](const QByteArray& name) {
+        QByteArray text = R"({"lesson_id":"l","names":[)";
+        while (text.size() < 60'000) text += '"' + name + "\",";
+        return text + R"(""]})";
+    };
+    const QByteArray dense = body("");  // a string every three bytes
+    const QByteArray plain = body(QByteArray(97, 'n'));
+    server.setRoute("GET", "/dense", ServiceDouble::Response::json(dense));
+    server.setRoute("GET", "/plain", ServiceDouble::Response::json(plain));
+
+    const auto names = static_cast<std::size_t>(plain.count(','));
+    EXPECT_EQ(await(APIClient::fetch<Completions>({.path = "/plain"})).names.size(), names);
+    EXPECT_EQ(await(APIClient::fetchDecodedAside<Completions>({.path = "/plain"})).names.size(), names);
+    EXPECT_TRUE(crash->events.empty());
+
+    for (const bool aside : {false, true}) {
+        SCOPED_TRACE(aside ? "decoded aside" : "decoded in place");
+        crash->events.clear();
+        const auto error = aside ? failure<DecodingError>(APIClient::fetchDecodedAside<Completions>({.path = "/dense"}))
+                                 : failure<DecodingError>(APIClient::fetch<Completions>({.path = "/dense"}));
+        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_NE(error.description().find("parsing its " + std::to_string(dense.size()) + " bytes could take up to"),
+                  std::string::npos)
+            << error.description();
+        EXPECT_NE(error.description().find("more than the 512 KiB an answer may take"), std::string::npos)
+            << error.description();
+        EXPECT_TRUE(printed("🔴 ===== DECODING ERROR DETAILS ====="));
+        EXPECT_EQ(crash->events.size(), 1u);
+    }
+}
+
 TEST_F(APIClientTest, SlowRequestThreshold) {
     APIClient::reportPerformance("api_request", 5000, 4999, {{"path", JSONValue("/a")}});
     EXPECT_EQ(crash->breadcrumbs.size(), 1u);

@@ -33,12 +33,12 @@ struct HostileCase {
     const char* name;
     std::function<void(ServiceDouble&)> routes;  // what "/start" (and whatever it leads to) answers
     HTTPMethod method;
-    bool withBody;
+    bool withBody = false;
     Outcome outcome;
     // transportError: the network error and a text its description holds; rejected: the status
     // in text; answered: the body.
-    QNetworkReply::NetworkError code;
-    std::string says;
+    QNetworkReply::NetworkError code = QNetworkReply::NoError;
+    std::string says = {};
     std::vector<Received> received;  // everything the double received, each exactly so often
     std::optional<std::int64_t> announcedLength = std::nullopt;  // tooLarge: from Content-Length
     std::int64_t maxResponseBytes = MiB;
@@ -63,15 +63,15 @@ HostileCase single(const char* name, HTTPMethod method, std::function<Response()
                    QNetworkReply::NetworkError code = QNetworkReply::NoError, std::string says = "",
                    std::optional<std::int64_t> announcedLength = std::nullopt) {
     const QByteArray verb(boost::describe::enum_to_string(method, "?"));
-    return {name,
-            [verb, answer](ServiceDouble& s) { s.setRoute(verb, "/start", answer()); },
-            method,
-            method != HTTPMethod::GET,
-            outcome,
-            code,
-            std::move(says),
-            {{verb, "/start", 1}},
-            announcedLength};
+    return {.name = name,
+            .routes = [verb, answer](ServiceDouble& s) { s.setRoute(verb, "/start", answer()); },
+            .method = method,
+            .withBody = method != HTTPMethod::GET,
+            .outcome = outcome,
+            .code = code,
+            .says = std::move(says),
+            .received = {{verb, "/start", 1}},
+            .announcedLength = announcedLength};
 }
 
 // The first request on a connection is answered (kFeed) and the connection kept open; the second
@@ -79,21 +79,22 @@ HostileCase single(const char* name, HTTPMethod method, std::function<Response()
 HostileCase keptAlive(const char* name, HTTPMethod method, std::function<Response()> then, Outcome outcome,
                       QNetworkReply::NetworkError code, std::string says, int times, std::vector<int> connections) {
     const QByteArray verb(boost::describe::enum_to_string(method, "?"));
-    HostileCase c{name,
-                  [verb, then](ServiceDouble& s) {
-                      s.setHandler(verb, "/start", [&s, then](const ServiceDouble::Request& request) {
-                          const auto onItsConnection = std::count_if(
-                              s.requests().begin(), s.requests().end(),
-                              [&](const auto& earlier) { return earlier.connection == request.connection; });
-                          return onItsConnection == 2 ? then() : Response::json(kFeed);
-                      });
-                  },
-                  method,
-                  method != HTTPMethod::GET,
-                  outcome,
-                  code,
-                  std::move(says),
-                  {{verb, "/start", times}}};
+    HostileCase c{.name = name,
+                  .routes =
+                      [verb, then](ServiceDouble& s) {
+                          s.setHandler(verb, "/start", [&s, then](const ServiceDouble::Request& request) {
+                              const auto onItsConnection = std::count_if(
+                                  s.requests().begin(), s.requests().end(),
+                                  [&](const auto& earlier) { return earlier.connection == request.connection; });
+                              return onItsConnection == 2 ? then() : Response::json(kFeed);
+                          });
+                      },
+                  .method = method,
+                  .withBody = method != HTTPMethod::GET,
+                  .outcome = outcome,
+                  .code = code,
+                  .says = std::move(says),
+                  .received = {{verb, "/start", times}}};
     c.alsoCheck = [connections](const std::vector<ServiceDouble::Request>& requests) {
         std::vector<int> carried;
         for (const auto& request : requests) carried.push_back(request.connection);
@@ -339,133 +340,124 @@ INSTANTIATE_TEST_SUITE_P(
             "bodyAtTheLimit", HTTPMethod::GET, [] { return Response::huge(MiB, Response::Framing::chunked); },
             Outcome::answered, QNetworkReply::NoError, std::string(MiB, 'x')),
         // Same-host redirects: one request per hop, method and body as the status says.
-        HostileCase{"twoSameHostHops",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", redirect(302, "/b"));
-                        s.setRoute("GET", "/b", redirect(301, "/c"));
-                        s.setRoute("GET", "/c", Response::json(kFeed));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::answered,
-                    QNetworkReply::NoError,
-                    kFeed.toStdString(),
-                    {{"GET", "/start", 1}, {"GET", "/b", 1}, {"GET", "/c", 1}},
-                    std::nullopt,
-                    MiB,
-                    [](const auto& requests) {
-                        for (const auto& r : requests) {
-                            EXPECT_EQ(r.header("Authorization"), "Bearer id-token-abc123");
-                        }
-                    }},
-        HostileCase{"postThrough307And308",
-                    [](ServiceDouble& s) {
-                        s.setRoute("POST", "/start", redirect(307, "/b"));
-                        s.setRoute("POST", "/b", redirect(308, "/c"));
-                        s.setRoute("POST", "/c", Response::json(kFeed, 201));
-                    },
-                    HTTPMethod::POST,
-                    true,
-                    Outcome::answered,
-                    QNetworkReply::NoError,
-                    kFeed.toStdString(),
-                    {{"POST", "/start", 1}, {"POST", "/b", 1}, {"POST", "/c", 1}},
-                    std::nullopt,
-                    MiB,
-                    [](const auto& requests) {
-                        for (const auto& r : requests) {
-                            EXPECT_EQ(r.body, kSentBody) << r.path.toStdString();
-                        }
-                    }},
-        HostileCase{"postThrough303BecomesAGet",
-                    [](ServiceDouble& s) {
-                        s.setRoute("POST", "/start", redirect(303, "/b"));
-                        s.setRoute("GET", "/b", Response::json(kFeed));
-                    },
-                    HTTPMethod::POST,
-                    true,
-                    Outcome::answered,
-                    QNetworkReply::NoError,
-                    kFeed.toStdString(),
-                    {{"POST", "/start", 1}, {"GET", "/b", 1}},
-                    std::nullopt,
-                    MiB,
-                    [](const auto& requests) { EXPECT_TRUE(requests.back().body.isEmpty()); }},
-        HostileCase{"postThrough302BecomesAGet",
-                    [](ServiceDouble& s) {
-                        s.setRoute("POST", "/start", redirect(302, "/b"));
-                        s.setRoute("GET", "/b", Response::json(kFeed));
-                    },
-                    HTTPMethod::POST,
-                    true,
-                    Outcome::answered,
-                    QNetworkReply::NoError,
-                    kFeed.toStdString(),
-                    {{"POST", "/start", 1}, {"GET", "/b", 1}}},
-        HostileCase{"patchThrough301StaysAPatch",
-                    [](ServiceDouble& s) {
-                        s.setRoute("PATCH", "/start", redirect(301, "/b"));
-                        s.setRoute("PATCH", "/b", Response::empty(204));
-                    },
-                    HTTPMethod::PATCH,
-                    true,
-                    Outcome::answered,
-                    QNetworkReply::NoError,
-                    "",
-                    {{"PATCH", "/start", 1}, {"PATCH", "/b", 1}},
-                    std::nullopt,
-                    MiB,
-                    [](const auto& requests) { EXPECT_EQ(requests.back().body, kSentBody); }},
-        HostileCase{"redirectLoop",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", redirect(302, "/b"));
-                        s.setRoute("GET", "/b", redirect(302, "/start"));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::TooManyRedirectsError,
-                    "redirected in a loop (back to /start)",
-                    {{"GET", "/start", 1}, {"GET", "/b", 1}}},
-        HostileCase{"redirectChainTooLong",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start", redirect(307, "/r1"));
-                        for (int i = 1; i <= 4; ++i)
-                            s.setRoute("GET", "/r" + QString::number(i),
-                                       redirect(307, "/r" + QByteArray::number(i + 1)));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::TooManyRedirectsError,
-                    "redirected more than 3 times",
-                    {{"GET", "/start", 1}, {"GET", "/r1", 1}, {"GET", "/r2", 1}, {"GET", "/r3", 1}}},
+        HostileCase{.name = "twoSameHostHops",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("GET", "/start", redirect(302, "/b"));
+                            s.setRoute("GET", "/b", redirect(301, "/c"));
+                            s.setRoute("GET", "/c", Response::json(kFeed));
+                        },
+                    .method = HTTPMethod::GET,
+                    .outcome = Outcome::answered,
+                    .says = kFeed.toStdString(),
+                    .received = {{"GET", "/start", 1}, {"GET", "/b", 1}, {"GET", "/c", 1}},
+                    .alsoCheck =
+                        [](const auto& requests) {
+                            for (const auto& r : requests) {
+                                EXPECT_EQ(r.header("Authorization"), "Bearer id-token-abc123");
+                            }
+                        }},
+        HostileCase{.name = "postThrough307And308",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("POST", "/start", redirect(307, "/b"));
+                            s.setRoute("POST", "/b", redirect(308, "/c"));
+                            s.setRoute("POST", "/c", Response::json(kFeed, 201));
+                        },
+                    .method = HTTPMethod::POST,
+                    .withBody = true,
+                    .outcome = Outcome::answered,
+                    .says = kFeed.toStdString(),
+                    .received = {{"POST", "/start", 1}, {"POST", "/b", 1}, {"POST", "/c", 1}},
+                    .alsoCheck =
+                        [](const auto& requests) {
+                            for (const auto& r : requests) {
+                                EXPECT_EQ(r.body, kSentBody) << r.path.toStdString();
+                            }
+                        }},
+        HostileCase{.name = "postThrough303BecomesAGet",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("POST", "/start", redirect(303, "/b"));
+                            s.setRoute("GET", "/b", Response::json(kFeed));
+                        },
+                    .method = HTTPMethod::POST,
+                    .withBody = true,
+                    .outcome = Outcome::answered,
+                    .says = kFeed.toStdString(),
+                    .received = {{"POST", "/start", 1}, {"GET", "/b", 1}},
+                    .alsoCheck = [](const auto& requests) { EXPECT_TRUE(requests.back().body.isEmpty()); }},
+        HostileCase{.name = "postThrough302BecomesAGet",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("POST", "/start", redirect(302, "/b"));
+                            s.setRoute("GET", "/b", Response::json(kFeed));
+                        },
+                    .method = HTTPMethod::POST,
+                    .withBody = true,
+                    .outcome = Outcome::answered,
+                    .says = kFeed.toStdString(),
+                    .received = {{"POST", "/start", 1}, {"GET", "/b", 1}}},
+        HostileCase{.name = "patchThrough301StaysAPatch",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("PATCH", "/start", redirect(301, "/b"));
+                            s.setRoute("PATCH", "/b", Response::empty(204));
+                        },
+                    .method = HTTPMethod::PATCH,
+                    .withBody = true,
+                    .outcome = Outcome::answered,
+                    .received = {{"PATCH", "/start", 1}, {"PATCH", "/b", 1}},
+                    .alsoCheck = [](const auto& requests) { EXPECT_EQ(requests.back().body, kSentBody); }},
+        HostileCase{.name = "redirectLoop",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("GET", "/start", redirect(302, "/b"));
+                            s.setRoute("GET", "/b", redirect(302, "/start"));
+                        },
+                    .method = HTTPMethod::GET,
+                    .outcome = Outcome::transportError,
+                    .code = QNetworkReply::TooManyRedirectsError,
+                    .says = "redirected in a loop (back to /start)",
+                    .received = {{"GET", "/start", 1}, {"GET", "/b", 1}}},
+        HostileCase{.name = "redirectChainTooLong",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("GET", "/start", redirect(307, "/r1"));
+                            for (int i = 1; i <= 4; ++i)
+                                s.setRoute("GET", "/r" + QString::number(i),
+                                           redirect(307, "/r" + QByteArray::number(i + 1)));
+                        },
+                    .method = HTTPMethod::GET,
+                    .outcome = Outcome::transportError,
+                    .code = QNetworkReply::TooManyRedirectsError,
+                    .says = "redirected more than 3 times",
+                    .received = {{"GET", "/start", 1}, {"GET", "/r1", 1}, {"GET", "/r2", 1}, {"GET", "/r3", 1}}},
         // To https on the same host and port is followed (here, into a TLS handshake the plain
         // double cannot answer); the request is not sent again in the clear.
-        HostileCase{"redirectUpgradingToHttps",
-                    [](ServiceDouble& s) {
-                        s.setRoute("GET", "/start",
-                                   redirect(302, "https://127.0.0.1:" + QByteArray::number(s.port()) + "/b"));
-                    },
-                    HTTPMethod::GET,
-                    false,
-                    Outcome::transportError,
-                    QNetworkReply::RemoteHostClosedError,
-                    "",
-                    {{"GET", "/start", 1}}},
+        HostileCase{.name = "redirectUpgradingToHttps",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("GET", "/start",
+                                       redirect(302, "https://127.0.0.1:" + QByteArray::number(s.port()) + "/b"));
+                        },
+                    .method = HTTPMethod::GET,
+                    .outcome = Outcome::transportError,
+                    .code = QNetworkReply::RemoteHostClosedError,
+                    .received = {{"GET", "/start", 1}}},
         // Another host never gets the request, nor its token: the 3xx is the answer.
-        HostileCase{"redirectToAnotherHost",
-                    [](ServiceDouble& s) {
-                        s.setRoute("POST", "/start",
-                                   redirect(307, "http://localhost:" + QByteArray::number(s.port()) + "/b"));
-                        s.setRoute("POST", "/b", Response::json(kFeed));
-                    },
-                    HTTPMethod::POST,
-                    true,
-                    Outcome::rejected,
-                    QNetworkReply::NoError,
-                    "307",
-                    {{"POST", "/start", 1}}}),
+        HostileCase{.name = "redirectToAnotherHost",
+                    .routes =
+                        [](ServiceDouble& s) {
+                            s.setRoute("POST", "/start",
+                                       redirect(307, "http://localhost:" + QByteArray::number(s.port()) + "/b"));
+                            s.setRoute("POST", "/b", Response::json(kFeed));
+                        },
+                    .method = HTTPMethod::POST,
+                    .withBody = true,
+                    .outcome = Outcome::rejected,
+                    .says = "307",
+                    .received = {{"POST", "/start", 1}}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "Codec/Diagnostics.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/CrashReporter.hpp"
+#include "Services/Audio/AnnotationAudioPlayer.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/Await.hpp"
 #include "support/ConsoleCapture.hpp"
+#include "support/WaitUntil.hpp"
 #include "TestRecords.hpp"
 
 // Every way a service failure reaches the console or a crash report, fed with bodies and errors
@@ -21,8 +23,8 @@ using testing_support::await;
 
 namespace {
 
-const std::vector<std::string> kSecrets{"at-leak-4711", "rt-leak-4711", "it-leak-4711",
-                                        "pw-leak-4711", "ak-leak-4711", "bearer-leak-4711"};
+const std::vector<std::string> kSecrets{"at-leak-4711", "rt-leak-4711",     "it-leak-4711",  "pw-leak-4711",
+                                        "ak-leak-4711", "bearer-leak-4711", "sig-leak-4711", "user-leak-4711"};
 
 const std::string kSecretMembers =
     R"("access_token":"at-leak-4711","refresh_token":"rt-leak-4711","id_token":"it-leak-4711",)"
@@ -268,6 +270,39 @@ TEST_F(SecretLeakTest, ARecordsOwnErrorIsPrintedOnceAndNeitherDumpedNorReported)
                                                 kRedactedRejection + ")"});
     EXPECT_TRUE(spooled().empty());
     expectNoSecretAnywhere();
+}
+
+// A recorded answer's address is often signed: its query carries the credentials. A clip that
+// cannot be had prints which clip it was, and nothing of the query or the user information.
+TEST_F(SecretLeakTest, AFailedClipDownloadPrintsItsAddressWithoutCredentials) {
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const struct {
+        const char* name;
+        ServiceDouble::Response answer;
+    } cases[] = {
+        {"not found", ServiceDouble::Response::bytes("gone", "text/plain", 404)},
+        {"connection dropped", ServiceDouble::Response::dropped()},
+        {"not audio", ServiceDouble::Response::bytes("<html>sig-leak-4711</html>", "text/html")},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        console.lines.clear();
+        server.setRoute("GET", "/r/answer.m4a", row.answer);
+        QUrl url = server.url("/r/answer.m4a?X-Amz-Credential=sig-leak-4711&X-Amz-Signature=sig-leak-4711#t=sig-leak-4711");
+        url.setUserInfo("user-leak-4711:pw-leak-4711");
+        AnnotationAudioPlayer::Options options;
+        options.cacheDirectory = cache.path();
+        AnnotationAudioPlayer player(options);
+        player.prefetch({url});
+        ASSERT_TRUE(testing_support::waitUntil([&] { return player.preparing() == 0; }, 15000));
+        player.play(url);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !player.isLoading(); }, 15000));
+        ASSERT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: prefetch failed for "));
+        ASSERT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
+        for (const auto& line : console.lines) EXPECT_NE(line.find("/r/answer.m4a"), std::string::npos) << line;
+        expectNoSecretAnywhere();
+    }
 }
 
 TEST(BackendErrorBodies, WhateverIsStoredIsKeptRedacted) {

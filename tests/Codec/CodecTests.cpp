@@ -539,3 +539,45 @@ TEST(Codec, DatesOutsideFourDigitYearsAreRefused) {
         }
     }
 }
+
+namespace {
+std::string repeated(std::string_view head, std::string_view item, std::size_t count, std::string_view tail) {
+    std::string text(head);
+    for (std::size_t i = 0; i < count; ++i) text += item;
+    return text += tail;
+}
+}  // namespace
+
+// The bound the service client holds an answer to before parsing it is never below what the parse
+// then uses: the copy of the body, four bytes per structural character of its index and eight per
+// tape entry of its document, for bodies dense in every way the parser counts, and for invalid
+// ones, whose structure is indexed whole before the parse fails.
+TEST(Codec, TheParseMemoryBoundIsNeverBelowWhatAParseUses) {
+    const struct {
+        const char* name;
+        std::string body;
+        double atMostPerByte;  // how close the bound stays
+    } cases[] = {
+        {"dense numbers", repeated("[", "0,", 50'000, "0]"), 14.1},
+        {"dense empty strings", repeated("[", "\"\",", 50'000, "\"\"]"), 12.1},
+        {"dense empty arrays", repeated("[", "[],", 50'000, "[]]"), 17},  // counted as if each held a value
+        {"dense objects", repeated("[", "{\"a\":0},", 20'000, "{}]"), 14.1},
+        {"deep nesting", std::string(500, '[') + std::string(500, ']'), 30},
+        {"spaced out", repeated("[", " 0 , ", 50'000, "0]"), 14.1},
+        {"text", repeated("{\"names\":[", "\"" + std::string(97, 'n') + "\",", 1'000, "\"\"]}"), 3},
+        {"escapes", repeated("[", "\"\\n\\u0041\\\"\",", 10'000, "\"\"]"), 14.1},
+        {"invalid: scalars without commas", repeated("[", "0 ", 50'000, "0]"), 14.1},
+        {"invalid: unclosed", repeated("[", "0,", 50'000, ""), 14.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        simdjson::dom::parser parser;
+        simdjson::dom::document document;
+        const auto parsed = parser.parse_into_document(document, c.body.data(), c.body.size(), true);
+        std::size_t used = c.body.size() + 4 * std::size_t{parser.implementation->n_structural_indexes};
+        if (!parsed.error()) used += 8 * ((document.tape[0] & simdjson::internal::JSON_VALUE_MASK) + 1);
+        const std::size_t bound = codec::parseMemoryBound(c.body);
+        EXPECT_GE(bound, used);
+        EXPECT_LE(static_cast<double>(bound), c.atMostPerByte * static_cast<double>(c.body.size()) + 2048);
+    }
+}

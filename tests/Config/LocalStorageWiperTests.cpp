@@ -52,6 +52,28 @@ TEST(LocalStorageWiper, WipesTheAppDataDirectoryOnly) {
     fs::remove_all(sibling);
 }
 
+TEST(LocalStorageWiper, WipesEveryFileOfTheAppCachesAndKeepsTheirFolders) {
+    const fs::path caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString();
+    ASSERT_NE(caches.string().find("qttest"), std::string::npos) << "tests never touch real caches";
+    fs::create_directories(caches / "images" / "secondary");
+    touch(caches / "annotation-0c5131de5614b79fd6898fcd8bd182d9.m4a");
+    touch(caches / "images" / "secondary" / "avatar");
+    QTemporaryDir outside;
+    const fs::path usersFile = fs::path(outside.path().toStdString()) / "keep.txt";
+    touch(usersFile);
+    fs::create_directory_symlink(outside.path().toStdString(), caches / "link-to-users-folder");
+
+    ConsoleCapture console;
+    LocalStorageWiper::wipeCaches();
+
+    EXPECT_TRUE(console.lines.empty());
+    EXPECT_EQ(names(caches), std::vector<std::string>{"images"});
+    EXPECT_EQ(names(caches / "images"), std::vector<std::string>{"secondary"});
+    EXPECT_TRUE(names(caches / "images" / "secondary").empty());
+    EXPECT_TRUE(fs::exists(usersFile)) << "links are removed, never followed";
+    fs::remove_all(caches / "images");
+}
+
 TEST(LocalStorageWiper, OneFailingEntryIsReportedAndTheRestRemoved) {
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();

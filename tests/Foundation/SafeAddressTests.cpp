@@ -56,4 +56,29 @@ TEST(SafeAddress, HttpsOrHttpToLoopback) {
     }
 }
 
+TEST(SafeAddress, ARedirectNeverLeavesHttpsForPlainHttp) {
+    const struct {
+        std::string_view from;
+        std::string_view toScheme;
+        std::string_view toHost;
+        bool safe;
+    } cases[] = {
+        {"https", "https", "cdn.example.com", true},
+        {"HTTPS", "https", "127.0.0.1", true},
+        {"https", "http", "127.0.0.1", false},
+        {"https", "HTTP", "localhost", false},
+        {"https", "http", "::1", false},
+        {"https", "http", "cdn.example.com", false},
+        {"http", "http", "127.0.0.1", true},
+        {"http", "https", "cdn.example.com", true},
+        {"http", "http", "cdn.example.com", false},
+        {"https", "file", "", false},
+        {"https", "ftp", "cdn.example.com", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + std::string(c.toScheme) + "://" + std::string(c.toHost));
+        EXPECT_EQ(SafeAddress::isSafeRedirect(c.from, c.toScheme, c.toHost), c.safe);
+    }
+}
+
 }  // namespace

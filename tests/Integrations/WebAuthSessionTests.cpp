@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -149,15 +152,94 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsCallbackToTheRunningInstance) {
     QObject::connect(&server, &SingleInstance::Server::received, [&](const QUrl& url) { received.push_back(url); });
 
     const QStringList arguments{"tavlio", "--flag", "tavlio://auth/apple/callback?state=S&id_token=a.b.c"};
-    const auto callback = SingleInstance::callbackArgument(arguments);
-    ASSERT_TRUE(callback);
+    const auto link = SingleInstance::linkArgument(arguments);
+    ASSERT_TRUE(link);
     bool forwarded = false;
     QMetaObject::invokeMethod(
-        &server, [&] { forwarded = SingleInstance::forward(*callback, path(), 500); }, Qt::QueuedConnection);
+        &server, [&] { forwarded = SingleInstance::forward(QUrl(*link), path(), 500); }, Qt::QueuedConnection);
     // forward() blocks like the second process would; the server answers from the event loop.
     ASSERT_TRUE(waitUntil([&] { return !received.empty(); }));
-    EXPECT_EQ(received[0], *callback);
-    EXPECT_FALSE(SingleInstance::callbackArgument({"tavlio", "https://example.com"}));
+    EXPECT_EQ(received[0], QUrl(*link));
+    EXPECT_FALSE(SingleInstance::linkArgument({"tavlio", "https://example.com"}));
+}
+
+// A second launch runs apart from the running app: here a thread of its own, whose blocking
+// hand-over the server answers from this thread's event loop.
+SingleInstance::Handover handOverFromAnotherLaunch(const QString& link, const QString& path) {
+    SingleInstance::Handover handover;
+    std::atomic<bool> done = false;
+    std::thread launch([&] {
+        handover = SingleInstance::handOver(link, path, 2000);
+        done = true;
+    });
+    waitUntil([&] { return done.load(); }, 10000);
+    launch.join();
+    return handover;
+}
+
+// Whatever follows "tavlio:" on the command line is a link, and it reaches the running app, which
+// refuses what it cannot use and says so, without the link's query; only a link the app could
+// never take (over the socket's 64 KiB) stays with the second launch, which then fails saying why.
+TEST_F(SingleInstanceTest, EveryLinkReachesTheRunningAppWhichRefusesWhatItCannotUse) {
+    using Outcome = SingleInstance::Handover::Outcome;
+    struct Case {
+        const char* name;
+        QString link;
+        Outcome outcome;
+        bool usable;
+    };
+    const QString query = "?state=S-7&id_token=hidden-token-value";
+    const Case cases[] = {
+        {"a callback", "tavlio://auth/apple/callback" + query, Outcome::delivered, true},
+        {"the scheme in capitals", "TAVLIO://auth/apple/callback" + query, Outcome::delivered, true},
+        {"a bad escape", "tavlio://auth/apple/callback" + query + "%zz", Outcome::delivered, false},
+        {"a space", "tavlio://auth/apple/callback" + query + " more", Outcome::delivered, false},
+        {"a raw line break", "tavlio://auth/apple/callback" + query + "\nmore", Outcome::delivered, false},
+        {"a backslash", "tavlio://auth/apple\\callback" + query, Outcome::delivered, false},
+        {"over 64 KiB", "tavlio://auth/apple/callback" + query + QString(70 * 1024, 'a'), Outcome::failed, false},
+    };
+    SingleInstance::Server server;
+    ASSERT_TRUE(server.listen(path()));
+    std::vector<QUrl> received;
+    QObject::connect(&server, &SingleInstance::Server::received, [&](const QUrl& url) { received.push_back(url); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto link = SingleInstance::linkArgument({"tavlio", c.link});
+        ASSERT_TRUE(link);
+        EXPECT_EQ(*link, c.link);
+        received.clear();
+        ConsoleCapture console;
+        const SingleInstance::Handover handover = handOverFromAnotherLaunch(*link, path());
+        EXPECT_EQ(handover.outcome, c.outcome) << handover.problem;
+        settle(50);
+        if (c.usable) {
+            ASSERT_EQ(received.size(), 1u);
+            EXPECT_EQ(received[0].toString(QUrl::FullyEncoded).toLower(), c.link.toLower());
+            continue;
+        }
+        EXPECT_TRUE(received.empty());
+        if (c.outcome == Outcome::failed) {
+            EXPECT_NE(handover.problem.find("64 KiB"), std::string::npos) << handover.problem;
+            EXPECT_EQ(handover.problem.find("hidden-token"), std::string::npos) << handover.problem;
+        } else {
+            EXPECT_TRUE(console.printedStartingWith("⚠️ Refused a tavlio: link"));
+        }
+        for (const auto& line : console.lines) {
+            EXPECT_EQ(line.find("hidden-token"), std::string::npos) << line;
+            EXPECT_EQ(line.find("S-7"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(SingleInstanceTest, WithNoRunningAppTheLaunchIsTheApp) {
+    EXPECT_EQ(SingleInstance::handOver("tavlio://auth/apple/callback?state=S", path(), 500).outcome,
+              SingleInstance::Handover::Outcome::noRunningApp);
+    EXPECT_EQ(SingleInstance::handOver("tavlio://auth/apple/callback?state=S", QString(), 500).outcome,
+              SingleInstance::Handover::Outcome::noRunningApp);
+    // The first argument that starts with the scheme, in any case, is the link.
+    EXPECT_EQ(SingleInstance::linkArgument({"tavlio", "--local-server", "http://127.0.0.1", "TaVlIo:x y", "tavlio:z"}),
+              QString("TaVlIo:x y"));
+    EXPECT_FALSE(SingleInstance::linkArgument({"tavlio:first-is-the-program", "tavlioX:", "xtavlio:"}));
 }
 
 TEST_F(SingleInstanceTest, TheServerTakesOnlyCallbacksOfItsScheme) {

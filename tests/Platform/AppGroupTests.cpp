@@ -12,6 +12,7 @@
 #include "Integrations/SecretStore.hpp"
 #include "Platform/AppGroup.hpp"
 #include "support/Await.hpp"
+#include "support/ConsoleCapture.hpp"
 
 namespace {
 
@@ -157,6 +158,82 @@ TEST_F(AppGroupTest, ABrokenFileIsSetAsideAndTheStoreGoesOn) {
     EXPECT_EQ(store->boolean("didMigrateFromSunviGroup"), true);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(file().string()) + ".corrupted"));
     store->set("activeTargetLanguage", "korean");
+    EXPECT_EQ(open()->string("activeTargetLanguage"), "korean");
+}
+
+// A file's bytes as text, so that a failure shows them as such.
+std::string contents(const std::filesystem::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<no such file>";
+}
+
+void writeBytes(const std::filesystem::path& path, const QByteArray& bytes) {
+    QFile file(QString::fromStdString(path.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A file the store cannot read whole, a value it cannot hold included, is set aside as it was,
+// not read in part and then overwritten by the next write without what it could not read.
+TEST_F(AppGroupTest, AFileWithAValueTheStoreCannotHoldIsSetAsideWhole) {
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"null", R"({"activeTargetLanguage": "korean", "daySelection": null})"},
+        {"an integer above 2^63-1", R"({"activeTargetLanguage": "korean", "daySelection": 9223372036854775808})"},
+        {"null in an array", R"({"activeTargetLanguage": "korean", "daySelection": [1, null]})"},
+        {"null in an object", R"({"activeTargetLanguage": "korean", "daySelection": {"monday": null}})"},
+        {"data that is not base64", R"({"activeTargetLanguage": "korean", "daySelection": {"$data": "%%%"}})"},
+    };
+    const QString path = QString::fromStdString(file().string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path + ".corrupted");
+        writeBytes(file(), c.body);
+        ConsoleCapture console;
+        auto store = open();
+        EXPECT_EQ(contents(file().string() + ".corrupted"), c.body.toStdString());
+        EXPECT_TRUE(console.printedStartingWith("⚠️ AppGroup: " + file().string() + " is not usable"));
+        EXPECT_EQ(store->string("activeTargetLanguage"), std::nullopt);
+        store->set("isFocusGuardEnabled", true);
+        EXPECT_EQ(open()->boolean("isFocusGuardEnabled"), true);
+        EXPECT_EQ(contents(file().string() + ".corrupted"), c.body.toStdString()) << "the set-aside file stays as it was";
+    }
+}
+
+// A symbolic link in place of the file is read through but never written through: a write
+// replaces the link with a file of the store's own and leaves the link's target as it was.
+TEST_F(AppGroupTest, AWriteReplacesASymbolicLinkAndLeavesItsTargetAlone) {
+    const std::filesystem::path target = folder_.filePath("elsewhere.json").toStdString();
+    writeFile(target, {{"activeTargetLanguage", "korean"}, {"didMigrateFromSunviGroup", true}});
+    const std::string before = contents(target);
+    std::filesystem::create_symlink(target, file());
+    auto store = open();
+    EXPECT_EQ(store->string("activeTargetLanguage"), "korean");
+    store->set("isFocusGuardEnabled", true);
+    EXPECT_FALSE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(contents(target), before);
+    EXPECT_EQ(store->string("activeTargetLanguage"), "korean");
+    EXPECT_EQ(store->boolean("isFocusGuardEnabled"), true);
+}
+
+// A file larger than any the store writes is refused by its size, before it is read, and set
+// aside; the store never writes one that large itself.
+TEST_F(AppGroupTest, AFileOverTheSizeLimitIsRefusedAndSetAsideAndNoneIsWritten) {
+    const QByteArray huge = R"({"activeTargetLanguage": ")" + QByteArray(5 * 1024 * 1024, 'a') + R"("})";
+    writeBytes(file(), huge);
+    ConsoleCapture console;
+    auto store = open();
+    EXPECT_TRUE(console.printedStartingWith("⚠️ AppGroup: " + file().string() + " is not usable (it is larger than 4 MiB"));
+    EXPECT_TRUE(contents(file().string() + ".corrupted") == huge.toStdString()) << "the file set aside is not the one refused";
+    EXPECT_EQ(store->string("activeTargetLanguage"), std::nullopt);
+
+    store->set("activeTargetLanguage", "korean");
+    const std::string kept = contents(file());
+    store->set(AppGroup::Keys::activeLessonThumbnailData, QByteArray(4 * 1024 * 1024, 'x'));
+    EXPECT_TRUE(console.printedStartingWith("❌ AppGroup: could not save " + file().string()));
+    EXPECT_EQ(contents(file()), kept);
     EXPECT_EQ(open()->string("activeTargetLanguage"), "korean");
 }
 

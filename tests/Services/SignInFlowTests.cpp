@@ -2,7 +2,10 @@
 
 #include <QUrlQuery>
 
+#include <QSignalSpy>
+
 #include "Services/AuthService/AuthService.hpp"
+#include "Services/AuthService/SystemBrowser.hpp"
 #include "Services/SignInWorld.hpp"
 #include "support/Await.hpp"
 
@@ -553,6 +556,51 @@ TEST(SignInFlowTest, SigningOutEndsTheSessionAtBothProviders) {
     // Names and the manual-sign-in flag stay.
     EXPECT_EQ(world.defaults.string("authedGivenName"), "Grace");
     EXPECT_FALSE(world.restart().isAuthenticated());
+}
+
+
+// The browser's opener fails after it was started (xdg-open with no browser): news for the
+// person only when it is the page the running sign-in waits on, not another page (the
+// updater's) nor a page of an attempt that has ended; the sign-in goes on waiting meanwhile.
+TEST(SignInFlowTest, AnOpenerFailureIsNewsOnlyForThePageTheSignInWaitsOn) {
+    struct Case {
+        const char* provider;
+        std::function<QCoro::Task<SignInOutcome>(AuthService&)> start;
+    };
+    const std::vector<Case> cases = {
+        {"apple", [](AuthService& auth) { return auth.signInWithAppleWeb(); }},
+        {"google", [](AuthService& auth) { return auth.signInWithGoogle(); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.provider);
+        SignInWorld world;
+        world.browser.follows = false;
+        SystemBrowser opener;
+        AuthServiceEnvironment environment = world.environment();
+        environment.watchBrowserFailures = [&opener](QObject* receiver, std::function<void(const QUrl&)> failed) {
+            return QObject::connect(&opener, &SystemBrowser::openFailed, receiver, std::move(failed));
+        };
+        AuthService auth(environment);
+        QSignalSpy announced(&auth, &AuthService::signInPageNotOpened);
+        const QUrl otherPage(QStringLiteral("https://downloads.example.com/tavlio"));
+        emit opener.openFailed(otherPage);
+
+        world.session.follow(test.start(auth));
+        ASSERT_TRUE(waitUntil([&] { return world.browser.opened.size() == 1; }));
+        const QUrl page = world.browser.opened[0];
+        emit opener.openFailed(otherPage);
+        EXPECT_EQ(announced.count(), 0);
+        emit opener.openFailed(page);
+        ASSERT_EQ(announced.count(), 1);
+        EXPECT_EQ(announced[0][0].toUrl(), page);
+        settle(50);
+        EXPECT_TRUE(auth.isAuthenticating()) << "the sign-in still waits for its page";
+
+        auth.cancelSignIn();
+        ASSERT_TRUE(waitUntil([&] { return !auth.isAuthenticating() && world.session.pending == 0; }));
+        emit opener.openFailed(page);
+        EXPECT_EQ(announced.count(), 1) << "the attempt has ended";
+    }
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "API/APIClient.hpp"
 #include "API/ClientEnvironment.hpp"
@@ -11,7 +17,9 @@
 #include "Mac/Screens.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Session/SessionWorld.hpp"
+#include "Foundation/Console.hpp"
 #include "Services/AuthService/AuthService.hpp"
+#include "Services/AuthService/SystemBrowser.hpp"
 #include "service/DemoData.hpp"
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
@@ -113,6 +121,163 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     screens::picture(*window, "window-logged-in");
 
     APIClient::setShouldUseLocalServer(false);
+}
+
+
+// The application's window over the demo double with the small feed, the account check
+// answering every valid token, for the tests below.
+struct DemoWindow {
+    ServiceDouble service;
+    std::unique_ptr<IdentityDouble> identity;
+    QQmlApplicationEngine* engine = nullptr;
+    QQuickWindow* window = nullptr;
+    std::vector<std::string> console;
+
+    // Starts the double and the window; false (with a failure) when either did not come up.
+    bool open() {
+        Console::setSink([this](std::string_view line) { console.emplace_back(line); });
+        if (!service.listen()) return false;
+        identity = std::make_unique<IdentityDouble>(service);
+        if (!DemoData::install(service, QStringLiteral(TAVLIO_SMALL_FIXTURES_DIR))) return false;
+        service.setHandler("GET", "/account", [this](const ServiceDouble::Request& request) {
+            const QByteArray bearer = request.header("Authorization");
+            const bool valid =
+                bearer.startsWith("Bearer ") && identity->isValidIdToken(QString::fromUtf8(bearer.mid(7)));
+            return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
+                         : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
+        });
+        const QList<QPair<const char*, QString>> settings = {
+            {"TAVLIO_IDENTITY_API_KEY", identity->apiKey()},
+            {"TAVLIO_IDENTITY_URL", identity->accountsUrl().toString()},
+            {"TAVLIO_IDENTITY_TOKEN_URL", identity->tokenUrl().toString()},
+            {"TAVLIO_GOOGLE_CLIENT_ID", identity->googleClientId},
+            {"TAVLIO_GOOGLE_AUTHORIZE_URL", identity->googleAuthorizeUrl().toString()},
+            {"TAVLIO_GOOGLE_TOKEN_URL", identity->googleTokenUrl().toString()},
+            {"TAVLIO_APPLE_AUTHORIZE_URL", identity->appleAuthorizeUrl().toString()},
+            {"TAVLIO_APPLE_CALLBACK_URL", identity->appleCallbackUrl().toString()}};
+        for (const auto& [name, value] : settings) qputenv(name, value.toUtf8());
+        APIClient::setShouldUseLocalServer(true);
+        APIClient::setLocalServerUrl(service.baseUrl().toString());
+
+        TavlioMacApp::prepareInterface();
+        engine = new QQmlApplicationEngine;
+        TavlioMacApp::prepareEngine(*engine);
+        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+        if (engine->rootObjects().isEmpty()) return false;
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        return window && waitUntil([&] { return window->isExposed(); }) &&
+               waitUntil([&] { return screens::shows(*window, "googleButton"); });
+    }
+
+    ~DemoWindow() {
+        Console::setSink({});
+        APIClient::setShouldUseLocalServer(false);
+        delete engine;
+    }
+
+    bool shows(const char* name) { return screens::shows(*window, QString::fromLatin1(name)); }
+    void click(const char* name) {
+        const QRectF area = screens::area(*window, QString::fromLatin1(name));
+        ASSERT_FALSE(area.isEmpty()) << name;
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, area.center().toPoint());
+    }
+    QQuickItem* item(const char* name) { return screens::item(*window, QString::fromLatin1(name)); }
+    bool printed(const QString& text) const {
+        for (const auto& line : console)
+            if (QString::fromStdString(line).contains(text)) return true;
+        return false;
+    }
+};
+
+// No web browser on the machine: xdg-open (xdg-utils' own, with no desktop and a BROWSER that
+// does not exist) prints "no method available" and fails after the application's call has
+// returned. The window says so and shows the sign-in page's address with Copy link; the
+// sign-in still waits, so the address pasted into a browser elsewhere signs the person in. The
+// address never reaches the console.
+TEST(SignInWindowTest, WithoutABrowserTheWindowSaysSoAndTheCopiedLinkStillSignsIn) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        << "xdg-open is part of xdg-utils (scripts/install-deps.sh)";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) qunsetenv(name);
+    qputenv("BROWSER", "/nonexistent/tavlio-test-browser");
+    ASSERT_TRUE(SystemBrowser::install());
+    DemoWindow demo;
+    ASSERT_TRUE(demo.open());
+
+    demo.click("googleButton");
+    ASSERT_TRUE(waitUntil([&] { return demo.shows("copyLinkButton"); }, 20000)) << "no word of the missing browser";
+    EXPECT_EQ(screens::text(*demo.window, "errorMessage"), QString::fromLatin1(AuthService::noBrowserMessage));
+    EXPECT_TRUE(demo.shows("signInLink"));
+    EXPECT_TRUE(demo.shows("cancelButton")) << "the sign-in still waits";
+    EXPECT_TRUE(MacSessionStore::shared().isAuthenticating());
+    screens::picture(*demo.window, "window-sign-in-no-browser");
+
+    QGuiApplication::clipboard()->clear();
+    demo.click("copyLinkButton");
+    const QString link = QGuiApplication::clipboard()->text();
+    ASSERT_TRUE(link.startsWith(demo.identity->googleAuthorizeUrl().toString())) << link.toStdString();
+    EXPECT_EQ(screens::text(*demo.window, "signInLink"), link);
+    EXPECT_EQ(screens::text(*demo.window, "copyLinkButton"), QStringLiteral("Copied"));
+    EXPECT_FALSE(demo.printed(link));
+    EXPECT_FALSE(demo.printed(QUrl(link).query())) << "the page's query was printed";
+
+    // A browser the person opens themselves.
+    TestBrowser browser;
+    browser.open(QUrl(link));
+    ASSERT_TRUE(waitUntil([&] { return demo.shows("shelvesScreen"); }, 20000))
+        << "state " << MacSessionStore::shared().stateName().toStdString();
+    EXPECT_EQ(demo.identity->googleExchanges.size(), 1u);
+}
+
+
+// The keyboard alone. The screen shows with its Apple button focused, and Return presses it;
+// while the sign-in waits in the browser Cancel has the focus, and Escape (or Return on Cancel)
+// ends it, the focus back on the button that started it; Tab then reaches Google and Enter
+// presses it.
+TEST(SignInWindowTest, ReturnPressesTheFocusedButtonAndEscapeCancelsTheSignIn) {
+    DemoWindow demo;
+    ASSERT_TRUE(demo.open());
+    TestBrowser browser;
+    browser.follows = false;  // the person never finishes in the browser
+    auto focused = [&](const char* name) {
+        QQuickItem* item = demo.item(name);
+        return item && item->hasActiveFocus();
+    };
+    auto startsWith = [&](Qt::Key key) {
+        const size_t opened = browser.opened.size();
+        QTest::keyClick(demo.window, key);
+        return waitUntil([&] { return browser.opened.size() == opened + 1; }) &&
+               MacSessionStore::shared().isAuthenticating();
+    };
+    auto endsWith = [&](Qt::Key key) {
+        QTest::keyClick(demo.window, key);
+        return waitUntil([&] { return !MacSessionStore::shared().isAuthenticating(); }) &&
+               !AuthService::shared().isAuthenticating() && MacSessionStore::shared().state() == State::SignedOut;
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return focused("appleButton"); })) << "the screen shows with no button focused";
+    ASSERT_TRUE(startsWith(Qt::Key_Return)) << "Return pressed nothing";
+    ASSERT_TRUE(waitUntil([&] { return focused("cancelButton"); }));
+    screens::picture(*demo.window, "window-sign-in-keyboard-waiting");
+    ASSERT_TRUE(endsWith(Qt::Key_Escape)) << "Escape did not cancel the sign-in";
+    EXPECT_FALSE(demo.shows("cancelButton"));
+    ASSERT_TRUE(waitUntil([&] { return focused("appleButton"); }));
+
+    ASSERT_TRUE(startsWith(Qt::Key_Return));
+    ASSERT_TRUE(waitUntil([&] { return focused("cancelButton"); }));
+    ASSERT_TRUE(endsWith(Qt::Key_Return)) << "Return on Cancel did not cancel";
+
+    ASSERT_TRUE(waitUntil([&] { return focused("appleButton"); }));
+    QTest::keyClick(demo.window, Qt::Key_Tab);
+    ASSERT_TRUE(focused("googleButton"));
+    ASSERT_TRUE(startsWith(Qt::Key_Enter));
+    EXPECT_TRUE(demo.shows("cancelButton"));
+    ASSERT_TRUE(endsWith(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return focused("googleButton"); }));
+
+    // Escape with no sign-in running changes nothing.
+    QTest::keyClick(demo.window, Qt::Key_Escape);
+    EXPECT_EQ(MacSessionStore::shared().state(), State::SignedOut);
+    EXPECT_EQ(browser.opened.size(), 3u);
 }
 
 }  // namespace

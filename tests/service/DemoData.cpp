@@ -217,13 +217,6 @@ struct Demo {
     }
 };
 
-ServiceDouble::Response jsonAnswer(const QJsonObject& body) {
-    ServiceDouble::Response answer =
-        ServiceDouble::Response::json(toDemoHosts(QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    answer.expandBaseUrl = true;
-    return answer;
-}
-
 }  // namespace
 
 namespace {
@@ -345,12 +338,11 @@ bool DemoData::install(ServiceDouble& service, const QString& fixturesDirectory,
     accountAnswer.expandBaseUrl = true;
     service.setRoute("GET", QStringLiteral("/account"), accountAnswer);
 
-    // GET /lessons/{id}/completions and /lessons/{id}/full.
+    // GET /lessons/{id}/full.
     service.setPrefixHandler("GET", QStringLiteral("/lessons/"), [demo](const ServiceDouble::Request& request) {
         const QStringList parts = request.path.mid(QStringLiteral("/lessons/").size()).split(QLatin1Char('/'));
         const auto lesson = parts.size() == 2 ? demo->lessons.find(parts[0]) : demo->lessons.end();
         if (lesson == demo->lessons.end()) return notFound(request.path);
-        if (parts[1] == QLatin1String("completions")) return jsonAnswer(completions(parts[0]));
         if (parts[1] != QLatin1String("full")) return notFound(request.path);
         const auto [offset, length] = lesson->second;
         ServiceDouble::Response answer =

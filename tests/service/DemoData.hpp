@@ -7,8 +7,6 @@
 //   GET /lessons/feed                       the feed: each lesson's thumbnail, tutor's picture
 //                                           and completions rewritten to the demo's own
 //   GET /account                            the account snapshot, its addresses the same way
-//   GET /lessons/{id}/completions           {"total_completions": n, "users": [...]}, the same
-//                                           learners the feed lists for the lesson
 //   GET /lessons/{id}/full                  {"lesson": ...}, the feed's lesson
 //   GET /demo/thumbnails/{lesson}.png       a picture drawn here
 //   GET /demo/avatars/{user}.png|.jpg       a 96x96 picture

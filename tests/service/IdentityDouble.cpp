@@ -1,10 +1,14 @@
 #include "service/IdentityDouble.hpp"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
+#include <QSaveFile>
 #include <QUrlQuery>
 
 namespace {
@@ -259,7 +263,66 @@ QString IdentityDouble::issueIdToken(const Account& account) {
                                      {"n", ++counter_}});
     idTokens_[token] = {account.uid, expiresAt};
     issuedIdTokens.push_back(token);
+    saveState();
     return token;
+}
+
+bool IdentityDouble::keepStateIn(QString file) {
+    stateFile_.clear();
+    QFile stored(file);
+    if (stored.exists()) {
+        if (!stored.open(QIODevice::ReadOnly)) return false;
+        const QJsonDocument document = QJsonDocument::fromJson(stored.readAll());
+        if (!document.isObject()) return false;
+        const QJsonObject state = document.object();
+        counter_ = std::max(counter_, state.value("counter").toInt());
+        const QJsonObject accounts = state.value("accounts").toObject();
+        for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+            const QJsonObject fields = it.value().toObject();
+            Account account{fields.value("uid").toString().toStdString(),
+                            fields.value("providerId").toString().toStdString(),
+                            fields.value("email").toString().toStdString(), std::nullopt};
+            if (fields.value("displayName").isString())
+                account.displayName = fields.value("displayName").toString().toStdString();
+            if (!account.uid.empty()) accounts_[it.key().toStdString()] = std::move(account);
+        }
+        const QJsonObject refreshTokens = state.value("refreshTokens").toObject();
+        for (auto it = refreshTokens.begin(); it != refreshTokens.end(); ++it)
+            refreshTokens_[it.key()] = it.value().toString().toStdString();
+        const QJsonObject idTokens = state.value("idTokens").toObject();
+        for (auto it = idTokens.begin(); it != idTokens.end(); ++it) {
+            const QJsonObject fields = it.value().toObject();
+            idTokens_[it.key()] = {fields.value("uid").toString().toStdString(),
+                                   fields.value("expiresAt").toInteger()};
+        }
+    }
+    stateFile_ = std::move(file);
+    return true;
+}
+
+void IdentityDouble::saveState() const {
+    if (stateFile_.isEmpty()) return;
+    QJsonObject accounts;
+    for (const auto& [key, account] : accounts_) {
+        QJsonObject fields{{"uid", QString::fromStdString(account.uid)},
+                           {"providerId", QString::fromStdString(account.providerId)},
+                           {"email", QString::fromStdString(account.email)}};
+        if (account.displayName) fields["displayName"] = QString::fromStdString(*account.displayName);
+        accounts[QString::fromStdString(key)] = fields;
+    }
+    QJsonObject refreshTokens;
+    for (const auto& [token, uid] : refreshTokens_) refreshTokens[token] = QString::fromStdString(uid);
+    QJsonObject idTokens;  // the live ones only
+    for (const auto& [token, issued] : idTokens_)
+        if (issued.expiresAt > now())
+            idTokens[token] = QJsonObject{{"uid", QString::fromStdString(issued.uid)}, {"expiresAt", issued.expiresAt}};
+    const QJsonObject state{
+        {"counter", counter_}, {"accounts", accounts}, {"refreshTokens", refreshTokens}, {"idTokens", idTokens}};
+    QSaveFile file(stateFile_);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(state).toJson());
+        file.commit();
+    }
 }
 
 QJsonObject IdentityDouble::session(const Account& account) {
@@ -267,6 +330,7 @@ QJsonObject IdentityDouble::session(const Account& account) {
         QStringLiteral("refresh-%1-%2").arg(++counter_).arg(QString::fromStdString(account.uid));
     refreshTokens_[refreshToken] = account.uid;
     issuedRefreshTokens.push_back(refreshToken);
+    saveState();
     QJsonObject answer{{"localId", QString::fromStdString(account.uid)},
                        {"email", QString::fromStdString(account.email)},
                        {"providerId", QString::fromStdString(account.providerId)},
@@ -322,6 +386,7 @@ ServiceDouble::Response IdentityDouble::update(const ServiceDouble::Request& req
     for (auto& [subject, account] : accounts_) {
         if (account.uid != uid) continue;
         account.displayName = displayName.toStdString();
+        saveState();
         QJsonObject answer{
             {"localId", QString::fromStdString(uid)},
             {"email", QString::fromStdString(account.email)},

@@ -82,6 +82,11 @@ public:
     // Whether the double issued this ID token and it has not expired.
     bool isValidIdToken(const QString& token) const;
 
+    // Keeps the accounts and the tokens issued to them in file, read now and rewritten after
+    // every change, so a restarted double (the demo run again) still knows who signed in, as
+    // the hosted service would. False, keeping nothing, when the file exists but cannot be read.
+    bool keepStateIn(QString file);
+
     // What happened.
     struct AppleAuthorization {
         QList<QPair<QString, QString>> queryItems;  // in the order sent
@@ -143,6 +148,7 @@ private:
     QString issueAppleIdToken(const QString& clientId, const QString& nonceHash);
     QString issueGoogleIdToken(const QString& accessToken);
     static ServiceDouble::Response refusal(const QString& message, int status = 400);
+    void saveState() const;
 
     ServiceDouble& service_;
     QString apiKey_;
@@ -154,6 +160,7 @@ private:
     std::map<QString, std::string> refreshTokens_;  // -> uid
     std::set<QString> expiredRefreshTokens_;
     int counter_ = 0;
+    QString stateFile_;
 };
 
 // The fields of an application/x-www-form-urlencoded text ("+" is a blank), the first of each name.

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include "Foundation/Console.hpp"
 #include "service/DemoData.hpp"
@@ -27,7 +28,12 @@ int main(int argc, char** argv) {
         QStringLiteral("Prepare the demo data of the fixture directory (the build does) and quit."));
     parser.addOption(portOption);
     parser.addOption(quietOption);
+    const QCommandLineOption stateOption(
+        QStringLiteral("state"),
+        QStringLiteral("Keep the identities that signed in (accounts and their tokens) in this file across runs."),
+        QStringLiteral("file"));
     parser.addOption(prepareOption);
+    parser.addOption(stateOption);
     parser.addPositionalArgument(QStringLiteral("fixtures"), QStringLiteral("The fixture directory."));
     parser.process(app);
 
@@ -62,6 +68,16 @@ int main(int argc, char** argv) {
         Console::print("tavlio-service: no demo data: " + error.toStdString());
     // The sign-in side: the identity service, the providers' pages and the Apple callback.
     IdentityDouble identity(service);
+    if (parser.isSet(stateOption) && !identity.keepStateIn(parser.value(stateOption))) {
+        // Kept aside, not lost; the demo starts with nobody signed in.
+        const QString state = parser.value(stateOption);
+        const QString aside = state + QStringLiteral(".corrupted");
+        QFile::remove(aside);
+        const bool kept = QFile::rename(state, aside) && identity.keepStateIn(state);
+        Console::print("tavlio-service: the identities in " + state.toStdString() + " could not be read" +
+                       (kept ? "; kept aside as " + aside.toStdString() : std::string()));
+        if (!kept) return 1;
+    }
     if (!service.listen(quint16(port))) {
         Console::print("tavlio-service: cannot listen on 127.0.0.1:" + std::to_string(port));
         return 1;

@@ -12,6 +12,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Codec/Diagnostics.hpp"
+#include "support/ContractReferences.hpp"
 
 // Fixtures and the expected shape of a decoding failure, shared by every record test.
 namespace testing_support {
@@ -29,13 +30,34 @@ std::vector<std::string> decodingDump(const std::string& body, std::string_view 
     return {};
 }
 
-// The text of a fixture under tests/fixtures/.
-inline std::string fixture(std::string_view relativePath) {
+// The text of a fixture under tests/fixtures/ as it is written, or nothing when there is no such
+// file.
+inline std::optional<std::string> fixtureFileText(std::string_view relativePath) {
     std::ifstream in(std::string(TAVLIO_FIXTURES_DIR) + "/" + std::string(relativePath), std::ios::binary);
-    EXPECT_TRUE(in.good()) << "missing fixture " << relativePath;
+    if (!in.good()) return std::nullopt;
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The fixture's text with its references to records' full fixtures read in (see
+// ContractReferences.hpp). Throws ContractReferenceError.
+inline std::string expandedFixture(std::string_view relativePath, std::string_view text) {
+    return expandContractReferences(text, contractFixturesIn(std::string(TAVLIO_FIXTURES_DIR) + "/contracts"),
+                                    contractNamed(relativePath));
+}
+
+// The text of a fixture under tests/fixtures/, its references read in.
+inline std::string fixture(std::string_view relativePath) {
+    const std::optional<std::string> text = fixtureFileText(relativePath);
+    EXPECT_TRUE(text.has_value()) << "missing fixture " << relativePath;
+    if (!text) return {};
+    try {
+        return expandedFixture(relativePath, *text);
+    } catch (const ContractReferenceError& error) {
+        ADD_FAILURE() << relativePath << ": " << error.what();
+        return *text;
+    }
 }
 
 // The JSON text of base with the member at path (object keys, or array indices written as

@@ -1,8 +1,5 @@
 #include "support/RecordContract.hpp"
 
-#include <fstream>
-#include <sstream>
-
 namespace testing_support {
 
 namespace {
@@ -23,15 +20,6 @@ Outcome decodeOutcome(const ErasedCoding& coding, std::string_view text,
         if (error.kind() == DecodingError::Kind::keyNotFound) path.push_back(error.key());
         return std::pair<std::string, std::string>{std::string(error.kindName()), codingPathText(path)};
     }
-}
-
-// The fixture's text, or nothing when there is no such file.
-std::optional<std::string> readFixture(std::string_view relativePath) {
-    std::ifstream in(std::string(TAVLIO_FIXTURES_DIR) + "/" + std::string(relativePath), std::ios::binary);
-    if (!in.good()) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 }  // namespace
@@ -55,9 +43,14 @@ std::vector<ContractMember> contractMembers(const codec::detail::RecordKeys& tab
 
 void checkRecordContract(const ErasedCoding& coding, std::string_view fixturePath, ContractFixture kind) {
     SCOPED_TRACE("record contract of " + coding.name + " on " + std::string(fixturePath));
-    const std::optional<std::string> text = readFixture(fixturePath);
+    std::optional<std::string> text = fixtureFileText(fixturePath);
     ASSERT_TRUE(text.has_value()) << "missing fixture " << fixturePath
                                   << ": every described record has a full one, every member present with a value";
+    try {
+        text = expandedFixture(fixturePath, *text);
+    } catch (const ContractReferenceError& error) {
+        FAIL() << error.what();
+    }
     JSONValue json;
     try {
         json = codec::parseJSON(*text);

@@ -16,6 +16,9 @@
 // models_tests), from tests/fixtures/contracts/<record>.json, which is stricter: every member
 // present with a value, and encoding gives back exactly the fixture. expectRecordContract checks
 // a further fixture of a record the same way, save for that strictness.
+// A fixture nests another record as a reference to that record's full fixture,
+// {"$contract": "Tutor"}, read in before the checks (ContractReferences.hpp): each record's wire
+// form is written once, and the nesting fixture is as strict as a copy of it.
 //
 // The checks are compiled once, over the record's coding behind function pointers: a record
 // adds only the few lines that fill them in.

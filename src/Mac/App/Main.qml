@@ -17,8 +17,12 @@ ApplicationWindow {
     color: Colors.macBackground
 
     // Always dark, whatever the desktop's theme: the controls, menus and dialogs of the window
-    // take the application's one dark palette from it.
-    Component.onCompleted: Colors.applyDarkPalette(window)
+    // take the application's one dark palette from it. It opens where it was left last time
+    // (1100 x 800 when it never was) and remembers where it is left.
+    Component.onCompleted: {
+        Colors.applyDarkPalette(window)
+        WindowFrames.manage(window)
+    }
 
     // One application menu and no File menu: the desktop has no menus of its own to fall back
     // on, so the commands a platform would give every window (New Window, Close Window, Quit)

@@ -22,6 +22,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: noticeBar.top
+        // The keyboard reaches the shown screen: its own focused item has the active focus.
+        focus: true
         sourceComponent: {
             switch (SessionStore.state) {
             case SessionStore.SignedOut: return signInComponent
@@ -70,6 +72,11 @@ Item {
         Rectangle {
             objectName: "progressScreen"
             color: Colors.macBackground
+            // Escape ends the sign-in whose account check runs, as its Cancel does.
+            Keys.onEscapePressed: (event) => {
+                event.accepted = SessionStore.isAuthenticating
+                if (event.accepted) SessionStore.cancelSignIn()
+            }
             BusyIndicator {
                 anchors.centerIn: parent
                 running: true
@@ -84,6 +91,8 @@ Item {
                 width: 120
                 height: 32
                 visible: SessionStore.isAuthenticating
+                // The keyboard's way out while the check runs.
+                focus: true
                 text: qsTr("Cancel")
                 font.pixelSize: 14
                 font.weight: Font.Medium
@@ -116,18 +125,34 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                PillButton {
-                    objectName: "retryButton"
+                // Retry, and the way out when the kept sign-in is what fails (another
+                // service's, one this service no longer takes).
+                Row {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: 140
-                    height: 36
-                    text: qsTr("Retry")
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
-                    focus: true
-                    fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
-                    outline: Qt.rgba(1, 1, 1, 0.35)
-                    onClicked: SessionStore.retry()
+                    spacing: 12
+                    PillButton {
+                        objectName: "retryButton"
+                        width: 140
+                        height: 36
+                        text: qsTr("Retry")
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        focus: true
+                        fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                        outline: Qt.rgba(1, 1, 1, 0.35)
+                        onClicked: SessionStore.retry()
+                    }
+                    PillButton {
+                        objectName: "checkFailedSignOut"
+                        width: 140
+                        height: 36
+                        text: qsTr("Sign Out")
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                        outline: Qt.rgba(1, 1, 1, 0.35)
+                        onClicked: SessionStore.requestSignOut()
+                    }
                 }
             }
         }

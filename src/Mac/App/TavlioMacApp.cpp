@@ -3,17 +3,22 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include "API/APIClient.hpp"
 #include "API/ClientEnvironment.hpp"
 #include "Config/Process.hpp"
 #include "Config/QtMessages.hpp"
+#include "Config/ServiceScope.hpp"
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Locale.hpp"
@@ -28,6 +33,7 @@
 #include "Mac/Ui/ImageProviders.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Services/AuthService/HostedIdentityService.hpp"
+#include "Services/AuthService/SystemBrowser.hpp"
 #include "Tracking/Track.hpp"
 
 // The QML modules of the shell are static plugins linked into the application.
@@ -77,6 +83,24 @@ QString TavlioMacApp::interfaceLanguage(const QStringList& uiLanguages) {
     return kLocalizations.front();
 }
 
+QIcon TavlioMacApp::applicationIcon() {
+    // Drawn from the app's own SVG at the sizes window managers and task switchers ask for, so
+    // no icon engine plugin is needed to show it.
+    QSvgRenderer renderer(QStringLiteral(":/Tavlio/App/app.tavlio.Tavlio.svg"));
+    QIcon icon;
+    if (!renderer.isValid()) return icon;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     QtMessages::routeThroughConsole();
     installLocale();
@@ -94,6 +118,9 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     if (parser.isSet(localServer)) {
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(parser.value(localServer));
+        // Before anything reads a folder or the keychain: a developer's server keeps its
+        // sign-in, defaults and caches apart from the hosted service's.
+        ServiceScope::enter(QUrl(parser.value(localServer)));
     }
     // The updater first, started at once on its own schedule; then the real identity service,
     // which the production tracker configures; then, before any window, the production tracker
@@ -101,10 +128,12 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     Updater::shared().start();
     Identity::install(HostedIdentityService::shared());
     Track::installForLaunch();
+    // Web pages go to the browser through an opener whose failure the sign-in can tell.
+    SystemBrowser::install();
     // The way back from the browser: later launches with a "tavlio:" address hand it over here.
     instanceServer_ = std::make_unique<SingleInstance::Server>();
     if (!instanceServer_->listen()) Console::print("Another instance is running; sign-in callbacks go to it");
-    if (const auto callback = SingleInstance::callbackArgument(arguments)) WebAuthSession::deliver(*callback);
+    if (const auto link = SingleInstance::linkArgument(arguments)) instanceServer_->take(*link);
     // The session store and the authentication service before any window: the service client
     // has its ID token and its sign-out on a disowned account from the first request on.
     MacSessionStore::shared();
@@ -125,6 +154,8 @@ void TavlioMacApp::prepareInterface() {
         // takes from the same darkPalette() as it opens.
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         QGuiApplication::setPalette(Palette::darkPalette());
+        // Every window shows the app's icon, not the desktop's generic one.
+        QGuiApplication::setWindowIcon(applicationIcon());
         Fonts::registerApplicationFonts();
         // One family for every text of the interface.
         QGuiApplication::setFont(Fonts::uiFont());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QIcon;
 class QQmlEngine;
 namespace SingleInstance {
 class Server;
@@ -23,6 +24,8 @@ public:
 
     // The look every window shares (style, dark palette, fonts); call before any window.
     static void prepareInterface();
+    // The app's icon, which every window shows.
+    static QIcon applicationIcon();
     // What every engine of the application needs: the shell's modules and image providers.
     static void prepareEngine(QQmlEngine& engine);
     // The interface language for the user's languages (the platform's order): the first that

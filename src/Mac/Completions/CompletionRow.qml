@@ -150,9 +150,13 @@ Item {
                 width: parent.width
                 implicitHeight: Math.max(playText.visible ? playText.implicitHeight : 0, 22)
                 focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: (row.isPlaying ? qsTr("Stop the answer of %1") : qsTr("Play the answer of %1")).arg(row.name)
                 onClicked: row.sheetModel.toggle(row.index)
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
 
                 contentItem: Item {}
                 background: Item {
@@ -160,10 +164,10 @@ Item {
                         anchors.fill: parent
                         anchors.margins: -3
                         radius: 6
-                        color: "transparent"
+                        color: playControl.pressed ? Qt.rgba(1, 1, 1, 0.12)
+                                                   : playControl.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
                         border.color: Colors.accent
-                        border.width: 1.5
-                        visible: playControl.visualFocus
+                        border.width: playControl.visualFocus ? 1.5 : 0
                     }
                 }
 

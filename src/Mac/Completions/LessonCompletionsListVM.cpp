@@ -1,7 +1,5 @@
 #include "LessonCompletionsListVM.hpp"
 
-#include "API/Lessons.hpp"
-#include "Foundation/Console.hpp"
 #include "Foundation/Localization.hpp"
 #include "Foundation/Text.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
@@ -45,69 +43,30 @@ LessonCompletionsListVM::SelfId sessionUserId() {
 }  // namespace
 
 LessonCompletionsListVM::LessonCompletionsListVM(QObject* parent)
-    : LessonCompletionsListVM([](QString id) { return API::Lessons::completions(std::move(id)); }, sessionUserId(),
-                              nullptr, parent) {
+    : LessonCompletionsListVM(sessionUserId(), nullptr, nullptr, parent) {
     // The sheet's own rows follow the signed-in user (the star, the order).
     connect(&MacSessionStore::shared(), &MacSessionStore::userChanged, this, &LessonCompletionsListVM::rebuildRows);
 }
 
-LessonCompletionsListVM::LessonCompletionsListVM(Loader loader, SelfId selfId, AnnotationAudioPlayer* player,
+LessonCompletionsListVM::LessonCompletionsListVM(SelfId selfId, AnnotationAudioPlayer* player, ImageService* images,
                                                  QObject* parent)
     : QAbstractListModel(parent),
-      loader_(std::move(loader)),
       selfId_(std::move(selfId)),
-      player_(player ? player : new AnnotationAudioPlayer(this)) {
+      player_(player ? player : new AnnotationAudioPlayer(this)),
+      images_(images ? images : &ImageService::shared()) {
     connect(player_, &AnnotationAudioPlayer::isPlayingChanged, this, &LessonCompletionsListVM::onPlayerChanged);
     connect(player_, &AnnotationAudioPlayer::currentUrlChanged, this, &LessonCompletionsListVM::onPlayerChanged);
 }
 
 LessonCompletionsListVM::~LessonCompletionsListVM() {
-    *alive_ = false;
     player_->disconnect(this);
     player_->close();
 }
 
 void LessonCompletionsListVM::setCompletions(LessonCompletions completions) {
-    ++loadGeneration_;
-    setLoading(false);
-    setError({});
     completions_ = std::move(completions);
     rebuildRows();
     prefetchMedia();
-}
-
-void LessonCompletionsListVM::setLessonId(const QString& id) {
-    if (lessonId_ == id) return;
-    lessonId_ = id;
-    emit lessonIdChanged();
-    retry();
-}
-
-void LessonCompletionsListVM::retry() {
-    if (lessonId_.isEmpty()) return;
-    auto running = load();
-}
-
-QCoro::Task<void> LessonCompletionsListVM::load() {
-    const int generation = ++loadGeneration_;
-    const std::shared_ptr<bool> alive = alive_;
-    setError({});
-    setLoading(true);
-    try {
-        LessonCompletions loaded = co_await loader_(lessonId_);
-        if (!*alive || generation != loadGeneration_) co_return;
-        completions_ = std::move(loaded);
-        setLoading(false);
-        rebuildRows();
-        prefetchMedia();
-    } catch (const std::exception& failure) {
-        if (!*alive || generation != loadGeneration_) co_return;
-        Console::print("LessonCompletionsListVM: loading completions failed for " + lessonId_.toStdString() + ": " +
-                       describeError(failure));
-        setError(QString::fromStdString(describeError(failure)));
-        setLoading(false);
-        emit rowsChanged();
-    }
 }
 
 void LessonCompletionsListVM::prefetchMedia() {
@@ -117,7 +76,7 @@ void LessonCompletionsListVM::prefetchMedia() {
         if (user.profilePictureUrl) avatars.push_back(toQUrl(user.profilePictureUrl));
         if (user.freeResponseAudioUrl) recordings.push_back(toQUrl(user.freeResponseAudioUrl));
     }
-    if (!avatars.empty()) ImageService::shared().prefetchSecondaryImages(std::move(avatars));
+    if (!avatars.empty()) images_->prefetchSecondaryImages(std::move(avatars));
     if (!recordings.empty()) player_->prefetch(recordings);
 }
 
@@ -216,19 +175,6 @@ QHash<int, QByteArray> LessonCompletionsListVM::roleNames() const {
             {SectionIconsRole, "sectionIcons"},
             {IsLastRole, "isLast"},
             {IsPlayingRole, "isPlaying"}};
-}
-
-void LessonCompletionsListVM::setLoading(bool value) {
-    if (loading_ == value) return;
-    loading_ = value;
-    emit loadingChanged();
-    emit rowsChanged();
-}
-
-void LessonCompletionsListVM::setError(const QString& value) {
-    if (error_ == value) return;
-    error_ = value;
-    emit errorChanged();
 }
 
 #include "moc_LessonCompletionsListVM.cpp"

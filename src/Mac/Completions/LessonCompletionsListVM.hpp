@@ -4,33 +4,27 @@
 // one row each, in the sheet's order (learners with a picture and the signed-in user first,
 // each group in the service's order). From the moment it has its completions it warms the image
 // service's secondary cache with the avatars and its own clip player with the recorded answers;
-// it answers the play controls (toggle, which row plays, how long a clip is). Given only a
-// lesson id it loads the completions itself, with loading, error and retry.
+// it answers the play controls (toggle, which row plays, how long a clip is). It makes no
+// request of its own: the presenter hands it the lesson's own completions.
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QAbstractListModel>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <qcoro6/qcoro/qcorotask.h>
 
 #include "Models/Lessons/LessonCompletions.hpp"
 
 class AnnotationAudioPlayer;
+class ImageService;
 
 class LessonCompletionsListVM : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString lessonId READ lessonId WRITE setLessonId NOTIFY lessonIdChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(int totalCompletions READ totalCompletions NOTIFY rowsChanged)
@@ -55,13 +49,13 @@ public:
     };
     Q_ENUM(Role)
 
-    // Loads a lesson's completions (the service's, by default).
-    using Loader = std::function<QCoro::Task<LessonCompletions>(QString lessonId)>;
     // The signed-in user's id, or none (the session store's user, by default).
     using SelfId = std::function<std::optional<std::string>()>;
 
     explicit LessonCompletionsListVM(QObject* parent = nullptr);
-    LessonCompletionsListVM(Loader loader, SelfId selfId, AnnotationAudioPlayer* player, QObject* parent = nullptr);
+    // player none: one of its own; images none: the shared image service.
+    LessonCompletionsListVM(SelfId selfId, AnnotationAudioPlayer* player, ImageService* images = nullptr,
+                            QObject* parent = nullptr);
     // Closing the sheet stops playback and abandons the clip downloads.
     ~LessonCompletionsListVM() override;
 
@@ -69,13 +63,7 @@ public:
     void setCompletions(LessonCompletions completions);
     const LessonCompletions& completions() const { return completions_; }
 
-    QString lessonId() const { return lessonId_; }
-    // A new id loads that lesson's completions.
-    void setLessonId(const QString& id);
-    bool loading() const { return loading_; }
-    QString error() const { return error_; }
-    bool hasError() const { return !error_.isEmpty(); }
-    bool empty() const { return !loading_ && !hasError() && users_.empty(); }
+    bool empty() const { return users_.empty(); }
     int count() const { return int(users_.size()); }
     int totalCompletions() const { return int(completions_.totalCompletions); }
     // "%lld Completions" for the total, whatever the number.
@@ -83,8 +71,6 @@ public:
     QUrl playingUrl() const;
     AnnotationAudioPlayer* player() const { return player_; }
 
-    // Loads the lesson's completions again (after an error, say).
-    Q_INVOKABLE void retry();
     // Records "lesson_completions_played_audio" for the row's learner, then starts or stops
     // the row's recording. A row without a recording does nothing.
     Q_INVOKABLE void toggle(int row);
@@ -104,9 +90,6 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void lessonIdChanged();
-    void loadingChanged();
-    void errorChanged();
     void rowsChanged();
     void playingUrlChanged();
 
@@ -114,19 +97,11 @@ private:
     void prefetchMedia();
     void rebuildRows();
     void onPlayerChanged();
-    QCoro::Task<void> load();
-    void setLoading(bool value);
-    void setError(const QString& value);
 
-    Loader loader_;
     SelfId selfId_;
     AnnotationAudioPlayer* player_;
-    QString lessonId_;
+    ImageService* images_;
     LessonCompletions completions_;
     std::vector<MiniCompletionUser> users_;  // in the sheet's order
-    bool loading_ = false;
-    QString error_;
     QUrl playingUrl_;
-    int loadGeneration_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

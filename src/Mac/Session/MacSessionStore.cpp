@@ -9,6 +9,7 @@
 #include "API/APIClient.hpp"
 #include "API/BackendError.hpp"
 #include "Codec/Codec.hpp"
+#include "Config/LocalStorageWiper.hpp"
 #include "Foundation/Localization.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/TrackTemplate.hpp"
@@ -55,8 +56,24 @@ MacSessionStore::MacSessionStore(SessionStoreEnvironment environment, QObject* p
 
 void MacSessionStore::setEnvironment(SessionStoreEnvironment environment) {
     disconnect(signInWatch_);
+    disconnect(pageWatch_);
     environment_ = std::move(environment);
     if (environment_.watchSignIn) signInWatch_ = environment_.watchSignIn(this, [this] { signInChanged(); });
+    if (environment_.watchUnopenedPages)
+        pageWatch_ = environment_.watchUnopenedPages(this, [this](const QUrl& page) { pageNotOpened(page); });
+}
+
+void MacSessionStore::pageNotOpened(const QUrl& page) {
+    if (!attempt_ || attempt_->canceled || attempt_->checking) return;
+    // The attempt goes on waiting: the page still signs the person in from a browser elsewhere.
+    setErrorMessage(localized(AuthService::noBrowserMessage));
+    setSignInLink(page);
+}
+
+void MacSessionStore::setSignInLink(QUrl link) {
+    if (signInLink_ == link) return;
+    signInLink_ = std::move(link);
+    emit signInLinkChanged();
 }
 
 void MacSessionStore::signInChanged() {
@@ -64,9 +81,14 @@ void MacSessionStore::signInChanged() {
     // A check or sign-out under way decides for itself; the lost user only ends a session shown.
     if (state_ != SessionState::LoggedIn && state_ != SessionState::CheckFailed) return;
     beginOperation();
-    setErrorMessage(std::nullopt);
+    setErrorMessage(endedMessage());
     setNotice(std::nullopt);
     setState(SessionState::SignedOut);
+}
+
+std::optional<std::string> MacSessionStore::endedMessage() const {
+    if (!environment_.signInEnded || !environment_.signInEnded()) return std::nullopt;
+    return localized(signInEndedMessage);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,6 +207,7 @@ QCoro::Task<void> MacSessionStore::check() {
             // A kept sign-in the identity service refused for good is gone: a Retry could never
             // succeed, so the person signs in again.
             if (environment_.holdsSignIn && !environment_.holdsSignIn()) {
+                setErrorMessage(endedMessage());
                 setNotice(std::nullopt);
                 setState(SessionState::SignedOut);
                 break;
@@ -246,6 +269,7 @@ void MacSessionStore::cancelSignIn() {
 void MacSessionStore::endSignIn(const std::shared_ptr<SignInAttempt>& attempt) {
     if (attempt_ != attempt) return;
     attempt_.reset();
+    setSignInLink(QUrl());
     setIsAuthenticating(false);
 }
 
@@ -253,6 +277,8 @@ QCoro::Task<void> MacSessionStore::signOut() {
     QPointer<MacSessionStore> self(this);
     const unsigned operation = beginOperation();
     co_await identitySignOut();
+    // What was downloaded for this person (pictures, recorded answers) goes with them.
+    LocalStorageWiper::wipeCaches();
     if (!self || !isCurrent(operation)) co_return;
     setErrorMessage(std::nullopt);
     setNotice(std::nullopt);
@@ -263,6 +289,7 @@ QCoro::Task<void> MacSessionStore::signOutOnAuthFailure(QString reason) {
     QPointer<MacSessionStore> self(this);
     const unsigned operation = beginOperation();
     co_await identitySignOut();
+    LocalStorageWiper::wipeCaches();
     if (self && isCurrent(operation)) {
         setErrorMessage(std::nullopt);
         setNotice(std::nullopt);
@@ -297,6 +324,7 @@ SessionStoreEnvironment SessionStoreEnvironment::over(AuthService& auth) {
         if (service) co_await service->signOut();
     };
     environment.holdsSignIn = [service] { return service && service->uid().has_value(); };
+    environment.signInEnded = [service] { return service && service->signInEnded(); };
     environment.watchSignIn = [service](QObject* receiver, std::function<void()> changed) {
         if (!service) return QMetaObject::Connection();
         return QObject::connect(service.data(), &AuthService::isAuthenticatedChanged, receiver, std::move(changed));
@@ -308,6 +336,10 @@ SessionStoreEnvironment SessionStoreEnvironment::over(AuthService& auth) {
     };
     environment.cancelSignIn = [service] {
         if (service) service->cancelSignIn();
+    };
+    environment.watchUnopenedPages = [service](QObject* receiver, std::function<void(const QUrl&)> unopened) {
+        if (!service) return QMetaObject::Connection();
+        return QObject::connect(service.data(), &AuthService::signInPageNotOpened, receiver, std::move(unopened));
     };
     return environment;
 }

@@ -18,6 +18,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -41,11 +42,17 @@ struct SessionStoreEnvironment {
     // Whether the identity service holds a user at this moment (isAuthenticated follows it a
     // moment later, once its listener has run).
     std::function<bool()> holdsSignIn;
+    // Whether the identity service ended the kept sign-in itself (refused to renew it).
+    std::function<bool()> signInEnded;
     // Calls back on receiver's thread whenever isAuthenticated changes.
     std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> changed)> watchSignIn;
     // The provider's sign-in through to the identity service, and its cancel.
     std::function<QCoro::Task<SignInOutcome>(SignInProvider)> signIn;
     std::function<void()> cancelSignIn;
+    // Calls back on receiver's thread with the page of the running sign-in that no browser
+    // could show.
+    std::function<QMetaObject::Connection(QObject* receiver, std::function<void(const QUrl&)> unopened)>
+        watchUnopenedPages;
 
     static SessionStoreEnvironment standard();
     // The identity side over an authentication service: everything but the account check,
@@ -70,6 +77,7 @@ class MacSessionStore : public QObject, public AuthFailureSignOut {
     Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userChanged)
+    Q_PROPERTY(QString signInLink READ signInLinkText NOTIFY signInLinkChanged)
 
 public:
     // Capitalised: QML reads an enumeration's keys only when they begin with a capital.
@@ -103,6 +111,11 @@ public:
     bool isAuthenticating() const { return isAuthenticating_; }
     // Written by the attempt; design-time previews and tests set it to show the progress state.
     void setIsAuthenticating(bool value);
+
+    // The page of the running attempt that no browser could show, for the person to open in a
+    // browser elsewhere while the attempt still waits for it; empty otherwise.
+    const QUrl& signInLink() const { return signInLink_; }
+    QString signInLinkText() const { return signInLink_.toString(QUrl::FullyEncoded); }
 
     // The state's key ("Loading", "SignedOut", ...), for messages about the session.
     QString stateName() const;
@@ -140,6 +153,7 @@ public:
     static constexpr const char* noAccountMessage = "No Tavlio account found. Create one in the Tavlio iOS app first.";
     static constexpr const char* updateRequiredMessage = "This version of Tavlio needs an update.";
     static constexpr const char* connectionMessage = "Couldn't reach Tavlio. Check your connection.";
+    static constexpr const char* signInEndedMessage = "Your sign-in has ended. Please sign in again.";
 
 signals:
     void stateChanged();
@@ -148,6 +162,7 @@ signals:
     void promptDownloadAppChanged();
     void noticeChanged();
     void isAuthenticatingChanged();
+    void signInLinkChanged();
 
 private:
     struct SignInAttempt {
@@ -155,10 +170,15 @@ private:
         bool checking = false;  // the person is signed in; the account check runs
     };
     void endSignIn(const std::shared_ptr<SignInAttempt>& attempt);
+    void setSignInLink(QUrl link);
+    // No browser could show the running attempt's page.
+    void pageNotOpened(const QUrl& page);
     // The identity service lost its user (a refresh it refused for good, a sign-out elsewhere):
     // a signed-in window has nothing left to show but the sign-in screen.
     void signInChanged();
     QCoro::Task<void> identitySignOut();
+    // What the sign-in screen says after the identity service let go of a kept sign-in.
+    std::optional<std::string> endedMessage() const;
     // Starts a new operation; an older one that resumes later finds itself superseded.
     unsigned beginOperation() { return ++generation_; }
     bool isCurrent(unsigned operation) const { return operation == generation_; }
@@ -171,6 +191,8 @@ private:
     std::optional<std::string> notice_;
     unsigned generation_ = 0;
     QMetaObject::Connection signInWatch_;
+    QMetaObject::Connection pageWatch_;
+    QUrl signInLink_;
     bool isAuthenticating_ = false;
     std::shared_ptr<SignInAttempt> attempt_;
 };

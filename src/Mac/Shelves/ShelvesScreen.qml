@@ -20,6 +20,115 @@ Rectangle {
 
     Component.onCompleted: root.model.appear()
 
+    // ---- The keyboard: the focus is always in view, and the page keys scroll the shelves
+
+    // Wherever the focus goes (Tab, an arrow, a click), the shelf that holds it and the page
+    // scroll just enough to show its card whole, with the shelves' inset beside it.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { root.revealFocus() }
+    }
+    function revealFocus() {
+        const focused = root.Window.activeFocusItem
+        if (!focused || !shelves.visible) return
+        let card = null
+        let row = null
+        let inPage = false
+        for (let at = focused; at; at = at.parent) {
+            if (!row && (at === forYou || at === recentRow)) row = at
+            if (!card && at.parent && (at.parent === forYou.contentItem || at.parent === recentRow.contentItem
+                                       || at.parent === newReleases.contentItem))
+                card = at
+            if (at === shelves) inPage = true
+        }
+        if (!inPage) return
+        if (row && card) {
+            let x = row.contentX
+            if (card.x - root.inset < x) x = card.x - root.inset
+            else if (card.x + card.width + root.inset > x + row.width) x = card.x + card.width + root.inset - row.width
+            root.scrollRow(row, x, false)
+        }
+        // The card whole where it fits, and the focused control in any case.
+        for (const shown of card ? [card, focused] : [focused]) {
+            const area = shown.mapToItem(shelves.contentItem, 0, 0, shown.width, shown.height)
+            let y = shelves.contentY
+            if (area.y - 16 < y) y = area.y - 16
+            else if (area.y + area.height + 16 > y + shelves.height) y = area.y + area.height + 16 - shelves.height
+            root.scrollPage(y, false)
+        }
+    }
+    function pageEnd() { return Math.max(0, shelves.contentHeight - shelves.height) }
+    function scrollPage(y, animated) {
+        const to = Math.max(0, Math.min(root.pageEnd(), y))
+        pageScroll.stop()
+        if (animated) {
+            pageScroll.to = to
+            pageScroll.start()
+        } else {
+            shelves.contentY = to
+        }
+    }
+    function rowStart(row) { return row.originX - row.leftMargin }
+    function rowEnd(row) { return Math.max(root.rowStart(row), row.originX + row.contentWidth + row.rightMargin - row.width) }
+    function scrollRow(row, x, animated) {
+        const to = Math.max(root.rowStart(row), Math.min(root.rowEnd(row), x))
+        rowScroll.stop()
+        if (animated) {
+            rowScroll.target = row
+            rowScroll.to = to
+            rowScroll.start()
+        } else {
+            row.contentX = to
+        }
+    }
+    // Left and Right in a shelf: the next card that has a control takes the focus; when none is
+    // left, the shelf scrolls by a card.
+    function stepRow(row, step) {
+        let card = null
+        for (let at = root.Window.activeFocusItem; at; at = at.parent)
+            if (at.parent === row.contentItem) { card = at; break }
+        const cardStep = row.count > 0 ? (row.contentWidth + row.spacing) / row.count : 0
+        if (card) {
+            for (let i = card.index + step; i >= 0 && i < row.count; i += step) {
+                row.positionViewAtIndex(i, ListView.Contain)
+                const next = row.itemAtIndex(i)
+                if (next && next.focusTarget && next.focusTarget.visible) {
+                    next.focusTarget.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    return
+                }
+            }
+            root.revealFocus()
+        }
+        root.scrollRow(row, row.contentX + step * cardStep, true)
+    }
+    NumberAnimation {
+        id: pageScroll
+        target: shelves
+        property: "contentY"
+        duration: 200
+        easing.type: Easing.OutCubic
+    }
+    NumberAnimation {
+        id: rowScroll
+        property: "contentX"
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+    Keys.onPressed: event => {
+        if (!shelves.visible) return
+        const page = shelves.height * 0.9
+        switch (event.key) {
+        case Qt.Key_PageDown: root.scrollPage(shelves.contentY + page, true); break
+        case Qt.Key_PageUp: root.scrollPage(shelves.contentY - page, true); break
+        case Qt.Key_Down: root.scrollPage(shelves.contentY + 80, true); break
+        case Qt.Key_Up: root.scrollPage(shelves.contentY - 80, true); break
+        case Qt.Key_End: root.scrollPage(root.pageEnd(), true); break
+        case Qt.Key_Home: root.scrollPage(0, true); break
+        default: return
+        }
+        event.accepted = true
+    }
+
     // ---- Header: the wordmark and the account menu
 
     Item {
@@ -52,9 +161,13 @@ Rectangle {
             height: 28
             activeFocusOnTab: true
             focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: qsTr("Account")
             onClicked: accountMenu.open()
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
 
             contentItem: Item {
                 RoundedImage {
@@ -75,10 +188,9 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: -3
                 radius: width / 2
-                color: "transparent"
+                color: accountButton.hovered || accountButton.pressed ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
                 border.color: Colors.accent
-                border.width: 2
-                visible: accountButton.visualFocus
+                border.width: accountButton.visualFocus ? 2 : 0
             }
 
             Menu {
@@ -150,18 +262,34 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            PillButton {
-                objectName: "shelvesRetry"
+            // Retry, and the way out when the sign-in itself is what fails.
+            Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 120
-                height: 34
-                text: qsTr("Retry")
-                font.pixelSize: 14
-                font.weight: Font.Medium
-                fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
-                outline: Qt.rgba(1, 1, 1, 0.35)
-                Accessible.name: text
-                onClicked: root.feed.retry()
+                spacing: 12
+                PillButton {
+                    objectName: "shelvesRetry"
+                    width: 120
+                    height: 34
+                    text: qsTr("Retry")
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                    outline: Qt.rgba(1, 1, 1, 0.35)
+                    Accessible.name: text
+                    onClicked: root.feed.retry()
+                }
+                PillButton {
+                    objectName: "shelvesSignOut"
+                    width: 120
+                    height: 34
+                    text: qsTr("Sign Out")
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                    outline: Qt.rgba(1, 1, 1, 0.35)
+                    Accessible.name: text
+                    onClicked: root.model.signOut()
+                }
             }
         }
 
@@ -203,22 +331,37 @@ Rectangle {
                     SectionTitle {
                         text: qsTr("For You")
                     }
-                    ListView {
-                        id: forYou
-                        objectName: "forYouShelf"
+                    Item {
                         width: parent.width
                         height: 435
-                        orientation: ListView.Horizontal
-                        spacing: 18
-                        leftMargin: root.inset
-                        rightMargin: root.inset
-                        boundsBehavior: Flickable.StopAtBounds
-                        reuseItems: true
-                        model: root.model.forYou
-                        Accessible.role: Accessible.List
-                        Accessible.name: qsTr("For You")
-                        delegate: HeroCard {
-                            onCompletionsRequested: lessonId => root.model.openCompletions(lessonId)
+                        ShelfWheel {
+                            row: forYou
+                        }
+                        ListView {
+                            id: forYou
+                            objectName: "forYouShelf"
+                            anchors.fill: parent
+                            orientation: ListView.Horizontal
+                            spacing: 18
+                            leftMargin: root.inset
+                            rightMargin: root.inset
+                            boundsBehavior: Flickable.StopAtBounds
+                            reuseItems: true
+                            model: root.model.forYou
+                            Accessible.role: Accessible.List
+                            Accessible.name: qsTr("For You")
+                            Keys.onLeftPressed: root.stepRow(forYou, -1)
+                            Keys.onRightPressed: root.stepRow(forYou, 1)
+                            // A wider window leaves no offset past either end.
+                            onWidthChanged: root.scrollRow(forYou, contentX, false)
+                            onContentWidthChanged: root.scrollRow(forYou, contentX, false)
+                            delegate: HeroCard {
+                                onCompletionsRequested: lessonId => root.model.openCompletions(lessonId)
+                            }
+                        }
+                        ShelfEdges {
+                            row: forYou
+                            title: qsTr("For You")
                         }
                     }
                 }
@@ -260,10 +403,14 @@ Rectangle {
                             width: seeMoreLabel.implicitWidth + 18 * 2
                             activeFocusOnTab: true
                             focusPolicy: Qt.StrongFocus
+                            hoverEnabled: true
                             text: qsTr("See more")
                             Accessible.role: Accessible.Button
                             Accessible.name: text
                             onClicked: root.model.revealMoreNewReleases()
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
                             contentItem: Text {
                                 id: seeMoreLabel
                                 text: seeMore.text
@@ -275,7 +422,8 @@ Rectangle {
                             }
                             background: Rectangle {
                                 radius: height / 2
-                                color: seeMore.pressed ? Qt.lighter(Colors.macSurface, 1.3) : Colors.macSurface
+                                color: seeMore.pressed ? Qt.lighter(Colors.macSurface, 1.45)
+                                                       : seeMore.hovered ? Qt.lighter(Colors.macSurface, 1.25) : Colors.macSurface
                                 border.color: Colors.accent
                                 border.width: seeMore.visualFocus ? 2 : 0
                             }
@@ -291,20 +439,35 @@ Rectangle {
                     SectionTitle {
                         text: qsTr("Recent")
                     }
-                    ListView {
-                        objectName: "recentShelf"
+                    Item {
                         width: parent.width
                         height: 175
-                        orientation: ListView.Horizontal
-                        spacing: 14
-                        leftMargin: root.inset
-                        rightMargin: root.inset
-                        boundsBehavior: Flickable.StopAtBounds
-                        reuseItems: true
-                        model: root.model.recent
-                        Accessible.role: Accessible.List
-                        Accessible.name: qsTr("Recent")
-                        delegate: RecentCard {}
+                        ShelfWheel {
+                            row: recentRow
+                        }
+                        ListView {
+                            id: recentRow
+                            objectName: "recentShelf"
+                            anchors.fill: parent
+                            orientation: ListView.Horizontal
+                            spacing: 14
+                            leftMargin: root.inset
+                            rightMargin: root.inset
+                            boundsBehavior: Flickable.StopAtBounds
+                            reuseItems: true
+                            model: root.model.recent
+                            Accessible.role: Accessible.List
+                            Accessible.name: qsTr("Recent")
+                            Keys.onLeftPressed: root.stepRow(recentRow, -1)
+                            Keys.onRightPressed: root.stepRow(recentRow, 1)
+                            onWidthChanged: root.scrollRow(recentRow, contentX, false)
+                            onContentWidthChanged: root.scrollRow(recentRow, contentX, false)
+                            delegate: RecentCard {}
+                        }
+                        ShelfEdges {
+                            row: recentRow
+                            title: qsTr("Recent")
+                        }
                     }
                 }
             }
@@ -316,10 +479,12 @@ Rectangle {
     Popup {
         id: completionsPopup
         objectName: "completionsPopup"
-        parent: Overlay.overlay
+        // Centred on the screen, not the whole window: the window's menu strip stays in view,
+        // and in a short window the sheet's list gives up height, never its top inset.
+        parent: root
         anchors.centerIn: parent
         width: 440
-        height: 620 + 28
+        height: Math.min(620 + 28, root.height - 2 * 8)
         padding: 0
         modal: true
         focus: true
@@ -356,6 +521,107 @@ Rectangle {
     }
 
     // ---- The pieces
+
+    // The ends of a horizontal shelf: where it goes on past the window, a fade and an arrow that
+    // pages it on.
+    component ShelfEdges: Item {
+        id: edges
+        required property ListView row
+        required property string title
+        anchors.fill: parent
+        readonly property bool canGoBack: row.contentX > root.rowStart(row) + 1
+        readonly property bool canGoOn: row.contentX < root.rowEnd(row) - 1
+        // Most of a view at a time, so the card cut at the edge comes in whole.
+        readonly property real pageStep: Math.max(100, row.width - 2 * root.inset - 80)
+
+        Rectangle {
+            width: 56
+            height: parent.height
+            visible: edges.canGoBack
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Colors.macBackground }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+        Rectangle {
+            x: parent.width - width
+            width: 56
+            height: parent.height
+            visible: edges.canGoOn
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Colors.macBackground }
+            }
+        }
+        ShelfArrow {
+            objectName: edges.row.objectName + "Previous"
+            x: 8
+            visible: edges.canGoBack
+            forward: false
+            Accessible.name: qsTr("Scroll %1 back").arg(edges.title)
+            onClicked: root.scrollRow(edges.row, edges.row.contentX - edges.pageStep, true)
+        }
+        ShelfArrow {
+            objectName: edges.row.objectName + "Next"
+            x: parent.width - width - 8
+            visible: edges.canGoOn
+            forward: true
+            Accessible.name: qsTr("Scroll %1 on").arg(edges.title)
+            onClicked: root.scrollRow(edges.row, edges.row.contentX + edges.pageStep, true)
+        }
+    }
+
+    // Under a horizontal shelf, for the wheel only: what the row itself leaves (Shift with the
+    // wheel, a sideways swipe) scrolls the row; the plain wheel goes on to the page. Under the
+    // row, not over it, so the cards' own pointer cursors show.
+    component ShelfWheel: MouseArea {
+        id: wheelArea
+        required property ListView row
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            let dx = wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * 100
+            if (dx === 0 && (wheel.modifiers & Qt.ShiftModifier))
+                dx = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 100
+            if (dx === 0) {
+                wheel.accepted = false
+                return
+            }
+            root.scrollRow(wheelArea.row, wheelArea.row.contentX - dx, false)
+        }
+    }
+
+    // A round arrow for the mouse; the keyboard scrolls a shelf with Left and Right.
+    component ShelfArrow: AbstractButton {
+        id: arrow
+        property bool forward: true
+        anchors.verticalCenter: parent.verticalCenter
+        width: 36
+        height: 36
+        focusPolicy: Qt.NoFocus
+        hoverEnabled: true
+        Accessible.role: Accessible.Button
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+        contentItem: Item {
+            ShelfSymbol {
+                anchors.centerIn: parent
+                width: 8
+                height: 14
+                symbol: ShelfSymbol.ChevronRight
+                rotation: arrow.forward ? 0 : 180
+            }
+        }
+        background: Rectangle {
+            radius: width / 2
+            color: arrow.pressed ? Qt.lighter(Colors.macSurface, 1.6)
+                                 : arrow.hovered ? Qt.lighter(Colors.macSurface, 1.3) : Colors.macSurface
+            border.color: Qt.rgba(1, 1, 1, arrow.hovered ? 0.35 : 0.15)
+        }
+    }
 
     component SectionTitle: Text {
         x: 30
@@ -406,8 +672,12 @@ Rectangle {
         implicitHeight: 25
         activeFocusOnTab: true
         focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.name: text
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
 
         contentItem: Row {
             id: face
@@ -467,10 +737,9 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: -3
             radius: 6
-            color: "transparent"
+            color: completers.pressed ? Qt.rgba(1, 1, 1, 0.18) : completers.hovered ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
             border.color: Colors.accent
-            border.width: 2
-            visible: completers.visualFocus
+            border.width: completers.visualFocus ? 2 : 0
         }
     }
 
@@ -481,6 +750,7 @@ Rectangle {
         objectName: "lessonCard"
         // The completers were activated.
         signal completionsRequested(string lessonId)
+        required property int index
         required property string lessonId
         required property string titleWithNewlines
         required property string title
@@ -499,6 +769,8 @@ Rectangle {
         height: 435
         Accessible.role: Accessible.ListItem
         Accessible.name: title
+        // What Left and Right give the focus to in this card.
+        readonly property Item focusTarget: heroCompleters
 
         RoundedImage {
             anchors.fill: parent
@@ -540,6 +812,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
             CompletersStack {
+                id: heroCompleters
                 onClicked: hero.completionsRequested(hero.lessonId)
                 people: hero.completers
                 total: hero.totalCompletions
@@ -684,6 +957,7 @@ Rectangle {
     component RecentCard: Item {
         id: tile
         objectName: "lessonCard"
+        required property int index
         required property string lessonId
         required property string title
         required property url thumbnailUrl

@@ -1,17 +1,44 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Tavlio.Ui
 import Tavlio.SignIn
 
 // The sign-in screen: wordmark, tagline, the session's message (with the QR code to the phone
-// client after a rejected account), the two sign-in buttons, and while a sign-in runs the
-// progress indicator with its Cancel. Decisions come from SignInModel.
+// client after a rejected account, or the address of a sign-in page no browser could show with
+// Copy link), the two sign-in buttons, and while a sign-in runs the progress indicator with its
+// Cancel, which Escape presses too. Decisions come from SignInModel.
 Rectangle {
     id: screen
     objectName: "signInScreen"
     color: Colors.macBackground
 
     readonly property int buttonHeight: 44
+    // The sign-in button that started the running attempt: the keyboard's focus returns to it.
+    property Item starter: appleButton
+
+    // Escape ends a running sign-in, as its Cancel does.
+    Keys.onEscapePressed: (event) => {
+        event.accepted = SignInModel.canCancel
+        if (event.accepted) SignInModel.cancel()
+    }
+
+    // While a sign-in runs its buttons rest, so the keyboard moves to Cancel; afterwards back
+    // to the button that started it, unless the person has moved on (a menu, a dialog).
+    function keepFocus() {
+        if (SignInModel.canCancel) {
+            cancelButton.forceActiveFocus()
+            return
+        }
+        const current = Window.activeFocusItem
+        if (!current || current === cancelButton || current === screen || current === screen.parent ||
+                current === Window.contentItem)
+            starter.forceActiveFocus()
+    }
+    Connections {
+        target: SignInModel
+        function onIsAuthenticatingChanged() { Qt.callLater(screen.keepFocus) }
+    }
 
     // The two equal spacers of the layout: the column sits in the vertical middle as it rests,
     // without a message. It does not re-centre when a message (and the QR code) appears: the
@@ -67,6 +94,49 @@ Rectangle {
             Accessible.name: text
         }
 
+        // No browser could show the sign-in page: its address, for a browser the person opens
+        // themselves, while the sign-in still waits for it.
+        Row {
+            objectName: "signInLinkRow"
+            visible: SignInModel.showsLink
+            width: parent.width
+            spacing: 10
+
+            Label {
+                objectName: "signInLink"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - copyLinkButton.width - parent.spacing
+                text: SignInModel.link
+                color: Colors.secondaryText
+                font.pixelSize: 12
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTr("Sign-in link")
+            }
+
+            PillButton {
+                id: copyLinkButton
+                objectName: "copyLinkButton"
+                property bool copied: false
+                width: 110
+                height: 30
+                text: copied ? qsTr("Copied") : qsTr("Copy link")
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                fill: Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08)
+                outline: Qt.rgba(1, 1, 1, 0.35)
+                onClicked: {
+                    SignInModel.copyLink()
+                    copied = true
+                }
+                Connections {
+                    target: SignInModel
+                    function onLinkChanged() { copyLinkButton.copied = false }
+                }
+            }
+        }
+
         Image {
             objectName: "qrCode"
             visible: SignInModel.showsQrCode
@@ -94,7 +164,10 @@ Rectangle {
                 text: qsTr("Continue with Apple")
                 enabled: SignInModel.buttonsEnabled
                 focus: true
-                onClicked: SignInModel.continueWithApple()
+                onClicked: {
+                    screen.starter = appleButton
+                    SignInModel.continueWithApple()
+                }
 
                 Row {
                     anchors.centerIn: parent
@@ -120,12 +193,16 @@ Rectangle {
             }
 
             PillButton {
+                id: googleButton
                 objectName: "googleButton"
                 width: parent.width
                 height: screen.buttonHeight
                 text: qsTr("Continue with Google")
                 enabled: SignInModel.buttonsEnabled
-                onClicked: SignInModel.continueWithGoogle()
+                onClicked: {
+                    screen.starter = googleButton
+                    SignInModel.continueWithGoogle()
+                }
 
                 Image {
                     anchors.centerIn: parent
@@ -144,12 +221,14 @@ Rectangle {
         objectName: "signInProgress"
         anchors.centerIn: parent
         anchors.verticalCenterOffset: 180
-        visible: SignInModel.isAuthenticating
+        // A sign-in page no browser could show waits for the person instead: the link says so.
+        visible: SignInModel.isAuthenticating && !SignInModel.showsLink
         running: visible
         Accessible.name: qsTr("Signing in")
     }
 
     NoFadeButton {
+        id: cancelButton
         objectName: "cancelButton"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.verticalCenter

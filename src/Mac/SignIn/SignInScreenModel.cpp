@@ -1,5 +1,7 @@
 #include "Mac/SignIn/SignInScreenModel.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 #include "Mac/Session/MacSessionStore.hpp"
@@ -28,6 +30,7 @@ SignInScreenModel::SignInScreenModel(MacSessionStore* session, QObject* parent) 
         connect(session_, &MacSessionStore::isAuthenticatingChanged, this, &SignInScreenModel::refresh);
         connect(session_, &MacSessionStore::errorMessageChanged, this, &SignInScreenModel::refresh);
         connect(session_, &MacSessionStore::promptDownloadAppChanged, this, &SignInScreenModel::refresh);
+        connect(session_, &MacSessionStore::signInLinkChanged, this, &SignInScreenModel::refresh);
     }
     refresh();
 }
@@ -38,11 +41,13 @@ void SignInScreenModel::refresh() {
     // The code is built the first time the prompt shows, never before.
     const bool showsQrCode = showsMessage && session_->promptDownloadApp() && !QrCode::signInImage().isNull();
     const bool authenticating = session_ && session_->isAuthenticating();
+    const QString link = session_ ? session_->signInLinkText() : QString();
 
     announce(this, showsMessage_, showsMessage, &SignInScreenModel::showsMessageChanged);
     announce(this, message_, message, &SignInScreenModel::messageChanged);
     announce(this, showsQrCode_, showsQrCode, &SignInScreenModel::showsQrCodeChanged);
     announce(this, isAuthenticating_, authenticating, &SignInScreenModel::isAuthenticatingChanged);
+    announce(this, link_, link, &SignInScreenModel::linkChanged);
 }
 
 void SignInScreenModel::continueWithApple() {
@@ -51,6 +56,11 @@ void SignInScreenModel::continueWithApple() {
 
 void SignInScreenModel::continueWithGoogle() {
     if (session_ && !session_->isAuthenticating()) session_->signIn(SignInProvider::google);
+}
+
+void SignInScreenModel::copyLink() {
+    if (link_.isEmpty()) return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(link_);
 }
 
 void SignInScreenModel::cancel() {

@@ -25,6 +25,8 @@ class SignInScreenModel : public QObject {
     Q_PROPERTY(bool buttonsEnabled READ buttonsEnabled NOTIFY isAuthenticatingChanged)
     Q_PROPERTY(bool canCancel READ canCancel NOTIFY isAuthenticatingChanged)
     Q_PROPERTY(QString qrCodeSource READ qrCodeSource CONSTANT)
+    Q_PROPERTY(bool showsLink READ showsLink NOTIFY linkChanged)
+    Q_PROPERTY(QString link READ link NOTIFY linkChanged)
 
 public:
     // The screen's model over the shared session store.
@@ -42,17 +44,23 @@ public:
     // The attempt can be abandoned at any step while it runs.
     bool canCancel() const { return isAuthenticating_; }
     QString qrCodeSource() const { return QStringLiteral("image://qrcode/app"); }
+    // The sign-in page no browser could show, while its attempt waits for it.
+    bool showsLink() const { return !link_.isEmpty(); }
+    QString link() const { return link_; }
 
     // The buttons; each does nothing while a sign-in runs.
     Q_INVOKABLE void continueWithApple();
     Q_INVOKABLE void continueWithGoogle();
     Q_INVOKABLE void cancel();
+    // Puts the link on the clipboard, for a browser the application could not start.
+    Q_INVOKABLE void copyLink();
 
 signals:
     void showsMessageChanged();
     void messageChanged();
     void showsQrCodeChanged();
     void isAuthenticatingChanged();
+    void linkChanged();
 
 private:
     void refresh();
@@ -62,4 +70,5 @@ private:
     QString message_;
     bool showsQrCode_ = false;
     bool isAuthenticating_ = false;
+    QString link_;
 };

@@ -9,9 +9,9 @@ namespace Fonts {
 void registerApplicationFonts() {
     static const bool registered = [] {
         bool all = true;
-        for (const char* face : {"Bold", "Regular", "Medium"})
+        for (const char* face : {"Bold", "Regular", "Medium", "SemiBold", "Black"})
             all =
-                QFontDatabase::addApplicationFont(QStringLiteral(":/Tavlio/Fonts/Montserrat-%1.woff").arg(face)) >= 0 &&
+                QFontDatabase::addApplicationFont(QStringLiteral(":/Tavlio/Fonts/Montserrat-%1.otf").arg(face)) >= 0 &&
                 all;
         return all;
     }();

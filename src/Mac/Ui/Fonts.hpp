@@ -44,7 +44,7 @@ QFont font(PrimaryFont face, qreal pointSize);
 
 // The interface's one family, for every text the screens set in "the system font": the
 // desktop's own UI font where the desktop names one, else the shipped Montserrat (regular,
-// medium and bold). A generic alias such as "Sans Serif" names none: fontconfig would resolve it
+// medium, semibold, bold and black: each weight the screens set has its own face). A generic alias such as "Sans Serif" names none: fontconfig would resolve it
 // per weight, to a different-looking family for a medium face than for a bold one.
 QString uiFamily();
 // The application's font in that family, with a CJK family behind it for other scripts.

@@ -1,16 +1,18 @@
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
 
+#include <filesystem>
+
 #include <QAudioSink>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro6/qcoro/qcorofuture.h>
@@ -18,6 +20,8 @@
 
 #include "Config/Network.hpp"
 #include "Foundation/Console.hpp"
+#include "Services/Audio/ClipDecoder.hpp"
+#include "Services/ImageService/ImageLoadError.hpp"
 #include "Models/Vocabulary/VocabAnnotations.hpp"
 #include "Tracking/Track.hpp"
 #include "Tracking/TrackTemplate.hpp"
@@ -43,22 +47,27 @@ public:
     ClipDownloadCancelled() : Error(kPlayerDomain, -999, "The download was cancelled.") {}
 };
 
+// The address as the image service prints one: a signed address's query never reaches the console.
 void printFailure(const char* prefix, const QUrl& url, const std::string& description) {
-    Console::print(std::string(prefix) + url.toString().toStdString() + ": " + description);
+    Console::print(std::string(prefix) + printableAddress(url) + ": " + description);
 }
 
-struct DecodeOutcome {
-    std::shared_ptr<const DecodedClip> clip;
+struct ProbeOutcome {
+    std::optional<double> duration;
     std::string error;
 };
 
-DecodeOutcome decodeFile(const QString& path) {
+ProbeOutcome probeFile(const QString& path) {
     try {
-        return {std::make_shared<const DecodedClip>(ClipDecoder::decode(path)), {}};
+        return {ClipDecoder::probe(path), {}};
     } catch (const std::exception& error) {
-        return {nullptr, describeError(error)};
+        return {std::nullopt, describeError(error)};
     }
 }
+
+// The transfer's own buffer: the network thread stops reading the socket once this much waits
+// for the main thread, so a fast server cannot pile up a body in memory ahead of the cap.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 qint64 bytesFor(const QAudioFormat& format, int milliseconds) {
     return qint64(format.bytesForDuration(qint64(milliseconds) * 1000));
@@ -92,6 +101,54 @@ void retire(QAudioSink* sink) {
 
 }  // namespace
 
+// What the output reads: the clip decoded from its file as the output asks, then kTailMs of
+// silence. Owned by the output that reads it, read on the main thread.
+//
+// It never tells the output that it is at its end. Qt 6.4's PulseAudio output asks atEnd() from
+// the sound library's own thread when its stream runs dry, and at the end it then starts a drain
+// whose completion calls back into the output object from that thread, even once the output has
+// been stopped, and so after it was deleted: a crash now and then under load, at the end of a
+// clip. Without an end in sight the output only reports idle, and the player decides the clip is
+// over from handedOver(), on its own thread.
+class ClipSource : public QIODevice {
+public:
+    ClipSource(const QString& file, qint64 tailBytes, QObject* parent)
+        : QIODevice(parent), stream_(file), tailLeft_(tailBytes) {}
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return false; }
+    // Every sample and the silence after them went to the output.
+    bool handedOver() const { return ended_ && tailLeft_ == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        qint64 got = 0;
+        if (!ended_) {
+            try {
+                got = stream_.read(data, maxSize);
+            } catch (const std::exception&) {
+                // A file that breaks off mid-clip ends the clip there.
+                got = 0;
+            }
+            if (got == 0) ended_ = true;
+        }
+        if (ended_ && got < maxSize && tailLeft_ > 0) {
+            const qint64 silence = std::min(tailLeft_, maxSize - got);
+            std::fill_n(data + got, silence, '\0');
+            tailLeft_ -= silence;
+            got += silence;
+        }
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    ClipStream stream_;
+    qint64 tailLeft_;
+    bool ended_ = false;
+};
+
+
 std::size_t AnnotationAudioPlayer::liveOutputs() { return liveSinks().size(); }
 
 void AnnotationAudioPlayer::deleteStoppedOutputs() {
@@ -122,7 +179,7 @@ AnnotationAudioPlayer::AnnotationAudioPlayer(Options options, QObject* parent)
 }
 
 AnnotationAudioPlayer::~AnnotationAudioPlayer() {
-    // From here on no download or decoding that ends touches this object.
+    // From here on no download or probe that ends touches this object.
     *alive_ = false;
     releaseOutput();
     const std::set<QNetworkReply*> running = std::exchange(downloads_, {});
@@ -146,28 +203,50 @@ void AnnotationAudioPlayer::play(const QUrl& url) {
     stop();
     setCurrentUrl(url);
     const auto found = prepared_.find(url);
-    if (found == prepared_.end()) {
-        auto running = downloadAndPlay(url, generation_);
-        return;
+    if (found != prepared_.end()) {
+        switch (start(url, found->second)) {
+            case Start::started:
+                setPlaying(true);
+                setLoading(false);
+                return;
+            case Start::refused: return;
+            case Start::unreadable:
+                // Its file went (the cache's limit, a wipe) or broke: fetched again.
+                QFile::remove(found->second.file);
+                prepared_.erase(found);
+                break;
+        }
     }
-    if (start(url, found->second.clip)) {
-        setPlaying(true);
-        setLoading(false);
-    }
+    fallBack(url);
+}
+
+void AnnotationAudioPlayer::fallBack(const QUrl& url) {
+    setLoading(true);
+    waiting_ = url;
+    // Joins the fetch already on its way, unless that one was just abandoned.
+    const auto flight = flights_.find(url);
+    if (flight == flights_.end()) fly(url, false);
+    else if (flight->second.reply && flight->second.reply->property(kAbandoned).toBool())
+        fly(url, flight->second.forPrefetch);
 }
 
 std::optional<double> AnnotationAudioPlayer::duration(const QUrl& url) const {
     const auto found = prepared_.find(url);
     if (found == prepared_.end()) return std::nullopt;
-    return found->second.clip->duration;
+    return found->second.duration;
 }
 
 void AnnotationAudioPlayer::stop() {
-    ++generation_;
-    if (QNetworkReply* reply = fallbackReply_.data()) {
-        fallbackReply_.clear();
-        reply->setProperty(kAbandoned, true);
-        reply->abort();
+    if (waiting_) {
+        const QUrl url = *std::exchange(waiting_, std::nullopt);
+        // A fetch that only this play wanted is abandoned; one a prefetch wants goes on.
+        const auto flight = flights_.find(url);
+        if (flight != flights_.end() && !flight->second.forPrefetch) {
+            if (QNetworkReply* reply = flight->second.reply.data()) {
+                reply->setProperty(kAbandoned, true);
+                reply->abort();
+            }
+        }
     }
     releaseOutput();
     setPlaying(false);
@@ -203,40 +282,51 @@ QAudioDevice AnnotationAudioPlayer::output() const {
     return options_.output ? *options_.output : QMediaDevices::defaultAudioOutput();
 }
 
-bool AnnotationAudioPlayer::start(const QUrl& url, const std::shared_ptr<const DecodedClip>& clip) {
+AnnotationAudioPlayer::Start AnnotationAudioPlayer::start(const QUrl& url, const Prepared& prepared) {
     const QAudioDevice device = output();
+    const QAudioFormat format = ClipDecoder::playbackFormat();
     auto refuse = [&](const QString& reason) {
         releaseOutput();
         printFailure("AnnotationAudioPlayer: playback did not start for ", url, reason.toStdString());
         emit failed(url, reason);
-        return false;
+        return Start::refused;
     };
     if (device.isNull()) return refuse(QStringLiteral("there is no audio output"));
-    if (!device.isFormatSupported(clip->format))
-        return refuse(QStringLiteral("the output cannot play the clip's format"));
+    if (!device.isFormatSupported(format)) return refuse(QStringLiteral("the output cannot play the clip's format"));
 
-    // No parent: a sink is deleted on its own, once stopped (retire). It owns the buffer it reads.
-    sink_ = new QAudioSink(device, clip->format);
+    std::unique_ptr<ClipSource> source;
+    try {
+        source = std::make_unique<ClipSource>(prepared.file, bytesFor(format, kTailMs), nullptr);
+    } catch (const std::exception&) {
+        return Start::unreadable;
+    }
+    // No parent: a sink is deleted on its own, once stopped (retire). It owns the device it reads.
+    sink_ = new QAudioSink(device, format);
     liveSinks().insert(sink_);
     connect(sink_, &QObject::destroyed, [sink = sink_] { liveSinks().erase(sink); });
-    source_ = new QBuffer(sink_);
-    QByteArray bytes = clip->pcm;
-    bytes.append(QByteArray(bytesFor(clip->format, kTailMs), '\0'));
-    source_->setData(bytes);
+    source->setParent(sink_);
+    source_ = source.release();
     source_->open(QIODevice::ReadOnly);
-    sink_->setBufferSize(bytesFor(clip->format, kOutputBufferMs));
+    sink_->setBufferSize(bytesFor(format, kOutputBufferMs));
     activeUrl_ = url;
     sink_->start(source_);
     if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState)
         return refuse(QStringLiteral("the audio output refused the clip"));
-    connect(sink_, &QAudioSink::stateChanged, this, &AnnotationAudioPlayer::onOutputState);
-    return true;
+    // Queued, and for this output only: a change the sound library reports late, or from its own
+    // thread, never reaches a later clip's output, nor one already released.
+    connect(
+        sink_, &QAudioSink::stateChanged, this,
+        [this, sink = sink_] {
+            if (sink == sink_) onOutputState();
+        },
+        Qt::QueuedConnection);
+    return Start::started;
 }
 
 void AnnotationAudioPlayer::onOutputState() {
     if (!sink_) return;
     const QAudio::State state = sink_->state();
-    if (state == QAudio::IdleState && source_ && source_->atEnd()) {
+    if (state == QAudio::IdleState && source_ && source_->handedOver()) {
         const QUrl url = activeUrl_;
         releaseOutput();
         emit finished(url);
@@ -268,90 +358,150 @@ void AnnotationAudioPlayer::releaseOutput() {
 void AnnotationAudioPlayer::prefetch(const std::vector<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (prepared_.count(url)) continue;
-        auto running = prefetchOne(url);
+        const auto flight = flights_.find(url);
+        if (flight != flights_.end()) {
+            flight->second.forPrefetch = true;
+            continue;
+        }
+        fly(url, true);
     }
 }
 
 void AnnotationAudioPlayer::preparePlayerIfNeeded(const QString& filePath, const QUrl& url) {
     if (prepared_.count(url)) return;
-    const DecodeOutcome outcome = decodeFile(filePath);
-    if (!outcome.clip) {
+    const ProbeOutcome outcome = probeFile(filePath);
+    if (!outcome.duration) {
         printFailure("AnnotationAudioPlayer: AVAudioPlayer init failed for ", url, outcome.error);
         return;
     }
-    store(url, outcome.clip);
+    store(url, Prepared{filePath, *outcome.duration});
 }
 
-void AnnotationAudioPlayer::store(const QUrl& url, std::shared_ptr<const DecodedClip> clip) {
-    prepared_.try_emplace(url, Prepared{std::move(clip)});
+void AnnotationAudioPlayer::store(const QUrl& url, Prepared prepared) {
+    prepared_.try_emplace(url, std::move(prepared));
 }
 
-QCoro::Task<void> AnnotationAudioPlayer::prefetchOne(QUrl url) {
+void AnnotationAudioPlayer::fly(const QUrl& url, bool forPrefetch) {
+    Flight& flight = flights_[url];
+    flight.id = ++lastFlightId_;
+    flight.forPrefetch = forPrefetch;
+    auto running = prepareOne(url, flight.id);
+}
+
+QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
     const std::shared_ptr<bool> alive = alive_;
+    QString file = cacheFilePath(url);
+    std::optional<double> duration;
+    std::string error;
+    bool cancelled = false;
     try {
-        auto clip = co_await downloadAndPrepare(url);
-        if (!*alive) co_return;
-        store(url, std::move(clip));
+        // A clip downloaded before (by this run or an earlier one) is read back, not fetched.
+        if (QFileInfo::exists(file)) {
+            const ProbeOutcome kept = co_await QtConcurrent::run(probeFile, file);
+            if (!*alive) co_return;
+            if (kept.duration) {
+                duration = kept.duration;
+                QFile(file).setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+            } else {
+                QFile::remove(file);
+            }
+        }
+        if (!duration) {
+            const auto flight = flights_.find(url);
+            QPointer<QNetworkReply>* handle =
+                flight != flights_.end() && flight->second.id == flightId ? &flight->second.reply : nullptr;
+            const QString downloaded = co_await download(url, handle);
+            if (!*alive) co_return;
+            file = cachedFileURL(downloaded, url);
+            const ProbeOutcome fresh = co_await QtConcurrent::run(probeFile, file);
+            if (!*alive) co_return;
+            if (!fresh.duration) {
+                // Not audio (a page, an empty or random body): nothing of it stays.
+                QFile::remove(file);
+                throw ClipDecodingError(fresh.error);
+            }
+            duration = fresh.duration;
+            trimCache(file);
+        }
     } catch (const ClipDownloadCancelled&) {
-    } catch (const std::exception& error) {
-        if (!*alive) co_return;
-        printFailure("AnnotationAudioPlayer: prefetch failed for ", url, describeError(error));
+        cancelled = true;
+    } catch (const std::exception& failure) {
+        error = describeError(failure);
     }
+    if (!*alive) co_return;
+    landed(url, flightId, file, duration, error, cancelled);
 }
 
-QCoro::Task<void> AnnotationAudioPlayer::downloadAndPlay(QUrl url, int generation) {
-    const std::shared_ptr<bool> alive = alive_;
-    setLoading(true);
-    std::shared_ptr<const DecodedClip> clip;
-    try {
-        clip = co_await downloadAndPrepare(url, &fallbackReply_);
-    } catch (const std::exception& error) {
-        if (!*alive || generation != generation_) co_return;
-        printFailure("AnnotationAudioPlayer: download fallback failed for ", url, describeError(error));
-        emit failed(url, QString::fromStdString(describeError(error)));
+void AnnotationAudioPlayer::landed(const QUrl& url, int flightId, const QString& file,
+                                   std::optional<double> duration, const std::string& error, bool cancelled) {
+    const auto flight = flights_.find(url);
+    if (flight == flights_.end() || flight->second.id != flightId) return;
+    const bool forPrefetch = flight->second.forPrefetch;
+    flights_.erase(flight);
+    if (duration) store(url, Prepared{file, *duration});
+    const bool awaited = waiting_ && *waiting_ == url;
+    if (cancelled) return;
+    if (!duration) {
+        if (forPrefetch) printFailure("AnnotationAudioPlayer: prefetch failed for ", url, error);
+        if (!awaited) return;
+        waiting_.reset();
+        printFailure("AnnotationAudioPlayer: download fallback failed for ", url, error);
+        emit failed(url, QString::fromStdString(error));
         setLoading(false);
-        co_return;
+        return;
     }
-    if (!*alive || generation != generation_ || currentUrl_ != url) co_return;
-    store(url, std::move(clip));
-    const bool started = start(url, prepared_.at(url).clip);
-    setPlaying(started);
+    if (!awaited || currentUrl_ != url) return;
+    waiting_.reset();
+    const Start started = start(url, prepared_.at(url));
+    if (started == Start::unreadable) {
+        printFailure("AnnotationAudioPlayer: download fallback failed for ", url, "the clip file cannot be read");
+        emit failed(url, QStringLiteral("the clip file cannot be read"));
+    }
+    setPlaying(started == Start::started);
     setLoading(false);
 }
 
-QCoro::Task<std::shared_ptr<const DecodedClip>> AnnotationAudioPlayer::downloadAndPrepare(
-    QUrl url, QPointer<QNetworkReply>* handle) {
-    const std::shared_ptr<bool> alive = alive_;
-    const QString path = co_await download(url, handle);
-    if (!*alive) throw ClipDownloadCancelled();
-    const DecodeOutcome outcome = co_await QtConcurrent::run(decodeFile, path);
-    if (!*alive) throw ClipDownloadCancelled();
-    if (!outcome.clip) throw ClipDecodingError(outcome.error);
-    co_return outcome.clip;
+void AnnotationAudioPlayer::trimCache(const QString& keep) {
+    const QDir folder(options_.cacheDirectory);
+    QFileInfoList files =
+        folder.entryInfoList({QStringLiteral("annotation-*")}, QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo& file : files) total += file.size();
+    // Oldest first (least recently downloaded or read back); the file just stored stays.
+    for (const QFileInfo& file : files) {
+        if (total <= options_.maxCacheBytes) break;
+        if (file.absoluteFilePath() == QFileInfo(keep).absoluteFilePath()) continue;
+        if (QFile::remove(file.absoluteFilePath())) total -= file.size();
+    }
 }
 
 QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, QPointer<QNetworkReply>* handle) {
     if (!url.isValid() || !Network::isSafeServiceUrl(url))
         throw ClipDownloadError("Only https addresses, or http to this computer, are downloaded.");
-    const QString destination = cacheFilePath(url);
-    if (!QDir().mkpath(QFileInfo(destination).absolutePath()))
-        throw ClipDownloadError("The cache folder cannot be created.");
-    // Written under a private name and moved into place whole, so overlapping downloads of one
-    // clip never mix and nothing decodes a half-written file.
-    auto file = std::make_shared<QSaveFile>(destination);
-    if (!file->open(QIODevice::WriteOnly)) throw ClipDownloadError(file->errorString().toStdString());
+    if (!QDir().mkpath(options_.cacheDirectory)) throw ClipDownloadError("The cache folder cannot be created.");
+    // Written under a private name of the cache folder and moved into place whole
+    // (cachedFileURL), so overlapping downloads never mix and nothing probes a half-written file.
+    auto file = std::make_shared<QTemporaryFile>(QDir(options_.cacheDirectory).filePath("download-XXXXXX.part"));
+    if (!file->open()) throw ClipDownloadError(file->errorString().toStdString());
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(options_.transferTimeoutMs);
     QNetworkReply* reply = session_->get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
     downloads_.insert(reply);
     if (handle) *handle = reply;
     auto tooLarge = std::make_shared<bool>(false);
     auto writeFailed = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (Network::isSafeServiceUrl(target)) emit reply->redirectAllowed();
-        else reply->abort();
+    // Each hop judged from the address it leaves: https never hands over to plain http.
+    auto hop = std::make_shared<QUrl>(url);
+    connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl& target) {
+        if (!Network::isSafeRedirect(*hop, target)) {
+            reply->abort();
+            return;
+        }
+        *hop = target;
+        emit reply->redirectAllowed();
     });
     auto statusIsSuccess = [reply] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -365,19 +515,27 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, QPointer<QNetwork
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, tooLarge, writeFailed, statusIsSuccess, maxBytes] {
-        const QByteArray chunk = reply->readAll();
-        if (!statusIsSuccess()) return;
-        if (file->size() + chunk.size() > maxBytes) {
-            *tooLarge = true;
-            reply->abort();
-            return;
-        }
-        if (file->write(chunk) != chunk.size()) {
-            *writeFailed = true;
-            reply->abort();
-        }
-    });
+    auto written = std::make_shared<qint64>(0);
+    connect(reply, &QNetworkReply::readyRead, reply,
+            [reply, file, tooLarge, writeFailed, statusIsSuccess, maxBytes, written] {
+                // A bounded piece at a time, straight to the file.
+                while (reply->bytesAvailable() > 0 && !*tooLarge && !*writeFailed) {
+                    const QByteArray chunk = reply->read(kReadBufferBytes);
+                    if (chunk.isEmpty()) break;
+                    if (!statusIsSuccess()) continue;
+                    if (*written + chunk.size() > maxBytes) {
+                        *tooLarge = true;
+                        reply->abort();
+                        return;
+                    }
+                    if (file->write(chunk) != chunk.size()) {
+                        *writeFailed = true;
+                        reply->abort();
+                        return;
+                    }
+                    *written += chunk.size();
+                }
+            });
 
     const std::shared_ptr<bool> alive = alive_;
     co_await reply;
@@ -394,10 +552,37 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, QPointer<QNetwork
     if (*writeFailed) throw ClipDownloadError("The clip could not be written to the cache.");
     if (status != 0 && (status < 200 || status >= 300))
         throw ClipDownloadError("The server answered with status " + std::to_string(status) + ".", status);
-    if (networkError != QNetworkReply::NoError) throw ClipDownloadError(errorText.toStdString(), networkError);
+    if (networkError != QNetworkReply::NoError) {
+        // The transfer's own text may quote the whole address, query and all.
+        QString shown = errorText;
+        const QString printable = QString::fromStdString(printableAddress(url));
+        for (const QString& spelling : {url.toString(), QString::fromLatin1(url.toEncoded()), url.toDisplayString()})
+            shown.replace(spelling, printable);
+        throw ClipDownloadError(shown.toStdString(), networkError);
+    }
     if (status == 0) throw ClipDownloadError("The server sent no HTTP answer.");
-    if (!file->commit()) throw ClipDownloadError("The clip could not be written to the cache.");
-    co_return destination;
+    if (!file->flush()) throw ClipDownloadError("The clip could not be written to the cache.");
+    // Only a whole 2xx body leaves the temporary name.
+    file->setAutoRemove(false);
+    const QString path = file->fileName();
+    file->close();
+    co_return path;
+}
+
+QString AnnotationAudioPlayer::cachedFileURL(const QString& downloadedFile, const QUrl& url) const {
+    if (!QDir().mkpath(options_.cacheDirectory)) {
+        QFile::remove(downloadedFile);
+        throw ClipDownloadError("The cache folder cannot be created.");
+    }
+    const QString destination = cacheFilePath(url);
+    std::error_code error;
+    // rename replaces an existing file in one step.
+    std::filesystem::rename(downloadedFile.toStdString(), destination.toStdString(), error);
+    if (error) {
+        QFile::remove(downloadedFile);
+        throw ClipDownloadError("The clip could not be moved into the cache: " + error.message());
+    }
+    return destination;
 }
 
 // MARK: - Cache files

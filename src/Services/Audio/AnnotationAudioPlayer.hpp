@@ -1,10 +1,12 @@
 #pragma once
 
 // Plays short audio clips that live at remote addresses (learners' recorded answers, tutors'
-// vocabulary notes), one at a time and each from its beginning. A clip is downloaded into the
-// cache folder as "annotation-<md5 of its address>.<extension>" and decoded there, once, to
-// the PCM the default output plays: a prepared clip then starts with no input or output. Bound
-// to the main thread; downloads and decoding run beside it.
+// vocabulary notes), one at a time and each from its beginning. A clip is downloaded once per
+// address into the cache folder as "annotation-<md5 of its address>.<extension>" (a file
+// already there is read back instead) and probed for its length: it is then prepared. Playing
+// decodes it from that file a few pieces ahead of the output, so however many long clips a
+// sheet prepares, memory holds none of them whole. The clip files stay within a size limit,
+// oldest first. Bound to the main thread; downloads and probing run beside it.
 
 #include <cstddef>
 #include <map>
@@ -21,10 +23,9 @@
 #include <QUrl>
 #include <qcoro6/qcoro/qcorotask.h>
 
-#include "Services/Audio/ClipDecoder.hpp"
 
+class ClipSource;
 class QAudioSink;
-class QBuffer;
 class QNetworkAccessManager;
 class QNetworkReply;
 struct TutorVocabAnnotation;
@@ -37,6 +38,7 @@ class AnnotationAudioPlayer : public QObject {
 
 public:
     static constexpr qint64 kMaxClipBytes = 64ll * 1024 * 1024;
+    static constexpr qint64 kMaxCacheBytes = 512ll * 1024 * 1024;
 
     struct Options {
         QString cacheDirectory;  // empty: the application's cache folder
@@ -44,6 +46,8 @@ public:
         std::optional<QAudioDevice> output;
         int transferTimeoutMs = 30000;
         qint64 maxClipBytes = kMaxClipBytes;  // a larger download is abandoned
+        // The clip files of the cache folder together; past it the oldest go.
+        qint64 maxCacheBytes = kMaxCacheBytes;
     };
 
     // The process-wide player; the screens make their own.
@@ -67,8 +71,11 @@ public:
     // The prepared clip's length in seconds; none while it is not prepared.
     std::optional<double> duration(const QUrl& url) const;
     bool isPrepared(const QUrl& url) const { return prepared_.count(url) != 0; }
-    // Prepares each clip that is not prepared yet; the first clip stored for an address stays.
+    // Prepares each clip that is not prepared yet; an address already on its way (for a
+    // prefetch or a play) is not fetched again, however often it is given.
     void prefetch(const std::vector<QUrl>& urls);
+    // The addresses being fetched or probed now.
+    std::size_t preparing() const { return flights_.size(); }
     // Prepares the clip from a file of this machine (one the app recorded or downloaded
     // itself), unless one is prepared for url already.
     void preparePlayerIfNeeded(const QString& filePath, const QUrl& url);
@@ -86,6 +93,10 @@ public:
     // "annotation-" + md5Hex(url) + "." + the path's extension when it is 1 to 8 letters or
     // digits, else "audio"; in the cache folder.
     QString cacheFilePath(const QUrl& url) const;
+    // Moves a finished download into url's cache file, replacing what was there in one step
+    // (a reader sees the old file or the new one, never a mix); creates the cache folder.
+    // Returns the cache file's path; throws with a description when the folder or the move fails.
+    QString cachedFileURL(const QString& downloadedFile, const QUrl& url) const;
     static QString md5Hex(const QUrl& url);
     static QString cacheExtension(const QUrl& url);
 
@@ -106,17 +117,28 @@ signals:
 
 private:
     struct Prepared {
-        std::shared_ptr<const DecodedClip> clip;
+        QString file;
+        double duration = 0;
     };
-    // Downloads, stores and decodes url; throws with a description on any failure.
-    // handle, when given, holds the transfer while it runs (so stop can abandon it).
-    QCoro::Task<std::shared_ptr<const DecodedClip>> downloadAndPrepare(QUrl url,
-                                                                       QPointer<QNetworkReply>* handle = nullptr);
+    // One address on its way: fetched (or read back) and probed, once for everyone who wants it.
+    struct Flight {
+        int id = 0;
+        bool forPrefetch = false;  // a prefetch wants it; else only a play waits for it
+        QPointer<QNetworkReply> reply;
+    };
+    enum class Start { started, refused, unreadable };
+
+    void fly(const QUrl& url, bool forPrefetch);
+    QCoro::Task<void> prepareOne(QUrl url, int flightId);
+    void landed(const QUrl& url, int flightId, const QString& file, std::optional<double> duration,
+                const std::string& error, bool cancelled);
+    // Downloads url into a temporary file of the cache folder, 2xx only, within the size cap;
+    // returns its path. handle holds the transfer while it runs (so stop can abandon it).
     QCoro::Task<QString> download(QUrl url, QPointer<QNetworkReply>* handle);
-    QCoro::Task<void> prefetchOne(QUrl url);
-    QCoro::Task<void> downloadAndPlay(QUrl url, int generation);
-    bool start(const QUrl& url, const std::shared_ptr<const DecodedClip>& clip);
-    void store(const QUrl& url, std::shared_ptr<const DecodedClip> clip);
+    void fallBack(const QUrl& url);
+    Start start(const QUrl& url, const Prepared& prepared);
+    void store(const QUrl& url, Prepared prepared);
+    void trimCache(const QString& keep);
     void releaseOutput();
     void onOutputState();
     void setPlaying(bool value);
@@ -131,13 +153,13 @@ private:
     bool isLoading_ = false;
     std::optional<QUrl> currentUrl_;
     std::map<QUrl, Prepared> prepared_;
-    // The output of the clip playing, and the clip's bytes it reads.
+    std::map<QUrl, Flight> flights_;
+    int lastFlightId_ = 0;
+    // The address a play waits for (not prepared when it was played); stop forgets it.
+    std::optional<QUrl> waiting_;
+    // The output of the clip playing, and the device it reads the clip from.
     QAudioSink* sink_ = nullptr;
-    QBuffer* source_ = nullptr;
+    ClipSource* source_ = nullptr;
     QUrl activeUrl_;
-    // Each fallback download carries the generation it started in; stop moves on to the next,
-    // so a download that ends after a stop changes nothing.
-    int generation_ = 0;
-    QPointer<QNetworkReply> fallbackReply_;
     std::set<QNetworkReply*> downloads_;
 };

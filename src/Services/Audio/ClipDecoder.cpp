@@ -1,6 +1,8 @@
 #include "Services/Audio/ClipDecoder.hpp"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -45,10 +47,10 @@ std::string clipFfmpegText(int code) {
     throw ClipDecodingError("The audio clip cannot be played: " + what);
 }
 
-// Converts decoded frames to the playback format and appends them, within the cap.
+// Converts decoded frames to the playback format and appends them to a buffer.
 class ClipConverter {
 public:
-    ClipConverter(const AVCodecContext& codec, qint64 maxBytes) : maxBytes_(maxBytes) {
+    explicit ClipConverter(const AVCodecContext& codec) {
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
         AVChannelLayout in{};
         if (codec.ch_layout.nb_channels > 0 && av_channel_layout_check(&codec.ch_layout))
@@ -63,42 +65,84 @@ public:
     }
 
     // frame null: flushes what the resampler holds.
-    void add(const AVFrame* frame) {
+    void add(const AVFrame* frame, QByteArray& pcm) {
         const int inSamples = frame ? frame->nb_samples : 0;
         const int room = swr_get_out_samples(resampler_.get(), inSamples);
         if (room < 0) failDecoding("its samples cannot be converted");
         if (room == 0) return;
-        const qint64 before = pcm_.size();
-        if (before + qint64(room) * kClipBytesPerFrame > maxBytes_ + kClipBytesPerFrame * 4096)
-            failDecoding("it is longer than a clip may be");
-        pcm_.resize(before + qint64(room) * kClipBytesPerFrame);
-        auto* out = reinterpret_cast<uint8_t*>(pcm_.data() + before);
+        const qint64 before = pcm.size();
+        pcm.resize(before + qint64(room) * kClipBytesPerFrame);
+        auto* out = reinterpret_cast<uint8_t*>(pcm.data() + before);
         const int written = swr_convert(resampler_.get(), &out, room,
                                         frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inSamples);
         if (written < 0) failDecoding("its samples cannot be converted");
-        pcm_.resize(before + qint64(written) * kClipBytesPerFrame);
-        if (pcm_.size() > maxBytes_) failDecoding("it is longer than a clip may be");
+        pcm.resize(before + qint64(written) * kClipBytesPerFrame);
     }
-
-    QByteArray take() { return std::move(pcm_); }
 
 private:
     std::unique_ptr<SwrContext, ClipResamplerDeleter> resampler_;
-    QByteArray pcm_;
-    qint64 maxBytes_;
 };
 
 }  // namespace
 
-QAudioFormat ClipDecoder::playbackFormat() {
-    QAudioFormat format;
-    format.setSampleRate(kClipRate);
-    format.setChannelCount(kClipChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
+struct ClipStream::State {
+    std::unique_ptr<AVFormatContext, ClipFormatDeleter> format;
+    std::unique_ptr<AVCodecContext, ClipCodecDeleter> decoder;
+    std::unique_ptr<ClipConverter> converter;
+    std::unique_ptr<AVPacket, ClipPacketDeleter> packet;
+    std::unique_ptr<AVFrame, ClipFrameDeleter> frame;
+    int streamIndex = -1;
+    double duration = 0;
+    // Converted samples not read yet, from offset on.
+    QByteArray pending;
+    qint64 offset = 0;
+    bool inputEnded = false;  // the file is read and the decoder flushed
+    bool finished = false;    // and the resampler too
 
-DecodedClip ClipDecoder::decode(const QString& path, qint64 maxBytes) {
+    void drain() {
+        int status = 0;
+        while ((status = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
+            converter->add(frame.get(), pending);
+            av_frame_unref(frame.get());
+        }
+        if (status != AVERROR(EAGAIN) && status != AVERROR_EOF) failDecoding(clipFfmpegText(status));
+    }
+
+    // Decodes until at least wanted bytes are pending or the clip has ended.
+    void fill(qint64 wanted) {
+        if (offset > 0 && offset >= pending.size() / 2) {
+            pending.remove(0, offset);
+            offset = 0;
+        }
+        while (!finished && pending.size() - offset < wanted) {
+            if (inputEnded) {
+                converter->add(nullptr, pending);
+                finished = true;
+                break;
+            }
+            const int status = av_read_frame(format.get(), packet.get());
+            if (status < 0) {
+                if (status != AVERROR_EOF) failDecoding(clipFfmpegText(status));
+                avcodec_send_packet(decoder.get(), nullptr);
+                drain();
+                inputEnded = true;
+                continue;
+            }
+            if (packet->stream_index == streamIndex) {
+                const int sent = avcodec_send_packet(decoder.get(), packet.get());
+                av_packet_unref(packet.get());
+                // A damaged packet is skipped, as players do; the rest of the clip still plays.
+                if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA)
+                    failDecoding(clipFfmpegText(sent));
+                drain();
+            } else {
+                av_packet_unref(packet.get());
+            }
+        }
+    }
+};
+
+ClipStream::ClipStream(const QString& path) : d_(std::make_unique<State>()) {
     AVDictionary* rawOptions = nullptr;
     av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
     av_dict_set(&rawOptions, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,mp3,ogg,wav,flac,matroska,webm,aac", 0);
@@ -110,52 +154,88 @@ DecodedClip ClipDecoder::decode(const QString& path, qint64 maxBytes) {
     int status = avformat_open_input(&rawFormat, file.constData(), nullptr, &openOptions);
     options.reset(openOptions);
     if (status < 0) failDecoding(clipFfmpegText(status));
-    std::unique_ptr<AVFormatContext, ClipFormatDeleter> format(rawFormat);
-    if ((status = avformat_find_stream_info(format.get(), nullptr)) < 0) failDecoding(clipFfmpegText(status));
+    d_->format.reset(rawFormat);
+    if ((status = avformat_find_stream_info(d_->format.get(), nullptr)) < 0) failDecoding(clipFfmpegText(status));
 
     const AVCodec* codec = nullptr;
-    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (streamIndex < 0 || !codec) failDecoding("it holds no audio");
-    const AVStream* stream = format->streams[streamIndex];
+    d_->streamIndex = av_find_best_stream(d_->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (d_->streamIndex < 0 || !codec) failDecoding("it holds no audio");
+    const AVStream* stream = d_->format->streams[d_->streamIndex];
 
-    std::unique_ptr<AVCodecContext, ClipCodecDeleter> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) failDecoding("no decoder");
-    decoder->pkt_timebase = stream->time_base;
-    if ((status = avcodec_open2(decoder.get(), codec, nullptr)) < 0) failDecoding(clipFfmpegText(status));
-    if (decoder->sample_rate <= 0) failDecoding("it has no sample rate");
+    d_->decoder.reset(avcodec_alloc_context3(codec));
+    if (!d_->decoder || avcodec_parameters_to_context(d_->decoder.get(), stream->codecpar) < 0)
+        failDecoding("no decoder");
+    d_->decoder->pkt_timebase = stream->time_base;
+    if ((status = avcodec_open2(d_->decoder.get(), codec, nullptr)) < 0) failDecoding(clipFfmpegText(status));
+    if (d_->decoder->sample_rate <= 0) failDecoding("it has no sample rate");
 
-    ClipConverter converter(*decoder, maxBytes);
-    std::unique_ptr<AVPacket, ClipPacketDeleter> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, ClipFrameDeleter> frame(av_frame_alloc());
-    if (!packet || !frame) failDecoding("out of memory");
+    d_->converter = std::make_unique<ClipConverter>(*d_->decoder);
+    d_->packet.reset(av_packet_alloc());
+    d_->frame.reset(av_frame_alloc());
+    if (!d_->packet || !d_->frame) failDecoding("out of memory");
 
-    auto drain = [&] {
-        while ((status = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
-            converter.add(frame.get());
-            av_frame_unref(frame.get());
-        }
-        if (status != AVERROR(EAGAIN) && status != AVERROR_EOF) failDecoding(clipFfmpegText(status));
-    };
-    while ((status = av_read_frame(format.get(), packet.get())) >= 0) {
-        if (packet->stream_index == streamIndex) {
-            const int sent = avcodec_send_packet(decoder.get(), packet.get());
-            av_packet_unref(packet.get());
-            // A damaged packet is skipped, as players do; the rest of the clip still plays.
-            if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) failDecoding(clipFfmpegText(sent));
-            drain();
-        } else {
-            av_packet_unref(packet.get());
-        }
-    }
-    if (status != AVERROR_EOF) failDecoding(clipFfmpegText(status));
-    avcodec_send_packet(decoder.get(), nullptr);
-    drain();
-    converter.add(nullptr);
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        d_->duration = double(stream->duration) * av_q2d(stream->time_base);
+    else if (d_->format->duration != AV_NOPTS_VALUE && d_->format->duration > 0)
+        d_->duration = double(d_->format->duration) / AV_TIME_BASE;
+}
 
+ClipStream::~ClipStream() = default;
+
+double ClipStream::announcedDuration() const { return d_->duration; }
+
+bool ClipStream::atEnd() const { return d_->finished && d_->offset >= d_->pending.size(); }
+
+qint64 ClipStream::read(char* data, qint64 maxSize) {
+    if (maxSize <= 0) return 0;
+    // Whole frames only, so a reader never sees half a sample.
+    maxSize -= maxSize % kClipBytesPerFrame;
+    if (maxSize == 0) return 0;
+    d_->fill(maxSize);
+    const qint64 count = std::min<qint64>(maxSize, d_->pending.size() - d_->offset);
+    std::copy_n(d_->pending.constData() + d_->offset, count, data);
+    d_->offset += count;
+    return count;
+}
+
+QAudioFormat ClipDecoder::playbackFormat() {
+    QAudioFormat format;
+    format.setSampleRate(kClipRate);
+    format.setChannelCount(kClipChannels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+DecodedClip ClipDecoder::decode(const QString& path, qint64 maxBytes) {
+    ClipStream stream(path);
     DecodedClip clip;
     clip.format = playbackFormat();
-    clip.pcm = converter.take();
+    constexpr qint64 kPiece = 64 * 1024;
+    while (!stream.atEnd()) {
+        const qint64 before = clip.pcm.size();
+        if (before >= maxBytes + kClipBytesPerFrame) failDecoding("it is longer than a clip may be");
+        clip.pcm.resize(before + kPiece);
+        const qint64 got = stream.read(clip.pcm.data() + before, kPiece);
+        clip.pcm.resize(before + got);
+        if (got == 0) break;
+    }
+    if (clip.pcm.size() > maxBytes) failDecoding("it is longer than a clip may be");
     if (clip.pcm.isEmpty()) failDecoding("it holds no samples");
     clip.duration = double(clip.pcm.size() / kClipBytesPerFrame) / kClipRate;
     return clip;
+}
+
+double ClipDecoder::probe(const QString& path) {
+    ClipStream stream(path);
+    // A body that opens as audio but whose first samples do not decode is no clip either.
+    char first[kClipBytesPerFrame * 256];
+    if (stream.read(first, sizeof first) == 0) failDecoding("it holds no samples");
+    if (stream.announcedDuration() > 0) return stream.announcedDuration();
+    // No length in the container: count the samples, holding none of them.
+    qint64 bytes = 0;
+    qint64 got = 0;
+    std::vector<char> piece(64 * 1024);
+    ClipStream whole(path);
+    while ((got = whole.read(piece.data(), qint64(piece.size()))) > 0) bytes += got;
+    return double(bytes / kClipBytesPerFrame) / kClipRate;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-// A short audio clip decoded once, whole, into the PCM the output plays: what makes a clip
-// "prepared", so that starting it does no input, output or decoding.
+// Audio clips decoded into the PCM the output plays: as a stream, a few pieces ahead of the
+// output (what playback reads, so a long clip never sits in memory whole), or whole.
 
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 #include "Foundation/Error.hpp"
 
@@ -20,6 +22,29 @@ public:
     explicit ClipDecodingError(std::string description) : Error("Tavlio.ClipDecoding", 1, std::move(description)) {}
 };
 
+// The first audio stream of a file, decoded as it is read. Only common audio containers are
+// opened (MP4/M4A, MP3, Ogg, WAV, FLAC, Matroska/WebM, AAC) and only from the file itself, so a
+// hostile body cannot make the demuxer reach anywhere else. The constructor throws
+// ClipDecodingError for a file that is not such audio or has no audio; read throws it for a
+// stream that breaks further on.
+class ClipStream {
+public:
+    explicit ClipStream(const QString& path);
+    ~ClipStream();
+    ClipStream(const ClipStream&) = delete;
+    ClipStream& operator=(const ClipStream&) = delete;
+
+    // Up to maxSize bytes of PCM in the playback format, whole frames only; 0 at the end.
+    qint64 read(char* data, qint64 maxSize);
+    bool atEnd() const;
+    // The length the container states, in seconds; 0 when it states none.
+    double announcedDuration() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
 namespace ClipDecoder {
 
 // What every clip is decoded to: 48 kHz, two channels, signed 16-bit. The sound server mixes it
@@ -28,10 +53,13 @@ QAudioFormat playbackFormat();
 
 inline constexpr qint64 kMaxPcmBytes = 64ll * 1024 * 1024;
 
-// Decodes the first audio stream of the file at path. Only common audio containers are opened
-// (MP4/M4A, MP3, Ogg, WAV, FLAC, Matroska/WebM, AAC) and only from the file itself, so a hostile
-// body cannot make the demuxer reach anywhere else. At most maxBytes of PCM (clips are short);
-// throws ClipDecodingError for a file that is not such audio, has no audio or is too long.
+// Decodes the first audio stream of the file at path whole, as ClipStream reads it; at most
+// maxBytes of PCM. Throws ClipDecodingError for a file that is not such audio, has no audio or
+// is too long.
 DecodedClip decode(const QString& path, qint64 maxBytes = kMaxPcmBytes);
+
+// The clip's length in seconds, once its first samples decode; holds no more than a piece of
+// it. Throws ClipDecodingError for a file that is not audio or holds no samples.
+double probe(const QString& path);
 
 }  // namespace ClipDecoder

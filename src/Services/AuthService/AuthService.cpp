@@ -15,6 +15,7 @@
 #include "Integrations/GoogleSignIn.hpp"
 #include "Services/AuthService/HostedIdentityService.hpp"
 #include "Services/AuthService/IdentityAuth.hpp"
+#include "Services/AuthService/SystemBrowser.hpp"
 #include "Integrations/SecretStore.hpp"
 #include "Integrations/SignInSettings.hpp"
 #include "Integrations/WebAuthSession.hpp"
@@ -52,6 +53,9 @@ AuthServiceEnvironment AuthServiceEnvironment::standard() {
     }
     const auto& settings = Integrations::signInSettings();
     environment.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    environment.watchBrowserFailures = [](QObject* receiver, std::function<void(const QUrl&)> failed) {
+        return QObject::connect(&SystemBrowser::shared(), &SystemBrowser::openFailed, receiver, std::move(failed));
+    };
     environment.google = std::make_shared<GoogleSignInClient>(
         GoogleSignInClient::Endpoints{settings.googleAuthorizeUrl, settings.googleTokenUrl,
                                       settings.googleClientSecret},
@@ -94,6 +98,8 @@ AuthService::AuthService(AuthServiceEnvironment environment, QObject* parent)
     // Initial values are stored directly: construction notifies nobody.
     if (environment_.userDefaults) environment_.userDefaults->remove(kAdminOverrideKey);
     if (isPreviews()) return;  // no identity client, no listener
+    if (environment_.watchBrowserFailures)
+        environment_.watchBrowserFailures(this, [this](const QUrl& url) { browserFailed(url); });
 
     identity_ = environment_.identity;
     isAuthenticated_ = identity_ && identity_->currentUser().has_value();
@@ -129,6 +135,15 @@ void AuthService::handleAuthState(const std::optional<IdentityUser>& user) {
     setIsAuthenticated(user.has_value());
     Console::print("Auth user changed: " + (user ? user->uid : std::string("nil")) + " " +
                    (user ? orNil(user->email) : std::string("nil")));
+}
+
+void AuthService::browserFailed(const QUrl& url) {
+    if (!attempt_ || attempt_->canceled || url.isEmpty()) return;
+    WebAuthSession* session = appleWebAuthSession_;
+    const bool applePage = session && session->isWaiting() && session->url() == url;
+    const bool googlePage =
+        environment_.google && environment_.google->isSigningIn() && environment_.google->authorizationUrl() == url;
+    if (applePage || googlePage) emit signInPageNotOpened(url);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,6 +251,8 @@ std::optional<std::string> AuthService::surname() const {
     if (rest.empty()) return std::nullopt;
     return rest;
 }
+
+bool AuthService::signInEnded() const { return identity_ && identity_->endedBecause().has_value(); }
 
 std::optional<std::string> AuthService::provider() const {
     const auto* user = currentUser();

@@ -94,6 +94,10 @@ struct AuthServiceEnvironment {
     std::shared_ptr<GoogleSignInClient> google;
     // Opens an address in the system browser (the Apple web flow).
     std::function<bool(const QUrl&)> openBrowser;
+    // Calls back on receiver's thread with an address the browser's opener reported, after
+    // openBrowser answered, it could not show.
+    std::function<QMetaObject::Connection(QObject* receiver, std::function<void(const QUrl&)> failed)>
+        watchBrowserFailures;
     UserDefaults* userDefaults = nullptr;
     std::shared_ptr<SecretStore> secrets;
     // Whether the application is frontmost.
@@ -150,6 +154,9 @@ public:
     std::optional<std::string> surname() const;
     std::optional<std::string> email() const;
     std::optional<std::string> uid() const;
+    // The identity service ended the kept sign-in (it refused to renew it for good) and nobody
+    // has signed in or out since.
+    bool signInEnded() const;
     // "apple", "google" or nothing, from the first provider the user signed in with.
     std::optional<std::string> provider() const;
     // The ID token without forcing a refresh; nothing when nobody is signed in. Fails with the
@@ -211,6 +218,9 @@ signals:
     void admin_overridden_auth_tokenChanged();
     void currentNonceChanged();
     void appleWebAuthSessionChanged();
+    // The running sign-in's page could not be shown in a browser; the sign-in still waits for
+    // it, so the page may be opened elsewhere.
+    void signInPageNotOpened(const QUrl& url);
 
 private:
     // One sign-in from its start to its answer; a cancel marks it, and its coroutine, resuming,
@@ -223,6 +233,9 @@ private:
     };
 
     void startAuthStateListener();
+    // The opener reported that url could not be shown: news for the person when it is the page
+    // the running sign-in waits on.
+    void browserFailed(const QUrl& url);
     void handleAuthState(const std::optional<IdentityUser>& user);
     void setIsAuthenticated(bool value);
     const IdentityUser* currentUser() const;

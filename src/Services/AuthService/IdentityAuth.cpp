@@ -316,6 +316,7 @@ QCoro::Task<IdentityUser> IdentityAuth::signIn(IdentityCredential credential) {
 void IdentityAuth::adoptSession(IdentityUser user, const QString& idToken, std::chrono::seconds tokenLifetime) {
     ++generation_;
     flight_.reset();  // a refresh of an earlier session is of no use now
+    endedBecause_.reset();
     user_ = std::move(user);
     idToken_ = idToken;
     idTokenExpiry_ = Clock::now() + tokenLifetime;
@@ -417,6 +418,7 @@ QCoro::Task<void> IdentityAuth::refresh(std::shared_ptr<RefreshFlight> flight) {
         if (current() && endsTheSession(error.errorCode())) {
             Console::print("The identity service ended the sign-in: " + error.description());
             const bool remembered = isRemembered();
+            endedBecause_ = error;  // before the listeners hear of it
             forgetUser();
             // Best effort; a later sign-in replaces it.
             if (remembered) configuration_.secrets->remove(refreshTokenKey);
@@ -447,6 +449,7 @@ void IdentityAuth::forgetUser() {
 
 QCoro::Task<void> IdentityAuth::signOut() {
     const bool remembered = isRemembered();
+    endedBecause_.reset();
     forgetUser();
     unreachableStore_.reset();
     // A sign-in held in memory left nothing in the store.

@@ -132,6 +132,10 @@ public:
     // Why the current sign-in is not remembered; nothing while it is.
     const std::optional<Error>& unrememberedBecause() const { return unreachableStore_; }
 
+    // Why the identity service ended the kept sign-in (a refresh it refused for good); nothing
+    // once someone signs in or out on this device.
+    const std::optional<IdentityError>& endedBecause() const { return endedBecause_; }
+
     // The secret store's key of the refresh token.
     static constexpr const char* refreshTokenKey = "identity.refresh-token";
 
@@ -165,6 +169,7 @@ private:
     // The refresh token of a sign-in the secret store could not keep, and why.
     std::optional<QString> memoryRefreshToken_;
     std::optional<Error> unreachableStore_;
+    std::optional<IdentityError> endedBecause_;
     std::chrono::steady_clock::time_point idTokenExpiry_{};
     std::shared_ptr<RefreshFlight> flight_;
     // Counts sign-ins and sign-outs, so a refresh that ends after one of them changes nothing.

@@ -1,13 +1,13 @@
 #include "Services/ImageService/ImageLoadError.hpp"
 
-namespace {
-// The address without its query and fragment: enough to tell which image, and never a signed
-// URL's credentials.
-std::string shown(const QUrl& url) {
+std::string printableAddress(const QUrl& url) {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toDisplayString()
         .toStdString();
 }
+
+namespace {
+std::string shown(const QUrl& url) { return printableAddress(url); }
 std::string domainOf(ImageLoadError::Kind kind) {
     return kind == ImageLoadError::Kind::noImage ? "ImageLoaderAsync" : "ImageLoader";
 }

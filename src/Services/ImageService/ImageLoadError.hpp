@@ -1,9 +1,16 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 #include <QUrl>
 
 #include "Foundation/Error.hpp"
+
+// An address as a console line or an error may show it: without its query, fragment and user
+// information, so a signed address's credentials never reach a log. Enough to tell which
+// resource it was.
+std::string printableAddress(const QUrl& url);
 
 // Why an image did not load. Nothing that fails here is ever cached.
 class ImageLoadError : public Error {

@@ -3,9 +3,13 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QGuiApplication>
+#include <QScreen>
 
+#include "Config/UserDefaults.hpp"
 #include "Mac/App/TavlioMacApp.hpp"
 #include "Mac/App/Updater.hpp"
+#include "Mac/App/WindowFrame.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "support/WaitUntil.hpp"
@@ -15,6 +19,8 @@ namespace {
 class AppWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test opens the window as on a first launch, whatever an earlier one left.
+        UserDefaults::standard().remove(WindowFrame::kDefaultsKey);
         TavlioMacApp::prepareInterface();
         TavlioMacApp::prepareEngine(engine);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
@@ -35,6 +41,57 @@ TEST_F(AppWindowTest, OpensAtItsDefaultSizeWithItsLimitsAndTitle) {
     EXPECT_EQ(window->minimumHeight(), 640);
     // The window manager keeps the window at least this large.
     EXPECT_EQ(window->minimumSize(), QSize(900, 640));
+}
+
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+    return areas;
+}
+
+TEST_F(AppWindowTest, RemembersItsFrameForTheNextLaunch) {
+    const QRect moved(12, 16, 1000, 700);
+    window->setGeometry(moved);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return WindowFrame::saved(UserDefaults::standard()) == moved; }))
+        << "saved shortly after it was moved and resized";
+
+    // The next launch opens where this one was left, within what the screens show.
+    QQmlApplicationEngine next;
+    TavlioMacApp::prepareEngine(next);
+    next.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+    ASSERT_FALSE(next.rootObjects().isEmpty());
+    auto* reopened = qobject_cast<QQuickWindow*>(next.rootObjects().first());
+    ASSERT_NE(reopened, nullptr);
+    const auto expected = WindowFrame::restored(moved, screenAreas(), QSize(900, 640));
+    ASSERT_TRUE(expected.has_value());
+    // Where the window manager puts it: at most its frame's width away.
+    EXPECT_EQ(reopened->size(), expected->size());
+    const QMargins frame = reopened->frameMargins();
+    EXPECT_NEAR(reopened->x(), expected->x(), frame.left() + frame.right());
+    EXPECT_NEAR(reopened->y(), expected->y(), frame.top() + frame.bottom());
+    EXPECT_NE(reopened->size(), QSize(1100, 800));
+    EXPECT_GE(reopened->width(), 900);
+    EXPECT_GE(reopened->height(), 640);
+}
+
+TEST_F(AppWindowTest, ShowsTheAppsOwnIconInItsPalette) {
+    const QIcon icon = window->icon();
+    ASSERT_FALSE(icon.isNull()) << "not the desktop's generic icon";
+    const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+    ASSERT_FALSE(image.isNull());
+    image.save(QStringLiteral(TAVLIO_ARTIFACTS_DIR "/screens/app-icon.png"));
+    int amber = 0, purple = 0, face = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 250) continue;
+            amber += screens::isAmber(c);
+            purple += c.blue() > c.red() + 40;
+            face += c.lightness() < 60 && std::abs(c.red() - c.blue()) < 16;
+        }
+    EXPECT_GT(amber, 10) << "the amber accent";
+    EXPECT_GT(face, 64 * 64 / 3) << "a charcoal face";
+    EXPECT_EQ(purple, 0);
 }
 
 TEST_F(AppWindowTest, CheckForUpdatesFollowsAboutInTheApplicationMenu) {

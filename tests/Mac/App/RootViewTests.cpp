@@ -549,6 +549,50 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     EXPECT_EQ(world.accountRequests(), 2);
 }
 
+// A check that keeps failing (a kept sign-in of another service, one the service no longer
+// takes) is not a dead end: Sign Out beside Retry leads back to the sign-in screen, by mouse
+// or keyboard.
+TEST_F(RootViewTest, AFailedCheckOffersSignOutBesideRetry) {
+    for (bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "mouse");
+        SessionWorld world;
+        checkAccount(world, 503);
+        ASSERT_TRUE(waitUntil([&] { return shows("checkFailedSignOut"); })) << "only Retry";
+        EXPECT_EQ(text("checkFailedSignOut"), "Sign Out");
+        const QRectF retry = screens::area(*window, "retryButton");
+        const QRectF signOut = screens::area(*window, "checkFailedSignOut");
+        EXPECT_DOUBLE_EQ(retry.center().y(), signOut.center().y()) << "beside Retry";
+        EXPECT_FALSE(retry.intersects(signOut));
+        if (!keyboard) picture("check-failed-sign-out");
+        if (keyboard) press("checkFailedSignOut");
+        else click("checkFailedSignOut");
+        ASSERT_TRUE(waitUntil([&] { return shows("signInScreen"); }));
+        EXPECT_EQ(world.signOuts, 1);
+        EXPECT_EQ(world.accountRequests(), 1) << "no further check";
+        EXPECT_FALSE(shows("errorMessage"));
+    }
+}
+
+// The account check of a sign-in is still its attempt: its Cancel has the keyboard, and
+// Escape ends it there too, letting go of the person the identity service took.
+TEST_F(RootViewTest, EscapeCancelsASignInWhoseAccountCheckRuns) {
+    SessionWorld world;
+    Process::setRuntime(Process::Runtime::local);  // the check talks to the double
+    world.answerAccount(200, 3000);
+    SessionStoreEnvironment environment = world.environment();
+    environment.signIn = [](SignInProvider) -> QCoro::Task<SignInOutcome> {
+        co_return SignInOutcome{SignInOutcome::Result::signedIn};
+    };
+    store().setEnvironment(environment);
+    store().signIn(SignInProvider::google);
+    ASSERT_TRUE(waitUntil([&] { return shows("checkCancelButton"); }));
+    ASSERT_TRUE(waitUntil([&] { return must("checkCancelButton")->hasActiveFocus(); })) << "Cancel lacks the keyboard";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(store().isAuthenticating()) << "Escape did not cancel";
+    ASSERT_TRUE(waitUntil([&] { return shows("signInScreen"); }));
+    EXPECT_EQ(world.signOuts, 1);
+}
+
 TEST_F(RootViewTest, SignOutInTheAccountMenuReturnsToTheSignInScreen) {
     SessionWorld world;
     checkAccount(world, 200);

@@ -11,6 +11,8 @@
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
 #include "Services/AuthService/AuthService.hpp"
+#include "Codec/Wire.hpp"
+#include "Mac/Completions/LessonCompletionsListVM.hpp"
 #include "Mac/Screens.hpp"
 #include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
@@ -70,11 +72,9 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
     }
-    void answer(ServiceDouble::Response response) {
-        response.expandBaseUrl = true;
-        server.setRoute("GET", "/lessons/lesson-00042/completions", response);
-    }
-    void open() {
+    // Presents the sheet as the shelves do: a model of its own, handed the lesson's completions
+    // (body, its addresses under "{{baseUrl}}") as the sheet is made.
+    void open(const QByteArray& body) {
         ASSERT_TRUE(load(R"(
             import QtQuick
             import QtQuick.Window
@@ -84,11 +84,17 @@ protected:
                 CompletionsSheet {
                     objectName: "sheet"
                     anchors.fill: parent
-                    lessonId: "lesson-00042"
                     lessonTitle: "Ordering Coffee Like a Local"
+                    model: LessonCompletionsListVM {}
                 }
             })"))
             << error.toStdString();
+        auto* model =
+            qobject_cast<LessonCompletionsListVM*>(screens::item(*window, "sheet")->property("model").value<QObject*>());
+        ASSERT_TRUE(model);
+        QByteArray text = body;
+        text.replace("{{baseUrl}}", server.baseUrl().toEncoded());
+        model->setCompletions(codec::decode<LessonCompletions>(text.toStdString()));
     }
     QQuickItem* inRow(int row, const char* name) {
         QQuickItem* found = screens::item(*window, QStringLiteral("completionRow%1").arg(row));
@@ -118,8 +124,7 @@ protected:
 };
 
 TEST_F(CompletionsSheetTest, ShowsTheLearnersTheirAnswersAndTheHiddenNotice) {
-    answer(ServiceDouble::Response::json(completionsBody()));
-    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(open(completionsBody()));
     ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "completionRow3"); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return inRow(0, "avatar")->property("hasPicture").toBool(); }, 10000));
 
@@ -160,8 +165,7 @@ TEST_F(CompletionsSheetTest, ShowsTheLearnersTheirAnswersAndTheHiddenNotice) {
 }
 
 TEST_F(CompletionsSheetTest, PlayingAnAnswerRunsItsRingAndTheKeyboardReachesEveryPlayControl) {
-    answer(ServiceDouble::Response::json(completionsBody()));
-    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(open(completionsBody()));
     ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "completionRow3"); }, 10000));
     QObject* model = screens::item(*window, "sheet")->property("model").value<QObject*>();
     ASSERT_TRUE(model);
@@ -206,37 +210,12 @@ TEST_F(CompletionsSheetTest, PlayingAnAnswerRunsItsRingAndTheKeyboardReachesEver
     EXPECT_DOUBLE_EQ(inRow(1, "playIndicator")->property("progress").toDouble(), 0.0);
 }
 
-TEST_F(CompletionsSheetTest, ShowsLoadingThenAnErrorWithRetry) {
-    answer(ServiceDouble::Response::json(completionsBody()).withDelay(1500));
-    ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "completionsLoading"); }));
-    EXPECT_FALSE(screens::shows(*window, "completionsSubtitle"));
-    EXPECT_FALSE(screens::shows(*window, "completionsError"));
-    screens::picture(*window, "completions-loading");
-    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "completionRow0"); }, 10000));
-
-    answer(ServiceDouble::Response::json(R"({"message": "down"})", 503));
-    QObject* model = screens::item(*window, "sheet")->property("model").value<QObject*>();
-    QMetaObject::invokeMethod(model, "retry");
-    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "completionsError"); }, 10000));
-    EXPECT_FALSE(screens::shows(*window, "completionsList"));
-    screens::picture(*window, "completions-error");
-
-    answer(ServiceDouble::Response::json(completionsBody()));
-    QQuickItem* retry = screens::item(*window, "completionsRetry");
-    retry->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(window.get(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "completionRow0"); }, 10000));
-    EXPECT_FALSE(screens::shows(*window, "completionsError"));
-}
-
 TEST_F(CompletionsSheetTest, AnEmptyLessonShowsItsTitleAndCountOnly) {
-    answer(ServiceDouble::Response::json(R"({"total_completions": 0, "users": []})"));
-    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(open(R"({"total_completions": 0, "users": []})"));
     ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "completionsSubtitle"); }, 10000));
     EXPECT_EQ(screens::text(*window, "completionsSubtitle"), QStringLiteral("0 Completions"));
     EXPECT_FALSE(screens::shows(*window, "completionRow0"));
-    EXPECT_FALSE(screens::shows(*window, "completionsError"));
+    EXPECT_TRUE(server.requests().empty()) << "the sheet makes no request of its own";
 }
 
 }  // namespace

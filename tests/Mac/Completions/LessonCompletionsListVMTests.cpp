@@ -11,6 +11,10 @@
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
 #include "Tracking/RecordingTracker.hpp"
 #include "Tracking/Track.hpp"
+#include "Services/ImageService/ImageCache.hpp"
+#include "Services/ImageService/ImageManager.hpp"
+#include "Services/ImageService/ImageService.hpp"
+#include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/SoundServer.hpp"
 #include "support/WaitUntil.hpp"
@@ -55,26 +59,13 @@ protected:
     }
     void TearDown() override { Track::setShared(std::make_unique<RecordingTracker>()); }
 
-    // A model over its own player (caching into the test's folder), with the given signed-in
-    // user and a loader that answers from `answers` in turn.
+    // A model over its own player (caching into the test's folder) and the test's image service,
+    // with the given signed-in user.
     std::unique_ptr<LessonCompletionsListVM> makeModel(std::optional<std::string> self = std::nullopt) {
         AnnotationAudioPlayer::Options options;
         options.cacheDirectory = cache.path();
         auto* player = new AnnotationAudioPlayer(options);
-        auto model = std::make_unique<LessonCompletionsListVM>(
-            [this](QString id) -> QCoro::Task<LessonCompletions> {
-                requested.push_back(id);
-                QTimer timer;
-                timer.setSingleShot(true);
-                timer.start(50);
-                co_await timer;
-                if (answers.empty()) throw std::runtime_error("no answer");
-                auto next = answers.front();
-                answers.erase(answers.begin());
-                if (!next) throw std::runtime_error("The service is unavailable.");
-                co_return *next;
-            },
-            [self] { return self; }, player);
+        auto model = std::make_unique<LessonCompletionsListVM>([self] { return self; }, player, images.get());
         player->setParent(model.get());
         tester = std::make_unique<QAbstractItemModelTester>(model.get(),
                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -89,9 +80,10 @@ protected:
 
     ServiceDouble server;
     QTemporaryDir cache;
+    QTemporaryDir imageCache;
+    std::unique_ptr<ImageService> images =
+        std::make_unique<ImageService>(ImageServiceOptions{.cacheRoot = imageCache.path()});
     RecordingTracker* events = nullptr;
-    std::vector<std::optional<LessonCompletions>> answers;
-    std::vector<QString> requested;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
@@ -111,7 +103,6 @@ TEST_F(LessonCompletionsListVMTest, RowsPutPictureOwnersAndTheSignedInUserFirstE
         EXPECT_EQ(rows.at(row, LessonCompletionsListVM::IsSelfRole).toBool(), row == 2) << row;
         EXPECT_EQ(rows.at(row, LessonCompletionsListVM::IsLastRole).toBool(), row == 4) << row;
     }
-    EXPECT_FALSE(model->loading());
     EXPECT_FALSE(model->empty());
 
     auto nobody = makeModel();
@@ -181,53 +172,6 @@ TEST_F(LessonCompletionsListVMTest, InitialsFollowTheNamesWords) {
         EXPECT_EQ(LessonCompletionsListVM::initials(QString::fromUtf8(name)), QString::fromUtf8(initials)) << name;
 }
 
-TEST_F(LessonCompletionsListVMTest, LoadsByLessonIdWithLoadingErrorAndRetry) {
-    auto model = makeModel();
-    LessonCompletions completions;
-    completions.totalCompletions = 2;
-    completions.users = {learner("a", "Ana"), learner("b", "Bo")};
-    answers = {std::nullopt, completions};
-    QSignalSpy loading(model.get(), &LessonCompletionsListVM::loadingChanged);
-
-    EXPECT_TRUE(model->empty()) << "nothing asked for yet";
-    model->setLessonId(QStringLiteral("lesson-00042"));
-    EXPECT_TRUE(model->loading());
-    EXPECT_FALSE(model->empty()) << "not empty while loading";
-    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
-    EXPECT_TRUE(model->hasError());
-    EXPECT_EQ(model->error(), QStringLiteral("The service is unavailable."));
-    EXPECT_FALSE(model->empty()) << "an error is not an empty list";
-    EXPECT_EQ(model->rowCount(), 0);
-
-    model->retry();
-    EXPECT_TRUE(model->loading());
-    EXPECT_FALSE(model->hasError()) << "the error clears as the retry starts";
-    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
-    EXPECT_FALSE(model->hasError());
-    EXPECT_EQ(Rows{*model}.names(), (QStringList{"Ana", "Bo"}));
-    EXPECT_EQ(requested, (std::vector<QString>{"lesson-00042", "lesson-00042"}));
-    EXPECT_EQ(loading.size(), 4);
-
-    answers = {LessonCompletions{}};
-    model->retry();
-    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
-    EXPECT_TRUE(model->empty());
-}
-
-TEST_F(LessonCompletionsListVMTest, ALaterLoadWinsOverAnEarlierOneStillRunning) {
-    auto model = makeModel();
-    LessonCompletions first;
-    first.users = {learner("a", "First")};
-    LessonCompletions second;
-    second.users = {learner("b", "Second")};
-    answers = {first, second};
-    model->setLessonId(QStringLiteral("lesson-1"));
-    model->setLessonId(QStringLiteral("lesson-2"));
-    ASSERT_TRUE(waitUntil([&] { return !model->loading() && model->count() > 0; }));
-    testing_support::settle(150);
-    EXPECT_EQ(Rows{*model}.names(), QStringList{"Second"});
-}
-
 TEST_F(LessonCompletionsListVMTest, PrefetchesEveryRecordingAndNothingWithoutUsers) {
     server.setRoute("GET", "/r/1.m4a", ServiceDouble::Response::bytes(clip("tone.m4a"), "audio/mp4"));
     auto empty = makeModel();
@@ -249,7 +193,31 @@ TEST_F(LessonCompletionsListVMTest, PrefetchesEveryRecordingAndNothingWithoutUse
     EXPECT_NEAR(model->duration(clipUrl), 1.0, 0.05);
     EXPECT_EQ(model->duration(QUrl(QStringLiteral("https://cdn.example/other.m4a"))), -1.0);
     testing_support::settle(200);
-    EXPECT_EQ(server.requests().size(), 2u) << "a shared address is listed once per learner";
+    EXPECT_EQ(server.requests().size(), 1u) << "an address two learners share is fetched once";
+}
+
+// Opening the sheet hands the learners' pictures to the image service's secondary prefetcher at
+// once, before any row is drawn: each picture is requested and lands in the secondary cache.
+TEST_F(LessonCompletionsListVMTest, OpeningTheSheetPrefetchesTheAvatarsIntoTheSecondaryCache) {
+    for (const char* user : {"a", "b"})
+        server.setRoute("GET", QStringLiteral("/avatars/%1.png").arg(user),
+                        ServiceDouble::Response::bytes(DemoData::avatarPng(user), "image/png"));
+    auto model = makeModel();
+    LessonCompletions completions;
+    completions.users = {learner("a", "Ana"), learner("b", "Bo"), learner("c", "Cy")};
+    completions.users[0].profilePictureUrl = URL::parse(server.url("/avatars/a.png").toString().toStdString());
+    completions.users[1].profilePictureUrl = URL::parse(server.url("/avatars/b.png").toString().toStdString());
+    model->setCompletions(completions);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() >= 2; }, 10000));
+    std::vector<QString> paths;
+    for (const auto& request : server.requests()) paths.push_back(request.path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<QString>{"/avatars/a.png", "/avatars/b.png"}));
+    for (const char* user : {"a", "b"}) {
+        const QUrl url = server.url(QStringLiteral("/avatars/%1.png").arg(user));
+        EXPECT_TRUE(waitUntil([&] { return images->secondaryCache().diskImageDataExists(ImageManager::cacheKey(url)); }, 10000))
+            << user;
+    }
 }
 
 TEST_F(LessonCompletionsListVMTest, ToggleTracksEachActivationAndOnlyThePlayingRowPlays) {

@@ -2,9 +2,13 @@
 
 #include <memory>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QStandardPaths>
 
 #include "API/APIClient.hpp"
 #include "API/BackendError.hpp"
@@ -138,8 +142,21 @@ TEST(MacSessionStoreTest, SignOutEndsSignedOutWithoutAMessageAndKeepsTheLastUser
         world.store.setPromptDownloadApp(true);
         world.signOutFails = fails;
         const auto eventsBefore = world.tracker->events.size();
+        // What was downloaded for this person: a recorded answer and an avatar.
+        const QDir caches(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        ASSERT_TRUE(caches.mkpath("images/secondary"));
+        for (const char* name : {"annotation-0c5131de5614b79fd6898fcd8bd182d9.m4a", "images/secondary/avatar"}) {
+            QFile file(caches.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("bytes");
+        }
 
         await(world.store.signOut());
+
+        EXPECT_FALSE(QFile::exists(caches.filePath("annotation-0c5131de5614b79fd6898fcd8bd182d9.m4a")))
+            << "the clip cache goes with the person";
+        EXPECT_FALSE(QFile::exists(caches.filePath("images/secondary/avatar")));
+        EXPECT_TRUE(QFileInfo(caches.filePath("images/secondary")).isDir()) << "the caches' folders stay";
 
         EXPECT_EQ(world.store.state(), State::SignedOut);
         EXPECT_EQ(world.store.errorMessage(), std::nullopt);

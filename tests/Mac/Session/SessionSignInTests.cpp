@@ -112,15 +112,25 @@ TEST(SessionSignInTest, ARefusedRefreshAtLaunchLeadsToTheSignInScreen) {
     await(again.bootstrap());
     EXPECT_EQ(again.state(), State::SignedOut);
     EXPECT_EQ(seen, (std::vector<State>{State::Checking, State::SignedOut})) << "no Retry screen on the way";
-    EXPECT_EQ(again.errorMessage(), std::nullopt);
+    // The screen says why the person is asked to sign in again.
+    EXPECT_EQ(again.errorMessage(), "Your sign-in has ended. Please sign in again.");
+    SignInScreenModel model(&again);
+    EXPECT_TRUE(model.showsMessage());
+    EXPECT_EQ(model.message(), "Your sign-in has ended. Please sign in again.");
     ASSERT_TRUE(waitUntil([&] { return !session.world.auth->isAuthenticated(); }));
     testing_support::settle(50);
     EXPECT_EQ(again.state(), State::SignedOut);
 
-    // The sign-in screen works: a new sign-in logs the person in again.
+    // The sign-in screen works: a new sign-in logs the person in again; signing out of it later
+    // is the person's own doing and says nothing.
     again.signIn(SignInProvider::google);
+    EXPECT_FALSE(model.showsMessage()) << "the new attempt clears the word";
     ASSERT_TRUE(session.finishes());
     EXPECT_EQ(again.state(), State::LoggedIn);
+    await(again.signOut());
+    testing_support::settle(50);
+    EXPECT_EQ(again.state(), State::SignedOut);
+    EXPECT_EQ(again.errorMessage(), std::nullopt);
 }
 
 TEST(SessionSignInTest, ARefreshRefusedWhileSignedInLeadsToTheSignInScreen) {
@@ -135,7 +145,7 @@ TEST(SessionSignInTest, ARefreshRefusedWhileSignedInLeadsToTheSignInScreen) {
     session.world.identity.expireRefreshTokens();
     EXPECT_THROW(await(session.world.identityAuth->idToken(true)), IdentityError);
     ASSERT_TRUE(waitUntil([&] { return store.state() == State::SignedOut; }));
-    EXPECT_EQ(store.errorMessage(), std::nullopt);
+    EXPECT_EQ(store.errorMessage(), "Your sign-in has ended. Please sign in again.");
     EXPECT_FALSE(session.world.auth->isAuthenticated());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QWheelEvent>
 #include <QQuickItem>
 #include <QtTest/QTest>
 
@@ -9,6 +10,7 @@
 #include "Codec/Codec.hpp"
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
+#include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
 #include "Models/Lessons/TutorLesson.hpp"
@@ -53,6 +55,49 @@ protected:
                 ShelvesScreen { anchors.fill: parent }
             })"))
             << error.toStdString();
+    }
+    // The screen as the application's window holds it: below a menu strip 28 high.
+    void openInAppWindow(int width, int height) {
+        const QByteArray qml = QStringLiteral(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Tavlio.Shelves
+            ApplicationWindow {
+                width: %1; height: %2; visible: true; color: "black"
+                menuBar: MenuBar {
+                    objectName: "menuStrip"
+                    background: Rectangle { implicitHeight: 28; color: "black" }
+                    Menu { title: "Tavlio" }
+                }
+                ShelvesScreen { anchors.fill: parent }
+            })")
+                                   .arg(width)
+                                   .arg(height)
+                                   .toUtf8();
+        ASSERT_TRUE(load(qml)) << error.toStdString();
+    }
+    // The control that has the keyboard focus, in window coordinates.
+    QRectF focusArea() {
+        QQuickItem* focused = window->activeFocusItem();
+        return focused ? focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height())) : QRectF();
+    }
+    // The lesson of the card that holds item, if any.
+    static QString cardOf(QQuickItem* item) {
+        for (QQuickItem* at = item; at; at = at->parentItem())
+            if (at->objectName() == QLatin1String("lessonCard")) return at->property("lessonId").toString();
+        return {};
+    }
+    static qreal real(QQuickItem* item, const char* name) { return item->property(name).toReal(); }
+    // The furthest a horizontal shelf scrolls: its last card against its trailing inset.
+    static qreal endX(QQuickItem* row) {
+        return std::max(real(row, "originX") - real(row, "leftMargin"),
+                        real(row, "originX") + real(row, "contentWidth") + real(row, "rightMargin") - row->width());
+    }
+    void wheel(QQuickItem* over, QPoint pixels, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+        QWheelEvent event(at, window->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(window.get(), &event);
     }
     // The whole demo (2,500 lessons), or the same demo at 100 lessons for the tests whose
     // subject is not the feed's size: decoding 40 MB is most of a sanitizer build's time here.
@@ -133,6 +178,24 @@ TEST_F(ShelvesScreenTest, AFailedLoadOffersRetryWhichBringsTheShelves) {
     ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
     EXPECT_FALSE(shows("shelvesError"));
     EXPECT_FALSE(shows("shelvesLoading"));
+}
+
+// The failed load's way out beside Retry: Sign Out ends the session, as the account menu's does.
+TEST_F(ShelvesScreenTest, AFailedLoadOffersSignOutBesideRetry) {
+    installDemo(kSmallDemo);
+    server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(R"({"message": "down"})", 503));
+    MacSessionStore::shared().setState(MacSessionStore::SessionState::LoggedIn);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("shelvesError"); }, 15000));
+    ASSERT_TRUE(shows("shelvesSignOut")) << "only Retry";
+    EXPECT_EQ(screens::text(*window, "shelvesSignOut"), "Sign Out");
+    const QRectF retry = screens::area(*window, "shelvesRetry");
+    const QRectF signOut = screens::area(*window, "shelvesSignOut");
+    EXPECT_DOUBLE_EQ(retry.center().y(), signOut.center().y()) << "beside Retry";
+    EXPECT_FALSE(retry.intersects(signOut));
+    screens::picture(*window, "shelves-error-sign-out");
+    click(item("shelvesSignOut"));
+    ASSERT_TRUE(waitUntil([&] { return MacSessionStore::shared().state() == MacSessionStore::SessionState::SignedOut; }));
 }
 
 TEST_F(ShelvesScreenTest, AFeedWithNothingToShelveSaysSo) {
@@ -368,6 +431,221 @@ TEST_F(ShelvesScreenTest, UnderPreviewsTheScreenShowsTheSampleShelvesAndSheetWit
     // Nothing went to the service.
     EXPECT_TRUE(server.requests().empty());
     Process::setRuntime(Process::Runtime::local);
+}
+
+TEST_F(ShelvesScreenTest, TheFocusedControlIsAlwaysScrolledIntoView) {
+    installDemo(kSmallDemo);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
+    QQuickItem* page = item("shelvesContent");
+    const QRectF viewport = screens::area(*window, "shelvesContent");
+    item("accountMenuButton")->forceActiveFocus();
+    // Tab walks the hero cards past the window's edge and the rows below the fold; Right walks a
+    // shelf card by card. Wherever the focus goes, the page and the shelf follow it.
+    bool pastTheEdge = false, belowTheFold = false;
+    QSet<QString> heroes;
+    for (int press = 0; press < 12; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        testing_support::settle(150);
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        const QRectF at = focusArea();
+        // The account button above the page is always in view; the page's controls must be.
+        if (page->isAncestorOf(focused)) {
+            EXPECT_TRUE(viewport.contains(at)) << focused->objectName().toStdString() << " at " << at.x() << ","
+                                               << at.y() << " outside the page's view";
+        }
+        if (cardOf(focused) != "" && item("forYouShelf")->isAncestorOf(focused)) {
+            heroes.insert(cardOf(focused));
+            pastTheEdge = pastTheEdge || real(item("forYouShelf"), "contentX") > 0;
+        }
+        belowTheFold = belowTheFold || real(page, "contentY") > 0;
+        if (press == 3) screens::picture(*window, "shelves-focus-tab");
+    }
+    EXPECT_TRUE(pastTheEdge) << "the hero row scrolled to a card beyond the window's edge";
+    EXPECT_TRUE(belowTheFold) << "the page scrolled to a row below the fold";
+
+    // Right from the first hero card with completers goes card by card, each in view, its ring shown.
+    QQuickItem* first = nullptr;
+    for (QQuickItem* button : shown(item("forYouShelf"), "completersButton")) {
+        if (!first || button->mapToScene(QPointF()).x() < first->mapToScene(QPointF()).x()) first = button;
+    }
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus();
+    QString previous = cardOf(first);
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(window.get(), Qt::Key_Right);
+        testing_support::settle(150);
+        const QString now = cardOf(window->activeFocusItem());
+        if (now == previous) break;  // the last card with completers
+        EXPECT_TRUE(item("forYouShelf")->isAncestorOf(window->activeFocusItem()));
+        EXPECT_TRUE(viewport.contains(focusArea()));
+        const QImage image = screens::picture(*window, "shelves-focus-right");
+        EXPECT_GT(screens::count(image, focusArea().adjusted(-4, -4, 4, 4), screens::isAmber), 20) << "the ring";
+        previous = now;
+    }
+}
+
+TEST_F(ShelvesScreenTest, PageKeysHomeEndAndTheArrowsScrollTheShelves) {
+    installDemo(kSmallDemo);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
+    QQuickItem* page = item("shelvesContent");
+    ASSERT_TRUE(waitUntil([&] { return real(page, "contentHeight") > 2 * page->height(); }));
+    const qreal bottom = real(page, "contentHeight") - page->height();
+    item("accountMenuButton")->forceActiveFocus();
+    const auto y = [&] { return real(page, "contentY"); };
+    struct Step {
+        Qt::Key key;
+        std::function<bool(qreal before, qreal after)> moved;
+        const char* what;
+    };
+    const Step steps[] = {
+        {Qt::Key_PageDown, [&](qreal b, qreal a) { return a - b > page->height() * 0.7; }, "Page Down: most of a page"},
+        {Qt::Key_Down, [](qreal b, qreal a) { return a > b; }, "Down: a step"},
+        {Qt::Key_Up, [](qreal b, qreal a) { return a < b; }, "Up: a step back"},
+        {Qt::Key_End, [&](qreal, qreal a) { return std::abs(a - bottom) < 1; }, "End: the bottom"},
+        {Qt::Key_PageUp, [&](qreal b, qreal a) { return b - a > page->height() * 0.7; }, "Page Up"},
+        {Qt::Key_Home, [](qreal, qreal a) { return std::abs(a) < 1; }, "Home: the top"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const qreal before = y();
+        QTest::keyClick(window.get(), step.key);
+        EXPECT_TRUE(waitUntil([&] { return step.moved(before, y()); }, 2000)) << before << " -> " << y();
+    }
+}
+
+TEST_F(ShelvesScreenTest, AHorizontalShelfShowsThatItContinuesAndScrollsSideways) {
+    installDemo(kSmallDemo);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
+    QQuickItem* row = item("forYouShelf");
+    QQuickItem* page = item("shelvesContent");
+    const qreal start = real(row, "contentX");
+    ASSERT_GT(endX(row), start) << "five hero cards do not fit 1100 points";
+    testing_support::settle(300);
+    screens::picture(*window, "shelves-row-continues");
+    // At its start the row says it goes on to the right, and only there.
+    EXPECT_TRUE(shows("forYouShelfNext"));
+    EXPECT_FALSE(shows("forYouShelfPrevious"));
+
+    // Shift and the wheel scroll the row, not the page; so does a touchpad's sideways swipe.
+    wheel(row, {}, {0, -120}, Qt::ShiftModifier);
+    EXPECT_TRUE(waitUntil([&] { return real(row, "contentX") > start + 20; }, 2000));
+    testing_support::settle(400);
+    EXPECT_EQ(real(page, "contentY"), 0) << "the page stayed";
+    const qreal afterWheel = real(row, "contentX");
+    wheel(row, {-60, 0}, {-120, 0}, Qt::NoModifier);
+    EXPECT_TRUE(waitUntil([&] { return real(row, "contentX") > afterWheel + 20; }, 2000));
+    testing_support::settle(400);
+    EXPECT_EQ(real(page, "contentY"), 0);
+
+    // The arrow at the end pages on until the end; then it is gone and the other one shows.
+    for (int i = 0; i < 6 && shows("forYouShelfNext"); ++i) {
+        click(item("forYouShelfNext"));
+        testing_support::settle(400);
+    }
+    EXPECT_FALSE(shows("forYouShelfNext"));
+    EXPECT_TRUE(shows("forYouShelfPrevious"));
+    EXPECT_NEAR(real(row, "contentX"), endX(row), 1);
+
+    // Made larger, the row keeps within its bounds: no card cut at the start, no gap at the end.
+    window->resize(1600, 1000);
+    ASSERT_TRUE(waitUntil([&] { return row->width() == 1600; }));
+    testing_support::settle(400);
+    screens::picture(*window, "shelves-row-1600");
+    EXPECT_LE(real(row, "contentX"), endX(row) + 1);
+    EXPECT_GE(real(row, "contentX"), real(row, "originX") - real(row, "leftMargin") - 1);
+    click(item("forYouShelfPrevious"));
+    for (int i = 0; i < 6 && shows("forYouShelfPrevious"); ++i) {
+        click(item("forYouShelfPrevious"));
+        testing_support::settle(400);
+    }
+    EXPECT_NEAR(real(row, "contentX"), start, 1) << "back at its start";
+    EXPECT_FALSE(shows("forYouShelfPrevious"));
+}
+
+// Nothing covers anything between the smallest window and a large screen: the sheet stays
+// below the window's menu strip with its top inset, inside the window.
+TEST_F(ShelvesScreenTest, TheCompletionsSheetFitsBelowTheMenuStripAtEverySize) {
+    installDemo(kSmallDemo);
+    for (const QSize size : {QSize(900, 640), QSize(1100, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        window.reset();
+        ASSERT_NO_FATAL_FAILURE(openInAppWindow(size.width(), size.height()));
+        ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
+        std::vector<QQuickItem*> buttons = shown(item("shelvesContent"), "completersButton");
+        ASSERT_FALSE(buttons.empty());
+        QQuickItem* completers = buttons.front();
+        completers->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return shows("completionRow0"); }, 10000));
+        testing_support::settle(300);
+        screens::picture(*window, QStringLiteral("shelves-sheet-%1x%2").arg(size.width()).arg(size.height()));
+        const QRectF strip = screens::area(*window, "menuStrip");
+        const QRectF sheet = screens::area(*window, "completionsSheet");
+        const QRectF title = screens::area(*window, "completionsTitle");
+        ASSERT_FALSE(strip.isEmpty());
+        EXPECT_GE(sheet.top(), strip.bottom()) << "below the menu strip";
+        EXPECT_LE(sheet.bottom(), size.height());
+        EXPECT_NEAR(title.top() - sheet.top(), 28, 1) << "its top inset";
+        EXPECT_EQ(sheet.width(), 440);
+        EXPECT_LE(sheet.height(), 648);
+        if (size.height() >= 800) {
+            EXPECT_EQ(sheet.height(), 648);
+        }
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shows("completionsPopup"); }));
+    }
+}
+
+// What acts shows it under the pointer: the hand cursor and a change of the control's look.
+TEST_F(ShelvesScreenTest, ControlsThatActShowItUnderThePointer) {
+    installDemo(kSmallDemo);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf") && shows("seeMoreButton"); }, testing_support::kSmallFeedMs));
+    QQuickItem* page = item("shelvesContent");
+    const auto hovers = [&](QQuickItem* control, const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(control, nullptr);
+        const QRectF area = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        QTest::mouseMove(window.get(), QPoint(5, window->height() - 5));
+        testing_support::settle(100);
+        const QImage before = window->grabWindow();
+        QTest::mouseMove(window.get(), area.center().toPoint());
+        EXPECT_TRUE(waitUntil([&] { return window->cursor().shape() == Qt::PointingHandCursor; }, 1000))
+            << "cursor " << window->cursor().shape();
+        EXPECT_TRUE(control->property("hovered").toBool());
+        testing_support::settle(100);
+        const QImage after = window->grabWindow();
+        int changed = 0;
+        const QRect pixels = area.toAlignedRect().intersected(after.rect());
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+        EXPECT_GT(changed, 20)
+            << "the control looks different under the pointer";
+    };
+    hovers(item("accountMenuButton"), "account");
+    hovers(shown(item("forYouShelf"), "completersButton").front(), "completers");
+    QQuickItem* seeMore = item("seeMoreButton");
+    page->setProperty("contentY", seeMore->mapToItem(page->property("contentItem").value<QQuickItem*>(), QPointF()).y() -
+                                      page->height() / 2);
+    testing_support::settle(200);
+    hovers(seeMore, "See more");
+    page->setProperty("contentY", 0);
+    testing_support::settle(200);
+
+    QQuickItem* completers = shown(item("forYouShelf"), "completersButton").front();
+    click(completers);
+    ASSERT_TRUE(waitUntil([&] { return shows("completionRow0"); }, 10000));
+    testing_support::settle(300);
+    std::vector<QQuickItem*> plays = shown(item("completionsList"), "playControl");
+    ASSERT_FALSE(plays.empty());
+    hovers(plays.front(), "play control");
+    screens::picture(*window, "shelves-hover-play");
 }
 
 }  // namespace

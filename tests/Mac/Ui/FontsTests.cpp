@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 
 #include "Mac/Ui/Fonts.hpp"
 
@@ -23,6 +24,26 @@ TEST(FontFamilies, MontserratShipsWithTheApplication) {
     EXPECT_EQ(QFontInfo(font).family(), "Montserrat");
     EXPECT_EQ(font.weight(), QFont::Bold);
     EXPECT_EQ(font.pointSizeF(), 18);
+}
+
+// Each weight the screens set draws with its own face of the shipped family, not the nearest
+// registered one: a semibold heading must not come out as the bold title beside it.
+TEST(FontFamilies, EachWeightTheScreensUseHasItsOwnMontserratFace) {
+    Fonts::registerApplicationFonts();
+    const std::pair<QFont::Weight, const char*> faces[] = {
+        {QFont::Normal, "Regular"}, {QFont::Medium, "Medium"}, {QFont::DemiBold, "SemiBold"},
+        {QFont::Bold, "Bold"},      {QFont::Black, "Black"},
+    };
+    for (const auto& [weight, style] : faces) {
+        SCOPED_TRACE(style);
+        QFont font(QStringLiteral("Montserrat"));
+        font.setWeight(weight);
+        font.setPixelSize(22);
+        const QFontInfo info(font);
+        EXPECT_EQ(info.family(), "Montserrat");
+        EXPECT_EQ(info.styleName().toStdString(), style);
+        EXPECT_EQ(QRawFont::fromFont(font).weight(), weight);
+    }
 }
 
 TEST(FontFamilies, ThePrimaryFamilyIsFreeOrFallsBack) {

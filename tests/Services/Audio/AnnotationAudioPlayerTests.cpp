@@ -1,13 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
 #include <QAudioDevice>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
+#include "Models/Vocabulary/VocabAnnotations.hpp"
 #include "Services/Audio/ClipDecoder.hpp"
+#include "Tracking/RecordingTracker.hpp"
+#include "Tracking/Track.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/ConsoleCapture.hpp"
 #include "support/SoundServer.hpp"
@@ -208,18 +228,66 @@ TEST_F(AnnotationAudioPlayerTest, AClipWhoseOutputDoesNotStartReturnsToIdle) {
     EXPECT_EQ(otherJournal.steps, (std::vector<std::string>{"loading", "failed", "idle"}));
 }
 
-TEST_F(AnnotationAudioPlayerTest, PrefetchDownloadsEachClipOnceAndKeepsTheFirst) {
+// However many rows share an address, and whether a prefetch or a play asks first, the clip is
+// fetched once.
+TEST_F(AnnotationAudioPlayerTest, EachAddressIsFetchedOnceHoweverManyAskForIt) {
+    server.setRoute("GET", "/r/slow.m4a", ServiceDouble::Response::bytes(tone, "audio/mp4").withDelay(400));
+    const QUrl slow = server.url("/r/slow.m4a");
     auto player = makePlayer();
     player->prefetch({});
-    player->prefetch({toneUrl(), toneUrl()});
+    player->prefetch({toneUrl(), toneUrl(), slow});
+    player->prefetch({slow});
+    ASSERT_TRUE(server.waitForRequests(1));
+    player->play(slow);  // joins the prefetch on its way
+    EXPECT_TRUE(player->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }, 15000));
     ASSERT_TRUE(waitUntil([&] { return player->isPrepared(toneUrl()); }, 15000));
     testing_support::settle(300);
-    const int downloads = requestsFor("/r/tone.m4a");
-    EXPECT_EQ(downloads, 2) << "a clip passed twice before its first download ends is downloaded twice";
-    player->prefetch({toneUrl()});
+    EXPECT_EQ(requestsFor("/r/tone.m4a"), 1);
+    EXPECT_EQ(requestsFor("/r/slow.m4a"), 1);
+    EXPECT_EQ(player->preparing(), 0u);
+    player->prefetch({toneUrl(), slow});
     testing_support::settle(200);
-    EXPECT_EQ(requestsFor("/r/tone.m4a"), downloads) << "a prepared clip is not downloaded again";
+    EXPECT_EQ(requestsFor("/r/tone.m4a"), 1) << "a prepared clip is not fetched again";
     EXPECT_TRUE(QFile::exists(player->cacheFilePath(toneUrl())));
+}
+
+// A clip downloaded before, by this player, another or an earlier run, is read back from its
+// file: no request.
+TEST_F(AnnotationAudioPlayerTest, AClipDownloadedBeforeIsReadBackFromItsFile) {
+    ASSERT_TRUE(prepare(*makePlayer(), toneUrl()));
+    ASSERT_EQ(requestsFor("/r/tone.m4a"), 1);
+    auto later = makePlayer();
+    later->play(toneUrl());
+    ASSERT_TRUE(waitUntil([&] { return later->isPlaying(); }, 15000));
+    EXPECT_EQ(requestsFor("/r/tone.m4a"), 1);
+    ASSERT_TRUE(later->duration(toneUrl()).has_value());
+    EXPECT_NEAR(*later->duration(toneUrl()), 1.0, 0.05);
+}
+
+// The clip files stay within the folder's limit, the least recently used going first; a
+// prepared clip whose file went is fetched again when played.
+TEST_F(AnnotationAudioPlayerTest, TheClipCacheStaysWithinItsLimitOldestFirst) {
+    server.setRoute("GET", "/r/tone-again.m4a", ServiceDouble::Response::bytes(tone, "audio/mp4"));
+    const QUrl again = server.url("/r/tone-again.m4a");
+    AnnotationAudioPlayer::Options options;
+    options.cacheDirectory = cache.path();
+    options.maxCacheBytes = tone.size() + speech.size() + 100;
+    AnnotationAudioPlayer player(options);
+    ASSERT_TRUE(prepare(player, toneUrl()));
+    testing_support::settle(20);
+    ASSERT_TRUE(prepare(player, speechUrl()));
+    testing_support::settle(20);
+    ASSERT_TRUE(prepare(player, again));
+    EXPECT_FALSE(QFile::exists(player.cacheFilePath(toneUrl()))) << "the oldest";
+    EXPECT_TRUE(QFile::exists(player.cacheFilePath(speechUrl())));
+    EXPECT_TRUE(QFile::exists(player.cacheFilePath(again)));
+
+    player.play(toneUrl());
+    EXPECT_TRUE(player.isLoading()) << "its file is gone: fetched again";
+    ASSERT_TRUE(waitUntil([&] { return player.isPlaying(); }, 15000));
+    EXPECT_EQ(requestsFor("/r/tone.m4a"), 2);
+    EXPECT_FALSE(QFile::exists(player.cacheFilePath(speechUrl()))) << "now the oldest";
 }
 
 TEST_F(AnnotationAudioPlayerTest, EveryDownloadRewritesTheCacheFileWhole) {
@@ -241,7 +309,6 @@ struct RefusedClip {
     std::function<ServiceDouble::Response()> answer;
     const char* address = "";
     bool reachesServer = true;
-    bool keepsFile = false;
     qint64 cap = AnnotationAudioPlayer::kMaxClipBytes;
 };
 
@@ -254,9 +321,17 @@ TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheC
         // Counted as it arrives, against a smaller cap: the double writes 64 MiB slowly.
         {"larger than the cap, chunked", "/r/endless.m4a",
          [] { return ServiceDouble::Response::huge(3ll * 1024 * 1024, ServiceDouble::Response::Framing::chunked); }, "",
-         true, false, 1024 * 1024},
-        {"not audio", "/r/page.m4a", [] { return ServiceDouble::Response::bytes("<html>hello</html>", "text/html"); },
-         "", true, true},
+         true, 1024 * 1024},
+        {"not audio", "/r/page.m4a", [] { return ServiceDouble::Response::bytes("<html>hello</html>", "text/html"); }},
+        {"an empty body", "/r/empty.m4a", [] { return ServiceDouble::Response::bytes("", "audio/mp4"); }},
+        {"random bytes", "/r/noise.m4a",
+         [] {
+             QByteArray noise(64 * 1024, '\0');
+             for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+             return ServiceDouble::Response::bytes(noise, "audio/mp4");
+         }},
+        {"a clip cut short", "/r/cut.m4a",
+         [] { return ServiceDouble::Response::bytes(clipBytes("tone.m4a").left(600), "audio/mp4"); }},
         {"connection dropped", "/r/dropped.m4a", [] { return ServiceDouble::Response::dropped(); }},
         {"plain http to another host", "", nullptr, "http://example.com/a.m4a", false},
         {"a file of this machine", "", nullptr, "file:///etc/passwd", false},
@@ -276,7 +351,8 @@ TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheC
         EXPECT_EQ(journal.steps, (std::vector<std::string>{"loading", "failed", "idle"}));
         EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
         EXPECT_EQ(!server.requests().empty(), row.reachesServer);
-        EXPECT_EQ(QFile::exists(player->cacheFilePath(url)), row.keepsFile);
+        EXPECT_FALSE(QFile::exists(player->cacheFilePath(url))) << "nothing that does not play stays";
+        EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 0) << "no temporary file is left either";
         EXPECT_FALSE(player->isPrepared(url));
     }
 }
@@ -321,8 +397,8 @@ TEST_F(AnnotationAudioPlayerTest, ClosingAbandonsPrefetchesAndDestroyingAPlayerM
 
     auto doomed = makePlayer();
     doomed->prefetch({server.url("/r/slow.m4a")});
-    doomed->play(server.url("/r/slow.m4a"));
-    ASSERT_TRUE(server.waitForRequests(3));
+    doomed->play(server.url("/r/slow.m4a"));  // waits for the prefetch's download
+    ASSERT_TRUE(server.waitForRequests(2));
     doomed.reset();
     testing_support::settle(1500);
 }
@@ -344,6 +420,221 @@ TEST_F(AnnotationAudioPlayerTest, ResetForgetsPreparedClipsAndAPreparedLocalFile
     ConsoleCapture console;
     player->preparePlayerIfNeeded(cache.filePath("missing.m4a"), QUrl(QStringLiteral("https://cdn.example/x.m4a")));
     EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: AVAudioPlayer init failed for "));
+}
+
+// A redirect is taken hop by hop from the address it leaves: https never hands over to plain
+// http, not even to this computer; plain http on loopback is for an address that starts there.
+TEST_F(AnnotationAudioPlayerTest, AnHttpsClipNeverRedirectsToPlainHttp) {
+    QTemporaryDir keys;
+    ASSERT_TRUE(keys.isValid());
+    QProcess openssl;
+    openssl.setWorkingDirectory(keys.path());
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out", "cert.pem",
+                              "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                              "-addext", "basicConstraints=critical,CA:TRUE"});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << "openssl is needed for a TLS double";
+    const QSslCertificate certificate = QSslCertificate::fromPath(keys.filePath("cert.pem")).value(0);
+    QFile key(keys.filePath("key.pem"));
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    const QSslConfiguration platformTrust = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = platformTrust;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(platformTrust); });
+    ServiceDouble secure;
+    ASSERT_TRUE(secure.listen(tls));
+    secure.setRoute("GET", "/r/tone.m4a", ServiceDouble::Response::bytes(tone, "audio/mp4"));
+    auto movedTo = [](const QUrl& target) {
+        return ServiceDouble::Response::empty(302).withHeader("Location", target.toEncoded());
+    };
+
+    const struct {
+        const char* name;
+        ServiceDouble& from;
+        QUrl target;
+        bool plays;
+    } cases[] = {
+        {"https to plain http on loopback", secure, server.url("/r/tone.m4a"), false},
+        {"https to https", secure, secure.url("/r/tone.m4a"), true},
+        {"plain http on loopback to itself", server, server.url("/r/tone.m4a"), true},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/r/moved-%1.m4a").arg(++row);
+        c.from.setRoute("GET", path, movedTo(c.target));
+        server.clearRequests();
+        auto player = makePlayer();
+        ConsoleCapture console;
+        player->play(c.from.url(path));
+        ASSERT_TRUE(waitUntil([&] { return !player->isLoading(); }, 20000));
+        EXPECT_EQ(player->isPlaying(), c.plays);
+        if (!c.plays) {
+            EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
+            EXPECT_TRUE(server.requests().empty()) << "the plain server never heard of it";
+            EXPECT_FALSE(QFile::exists(player->cacheFilePath(c.from.url(path))));
+        }
+        player->stop();
+    }
+}
+
+// A server that sends a body without a length as fast as the connection takes it, counting
+// what it got out. It runs on a thread of its own, so it goes on while the application is busy.
+class FloodServer {
+public:
+    FloodServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FloodServer() {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    bool started() const { return port_ != 0; }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/r/endless.m4a").arg(port_)); }
+    qint64 sent() const { return sent_; }
+
+private:
+    void serve() {
+        const int connection = ::accept(listener_, nullptr, nullptr);
+        if (connection < 0) return;
+        timeval timeout{0, 200000};
+        ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string request;
+        char buffer[4096];
+        while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got == 0) break;
+            if (got > 0) request.append(buffer, std::size_t(got));
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mp4\r\nConnection: close\r\n\r\n";
+        ::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+        const std::vector<char> block(64 * 1024, 'x');
+        while (!stop_) {
+            const ssize_t put = ::send(connection, block.data(), block.size(), MSG_NOSIGNAL);
+            if (put > 0) sent_ += put;
+            else if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+        }
+        ::close(connection);
+    }
+
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> sent_{0};
+};
+
+// While the application is busy (here: its thread sleeps), the transfer reads no further ahead
+// than a bounded buffer: a server that sends without end cannot pile its body up in memory, and
+// the download still ends at the cap.
+TEST_F(AnnotationAudioPlayerTest, ABodyWithoutALengthNeverPilesUpAheadOfTheCap) {
+    FloodServer flood;
+    ASSERT_TRUE(flood.started());
+    auto player = makePlayer(std::nullopt, 8ll * 1024 * 1024);
+    ConsoleCapture console;
+    player->play(flood.url());
+    ASSERT_TRUE(waitUntil([&] { return flood.sent() > 0; }, 10000));
+    const qint64 before = flood.sent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const qint64 whileBusy = flood.sent() - before;
+    std::cout << "sent while the application was busy: " << whileBusy / 1024 << " KiB\n";
+    // What the sockets' own buffers take on loopback, and the transfer's bounded buffer.
+    EXPECT_LT(whileBusy, 24ll * 1024 * 1024);
+    ASSERT_TRUE(waitUntil([&] { return !player->isLoading(); }, 20000));
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
+    EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(AnnotationAudioPlayerTest, PlayAnnotationTogglesTheNotesClipAndRecordsEachActivation) {
+    ScopedRecordingTracker tracker;
+    auto player = makePlayer();
+    ASSERT_TRUE(prepare(*player, toneUrl()));
+    TutorVocabAnnotation note;
+    note.id = "annotation-1";
+    note.vocabTermId = "term-9";
+    note.audioUrl = toneUrl().toString().toStdString();
+
+    player->playAnnotation(note, QStringLiteral("커피"));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->currentUrl(), toneUrl());
+    player->playAnnotation(note, QStringLiteral("커피"));
+    EXPECT_FALSE(player->isPlaying()) << "the second activation stops it";
+    ASSERT_EQ(tracker->events.size(), 2u) << "an event whether it started or stopped";
+    for (const auto& event : tracker->events) {
+        EXPECT_EQ(event.object, Track::TrackObject::lesson);
+        EXPECT_EQ(event.action, "tutor_vocab_annotation_audio_played");
+        EXPECT_EQ(event.properties, (TrackProperties{{"annotation_id", JSONValue("annotation-1")},
+                                                     {"vocab_term_id", JSONValue("term-9")},
+                                                     {"surface", JSONValue("커피")}}));
+        EXPECT_FALSE(event.set.has_value());
+        EXPECT_FALSE(event.setOnce.has_value());
+    }
+
+    const auto requests = server.requests().size();
+    for (const std::optional<std::string>& address :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("http://a b/%zz")}) {
+        SCOPED_TRACE(address.value_or("(none)"));
+        note.audioUrl = address;
+        player->playAnnotation(note, QStringLiteral("커피"));
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_FALSE(player->isLoading());
+        EXPECT_EQ(player->currentUrl(), toneUrl()) << "nothing was played";
+    }
+    EXPECT_EQ(tracker->events.size(), 2u) << "no event without an address";
+    EXPECT_EQ(server.requests().size(), requests);
+}
+
+TEST(AnnotationAudioPlayerCache, ADownloadMovesIntoItsCacheFileInOneStep) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    AnnotationAudioPlayer::Options options;
+    options.cacheDirectory = root.filePath("caches/clips");
+    AnnotationAudioPlayer player(options);
+    const QUrl url(QStringLiteral("https://cdn.tavlio.app/r/u1.m4a?sig=abc"));
+    auto downloaded = [&](const QByteArray& bytes) {
+        const QString path = root.filePath("download.part");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+
+    QString first = downloaded("first");
+    EXPECT_EQ(player.cachedFileURL(first, url), player.cacheFilePath(url)) << "the cache folder is made";
+    EXPECT_FALSE(QFile::exists(first));
+    QString second = downloaded("second");
+    const QString cached = player.cachedFileURL(second, url);
+    QFile file(cached);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "second") << "the old file is replaced";
+    EXPECT_EQ(QDir(options.cacheDirectory).entryList(QDir::Files).size(), 1);
+
+    // A cache folder that cannot be made: the error reaches the caller, the download goes.
+    QFile blocker(root.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    options.cacheDirectory = root.filePath("blocked/clips");
+    AnnotationAudioPlayer blocked(options);
+    QString third = downloaded("third");
+    EXPECT_THROW(blocked.cachedFileURL(third, url), Error);
+    EXPECT_FALSE(QFile::exists(third));
 }
 
 TEST(AnnotationAudioPlayerCache, FileNamesHashTheAddressAndKeepOnlyPlainExtensions) {

@@ -54,9 +54,8 @@ TEST(DemoData, EveryFeedLessonHasStableCompletionsWhoseMediaTheDoubleServes) {
          {QStringLiteral("lesson-00000"), QStringLiteral("lesson-00001"), QStringLiteral("lesson-00002"),
           QStringLiteral("lesson-00003"), QStringLiteral("lesson-02499")}) {
         SCOPED_TRACE(id.toStdString());
-        const Got answer = get(network, service.url("/lessons/" + id + "/completions"));
-        ASSERT_EQ(answer.status, 200);
-        const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+        // The completions a lesson of the feed carries; the sheet shows them as they are.
+        const QJsonObject body = DemoData::completions(id);
         const QJsonArray users = body.value("users").toArray();
         if (users.isEmpty()) ++emptyLessons;
         EXPECT_GE(body.value("total_completions").toInt(), users.size());
@@ -64,7 +63,7 @@ TEST(DemoData, EveryFeedLessonHasStableCompletionsWhoseMediaTheDoubleServes) {
             const QJsonObject user = value.toObject();
             for (const char* key : {"profile_picture_url", "free_response_audio_url"}) {
                 if (!user.contains(key)) continue;
-                const QUrl url(user.value(key).toString());
+                const QUrl url(user.value(key).toString().replace("{{baseUrl}}", service.baseUrl().toString()));
                 EXPECT_EQ(url.host(), QStringLiteral("127.0.0.1")) << "nothing of the demo leaves the machine";
                 const Got media = get(network, url);
                 EXPECT_EQ(media.status, 200) << url.toString().toStdString();
@@ -83,8 +82,10 @@ TEST(DemoData, EveryFeedLessonHasStableCompletionsWhoseMediaTheDoubleServes) {
     EXPECT_GT(recordings, 0);
     EXPECT_LT(emptyLessons, 5);
 
-    // Neither an unknown lesson nor another path under /lessons/ is answered by the demo.
-    EXPECT_EQ(get(network, service.url("/lessons/lesson-99999/completions")).status, 404);
+    // Neither an unknown lesson nor another path under /lessons/ is answered by the demo; a
+    // lesson's completions come inside the feed, never from a request of their own.
+    EXPECT_EQ(get(network, service.url("/lessons/lesson-99999/full")).status, 404);
+    EXPECT_EQ(get(network, service.url("/lessons/lesson-00001/completions")).status, 404);
     EXPECT_EQ(get(network, service.url("/lessons/lesson-00001/comments")).status, 404);
     EXPECT_EQ(get(network, service.url("/demo/thumbnails/lesson-99999.png")).status, 404);
 }
@@ -115,9 +116,6 @@ TEST(DemoData, TheFeedsPicturesAndTheCompletersTheCardsShowAreTheDoublesOwn) {
             const QUrl tutor(lesson.value("tutor").toObject().value("profile_picture_url").toString());
             EXPECT_EQ(get(network, tutor).status, 200) << tutor.toString().toStdString();
         }
-        // The card's completers are the sheet's.
-        const Got completions = get(network, service.url("/lessons/" + id + "/completions"));
-        EXPECT_EQ(QJsonDocument::fromJson(completions.body).object(), lesson.value("completions").toObject());
         // The full lesson is the feed's lesson.
         const Got full = get(network, service.url("/lessons/" + id + "/full"));
         ASSERT_EQ(full.status, 200);

@@ -1,0 +1,106 @@
+#include "Mac/App/WindowFrame.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include "Config/UserDefaults.hpp"
+
+namespace WindowFrame {
+
+std::optional<QRect> saved(const UserDefaults& defaults) {
+    const auto values = defaults.dictionary<int>(kDefaultsKey);
+    if (!values) return std::nullopt;
+    const auto at = [&](const char* name) -> std::optional<int> {
+        auto found = values->find(name);
+        if (found == values->end()) return std::nullopt;
+        return found->second;
+    };
+    const auto x = at("x"), y = at("y"), width = at("width"), height = at("height");
+    if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+    return QRect(*x, *y, *width, *height);
+}
+
+void save(UserDefaults& defaults, const QRect& frame) {
+    if (!frame.isValid()) return;
+    const std::map<std::string, int> values{
+        {"x", frame.x()}, {"y", frame.y()}, {"width", frame.width()}, {"height", frame.height()}};
+    if (defaults.dictionary<int>(kDefaultsKey) == values) return;
+    defaults.set(kDefaultsKey, values);
+}
+
+std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRect>& screens, const QSize& minimum) {
+    if (!saved || saved->isEmpty()) return std::nullopt;
+    if (screens.isEmpty()) return saved;
+    // The screen that shows the largest part of the frame.
+    QRect screen = screens.front();
+    qint64 shown = 0;
+    for (const QRect& candidate : screens) {
+        const QRect part = candidate.intersected(*saved);
+        const qint64 area = part.isEmpty() ? 0 : qint64(part.width()) * part.height();
+        if (area > shown) {
+            shown = area;
+            screen = candidate;
+        }
+    }
+    const QSize size(std::max(minimum.width(), std::min(saved->width(), screen.width())),
+                     std::max(minimum.height(), std::min(saved->height(), screen.height())));
+    // On the screen where it fits; where it cannot, its top left corner stays on the screen,
+    // so the title bar can still be reached.
+    const int x = std::max(screen.left(), std::min(saved->x(), screen.x() + screen.width() - size.width()));
+    const int y = std::max(screen.top(), std::min(saved->y(), screen.y() + screen.height() - size.height()));
+    return QRect(QPoint(x, y), size);
+}
+
+}  // namespace WindowFrame
+
+WindowFrames* WindowFrames::create(QQmlEngine*, QJSEngine*) {
+    static auto* frames = new WindowFrames();
+    QQmlEngine::setObjectOwnership(frames, QQmlEngine::CppOwnership);
+    return frames;
+}
+
+void WindowFrames::manage(QQuickWindow* window) {
+    if (!window) return;
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    if (const auto frame = WindowFrame::restored(WindowFrame::saved(UserDefaults::standard()), screens,
+                                                 window->minimumSize()))
+        window->setGeometry(*frame);
+
+    // The last frame the window had while it was neither minimised, maximised nor full screen:
+    // the one to open at next time. Saved shortly after the last change, so a drag writes the
+    // file once, and at once when the window closes or the application quits.
+    auto* pending = new QTimer(window);
+    pending->setSingleShot(true);
+    pending->setInterval(400);
+    auto last = std::make_shared<std::optional<QRect>>();
+    const QPointer<QQuickWindow> watched(window);
+    const auto changed = [watched, pending, last] {
+        if (!watched || watched->visibility() != QWindow::Windowed) return;
+        *last = watched->geometry();
+        pending->start();
+    };
+    const auto saveNow = [pending, last] {
+        pending->stop();
+        if (*last) WindowFrame::save(UserDefaults::standard(), **last);
+    };
+    connect(pending, &QTimer::timeout, window, saveNow);
+    connect(window, &QWindow::xChanged, pending, changed);
+    connect(window, &QWindow::yChanged, pending, changed);
+    connect(window, &QWindow::widthChanged, pending, changed);
+    connect(window, &QWindow::heightChanged, pending, changed);
+    // A window that closes is hidden.
+    connect(window, &QWindow::visibleChanged, pending, [saveNow](bool visible) {
+        if (!visible) saveNow();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, pending, saveNow);
+}
+
+#include "moc_WindowFrame.cpp"
