@@ -4,6 +4,7 @@
 
 #include "Config/Process.hpp"
 #include "Mac/App/PreviewSamples.hpp"
+#include "Mac/App/TavlioMacApp.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "support/QmlWindow.hpp"
@@ -156,5 +157,34 @@ INSTANTIATE_TEST_SUITE_P(Named, PreviewTest, ::testing::ValuesIn(previewCases())
                              QString name = QString::fromUtf8(info.param.name);
                              return name.remove(' ').toStdString();
                          });
+
+// A plain application start never reaches a preview: one is refused outside the previews
+// runtime, and an unknown name is told the names there are.
+TEST(PreviewRefusal, OpensOnlyANamedPreviewUnderThePreviewsRuntime) {
+    struct Case {
+        const char* name;
+        bool previewsRuntime;
+        const char* says;  // empty: opens
+    };
+    const Case cases[] = {
+        {"Hero card", true, ""},
+        {"Completions sheet", true, ""},
+        {"Hero card", false, "TAVLIO_RUNTIME=previews"},
+        {"hero card", true, "There is no preview named \"hero card\""},
+        {"", true, "There is no preview named \"\""},
+        {"Nope", true,
+         "\"Loaded\", \"Loading\", \"Hero card\", \"Lesson row\", \"Recent tile\", \"Completers stack\", "
+         "\"Completions sheet\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.previewsRuntime ? " under previews" : " outside previews"));
+        const QString refusal = TavlioMacApp::previewRefusal(QString::fromUtf8(c.name), c.previewsRuntime);
+        if (*c.says == 0) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        } else {
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.says))) << refusal.toStdString();
+        }
+    }
+}
 
 }  // namespace
