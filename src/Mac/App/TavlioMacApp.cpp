@@ -14,6 +14,9 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "API/APIClient.hpp"
 #include "API/ClientEnvironment.hpp"
 #include "Config/Process.hpp"
@@ -25,6 +28,7 @@
 #include "Foundation/Localization.hpp"
 #include "Integrations/SingleInstance.hpp"
 #include "Integrations/WebAuthSession.hpp"
+#include "Mac/App/PreviewSamples.hpp"
 #include "Mac/App/Updater.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/SignIn/QrCode.hpp"
@@ -83,6 +87,16 @@ QString TavlioMacApp::interfaceLanguage(const QStringList& uiLanguages) {
     return kLocalizations.front();
 }
 
+QString TavlioMacApp::previewRefusal(const QString& name, bool previewsRuntime) {
+    if (!previewsRuntime)
+        return QStringLiteral("--preview shows a design-time preview, which needs the previews runtime: "
+                              "run with TAVLIO_RUNTIME=previews.");
+    const QStringList names = PreviewSamples::names();
+    if (names.contains(name)) return {};
+    return QStringLiteral("There is no preview named \"%1\". The previews are: \"%2\".")
+        .arg(name, names.join(QStringLiteral("\", \"")));
+}
+
 QIcon TavlioMacApp::applicationIcon() {
     // Drawn from the app's own SVG at the sizes window managers and task switchers ask for, so
     // no icon engine plugin is needed to show it.
@@ -110,10 +124,22 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     QCommandLineOption localServer("local-server", "Send service requests to this https or loopback URL.", "url");
     QCommandLineOption smoke("smoke-test", "Start, print the runtime and quit.");
     QCommandLineOption screenshot("screenshot", "Save a picture of the window to this PNG file and quit.", "file");
+    QCommandLineOption preview("preview", "Show only this design-time preview (with TAVLIO_RUNTIME=previews).",
+                               "name");
     parser.addOption(localServer);
     parser.addOption(smoke);
     parser.addOption(screenshot);
+    parser.addOption(preview);
     parser.process(arguments);
+    // Refused before anything starts, as an unknown option is.
+    if (parser.isSet(preview)) {
+        preview_ = parser.value(preview);
+        const QString refusal = previewRefusal(preview_, Process::runtime() == Process::Runtime::previews);
+        if (!refusal.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(refusal));
+            std::exit(2);
+        }
+    }
 
     if (parser.isSet(localServer)) {
         APIClient::setShouldUseLocalServer(true);
@@ -174,7 +200,12 @@ int TavlioMacApp::run() {
     prepareInterface();
     QQmlApplicationEngine engine;
     prepareEngine(engine);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+    if (preview_.isEmpty()) {
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+    } else {
+        engine.setInitialProperties({{QStringLiteral("preview"), preview_}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/PreviewWindow.qml")));
+    }
     if (engine.rootObjects().isEmpty()) return 1;
     if (smokeTest_) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     if (!screenshotPath_.isEmpty()) {

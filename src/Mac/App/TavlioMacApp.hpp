@@ -31,9 +31,13 @@ public:
     // The interface language for the user's languages (the platform's order): the first that
     // the application has texts for, else English.
     static QString interfaceLanguage(const QStringList& uiLanguages);
+    // Why --preview with this name cannot open, or nothing when it can: previews show only
+    // under the previews runtime, and only the names PreviewSamples lists.
+    static QString previewRefusal(const QString& name, bool previewsRuntime);
 
 private:
     std::unique_ptr<SingleInstance::Server> instanceServer_;
     bool smokeTest_ = false;
     QString screenshotPath_;
+    QString preview_;
 };
