@@ -83,6 +83,29 @@ protected:
     static QRectF areaOf(const QQuickItem& item) {
         return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
     }
+    // The focused control of the sign-in screen after one Tab, and its ring drawn around it.
+    void expectTabRingsASignInButton(const QString& picture) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(isUnder(focused, "signInScreen"))
+            << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+        EXPECT_TRUE(focused->objectName() == "appleButton" || focused->objectName() == "googleButton")
+            << focused->objectName().toStdString();
+        QQuickItem* ring = screens::findItem(focused, "focusRing");
+        ASSERT_NE(ring, nullptr) << "a control with a ring";
+        std::string hidden;
+        for (QQuickItem* at = ring; at; at = at->parentItem())
+            if (!at->isVisible() || at->opacity() <= 0) hidden += " " + at->objectName().toStdString();
+        EXPECT_EQ(hidden, "") << "its ring shows";
+        const QImage image = screens::picture(*window, picture);
+        EXPECT_GT(screens::count(image, areaOf(*ring), screens::isAmber), 50) << "the ring is drawn";
+    }
+    static bool isUnder(const QQuickItem* item, const QString& name) {
+        for (; item; item = item->parentItem())
+            if (item->objectName() == name) return true;
+        return false;
+    }
 
     ServiceDouble service;
     std::optional<IdentityDouble> identity;
@@ -122,6 +145,32 @@ TEST_F(ShelvesWindowTest, TheNoticeStripCoversNoneOfTheShelvesAtAnySize) {
         if (smallest) screens::picture(*window, "window-notice-shelves-900x640-end");
         page->setProperty("contentY", 0.0);
     }
+}
+
+// Signing out from the account menu by keyboard leads to the sign-in screen, where the next Tab
+// rings one of its buttons, not a control of the gone shelves or nothing at all.
+TEST_F(ShelvesWindowTest, AfterSigningOutByKeyboardTheFirstTabRingsASignInButton) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    for (int tabs = 0; tabs < 10 && window->activeFocusItem() != screens::item(*window, "accountMenuButton"); ++tabs)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem(), screens::item(*window, "accountMenuButton"));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shows("signOutMenuItem"); }));
+    QQuickItem* signOut = screens::item(*window, "signOutMenuItem");
+    for (int downs = 0; downs < 5 && !signOut->property("highlighted").toBool(); ++downs)
+        QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(signOut->property("highlighted").toBool());
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return MacSessionStore::shared().state() == State::SignedOut; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shows("googleButton"); }));
+    settle(200);
+    expectTabRingsASignInButton("window-signed-out-first-tab");
+}
+
+// The same in a window just opened, before any pointer or key was used in it.
+TEST_F(ShelvesWindowTest, InANewWindowTheFirstTabRingsASignInButton) {
+    ASSERT_TRUE(waitUntil([&] { return shows("googleButton"); }));
+    expectTabRingsASignInButton("window-first-tab");
 }
 
 }  // namespace
