@@ -35,6 +35,7 @@
 #include "Mac/Ui/Colors.hpp"
 #include "Mac/Ui/Fonts.hpp"
 #include "Mac/Ui/ImageProviders.hpp"
+#include "Mac/Ui/InputModality.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Services/AuthService/HostedIdentityService.hpp"
 #include "Services/AuthService/SystemBrowser.hpp"
@@ -185,6 +186,9 @@ void TavlioMacApp::prepareInterface() {
         Fonts::registerApplicationFonts();
         // One family for every text of the interface.
         QGuiApplication::setFont(Fonts::uiFont());
+        // Watching the input from the start: made on a ring's first use, it would miss the very
+        // key that moved the focus there, and the first Tab would show no ring.
+        InputModality::shared();
         return true;
     }();
     (void)prepared;

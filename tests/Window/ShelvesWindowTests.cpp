@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+
+#include "API/APIClient.hpp"
+#include "Mac/App/TavlioMacApp.hpp"
+#include "Mac/Screens.hpp"
+#include "Mac/Session/MacSessionStore.hpp"
+#include "Mac/Session/SessionWorld.hpp"
+#include "Services/AuthService/AuthService.hpp"
+#include "service/DemoData.hpp"
+#include "service/IdentityDouble.hpp"
+#include "service/ServiceDouble.hpp"
+#include "service/TestBrowser.hpp"
+#include "support/WaitUntil.hpp"
+
+using State = MacSessionStore::SessionState;
+using testing_support::settle;
+using testing_support::waitUntil;
+
+namespace {
+
+// The application's own window over the demo at 100 lessons, signed in with Google through the
+// test browser, as a person reaches the shelves. One test per process: the shared services live
+// until it ends.
+class ShelvesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.listen());
+        identity.emplace(service);
+        ASSERT_TRUE(DemoData::install(service, QStringLiteral(TAVLIO_SMALL_FIXTURES_DIR)));
+        service.setHandler("GET", "/account", [this](const ServiceDouble::Request& request) {
+            const QByteArray bearer = request.header("Authorization");
+            const bool valid =
+                bearer.startsWith("Bearer ") && identity->isValidIdToken(QString::fromUtf8(bearer.mid(7)));
+            return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
+                         : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
+        });
+        const QList<QPair<const char*, QString>> settings = {
+            {"TAVLIO_IDENTITY_API_KEY", identity->apiKey()},
+            {"TAVLIO_IDENTITY_URL", identity->accountsUrl().toString()},
+            {"TAVLIO_IDENTITY_TOKEN_URL", identity->tokenUrl().toString()},
+            {"TAVLIO_GOOGLE_CLIENT_ID", identity->googleClientId},
+            {"TAVLIO_GOOGLE_AUTHORIZE_URL", identity->googleAuthorizeUrl().toString()},
+            {"TAVLIO_GOOGLE_TOKEN_URL", identity->googleTokenUrl().toString()},
+            {"TAVLIO_APPLE_AUTHORIZE_URL", identity->appleAuthorizeUrl().toString()},
+            {"TAVLIO_APPLE_CALLBACK_URL", identity->appleCallbackUrl().toString()}};
+        for (const auto& [name, value] : settings) qputenv(name, value.toUtf8());
+        APIClient::setShouldUseLocalServer(true);
+        APIClient::setLocalServerUrl(service.baseUrl().toString());
+
+        TavlioMacApp::prepareInterface();
+        TavlioMacApp::prepareEngine(engine);
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
+        ASSERT_FALSE(engine.rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
+    }
+    void TearDown() override { APIClient::setShouldUseLocalServer(false); }
+
+    // Continue with Google, clicked, and the shelves of the demo loaded.
+    void signIn() {
+        ASSERT_TRUE(waitUntil([&] { return shows("googleButton"); }));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, area("googleButton").center().toPoint());
+        ASSERT_TRUE(waitUntil([&] { return shows("shelvesScreen"); }, 20000))
+            << "state " << MacSessionStore::shared().stateName().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return shows("forYouShelf"); }, testing_support::kSmallFeedMs));
+    }
+
+    void resize(QSize size) {
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size; })) << size.width() << "x" << size.height();
+        settle(100);
+    }
+
+    bool shows(const QString& name) { return screens::shows(*window, name); }
+    QRectF area(const QString& name) { return screens::area(*window, name); }
+    static QRectF areaOf(const QQuickItem& item) {
+        return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    }
+    // The focused control of the sign-in screen after one Tab, and its ring drawn around it.
+    void expectTabRingsASignInButton(const QString& picture) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(isUnder(focused, "signInScreen"))
+            << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+        EXPECT_TRUE(focused->objectName() == "appleButton" || focused->objectName() == "googleButton")
+            << focused->objectName().toStdString();
+        QQuickItem* ring = screens::findItem(focused, "focusRing");
+        ASSERT_NE(ring, nullptr) << "a control with a ring";
+        std::string hidden;
+        for (QQuickItem* at = ring; at; at = at->parentItem())
+            if (!at->isVisible() || at->opacity() <= 0) hidden += " " + at->objectName().toStdString();
+        EXPECT_EQ(hidden, "") << "its ring shows";
+        const QImage image = screens::picture(*window, picture);
+        EXPECT_GT(screens::count(image, areaOf(*ring), screens::isAmber), 50) << "the ring is drawn";
+    }
+    static bool isUnder(const QQuickItem* item, const QString& name) {
+        for (; item; item = item->parentItem())
+            if (item->objectName() == name) return true;
+        return false;
+    }
+
+    ServiceDouble service;
+    std::optional<IdentityDouble> identity;
+    TestBrowser browser;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+};
+
+// The notice of a sign-in no keychain keeps sits in a strip along the window's bottom edge. The
+// shelves end above it at every size from the smallest window on: the page's visible part, and
+// scrolled to its end, the last shelf whole.
+TEST_F(ShelvesWindowTest, TheNoticeStripCoversNoneOfTheShelvesAtAnySize) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    MacSessionStore::shared().setNotice(std::string(AuthService::notRememberedNotice));
+    ASSERT_TRUE(waitUntil([&] { return shows("signInNotice"); }));
+    for (const QSize size : {QSize(900, 640), QSize(1100, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        ASSERT_NO_FATAL_FAILURE(resize(size));
+        QQuickItem* strip = screens::item(*window, "signInNotice")->parentItem();
+        const QRectF below = areaOf(*strip);
+        EXPECT_NEAR(below.bottom(), window->height(), 0.5) << "along the bottom edge";
+        EXPECT_GE(below.height(), area("signInNotice").height());
+
+        auto* page = screens::item(*window, "shelvesContent");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(shows("shelvesContent"));
+        EXPECT_LE(area("shelvesContent").bottom(), below.top() + 0.5) << "the page's visible part ends above it";
+
+        const bool smallest = size == QSize(900, 640);
+        if (smallest) screens::picture(*window, "window-notice-shelves-900x640");
+
+        // The page's end: the last shelf ends above the strip, not under it.
+        auto* sections = page->property("contentItem").value<QQuickItem*>()->childItems().value(0);
+        ASSERT_NE(sections, nullptr);
+        page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toReal() - page->height()));
+        EXPECT_LE(areaOf(*sections).bottom(), below.top() + 0.5) << "scrolled to its end";
+        if (smallest) screens::picture(*window, "window-notice-shelves-900x640-end");
+        page->setProperty("contentY", 0.0);
+    }
+}
+
+// Signing out from the account menu by keyboard leads to the sign-in screen, where the next Tab
+// rings one of its buttons, not a control of the gone shelves or nothing at all.
+TEST_F(ShelvesWindowTest, AfterSigningOutByKeyboardTheFirstTabRingsASignInButton) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    for (int tabs = 0; tabs < 10 && window->activeFocusItem() != screens::item(*window, "accountMenuButton"); ++tabs)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem(), screens::item(*window, "accountMenuButton"));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shows("signOutMenuItem"); }));
+    QQuickItem* signOut = screens::item(*window, "signOutMenuItem");
+    for (int downs = 0; downs < 5 && !signOut->property("highlighted").toBool(); ++downs)
+        QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(signOut->property("highlighted").toBool());
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return MacSessionStore::shared().state() == State::SignedOut; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shows("googleButton"); }));
+    settle(200);
+    expectTabRingsASignInButton("window-signed-out-first-tab");
+}
+
+// The same in a window just opened, before any pointer or key was used in it.
+TEST_F(ShelvesWindowTest, InANewWindowTheFirstTabRingsASignInButton) {
+    ASSERT_TRUE(waitUntil([&] { return shows("googleButton"); }));
+    expectTabRingsASignInButton("window-first-tab");
+}
+
+}  // namespace
