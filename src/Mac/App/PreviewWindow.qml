@@ -102,14 +102,10 @@ ApplicationWindow {
                 ShelvesScreen.CompletersStack {
                     required property var completers
                     required property int totalCompletions
-                    required property string completionsPrefix
-                    required property string completionsCount
-                    required property string completionsSuffix
+                    required property string completionsText
                     people: completers
                     total: totalCompletions
-                    prefix: completionsPrefix
-                    count: completionsCount
-                    suffix: completionsSuffix
+                    text: completionsText
                 }
             }
         }
