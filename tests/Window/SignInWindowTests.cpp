@@ -23,6 +23,7 @@
 #include "service/DemoData.hpp"
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
+#include "Window/DemoService.hpp"
 #include "service/TestBrowser.hpp"
 #include "support/WaitUntil.hpp"
 
@@ -138,26 +139,7 @@ struct DemoWindow {
         Console::setSink([this](std::string_view line) { console.emplace_back(line); });
         if (!service.listen()) return false;
         identity = std::make_unique<IdentityDouble>(service);
-        if (!DemoData::install(service, QStringLiteral(TAVLIO_SMALL_FIXTURES_DIR))) return false;
-        service.setHandler("GET", "/account", [this](const ServiceDouble::Request& request) {
-            const QByteArray bearer = request.header("Authorization");
-            const bool valid =
-                bearer.startsWith("Bearer ") && identity->isValidIdToken(QString::fromUtf8(bearer.mid(7)));
-            return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
-                         : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
-        });
-        const QList<QPair<const char*, QString>> settings = {
-            {"TAVLIO_IDENTITY_API_KEY", identity->apiKey()},
-            {"TAVLIO_IDENTITY_URL", identity->accountsUrl().toString()},
-            {"TAVLIO_IDENTITY_TOKEN_URL", identity->tokenUrl().toString()},
-            {"TAVLIO_GOOGLE_CLIENT_ID", identity->googleClientId},
-            {"TAVLIO_GOOGLE_AUTHORIZE_URL", identity->googleAuthorizeUrl().toString()},
-            {"TAVLIO_GOOGLE_TOKEN_URL", identity->googleTokenUrl().toString()},
-            {"TAVLIO_APPLE_AUTHORIZE_URL", identity->appleAuthorizeUrl().toString()},
-            {"TAVLIO_APPLE_CALLBACK_URL", identity->appleCallbackUrl().toString()}};
-        for (const auto& [name, value] : settings) qputenv(name, value.toUtf8());
-        APIClient::setShouldUseLocalServer(true);
-        APIClient::setLocalServerUrl(service.baseUrl().toString());
+        if (!window_tests::serveTheDemo(service, *identity)) return false;
 
         TavlioMacApp::prepareInterface();
         engine = new QQmlApplicationEngine;
