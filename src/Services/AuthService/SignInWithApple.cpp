@@ -11,6 +11,7 @@
 #include "Config/Constants.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Foundation/Console.hpp"
+#include "Foundation/Describe.hpp"
 #include "Foundation/Localization.hpp"
 #include "Integrations/CrashReporting.hpp"
 #include "Services/AuthService/IdentityAuth.hpp"
@@ -233,13 +234,7 @@ QCoro::Task<SignInOutcome> AuthService::signInWithAppleCredential(std::string id
         }
         // The person is signed in: a name the identity service would not take is no reason to
         // stop before the account check.
-        if (updateFailure) {
-            try {
-                std::rethrow_exception(updateFailure);
-            } catch (const std::exception& error) {
-                Console::print("Could not update the display name: " + describeError(error));
-            }
-        }
+        if (updateFailure) Console::print("Could not update the display name: " + describe(updateFailure));
         storeNames(fullName->givenName, fullName->familyName);
     }
     SignInOutcome outcome{SignInOutcome::Result::signedIn};
