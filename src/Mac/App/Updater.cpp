@@ -10,6 +10,7 @@
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Error.hpp"
+#include "Foundation/Observable.hpp"
 #include "Services/Network/BoundedDownload.hpp"
 
 #ifndef TAVLIO_UPDATE_FEED_URL
@@ -89,9 +90,7 @@ bool Updater::openDownloadPage() {
 }
 
 void Updater::setPresenting(bool presenting) {
-    if (presenting_ == presenting) return;
-    presenting_ = presenting;
-    emit presentingChanged();
+    setIfChanged(this, presenting_, presenting, &Updater::presentingChanged);
 }
 
 void Updater::setState(State state) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include "Foundation/Observable.hpp"
 #include "LessonCompletionsListVM.hpp"
 #include "Services/ImageService/ImageManager.hpp"
 #include "Services/ImageService/ImageService.hpp"
@@ -70,10 +71,7 @@ void ProfileCircle::setUrl(const QUrl& url) {
 }
 
 void ProfileCircle::setName(const QString& name) {
-    if (name_ == name) return;
-    name_ = name;
-    emit nameChanged();
-    update();
+    if (setIfChanged(this, name_, name, &ProfileCircle::nameChanged)) update();
 }
 
 QString ProfileCircle::initials() const { return LessonCompletionsListVM::initials(name_); }
@@ -109,18 +107,13 @@ void ProfileCircle::paint(QPainter* painter) {
 PlayIndicator::PlayIndicator(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
 void PlayIndicator::setPlaying(bool playing) {
-    if (playing_ == playing) return;
-    playing_ = playing;
-    emit playingChanged();
-    update();
+    if (setIfChanged(this, playing_, playing, &PlayIndicator::playingChanged)) update();
 }
 
 void PlayIndicator::setProgress(qreal progress) {
     progress = std::clamp(progress, 0.0, 1.0);
-    if (qFuzzyCompare(progress_ + 1, progress + 1)) return;
-    progress_ = progress;
-    emit progressChanged();
-    update();
+    const auto same = [](qreal a, qreal b) { return qFuzzyCompare(a + 1, b + 1); };
+    if (setIfChanged(this, progress_, progress, &PlayIndicator::progressChanged, same)) update();
 }
 
 void PlayIndicator::paint(QPainter* painter) {

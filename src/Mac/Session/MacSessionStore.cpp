@@ -1,6 +1,7 @@
 #include "Mac/Session/MacSessionStore.hpp"
 
 #include "API/Account.hpp"
+#include "Foundation/Observable.hpp"
 
 #include <QMetaEnum>
 #include <QPointer>
@@ -71,9 +72,7 @@ void MacSessionStore::pageNotOpened(const QUrl& page) {
 }
 
 void MacSessionStore::setSignInLink(QUrl link) {
-    if (signInLink_ == link) return;
-    signInLink_ = std::move(link);
-    emit signInLinkChanged();
+    setIfChanged(this, signInLink_, std::move(link), &MacSessionStore::signInLinkChanged);
 }
 
 void MacSessionStore::signInChanged() {
@@ -95,41 +94,29 @@ std::optional<std::string> MacSessionStore::endedMessage() const {
 // Observed fields.
 
 void MacSessionStore::setState(SessionState value) {
-    if (state_ == value) return;
-    state_ = value;
-    emit stateChanged();
+    setIfChanged(this, state_, value, &MacSessionStore::stateChanged);
 }
 
 void MacSessionStore::setErrorMessage(std::optional<std::string> message) {
-    if (errorMessage_ == message) return;
-    errorMessage_ = std::move(message);
-    emit errorMessageChanged();
+    setIfChanged(this, errorMessage_, std::move(message), &MacSessionStore::errorMessageChanged);
 }
 
 void MacSessionStore::setUser(std::optional<User> value) {
-    if (user_ == value) return;
-    user_ = std::move(value);
-    emit userChanged();
+    setIfChanged(this, user_, std::move(value), &MacSessionStore::userChanged);
 }
 
 void MacSessionStore::setNotice(std::optional<std::string> notice) {
-    if (notice_ == notice) return;
-    notice_ = std::move(notice);
-    emit noticeChanged();
+    setIfChanged(this, notice_, std::move(notice), &MacSessionStore::noticeChanged);
 }
 
 QString MacSessionStore::noticeText() const { return notice_ ? QString::fromStdString(*notice_) : QString(); }
 
 void MacSessionStore::setIsAuthenticating(bool value) {
-    if (isAuthenticating_ == value) return;
-    isAuthenticating_ = value;
-    emit isAuthenticatingChanged();
+    setIfChanged(this, isAuthenticating_, value, &MacSessionStore::isAuthenticatingChanged);
 }
 
 void MacSessionStore::setPromptDownloadApp(bool value) {
-    if (promptDownloadApp_ == value) return;
-    promptDownloadApp_ = value;
-    emit promptDownloadAppChanged();
+    setIfChanged(this, promptDownloadApp_, value, &MacSessionStore::promptDownloadAppChanged);
 }
 
 QString MacSessionStore::stateName() const {

@@ -10,6 +10,7 @@
 #include "Config/UserDefaults.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Error.hpp"
+#include "Foundation/Observable.hpp"
 #include "Services/ImageService/ImageService.hpp"
 
 using API::Lessons::LessonsFeedResponse;
@@ -39,23 +40,15 @@ LoadState FeedViewModel::loadState() const {
 }
 
 void FeedViewModel::setIsLoading(bool value) {
-    if (isLoading_ == value) return;
-    isLoading_ = value;
-    emit isLoadingChanged();
-    emit stateChanged();
+    if (setIfChanged(this, isLoading_, value, &FeedViewModel::isLoadingChanged)) emit stateChanged();
 }
 
 void FeedViewModel::setHasLoadedOnce(bool value) {
-    if (hasLoadedOnce_ == value) return;
-    hasLoadedOnce_ = value;
-    emit hasLoadedOnceChanged();
-    emit stateChanged();
+    if (setIfChanged(this, hasLoadedOnce_, value, &FeedViewModel::hasLoadedOnceChanged)) emit stateChanged();
 }
 
 void FeedViewModel::setLoadFailure(std::optional<QString> failure) {
-    if (lastFailure_ == failure) return;
-    lastFailure_ = std::move(failure);
-    emit stateChanged();
+    setIfChanged(this, lastFailure_, std::move(failure), &FeedViewModel::stateChanged);
 }
 
 // ---- Loading

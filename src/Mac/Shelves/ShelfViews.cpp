@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Foundation/Observable.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "Services/ImageService/ImageManager.hpp"
 
@@ -28,17 +29,12 @@ void RoundedImage::setUrl(const QUrl& url) {
 }
 
 void RoundedImage::setRadius(qreal radius) {
-    if (qFuzzyCompare(radius_ + 1, radius + 1)) return;
-    radius_ = radius;
-    emit radiusChanged();
-    update();
+    const auto same = [](qreal a, qreal b) { return qFuzzyCompare(a + 1, b + 1); };
+    if (setIfChanged(this, radius_, radius, &RoundedImage::radiusChanged, same)) update();
 }
 
 void RoundedImage::setFill(const QColor& fill) {
-    if (fill_ == fill) return;
-    fill_ = fill;
-    emit fillChanged();
-    update();
+    if (setIfChanged(this, fill_, fill, &RoundedImage::fillChanged)) update();
 }
 
 void RoundedImage::paint(QPainter* painter) {
@@ -58,17 +54,11 @@ void RoundedImage::paint(QPainter* painter) {
 ShelfSymbol::ShelfSymbol(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
 void ShelfSymbol::setSymbol(Symbol symbol) {
-    if (symbol_ == symbol) return;
-    symbol_ = symbol;
-    emit symbolChanged();
-    update();
+    if (setIfChanged(this, symbol_, symbol, &ShelfSymbol::symbolChanged)) update();
 }
 
 void ShelfSymbol::setColor(const QColor& color) {
-    if (color_ == color) return;
-    color_ = color;
-    emit colorChanged();
-    update();
+    if (setIfChanged(this, color_, color, &ShelfSymbol::colorChanged)) update();
 }
 
 void ShelfSymbol::paint(QPainter* painter) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Config/Process.hpp"
+#include "Foundation/Observable.hpp"
 #include "Mac/Completions/LessonCompletionsListVM.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Models/Lessons/LessonPreviews.hpp"
@@ -108,11 +109,8 @@ ShelvesScreenModel::ShelvesScreenModel(Environment environment, QObject* parent)
 ShelvesScreenModel::~ShelvesScreenModel() = default;
 
 void ShelvesScreenModel::refreshIdentity() {
-    Identity now = environment_.identity ? environment_.identity() : Identity{};
-    if (now.displayName == identity_.displayName && now.email == identity_.email && now.pictureUrl == identity_.pictureUrl)
-        return;
-    identity_ = std::move(now);
-    emit accountChanged();
+    setIfChanged(this, identity_, environment_.identity ? environment_.identity() : Identity{},
+                 &ShelvesScreenModel::accountChanged);
 }
 
 QString ShelvesScreenModel::accountName() const { return qs(identity_.displayName.value_or(std::string())); }

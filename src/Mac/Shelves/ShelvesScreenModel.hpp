@@ -91,6 +91,7 @@ public:
         std::optional<std::string> displayName;
         std::optional<std::string> email;
         std::optional<std::string> pictureUrl;  // the account's picture
+        bool operator==(const Identity&) const = default;
     };
     struct Environment {
         FeedViewModel::Environment feed;

@@ -4,20 +4,9 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 
+#include "Foundation/Observable.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/SignIn/QrCode.hpp"
-
-namespace {
-
-// Stores value in field and emits changed, only when the value is new.
-template <class T>
-void announce(SignInScreenModel* model, T& field, const T& value, void (SignInScreenModel::*changed)()) {
-    if (field == value) return;
-    field = value;
-    (model->*changed)();
-}
-
-}  // namespace
 
 SignInScreenModel* SignInScreenModel::create(QQmlEngine*, QJSEngine*) {
     static SignInScreenModel* const model = new SignInScreenModel(&MacSessionStore::shared());
@@ -43,11 +32,11 @@ void SignInScreenModel::refresh() {
     const bool authenticating = session_ && session_->isAuthenticating();
     const QString link = session_ ? session_->signInLinkText() : QString();
 
-    announce(this, showsMessage_, showsMessage, &SignInScreenModel::showsMessageChanged);
-    announce(this, message_, message, &SignInScreenModel::messageChanged);
-    announce(this, showsQrCode_, showsQrCode, &SignInScreenModel::showsQrCodeChanged);
-    announce(this, isAuthenticating_, authenticating, &SignInScreenModel::isAuthenticatingChanged);
-    announce(this, link_, link, &SignInScreenModel::linkChanged);
+    setIfChanged(this, showsMessage_, showsMessage, &SignInScreenModel::showsMessageChanged);
+    setIfChanged(this, message_, message, &SignInScreenModel::messageChanged);
+    setIfChanged(this, showsQrCode_, showsQrCode, &SignInScreenModel::showsQrCodeChanged);
+    setIfChanged(this, isAuthenticating_, authenticating, &SignInScreenModel::isAuthenticatingChanged);
+    setIfChanged(this, link_, link, &SignInScreenModel::linkChanged);
 }
 
 void SignInScreenModel::continueWithApple() {

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QQmlEngine>
 
+#include "Foundation/Observable.hpp"
+
 InputModality& InputModality::shared() {
     static InputModality* const modality = new InputModality();
     return *modality;
@@ -31,9 +33,7 @@ bool InputModality::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void InputModality::setKeyboard(bool value) {
-    if (keyboard_ == value) return;
-    keyboard_ = value;
-    emit keyboardChanged();
+    setIfChanged(this, keyboard_, value, &InputModality::keyboardChanged);
 }
 
 #include "moc_InputModality.cpp"
