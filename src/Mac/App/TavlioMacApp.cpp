@@ -1,21 +1,21 @@
 #include "Mac/App/TavlioMacApp.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
-#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSvgRenderer>
 #include <QTimer>
-
-#include <cstdio>
-#include <cstdlib>
 
 #include "API/APIClient.hpp"
 #include "API/ClientEnvironment.hpp"

@@ -1,4 +1,4 @@
-#include "CompletionViews.hpp"
+#include "Mac/Completions/CompletionViews.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -6,7 +6,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include "Foundation/Observable.hpp"
-#include "LessonCompletionsListVM.hpp"
+#include "Mac/Completions/LessonCompletionsListVM.hpp"
 #include "Services/ImageService/ImageManager.hpp"
 #include "Services/ImageService/ImageService.hpp"
 

@@ -1,4 +1,4 @@
-#include "LessonCompletionsListVM.hpp"
+#include "Mac/Completions/LessonCompletionsListVM.hpp"
 
 #include "Foundation/Localization.hpp"
 #include "Foundation/Text.hpp"

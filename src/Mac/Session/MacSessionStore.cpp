@@ -1,17 +1,16 @@
 #include "Mac/Session/MacSessionStore.hpp"
 
-#include "API/Account.hpp"
-#include "Foundation/Observable.hpp"
-
 #include <QMetaEnum>
 #include <QPointer>
 #include <QQmlEngine>
 
 #include "API/APIClient.hpp"
+#include "API/Account.hpp"
 #include "API/BackendError.hpp"
 #include "Codec/Codec.hpp"
 #include "Config/LocalStorageWiper.hpp"
 #include "Foundation/Localization.hpp"
+#include "Foundation/Observable.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/TrackTemplate.hpp"
 

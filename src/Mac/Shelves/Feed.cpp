@@ -1,4 +1,4 @@
-#include "Feed.hpp"
+#include "Mac/Shelves/Feed.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "FeedStore.hpp"
+#include "Mac/Shelves/FeedStore.hpp"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "FeedViewModel.hpp"
+#include "Mac/Shelves/FeedViewModel.hpp"
 
 #include <algorithm>
 

@@ -29,8 +29,8 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #endif
 
-#include "Feed.hpp"
-#include "FeedStore.hpp"
+#include "Mac/Shelves/Feed.hpp"
+#include "Mac/Shelves/FeedStore.hpp"
 #include "Mac/Ui/LoadState.hpp"
 
 class UserDefaults;

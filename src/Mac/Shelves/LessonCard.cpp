@@ -1,4 +1,4 @@
-#include "LessonCard.hpp"
+#include "Mac/Shelves/LessonCard.hpp"
 
 #include <string>
 

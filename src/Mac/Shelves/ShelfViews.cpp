@@ -1,4 +1,4 @@
-#include "ShelfViews.hpp"
+#include "Mac/Shelves/ShelfViews.hpp"
 
 #include <algorithm>
 

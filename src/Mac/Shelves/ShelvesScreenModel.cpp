@@ -1,4 +1,4 @@
-#include "ShelvesScreenModel.hpp"
+#include "Mac/Shelves/ShelvesScreenModel.hpp"
 
 #include <algorithm>
 

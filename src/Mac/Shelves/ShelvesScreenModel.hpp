@@ -20,10 +20,9 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-#include "FeedViewModel.hpp"
-#include "LessonCard.hpp"
-
 #include "Mac/Completions/LessonCompletionsListVM.hpp"
+#include "Mac/Shelves/FeedViewModel.hpp"
+#include "Mac/Shelves/LessonCard.hpp"
 #include "Mac/Ui/DescribedListModel.hpp"
 
 class ShelfModel : public DescribedListModel<LessonCard, LessonRef> {
