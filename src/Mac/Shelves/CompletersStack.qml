@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tavlio.Ui
-import Tavlio.Completions
 import Tavlio.Shelves
 
 // The completers of a lesson: up to three overlapping avatars, the count and a chevron, in
@@ -36,11 +35,15 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             Repeater {
                 model: completers.people
-                ProfileCircle {
+                RemotePicture {
                     required property var modelData
                     required property int index
                     width: 25
                     height: 25
+                    cache: RemotePicture.Secondary
+                    radius: width / 2
+                    fill: "#252525"
+                    ring: "#1effffff"
                     z: 3 - index
                     url: modelData.url
                     name: modelData.name

@@ -31,7 +31,7 @@ Item {
     // What Left and Right give the focus to in this card.
     readonly property Item focusTarget: heroCompleters
 
-    RoundedImage {
+    RemotePicture {
         anchors.fill: parent
         radius: 22
         url: hero.thumbnailUrl

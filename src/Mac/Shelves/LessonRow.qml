@@ -26,7 +26,7 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: title
 
-    RoundedImage {
+    RemotePicture {
         id: rowThumb
         width: 138
         height: 138

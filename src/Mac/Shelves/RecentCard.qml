@@ -1,5 +1,5 @@
 import QtQuick
-import Tavlio.Shelves
+import Tavlio.Ui
 
 // Recent: a 175-point tile, the thumbnail under a gradient and the title.
 Item {
@@ -15,7 +15,7 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: title
 
-    RoundedImage {
+    RemotePicture {
         anchors.fill: parent
         radius: 16
         url: tile.thumbnailUrl

@@ -5,55 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Mac/Ui/Colors.hpp"
-#include "Services/ImageService/ImageManager.hpp"
-
-RoundedImage::RoundedImage(QQuickItem* parent)
-    : QQuickPaintedItem(parent),
-      fill_(Palette::macSurface()),
-      picture_(
-          this, []() -> ImageManager& { return ImageManager::shared(); },
-          [this] {
-              emit hasPictureChanged();
-              update();
-          }) {
-    setAntialiasing(true);
-}
-
-void RoundedImage::setUrl(const QUrl& url) {
-    if (picture_.setUrl(url)) {
-        emit urlChanged();
-        update();
-    }
-}
-
-void RoundedImage::setRadius(qreal radius) {
-    if (qFuzzyCompare(radius_ + 1, radius + 1)) return;
-    radius_ = radius;
-    emit radiusChanged();
-    update();
-}
-
-void RoundedImage::setFill(const QColor& fill) {
-    if (fill_ == fill) return;
-    fill_ = fill;
-    emit fillChanged();
-    update();
-}
-
-void RoundedImage::paint(QPainter* painter) {
-    const QRectF box(0, 0, width(), height());
-    if (box.isEmpty()) return;
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    const qreal r = std::min({radius_, box.width() / 2, box.height() / 2});
-    clip.addRoundedRect(box, r, r);
-    painter->setClipPath(clip);
-    painter->fillRect(box, fill_);
-    // Scaled to fill, aspect kept, centred, the overflow cut off by the clip.
-    picture_.drawFilling(*painter, box);
-}
 
 ShelfSymbol::ShelfSymbol(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 

@@ -170,7 +170,7 @@ Rectangle {
             }
 
             contentItem: Item {
-                RoundedImage {
+                RemotePicture {
                     id: accountPicture
                     anchors.fill: parent
                     radius: width / 2

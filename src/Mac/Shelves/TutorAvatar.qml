@@ -1,5 +1,5 @@
 import QtQuick
-import Tavlio.Shelves
+import Tavlio.Ui
 
 // A tutor's round photo, or the first letter of the name on the surface colour.
 Item {
@@ -7,7 +7,7 @@ Item {
     property string initial
     width: 20
     height: 20
-    RoundedImage {
+    RemotePicture {
         id: tutorPicture
         anchors.fill: parent
         radius: width / 2
