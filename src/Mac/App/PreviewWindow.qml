@@ -64,7 +64,7 @@ ApplicationWindow {
         Padded {
             Repeater {
                 model: samples.heroCards
-                ShelvesScreen.HeroCard {}
+                HeroCard {}
             }
         }
     }
@@ -76,7 +76,7 @@ ApplicationWindow {
                 spacing: 18
                 Repeater {
                     model: samples.lessonRows
-                    ShelvesScreen.LessonRow {}
+                    LessonRow {}
                 }
             }
         }
@@ -87,7 +87,7 @@ ApplicationWindow {
         Padded {
             Repeater {
                 model: samples.recentTiles
-                ShelvesScreen.RecentCard {}
+                RecentCard {}
             }
         }
     }
@@ -99,7 +99,7 @@ ApplicationWindow {
         Padded {
             Repeater {
                 model: samples.completedLessons
-                ShelvesScreen.CompletersStack {
+                CompletersStack {
                     required property var completers
                     required property int totalCompletions
                     required property string completionsText

@@ -43,11 +43,15 @@ Item {
         width: row.width - 40
         spacing: 12
 
-        ProfileCircle {
+        RemotePicture {
             id: avatar
             objectName: "avatar"
             width: 42
             height: 42
+            cache: RemotePicture.Secondary
+            radius: width / 2
+            fill: "#252525"
+            ring: "#1effffff"
             url: row.profilePictureUrl
             name: row.name
             y: row.hasAnswer ? 0 : Math.max(0, (column.implicitHeight - height) / 2)

@@ -1,8 +1,8 @@
 #include "Mac/Completions/LessonCompletionsListVM.hpp"
 
 #include "Foundation/Localization.hpp"
-#include "Foundation/Text.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
+#include "Mac/Ui/RemotePicture.hpp"
 #include "Models/Users/User.hpp"
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
 #include "Services/ImageService/ImageService.hpp"
@@ -122,18 +122,7 @@ void LessonCompletionsListVM::onPlayerChanged() {
     emit playingUrlChanged();
 }
 
-QString LessonCompletionsListVM::initials(const QString& name) {
-    auto firstCharacters = [](const QString& text, std::size_t count) {
-        const std::vector<std::string> characters = Text::graphemes(text.toStdString());
-        std::string out;
-        for (std::size_t i = 0; i < std::min(count, characters.size()); ++i) out += characters[i];
-        return QString::fromStdString(out);
-    };
-    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    // QString's upper-casing is the same in every locale.
-    if (words.size() < 2) return firstCharacters(name, 2).toUpper();
-    return (firstCharacters(words[0], 1) + firstCharacters(words[1], 1)).toUpper();
-}
+QString LessonCompletionsListVM::initials(const QString& name) { return RemotePicture::initialsOf(name); }
 
 int LessonCompletionsListVM::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 

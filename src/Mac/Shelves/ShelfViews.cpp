@@ -6,50 +6,6 @@
 #include <QPainterPath>
 
 #include "Foundation/Observable.hpp"
-#include "Mac/Ui/Colors.hpp"
-#include "Services/ImageService/ImageManager.hpp"
-
-RoundedImage::RoundedImage(QQuickItem* parent)
-    : QQuickPaintedItem(parent),
-      fill_(Palette::macSurface()),
-      picture_(
-          this, []() -> ImageManager& { return ImageManager::shared(); },
-          [this] {
-              emit hasPictureChanged();
-              update();
-          }) {
-    setAntialiasing(true);
-}
-
-void RoundedImage::setUrl(const QUrl& url) {
-    if (picture_.setUrl(url)) {
-        emit urlChanged();
-        update();
-    }
-}
-
-void RoundedImage::setRadius(qreal radius) {
-    const auto same = [](qreal a, qreal b) { return qFuzzyCompare(a + 1, b + 1); };
-    if (setIfChanged(this, radius_, radius, &RoundedImage::radiusChanged, same)) update();
-}
-
-void RoundedImage::setFill(const QColor& fill) {
-    if (setIfChanged(this, fill_, fill, &RoundedImage::fillChanged)) update();
-}
-
-void RoundedImage::paint(QPainter* painter) {
-    const QRectF box(0, 0, width(), height());
-    if (box.isEmpty()) return;
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    const qreal r = std::min({radius_, box.width() / 2, box.height() / 2});
-    clip.addRoundedRect(box, r, r);
-    painter->setClipPath(clip);
-    painter->fillRect(box, fill_);
-    // Scaled to fill, aspect kept, centred, the overflow cut off by the clip.
-    picture_.drawFilling(*painter, box);
-}
 
 ShelfSymbol::ShelfSymbol(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 

@@ -132,7 +132,7 @@ protected:
         if (cards.empty()) return false;
         for (QQuickItem* card : cards)
             for (QQuickItem* child : card->childItems())
-                if (child->metaObject()->className() == QByteArray("RoundedImage") &&
+                if (child->metaObject()->className() == QByteArray("RemotePicture") &&
                     !child->property("hasPicture").toBool())
                     return false;
         return true;
