@@ -9,6 +9,7 @@
 #include "service/ServiceDouble.hpp"
 #include "support/QmlWindow.hpp"
 
+namespace remote_image_tests {
 namespace {
 
 QByteArray png(QSize size, QColor color) {
@@ -60,3 +61,4 @@ TEST_F(RemoteImageTest, AnAddressItMayNotLoadKeepsThePlaceholder) {
 }
 
 }  // namespace
+}  // namespace remote_image_tests

@@ -5,6 +5,7 @@
 #include "Models/Content/ContentItem.hpp"
 #include "support/RecordTests.hpp"
 
+namespace content_item_tests {
 namespace {
 
 constexpr const char* kMinItem = R"({"id":"c1","source_url":"https://example.com/v","source_type":"internal",
@@ -477,3 +478,4 @@ TEST(ContentItemProtocol, YouTubeThumbnailHosts) {
 }
 
 }  // namespace
+}  // namespace content_item_tests

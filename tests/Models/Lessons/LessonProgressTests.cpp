@@ -3,6 +3,8 @@
 #include "Models/Lessons/LessonProgress.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lesson_progress_tests {
+
 using S = LessonSectionType;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(LessonProgress, DatesAreReadBeforeTheSection) {
 }
 
 }  // namespace
+
+}  // namespace lesson_progress_tests

@@ -5,6 +5,7 @@
 #include "Models/Lessons/TutorExplanations.hpp"
 #include "support/RecordTests.hpp"
 
+namespace tutor_explanations_tests {
 namespace {
 
 TutorExplanation decodedExplanation(std::string_view json) { return codec::decode<TutorExplanation>(json); }
@@ -154,3 +155,4 @@ TEST(TutorExplanation, HashedSetsKeepOneOfEqualExplanations) {
 }
 
 }  // namespace
+}  // namespace tutor_explanations_tests

@@ -9,6 +9,8 @@
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
+namespace tutor_lesson_tests {
+
 using testing_support::introIn;
 
 namespace {
@@ -448,3 +450,5 @@ TEST(TutorLessonSchedule, FormattersInEnglish) {
 }
 
 }  // namespace
+
+}  // namespace tutor_lesson_tests

@@ -4,6 +4,8 @@
 #include "Models/Users/Journey.hpp"
 #include "support/RecordTests.hpp"
 
+namespace journey_tests {
+
 TEST(JourneyLevel, AnUnknownGoalTypeIsNone) {
     const JSONValue full = fixtureValue("users/journey_level_full.json");
     for (const JSONValue& goalType : {JSONValue("monthly_minutes"), JSONValue(3), JSONValue::object(), JSONValue()}) {
@@ -105,3 +107,5 @@ TEST(JourneyState, BuilderForTheSamples) {
     EXPECT_EQ(JourneyState::studyMinuteThresholds.front(), 5);
     EXPECT_EQ(JourneyState::studyMinuteThresholds.back(), 18000);
 }
+
+}  // namespace journey_tests

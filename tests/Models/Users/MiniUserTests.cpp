@@ -5,6 +5,7 @@
 #include "Models/Users/MiniUser.hpp"
 #include "support/RecordTests.hpp"
 
+namespace mini_user_tests {
 namespace {
 
 const Date kMiniUserNow = DateFormat::makeDate(2025, 3, 7, 12, 0, 0);
@@ -128,3 +129,4 @@ TEST(MiniUser, PreviewSamples) {
     EXPECT_EQ(MiniUser::previewList().size(), 6u);
     EXPECT_EQ(MiniUser::previewSamples(), samples);
 }
+}  // namespace mini_user_tests
