@@ -56,7 +56,7 @@ TEST(JourneyState, OptionalTotalsAndUnlocks) {
 
 namespace {
 
-struct ExpectedJourney {
+struct Expected {
     std::int64_t level;
     bool complete;
     double progress;
@@ -64,7 +64,7 @@ struct ExpectedJourney {
     std::optional<std::int64_t> goalMinutes;
 };
 
-void expectLevel(const JourneyLevel& actual, const ExpectedJourney& expected) {
+void expectLevel(const JourneyLevel& actual, const Expected& expected) {
     SCOPED_TRACE("level " + std::to_string(expected.level));
     EXPECT_EQ(actual.level, expected.level);
     EXPECT_EQ(actual.isComplete, expected.complete);
