@@ -7,6 +7,8 @@
 #include "API/ClientEnvironment.hpp"
 #include "API/RequestDiagnostics.hpp"
 
+namespace api_client_tests {
+
 using namespace api_testing;
 
 namespace {
@@ -570,3 +572,5 @@ TEST(BackendErrors, StatusCodesAndDescriptions) {
 }
 
 }  // namespace
+
+}  // namespace api_client_tests

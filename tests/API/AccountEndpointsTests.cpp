@@ -6,6 +6,8 @@
 #include "API/Account.hpp"
 #include "support/Decoding.hpp"
 
+namespace account_endpoints_tests {
+
 using namespace api_testing;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(AccountEndpoints, DeleteTakesAny2xxAnswerUnread) {
     ASSERT_TRUE(error.statusCode);
     EXPECT_EQ(error.statusCode->kind(), ErrorStatusCode::Case::forbidden);
 }
+
+}  // namespace account_endpoints_tests

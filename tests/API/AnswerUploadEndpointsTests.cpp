@@ -11,6 +11,8 @@
 #include "Models/Users/Language.hpp"
 #include "API/ClientEnvironment.hpp"
 
+namespace answer_upload_endpoints_tests {
+
 using namespace api_testing;
 
 namespace {
@@ -246,3 +248,5 @@ TEST(MultipartForm, NamesAndTypesCannotBreakTheirHeaderLines) {
     EXPECT_EQ(form.finished(), "--Boundary-X--\r\n");
     EXPECT_EQ(form.contentType(), "multipart/form-data; boundary=Boundary-X");
 }
+
+}  // namespace answer_upload_endpoints_tests

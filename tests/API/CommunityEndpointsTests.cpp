@@ -16,6 +16,8 @@
 #include "support/TimeZoneScope.hpp"
 #include "API/ClientEnvironment.hpp"
 
+namespace community_endpoints_tests {
+
 using namespace api_testing;
 using testing_support::fixture;
 
@@ -511,3 +513,5 @@ TEST_F(CommunityEndpoints, RoomTokensAreSecrets) {
     Console::forgetSecret("voice_room_token");
     Console::forgetSecret("conversation_room_token");
 }
+
+}  // namespace community_endpoints_tests

@@ -6,6 +6,8 @@
 #include "API/Vocab.hpp"
 #include "support/Decoding.hpp"
 
+namespace content_endpoints_tests {
+
 using namespace api_testing;
 using testing_support::edited;
 using testing_support::fixture;
@@ -264,3 +266,5 @@ TEST_F(ContentEndpoints, FailuresReachTheCallerUnchanged) {
     EXPECT_EQ(failure<BackendError>(API::Vocab::deleteNote("n1")).localizedDescription(), "No auth token available");
     EXPECT_TRUE(server.requests().empty());
 }
+
+}  // namespace content_endpoints_tests

@@ -13,6 +13,8 @@
 #include "API/APIClientFixture.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace hostile_server_tests {
+
 using namespace api_testing;
 using namespace std::chrono_literals;
 using Response = ServiceDouble::Response;
@@ -461,3 +463,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace hostile_server_tests

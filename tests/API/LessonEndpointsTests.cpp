@@ -7,6 +7,8 @@
 #include "API/Lessons.hpp"
 #include "support/Decoding.hpp"
 
+namespace lesson_endpoints_tests {
+
 using namespace api_testing;
 using testing_support::edited;
 using testing_support::fixture;
@@ -262,3 +264,5 @@ TEST_F(LessonEndpoints, NothingIsSentWithoutATokenOrForAnIdThatIsNoSegment) {
     }
     EXPECT_TRUE(server.requests().empty());
 }
+
+}  // namespace lesson_endpoints_tests

@@ -4,6 +4,7 @@
 #include "Models/Lessons/LessonsFeed.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace lessons_feed_fixture_tests {
 namespace {
 
 using api_testing::APIClientTest;
@@ -26,3 +27,4 @@ TEST_F(APIClientTest, TheGeneratedLessonsFeedDecodesThroughThePipeline) {
 }
 
 }  // namespace
+}  // namespace lessons_feed_fixture_tests

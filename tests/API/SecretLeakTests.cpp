@@ -16,6 +16,8 @@
 #include "support/WaitUntil.hpp"
 #include "TestRecords.hpp"
 
+namespace secret_leak_tests {
+
 // Every way a service failure reaches the console or a crash report, fed with bodies and errors
 // that hold secrets: no secret value may show up in any console line or any spooled report.
 
@@ -117,13 +119,20 @@ protected:
 
 }  // namespace
 
+}  // namespace secret_leak_tests
+
 template <>
-struct codec::Coding<Refusing> {
-    static void decode(Decoder&, Element, Refusing&) {
-        throw BackendError("the record refused its body", std::nullopt, std::nullopt, kRejection.toStdString());
+struct codec::Coding<secret_leak_tests::Refusing> {
+    static void decode(Decoder&, Element, secret_leak_tests::Refusing&) {
+        throw BackendError("the record refused its body", std::nullopt, std::nullopt,
+                           secret_leak_tests::kRejection.toStdString());
     }
-    static JSONValue encode(Encoder&, const Refusing& value) { return JSONValue::object({{"name", value.name}}); }
+    static JSONValue encode(Encoder&, const secret_leak_tests::Refusing& value) {
+        return JSONValue::object({{"name", value.name}});
+    }
 };
+
+namespace secret_leak_tests {
 
 namespace {
 
@@ -318,3 +327,5 @@ TEST(BackendErrorBodies, WhateverIsStoredIsKeptRedacted) {
 }
 
 }  // namespace
+
+}  // namespace secret_leak_tests

@@ -17,6 +17,8 @@
 
 #include "API/APIClientFixture.hpp"
 
+namespace transport_security_tests {
+
 using namespace api_testing;
 
 namespace {
@@ -186,3 +188,5 @@ INSTANTIATE_TEST_SUITE_P(Certificates, TransportSecurity,
                          [](const auto& info) { return std::string(info.param.certificate); });
 
 }  // namespace
+
+}  // namespace transport_security_tests

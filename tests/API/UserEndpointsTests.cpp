@@ -12,6 +12,8 @@
 #include "support/Decoding.hpp"
 #include "support/RecordContract.hpp"
 
+namespace user_endpoints_tests {
+
 using namespace api_testing;
 using testing_support::fixture;
 
@@ -272,3 +274,5 @@ TEST_F(UserEndpoints, ImpersonationTokenIsASecret) {
         for (const char* token : {"imp-token-0001", "imp-token-0002", "imp-token-0003", "imp-token-0004"})
             EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
+
+}  // namespace user_endpoints_tests

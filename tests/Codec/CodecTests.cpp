@@ -7,6 +7,7 @@
 #include "Codec/Diagnostics.hpp"
 #include "support/Decoding.hpp"
 
+namespace codec_tests {
 namespace {
 
 enum class Orientation { vertical, horizontal };
@@ -52,21 +53,25 @@ BOOST_DESCRIBE_STRUCT(Renamed, (), (identifier, day))
 
 }  // namespace
 
+}  // namespace codec_tests
+
 template <>
-struct codec::EnumStrings<Orientation> {
-    static constexpr auto table =
-        codec::stringTable<Orientation>({{Orientation::vertical, "vertical"}, {Orientation::horizontal, "horizontal"}});
+struct codec::EnumStrings<codec_tests::Orientation> {
+    static constexpr auto table = codec::stringTable<codec_tests::Orientation>(
+        {{codec_tests::Orientation::vertical, "vertical"}, {codec_tests::Orientation::horizontal, "horizontal"}});
 };
 
 template <>
-struct codec::CodingTraits<Item> {
-    static constexpr auto defaulted = codec::members(&Item::tags);
+struct codec::CodingTraits<codec_tests::Item> {
+    static constexpr auto defaulted = codec::members(&codec_tests::Item::tags);
 };
 
 template <>
-struct codec::CodingTraits<Renamed> {
-    static constexpr auto renamed = codec::members(codec::rename(&::Renamed::identifier, "id"));
+struct codec::CodingTraits<codec_tests::Renamed> {
+    static constexpr auto renamed = codec::members(codec::rename(&codec_tests::Renamed::identifier, "id"));
 };
+
+namespace codec_tests {
 
 namespace {
 
@@ -253,14 +258,18 @@ BOOST_DESCRIBE_STRUCT(BoxedOptionals, (), (id, first, rest, cleared))
 
 }  // namespace
 
+}  // namespace codec_tests
+
 template <>
-struct codec::CodingTraits<InPlaceOptionals> {
-    static constexpr auto nullWhenAbsent = codec::members(&InPlaceOptionals::cleared);
+struct codec::CodingTraits<codec_tests::InPlaceOptionals> {
+    static constexpr auto nullWhenAbsent = codec::members(&codec_tests::InPlaceOptionals::cleared);
 };
 template <>
-struct codec::CodingTraits<BoxedOptionals> {
-    static constexpr auto nullWhenAbsent = codec::members(&BoxedOptionals::cleared);
+struct codec::CodingTraits<codec_tests::BoxedOptionals> {
+    static constexpr auto nullWhenAbsent = codec::members(&codec_tests::BoxedOptionals::cleared);
 };
+
+namespace codec_tests {
 
 namespace {
 
@@ -581,3 +590,4 @@ TEST(Codec, TheParseMemoryBoundIsNeverBelowWhatAParseUses) {
         EXPECT_LE(static_cast<double>(bound), c.atMostPerByte * static_cast<double>(c.body.size()) + 2048);
     }
 }
+}  // namespace codec_tests

@@ -2,6 +2,7 @@
 
 #include "Codec/CodingKeys.hpp"
 
+namespace coding_keys_tests {
 namespace {
 
 struct KeyCase {
@@ -103,3 +104,4 @@ TEST(CodingKeys, DiagnosticsSnakeCase) {
 }
 
 }  // namespace
+}  // namespace coding_keys_tests

@@ -11,6 +11,8 @@
 #include "Codec/RecordCoding.hpp"
 #include "support/Decoding.hpp"
 
+namespace coding_traits_tests {
+
 using testing_support::expectDecodeFailure;
 
 namespace {
@@ -77,37 +79,44 @@ enum class Speed { slow, fast };
 
 }  // namespace
 
+}  // namespace coding_traits_tests
+
 template <>
-struct codec::Coding<Mark> {
+struct codec::Coding<coding_traits_tests::Mark> {
     static constexpr bool acceptsNull = true;
     static constexpr std::string_view expectedType = "String";
-    static void decode(Decoder& d, Element e, Mark& out) {
+    static void decode(Decoder& d, Element e, coding_traits_tests::Mark& out) {
         if (e.is_null()) d.throwDataCorrupted("Cannot decode Mark");
         Coding<std::string>::decode(d, e, out.text);
     }
-    static JSONValue encode(Encoder&, const Mark& value) { return JSONValue(value.text); }
+    static JSONValue encode(Encoder&, const coding_traits_tests::Mark& value) { return JSONValue(value.text); }
 };
 
 template <>
-struct codec::Coding<Plain> {
+struct codec::Coding<coding_traits_tests::Plain> {
     static constexpr std::string_view expectedType = "String";
-    static void decode(Decoder& d, Element e, Plain& out) { Coding<std::string>::decode(d, e, out.text); }
-    static JSONValue encode(Encoder&, const Plain& value) { return JSONValue(value.text); }
+    static void decode(Decoder& d, Element e, coding_traits_tests::Plain& out) {
+        Coding<std::string>::decode(d, e, out.text);
+    }
+    static JSONValue encode(Encoder&, const coding_traits_tests::Plain& value) { return JSONValue(value.text); }
 };
 
 template <>
-struct codec::Coding<Exploding> {
-    static void decode(Decoder&, Element e, Exploding&) {
+struct codec::Coding<coding_traits_tests::Exploding> {
+    static void decode(Decoder&, Element e, coding_traits_tests::Exploding&) {
         if (e.is_string() && e.get_string().value_unsafe() == "memory") throw std::bad_alloc();
         throw std::out_of_range("position 99999999999999999999");
     }
-    static JSONValue encode(Encoder&, const Exploding& value) { return JSONValue(value.kind); }
+    static JSONValue encode(Encoder&, const coding_traits_tests::Exploding& value) { return JSONValue(value.kind); }
 };
 
 template <>
-struct codec::EnumStrings<Speed> {
-    static constexpr auto table = codec::stringTable<Speed>({{Speed::slow, "SLOW"}, {Speed::fast, "FAST"}});
+struct codec::EnumStrings<coding_traits_tests::Speed> {
+    static constexpr auto table = codec::stringTable<coding_traits_tests::Speed>(
+        {{coding_traits_tests::Speed::slow, "SLOW"}, {coding_traits_tests::Speed::fast, "FAST"}});
 };
+
+namespace coding_traits_tests {
 
 namespace {
 
@@ -187,11 +196,15 @@ BOOST_DESCRIBE_STRUCT(Sparse, (), (name, scratch, startTime, note))
 
 }  // namespace
 
+}  // namespace coding_traits_tests
+
 template <>
-struct codec::CodingTraits<Sparse> {
-    static constexpr auto transient = codec::members(&Sparse::scratch);
-    static constexpr auto nullWhenAbsent = codec::members(&Sparse::startTime);
+struct codec::CodingTraits<coding_traits_tests::Sparse> {
+    static constexpr auto transient = codec::members(&coding_traits_tests::Sparse::scratch);
+    static constexpr auto nullWhenAbsent = codec::members(&coding_traits_tests::Sparse::startTime);
 };
+
+namespace coding_traits_tests {
 
 TEST(CodingTraits, TransientMembersAreNeverCodedAndNullWhenAbsentWritesNull) {
     // Whatever stands under a transient key is ignored, a wrong type included.
@@ -267,17 +280,24 @@ void readNonNegativeSizes(codec::Decoder& d, codec::Element e, std::vector<int>&
 
 }  // namespace
 
+}  // namespace coding_traits_tests
+
 template <>
-struct codec::CodingTraits<Lenient> {
-    static constexpr auto defaulted = codec::members(&Lenient::sizes, &Lenient::flag);
-    static constexpr auto readers = codec::members(codec::readWith(&Lenient::kind, &readKindIfText),
-                                                   codec::readWith(&Lenient::sizes, &readNonNegativeSizes),
-                                                   codec::readWith(&Lenient::flag, &codec::readOnlyTrue));
-    static constexpr auto legacyKeys = codec::members(codec::legacyKey(&Lenient::kind, "oldKind", &readOldKind),
-                                                      codec::legacyKey(&Lenient::name, "title"),
-                                                      codec::legacyKey(&Lenient::sizes, "oldSizes"));
-    static constexpr auto readFirst = codec::members(&Lenient::second);
+struct codec::CodingTraits<coding_traits_tests::Lenient> {
+    static constexpr auto defaulted =
+        codec::members(&coding_traits_tests::Lenient::sizes, &coding_traits_tests::Lenient::flag);
+    static constexpr auto readers = codec::members(
+        codec::readWith(&coding_traits_tests::Lenient::kind, &coding_traits_tests::readKindIfText),
+        codec::readWith(&coding_traits_tests::Lenient::sizes, &coding_traits_tests::readNonNegativeSizes),
+        codec::readWith(&coding_traits_tests::Lenient::flag, &codec::readOnlyTrue));
+    static constexpr auto legacyKeys = codec::members(
+        codec::legacyKey(&coding_traits_tests::Lenient::kind, "oldKind", &coding_traits_tests::readOldKind),
+        codec::legacyKey(&coding_traits_tests::Lenient::name, "title"),
+        codec::legacyKey(&coding_traits_tests::Lenient::sizes, "oldSizes"));
+    static constexpr auto readFirst = codec::members(&coding_traits_tests::Lenient::second);
 };
+
+namespace coding_traits_tests {
 
 static_assert(codec::detail::readingOrder<Lenient>() == std::array<std::size_t, 6>{1, 0, 2, 3, 4, 5});
 static_assert(codec::detail::readingOrder<Holder>() == std::array<std::size_t, 8>{0, 1, 2, 3, 4, 5, 6, 7});
@@ -412,3 +432,5 @@ TEST(CodingTraits, EnumerationsDefinedInOneListKeepEveryCase) {
     EXPECT_EQ(codec::decode<WideKey>(R"("k59")"), WideKey::k59);
     EXPECT_EQ(codec::encode(WideKey::k60), R"("k60")");
 }
+
+}  // namespace coding_traits_tests

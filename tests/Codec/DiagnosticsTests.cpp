@@ -7,6 +7,8 @@
 #include "Codec/Diagnostics.hpp"
 #include "support/Decoding.hpp"
 
+namespace diagnostics_tests {
+
 // What the decode-failure diagnostics may print or report: never a secret, never more than an
 // excerpt. (The dump's lines and texts for ordinary bodies are in CodecTests.)
 
@@ -304,3 +306,5 @@ TEST(DiagnosticsBounds, TheReportTextIsValidUTF8AndAFixedPoint) {
 }
 
 }  // namespace
+
+}  // namespace diagnostics_tests

@@ -60,7 +60,7 @@ TAVLIO_CODABLE_INSTANTIATION(json_coders_tests::Reminder)
 TAVLIO_CODABLE_INSTANTIATION(json_coders_tests::SavedPlan)
 TAVLIO_CODABLE_INSTANTIATION(json_coders_tests::Stamped)
 
-using namespace json_coders_tests;
+namespace json_coders_tests {
 
 TEST(JSONCoders, SharedCodersAreOneEachForTheProcess) {
     EXPECT_EQ(&JSONDecoder::shared(), &JSONDecoder::shared());
@@ -150,3 +150,5 @@ TEST(JSONCoders, DatesAreWrittenAsISO8601TextInUTC) {
     EXPECT_EQ(JSONEncoder::shared().encode(stamped), R"({"at":"2024-05-01T00:30:00Z"})");
     EXPECT_EQ(JSONEncoder::shared().encodeToValue(stamped), codec::parseJSON(R"({"at":"2024-05-01T00:30:00Z"})"));
 }
+
+}  // namespace json_coders_tests

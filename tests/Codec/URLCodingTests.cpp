@@ -4,6 +4,7 @@
 #include "Codec/RecordCoding.hpp"
 #include "Codec/URLCoding.hpp"
 
+namespace url_coding_tests {
 namespace {
 
 struct Link {
@@ -50,3 +51,4 @@ TEST(URLCoding, BadTextIsCorruptedDataAtItsKey) {
 }
 
 }  // namespace
+}  // namespace url_coding_tests

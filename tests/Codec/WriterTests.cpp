@@ -11,6 +11,7 @@
 #include "Codec/Codec.hpp"
 #include "Codec/RecordCoding.hpp"
 
+namespace writer_tests {
 namespace {
 
 enum class Tone { calm, loud };
@@ -60,29 +61,41 @@ BOOST_DESCRIBE_STRUCT(Mixed, (),
 
 }  // namespace
 
+}  // namespace writer_tests
+
 template <>
-struct codec::EnumStrings<Tone> {
-    static constexpr auto table = codec::stringTable<Tone>({{Tone::calm, "CALM"}, {Tone::loud, "a \"loud\" one"}});
+struct codec::EnumStrings<writer_tests::Tone> {
+    static constexpr auto table = codec::stringTable<writer_tests::Tone>(
+        {{writer_tests::Tone::calm, "CALM"}, {writer_tests::Tone::loud, "a \"loud\" one"}});
 };
 
 template <>
-struct codec::EnumIntegers<Level> {
-    static constexpr auto table = codec::integerTable<Level>({{Level::low, -1}, {Level::high, 7}});
+struct codec::EnumIntegers<writer_tests::Level> {
+    static constexpr auto table =
+        codec::integerTable<writer_tests::Level>({{writer_tests::Level::low, -1}, {writer_tests::Level::high, 7}});
 };
 
 template <>
-struct codec::CodingTraits<Mixed> {
-    static constexpr auto transient = codec::members(&Mixed::scratch);
-    static constexpr auto nullWhenAbsent = codec::members(&Mixed::cleared);
-    static constexpr auto renamed = codec::members(codec::rename(&Mixed::id, "ID \"quoted\""));
+struct codec::CodingTraits<writer_tests::Mixed> {
+    static constexpr auto transient = codec::members(&writer_tests::Mixed::scratch);
+    static constexpr auto nullWhenAbsent = codec::members(&writer_tests::Mixed::cleared);
+    static constexpr auto renamed = codec::members(codec::rename(&writer_tests::Mixed::id, "ID \"quoted\""));
 };
+
+namespace writer_tests {
 
 // A hand-written coding without a writer of its own: the writer falls back to its JSONValue.
+}  // namespace writer_tests
+
 template <>
-struct codec::Coding<Spelled> {
-    static void decode(Decoder& d, Element e, Spelled& out) { decodeValue(d, e, out.value); }
-    static JSONValue encode(Encoder&, const Spelled& value) { return JSONValue("spelled:" + value.value); }
+struct codec::Coding<writer_tests::Spelled> {
+    static void decode(Decoder& d, Element e, writer_tests::Spelled& out) { decodeValue(d, e, out.value); }
+    static JSONValue encode(Encoder&, const writer_tests::Spelled& value) {
+        return JSONValue("spelled:" + value.value);
+    }
 };
+
+namespace writer_tests {
 
 namespace {
 // A hand-written coding that names a step of its own below the writers' steps.
@@ -97,16 +110,20 @@ struct Gauges {
 BOOST_DESCRIBE_STRUCT(Gauges, (), (byName, boxes))
 }  // namespace
 
+}  // namespace writer_tests
+
 template <>
-struct codec::Coding<Boxed> {
-    static void decode(Decoder& d, Element e, Boxed& out) { decodeValue(d, e, out.leaf); }
-    static JSONValue encode(Encoder& e, const Boxed& value) {
+struct codec::Coding<writer_tests::Boxed> {
+    static void decode(Decoder& d, Element e, writer_tests::Boxed& out) { decodeValue(d, e, out.leaf); }
+    static JSONValue encode(Encoder& e, const writer_tests::Boxed& value) {
         e.push(std::string("box"));
         JSONValue inner = encodeValue(e, value.leaf);
         e.pop();
         return JSONValue::object({{"box", inner}});
     }
 };
+
+namespace writer_tests {
 
 namespace {
 
@@ -355,3 +372,4 @@ TEST(Writer, NamesThePathThroughMapsAndHandWrittenCodings) {
 }
 
 }  // namespace
+}  // namespace writer_tests

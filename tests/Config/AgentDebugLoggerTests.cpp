@@ -7,6 +7,7 @@
 #include "Foundation/Console.hpp"
 #include "Foundation/Date.hpp"
 
+namespace agent_debug_logger_tests {
 namespace {
 struct Opaque {
     int x = 0;
@@ -66,3 +67,4 @@ TEST(AgentDebugLogger, CollectorAddressAndIdentifiers) {
     EXPECT_EQ(run.size(), 36u);
     EXPECT_EQ(AgentDebugLogger::runId(), run) << "one value per process run";
 }
+}  // namespace agent_debug_logger_tests

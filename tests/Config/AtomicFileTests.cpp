@@ -9,6 +9,7 @@
 
 #include "Config/AtomicFile.hpp"
 
+namespace atomic_file_tests {
 namespace {
 
 class AtomicFileTest : public ::testing::Test {
@@ -79,3 +80,4 @@ TEST_F(AtomicFileTest, AReadTakesOnlyARegularFileWithinItsSize) {
 }
 
 }  // namespace
+}  // namespace atomic_file_tests

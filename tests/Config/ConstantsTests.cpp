@@ -8,6 +8,7 @@
 #include "Config/UserDefaults.hpp"
 #include "Models/Users/Language.hpp"
 
+namespace constants_tests {
 namespace {
 bool matches(const std::string& text, const char* pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
@@ -133,3 +134,4 @@ TEST(Constants, MacDeviceIdUsesTheStandardStore) {
     EXPECT_EQ(UserDefaults::standard().string("macDeviceId").value_or(id), id);
     EXPECT_EQ(&Constants::macDeviceId(), &id);
 }
+}  // namespace constants_tests

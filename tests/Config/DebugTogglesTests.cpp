@@ -4,6 +4,8 @@
 
 #include "Config/DebugToggles.hpp"
 
+namespace debug_toggles_tests {
+
 TEST(DebugToggles, StartOffAndNotifyOnChange) {
     DebugToggles toggles;
     EXPECT_FALSE(toggles.showAdminOverlay());
@@ -22,3 +24,5 @@ TEST(DebugToggles, StartOffAndNotifyOnChange) {
     EXPECT_EQ(menu, 1);
     EXPECT_FALSE(DebugToggles().showAdminOverlay()) << "nothing is stored between instances";
 }
+
+}  // namespace debug_toggles_tests

@@ -7,6 +7,7 @@
 
 #include "Config/LessonProgressTrackers.hpp"
 
+namespace lesson_progress_trackers_tests {
 namespace {
 
 using Value = UserDefaults::Value;
@@ -247,3 +248,4 @@ TEST_F(LessonProgressTrackersTest, AStoredValueOfTheWrongShapeReadsEmptyAndIsRep
 }
 
 }  // namespace
+}  // namespace lesson_progress_trackers_tests

@@ -9,6 +9,7 @@
 #include "Config/LocalStorageWiper.hpp"
 #include "support/ConsoleCapture.hpp"
 
+namespace local_storage_wiper_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,3 +108,4 @@ TEST(LocalStorageWiper, EmptyMissingAndUnlistableDirectories) {
     EXPECT_TRUE(console.lines[0].starts_with("❌ Failed listing Documents directory: ")) << console.lines[0];
     EXPECT_TRUE(fs::exists(root / "plain-file"));
 }
+}  // namespace local_storage_wiper_tests

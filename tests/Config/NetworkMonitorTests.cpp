@@ -2,6 +2,8 @@
 
 #include "Config/NetworkMonitor.hpp"
 
+namespace network_monitor_tests {
+
 using Reachability = QNetworkInformation::Reachability;
 using Medium = QNetworkInformation::TransportMedium;
 
@@ -52,3 +54,5 @@ TEST(NetworkMonitor, StartedMonitorFollowsThePlatformOrCountsAsConnected) {
     }
     EXPECT_EQ(&NetworkMonitor::shared(), &NetworkMonitor::shared());
 }
+
+}  // namespace network_monitor_tests

@@ -5,6 +5,7 @@
 #include "Config/Network.hpp"
 #include "Foundation/URL.hpp"
 
+namespace network_tests {
 namespace {
 
 // The network clients' check on a QUrl and the records' check on their own URL are one rule:
@@ -32,3 +33,4 @@ TEST(Network, SafeServiceUrlsFollowTheOneRule) {
 }
 
 }  // namespace
+}  // namespace network_tests

@@ -11,6 +11,7 @@
 #include "Config/PreferenceFileStore.hpp"
 #include "support/ConsoleCapture.hpp"
 
+namespace preference_file_store_tests {
 namespace {
 
 class PreferenceFiles : public ::testing::Test {
@@ -170,3 +171,4 @@ TEST_F(PreferenceFiles, TheApplicationsStoreLivesInItsDataFolder) {
     EXPECT_EQ(*url,
               QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("lessonPreferences"));
 }
+}  // namespace preference_file_store_tests

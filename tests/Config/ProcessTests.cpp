@@ -6,6 +6,7 @@
 
 #include "Config/Process.hpp"
 
+namespace process_tests {
 namespace {
 std::filesystem::path touch(const QTemporaryDir& dir, const char* name) {
     std::filesystem::path path = std::filesystem::path(dir.path().toStdString()) / name;
@@ -107,3 +108,4 @@ TEST(Process, EnvIsProdAndRuntimeIsWritable) {
     Process::setRuntime(decided);
     EXPECT_EQ(Process::runtime(), decided);
 }
+}  // namespace process_tests

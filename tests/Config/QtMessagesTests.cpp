@@ -6,6 +6,7 @@
 #include "Foundation/Console.hpp"
 #include "support/ConsoleCapture.hpp"
 
+namespace qt_messages_tests {
 namespace {
 
 Q_LOGGING_CATEGORY(lcTest, "tavlio.test")
@@ -23,3 +24,4 @@ TEST(QtMessagesTest, QtsOwnLinesPassThroughTheConsoleWithSecretsMasked) {
 }
 
 }  // namespace
+}  // namespace qt_messages_tests

@@ -6,6 +6,7 @@
 #include "Config/Constants.hpp"
 #include "Config/ServiceScope.hpp"
 
+namespace service_scope_tests {
 namespace {
 
 TEST(ServiceScope, TheSuffixNamesTheServersOrigin) {
@@ -64,3 +65,4 @@ TEST(ServiceScope, EnteringAServersScopeMovesFoldersAndKeychainItem) {
 }
 
 }  // namespace
+}  // namespace service_scope_tests

@@ -4,6 +4,8 @@
 
 #include "Config/UserDefaultsKey.hpp"
 
+namespace user_defaults_key_tests {
+
 TEST(UserDefaultsKey, CatalogueHas53KeysInOrder) {
     const auto& keys = allUserDefaultsKeys();
     ASSERT_EQ(keys.size(), 53u);
@@ -40,3 +42,5 @@ TEST(UserDefaultsKey, RawValuesRoundTripExactly) {
         EXPECT_EQ(userDefaultsKeyFromRawValue(c.raw), c.expected);
     }
 }
+
+}  // namespace user_defaults_key_tests

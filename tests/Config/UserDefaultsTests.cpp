@@ -13,6 +13,7 @@
 #include "Config/UserDefaults.hpp"
 #include "support/ConsoleCapture.hpp"
 
+namespace user_defaults_tests {
 namespace {
 
 using Value = UserDefaults::Value;
@@ -276,3 +277,4 @@ TEST(UserDefaultsStandard, EraseAllRemovesEveryKey) {
     EXPECT_FALSE(std::filesystem::exists(store.filePath()));
     EXPECT_FALSE(UserDefaults(store.filePath()).contains("macDeviceId"));
 }
+}  // namespace user_defaults_tests

@@ -2,6 +2,7 @@
 
 #include "Config/VPNDetector.hpp"
 
+namespace vpn_detector_tests {
 namespace {
 constexpr unsigned kUpRunning = 0x1 | 0x40;
 }
@@ -87,3 +88,4 @@ TEST(VPNDetector, SystemInterfacesAreListed) {
     EXPECT_EQ(VPNDetector::hasActiveTunnelInterface(), VPNDetector::hasActiveTunnelInterface(*interfaces));
     EXPECT_EQ(VPNDetector::isVPNActive(), VPNDetector::hasActiveTunnelInterface(*interfaces));
 }
+}  // namespace vpn_detector_tests

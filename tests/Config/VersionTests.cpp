@@ -3,6 +3,8 @@
 #include "Config/BuildInfo.hpp"
 #include "Config/Version.hpp"
 
+namespace version_tests {
+
 TEST(Version, IsNewer) {
     const struct {
         const char* tested;
@@ -59,3 +61,5 @@ TEST(Version, ErrorCases) {
     EXPECT_FALSE(info == response);
     EXPECT_TRUE(info == VersionError(VersionError::Kind::invalidBundleInfo));
 }
+
+}  // namespace version_tests

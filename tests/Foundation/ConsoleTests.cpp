@@ -3,6 +3,7 @@
 #include "Foundation/Console.hpp"
 #include "support/ConsoleCapture.hpp"
 
+namespace console_tests {
 namespace {
 
 class ConsoleSecrets : public ::testing::Test {
@@ -52,3 +53,4 @@ TEST_F(ConsoleSecrets, ShortSecretsAndForgottenSlotsAreNotMasked) {
 }
 
 }  // namespace
+}  // namespace console_tests

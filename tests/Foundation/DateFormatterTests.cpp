@@ -2,6 +2,7 @@
 
 #include "Foundation/DateFormatter.hpp"
 
+namespace date_formatter_tests {
 namespace {
 
 TEST(DateFormatter, PatternsTemplatesAndTimeStylesInALocaleAndZone) {
@@ -28,3 +29,4 @@ TEST(DateFormatter, ParsingReadsTheWholeTextStrictly) {
 }
 
 }  // namespace
+}  // namespace date_formatter_tests

@@ -3,6 +3,7 @@
 #include "Foundation/DateHelpers.hpp"
 #include "Foundation/Locale.hpp"
 
+namespace date_helpers_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -124,3 +125,4 @@ TEST_F(DateHelpersTest, DurationTexts) {
 }
 
 }  // namespace
+}  // namespace date_helpers_tests

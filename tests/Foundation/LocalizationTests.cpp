@@ -3,6 +3,7 @@
 #include "Foundation/Locale.hpp"
 #include "Foundation/Localization.hpp"
 
+namespace localization_tests {
 namespace {
 
 TEST(Localization, FormatFillsPlaceholdersInOrderOrByPosition) {
@@ -56,3 +57,4 @@ TEST(Locale, DefaultsToEnglishAndKeepsWhatTheShellSets) {
 }
 
 }  // namespace
+}  // namespace localization_tests

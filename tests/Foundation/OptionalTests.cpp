@@ -8,6 +8,7 @@
 #include "Foundation/Optional.hpp"
 #include "Foundation/OptionalBox.hpp"
 
+namespace optional_tests {
 namespace {
 
 std::string serverUrl(std::optional<std::string> text, int* line) {
@@ -120,3 +121,4 @@ TEST(OptionalBox, EqualityAndAccessAsAnOptional) {
 }
 
 }  // namespace
+}  // namespace optional_tests

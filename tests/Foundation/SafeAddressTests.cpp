@@ -4,6 +4,7 @@
 
 #include "Foundation/SafeAddress.hpp"
 
+namespace safe_address_tests {
 namespace {
 
 TEST(SafeAddress, LoopbackHosts) {
@@ -82,3 +83,4 @@ TEST(SafeAddress, ARedirectNeverLeavesHttpsForPlainHttp) {
 }
 
 }  // namespace
+}  // namespace safe_address_tests

@@ -5,6 +5,7 @@
 
 #include "Foundation/Text.hpp"
 
+namespace text_tests {
 namespace {
 
 struct BoolCase {
@@ -304,3 +305,4 @@ TEST(TextCapitalizedWords, SnakeCaseBecomesBlankSeparatedWords) {
     EXPECT_EQ(Text::capitalizedWordsOfSnakeCase("_lead"), " Lead");
     EXPECT_EQ(Text::capitalizedWordsOfSnakeCase(""), "");
 }
+}  // namespace text_tests

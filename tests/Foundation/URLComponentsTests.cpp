@@ -2,6 +2,7 @@
 
 #include "Foundation/URLComponents.hpp"
 
+namespace url_components_tests {
 namespace {
 
 TEST(URLComponentsTest, DecodedPathComponentsAndQueryItems) {
@@ -37,3 +38,4 @@ TEST(URLComponentsTest, DecodedPathComponentsAndQueryItems) {
 }
 
 }  // namespace
+}  // namespace url_components_tests

@@ -5,6 +5,7 @@
 
 #include "Foundation/URL.hpp"
 
+namespace url_tests {
 namespace {
 
 struct ParseCase {
@@ -160,3 +161,4 @@ TEST(URL, AnAddressSentAsOptionalText) {
     EXPECT_FALSE(parseURL(std::string(" https://a.example/b")));
     EXPECT_EQ(parseURL(std::string("https://a.example/b"))->absoluteString(), "https://a.example/b");
 }
+}  // namespace url_tests

@@ -12,6 +12,8 @@
 #include "support/WaitUntil.hpp"
 #include "service/ServiceDouble.hpp"
 
+namespace crash_reporter_tests {
+
 using testing_support::settle;
 using testing_support::waitUntil;
 
@@ -337,3 +339,5 @@ TEST_F(CrashReporterTest, StartInstallsTheSharedClient) {
 }
 
 }  // namespace
+
+}  // namespace crash_reporter_tests

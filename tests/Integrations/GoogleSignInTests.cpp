@@ -15,6 +15,8 @@
 #include "support/ConsoleCapture.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace google_sign_in_tests {
+
 using testing_support::await;
 using testing_support::waitUntil;
 
@@ -179,3 +181,5 @@ TEST_F(GoogleSignInTest, NoCodeOrTokenReachesTheConsole) {
 }
 
 }  // namespace
+
+}  // namespace google_sign_in_tests

@@ -8,6 +8,8 @@
 #include "support/WaitUntil.hpp"
 #include "service/ServiceDouble.hpp"
 
+namespace product_analytics_tests {
+
 using testing_support::jsonBody;
 using testing_support::settle;
 using testing_support::waitUntil;
@@ -388,3 +390,5 @@ TEST_F(ProductAnalyticsTest, ABatchTheServiceRefusesIsDroppedNotRetriedForever) 
 }
 
 }  // namespace
+
+}  // namespace product_analytics_tests

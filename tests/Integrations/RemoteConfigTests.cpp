@@ -9,6 +9,8 @@
 #include "support/WaitUntil.hpp"
 #include "service/ServiceDouble.hpp"
 
+namespace remote_config_tests {
+
 using testing_support::settle;
 using testing_support::waitUntil;
 
@@ -181,3 +183,5 @@ TEST_F(RemoteConfigTest, WithoutEndpointFetchFailsQuietlyAndSendsNothing) {
 }
 
 }  // namespace
+
+}  // namespace remote_config_tests

@@ -7,6 +7,8 @@
 #include "Integrations/SecretStore.hpp"
 #include "support/Await.hpp"
 
+namespace secret_store_tests {
+
 using testing_support::await;
 
 namespace {
@@ -74,3 +76,5 @@ TEST(KeychainSecretStoreTest, KeepsSecretsInTheSecretService) {
 }
 
 }  // namespace
+
+}  // namespace secret_store_tests

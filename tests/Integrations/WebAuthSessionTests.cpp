@@ -13,6 +13,8 @@
 #include "support/ConsoleCapture.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace web_auth_session_tests {
+
 using testing_support::settle;
 using testing_support::waitUntil;
 
@@ -280,3 +282,5 @@ TEST_F(SingleInstanceTest, TheSocketLivesInAPrivateRuntimeFolder) {
 }
 
 }  // namespace
+
+}  // namespace web_auth_session_tests

@@ -29,6 +29,7 @@
 #include "support/SoundServer.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace main_road_test {
 namespace {
 
 struct Options {
@@ -302,8 +303,10 @@ TEST(MainRoadTest, APersonWalksTheMainRoadInTheBuiltProgram) {
 }
 
 }  // namespace
+}  // namespace main_road_test
 
 int main(int argc, char** argv) {
+    auto& options = main_road_test::options;
     QCoreApplication application(argc, argv);
     // Line by line, so this test's lines and the program's (forwarded) stay in order.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

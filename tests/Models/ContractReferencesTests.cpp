@@ -8,6 +8,7 @@
 #include "Codec/Codec.hpp"
 #include "support/Decoding.hpp"
 
+namespace contract_references_tests {
 namespace {
 
 using testing_support::ContractFixtures;
@@ -169,3 +170,4 @@ TEST(ContractReferences, EveryFixtureReadsAsJSON) {
 }
 
 }  // namespace
+}  // namespace contract_references_tests

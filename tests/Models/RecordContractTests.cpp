@@ -4,6 +4,7 @@
 #include "Models/RecordCodings.hpp"
 #include "support/RecordContract.hpp"
 
+namespace record_contract_tests {
 namespace {
 const bool modelRecordContractsRegistered = [] {
 #define TAVLIO_RECORD(T) testing_support::registerRecordContract(testing_support::erasedCoding<T>(#T));
@@ -12,3 +13,4 @@ const bool modelRecordContractsRegistered = [] {
     return true;
 }();
 }  // namespace
+}  // namespace record_contract_tests

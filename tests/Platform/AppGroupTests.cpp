@@ -14,6 +14,7 @@
 #include "support/Await.hpp"
 #include "support/ConsoleCapture.hpp"
 
+namespace app_group_tests {
 namespace {
 
 template <class T>
@@ -306,3 +307,4 @@ TEST(AppGroupIdentifiers, GroupNamesAndTheDayFormatter) {
 }
 
 }  // namespace
+}  // namespace app_group_tests

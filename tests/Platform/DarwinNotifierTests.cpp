@@ -10,6 +10,7 @@
 
 #include "Platform/DarwinNotifier.hpp"
 
+namespace darwin_notifier_tests {
 namespace {
 
 void runQueuedJobs() { QCoreApplication::sendPostedEvents(); }
@@ -141,3 +142,4 @@ TEST_F(DarwinNotifierBusTest, HearsASignalSentByAnotherProgram) {
 }
 
 }  // namespace
+}  // namespace darwin_notifier_tests

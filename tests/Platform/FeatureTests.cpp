@@ -5,6 +5,7 @@
 #include "Codec/Codec.hpp"
 #include "Platform/Feature.hpp"
 
+namespace feature_tests {
 namespace {
 
 TEST(FeatureTest, BuiltFromADictionaryWithTheThreeKeys) {
@@ -70,3 +71,4 @@ TEST(FeatureTest, EqualFeaturesHashAlike) {
 }
 
 }  // namespace
+}  // namespace feature_tests

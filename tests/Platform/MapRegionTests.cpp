@@ -4,6 +4,7 @@
 
 #include "Platform/MapRegion.hpp"
 
+namespace map_region_tests {
 namespace {
 
 constexpr double kDegreesTolerance = 1e-9;
@@ -54,3 +55,4 @@ TEST(MapRegionTest, RegionAroundACentreWidensWithLatitude) {
 }
 
 }  // namespace
+}  // namespace map_region_tests

@@ -2,6 +2,7 @@
 
 #include "Platform/Notifications.hpp"
 
+namespace notifications_tests {
 namespace {
 
 TEST(NotificationNameTest, EachConstantIsItsOwnNameAndStable) {
@@ -71,3 +72,4 @@ TEST(NotificationCenterTest, AnObserverOfOneSenderIgnoresOthersAndMayRemoveItsel
 }
 
 }  // namespace
+}  // namespace notifications_tests

@@ -4,6 +4,7 @@
 #include "Foundation/URL.hpp"
 #include "Platform/RemoteNotificationData.hpp"
 
+namespace remote_notification_data_tests {
 namespace {
 
 using Type = RemoteNotificationType;
@@ -114,3 +115,4 @@ TEST(RemoteNotificationDataTest, EncodesTypeAndPresentFieldsOnly) {
 }
 
 }  // namespace
+}  // namespace remote_notification_data_tests

@@ -2,6 +2,7 @@
 
 #include "Platform/SharedContent.hpp"
 
+namespace shared_content_tests {
 namespace {
 
 using Kind = SharedContentType;
@@ -116,3 +117,4 @@ TEST(SharedContentTest, EqualWhenTheSameCaseAndPayload) {
 }
 
 }  // namespace
+}  // namespace shared_content_tests

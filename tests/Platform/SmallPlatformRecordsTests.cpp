@@ -10,6 +10,7 @@
 #include "Platform/Device.hpp"
 #include "Platform/Navigation.hpp"
 
+namespace small_platform_records_tests {
 namespace {
 
 TEST(CharacteristicTest, CasesUUIDsAndTheirMutableCharacteristic) {
@@ -119,3 +120,4 @@ TEST(CourseBootstrapCacheTest, HoldsTheCourseItWasMadeWith) {
 }
 
 }  // namespace
+}  // namespace small_platform_records_tests

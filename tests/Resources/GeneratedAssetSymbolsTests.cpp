@@ -7,6 +7,7 @@
 
 #include "Resources/GeneratedAssetSymbols.hpp"
 
+namespace generated_asset_symbols_tests {
 namespace {
 
 std::vector<QString> imageNames() {
@@ -117,3 +118,4 @@ TEST(AssetAccessors, VerifiedAndOptionalConstructors) {
 }
 
 }  // namespace
+}  // namespace generated_asset_symbols_tests

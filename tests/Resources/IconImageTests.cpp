@@ -4,6 +4,7 @@
 
 #include "Resources/IconImage.hpp"
 
+namespace icon_image_tests {
 namespace {
 
 TEST(PhosphorIcon, ParsesExactlyItsRawValues) {
@@ -111,3 +112,4 @@ TEST(Recolored, PaintsOnlyDrawnPixels) {
 }
 
 }  // namespace
+}  // namespace icon_image_tests

@@ -7,6 +7,7 @@
 #include "Resources/GeneratedStringSymbols_LiveActivity.hpp"
 #include "Resources/GeneratedStringSymbols_Localizable.hpp"
 
+namespace localized_string_resource_tests {
 namespace {
 
 using Resource = LocalizedStringResource;
@@ -98,3 +99,4 @@ TEST(LocalizedStrings, ResourcesCarryTheCurrentLocaleAndCompareEqual) {
 }
 
 }  // namespace
+}  // namespace localized_string_resource_tests

@@ -10,6 +10,8 @@
 #include "Services/SignInWorld.hpp"
 #include "support/Await.hpp"
 
+namespace auth_service_tests {
+
 using testing_support::await;
 using testing_support::settle;
 using testing_support::waitUntil;
@@ -436,3 +438,5 @@ TEST(AuthServiceTest, ImpersonationTokensGoToTheSecretStoreNotAFile) {
 }
 
 }  // namespace
+
+}  // namespace auth_service_tests

@@ -16,6 +16,8 @@
 #include "support/ConsoleCapture.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace identity_auth_tests {
+
 using testing_support::await;
 using testing_support::settle;
 using testing_support::waitUntil;
@@ -494,3 +496,5 @@ TEST(IdentityErrorTest, TheServicesErrorNamesMapToOurCodes) {
 }
 
 }  // namespace
+
+}  // namespace identity_auth_tests

@@ -9,6 +9,8 @@
 #include "Services/SignInWorld.hpp"
 #include "support/Await.hpp"
 
+namespace sign_in_flow_tests {
+
 using testing_support::await;
 using testing_support::settle;
 using testing_support::waitUntil;
@@ -604,3 +606,5 @@ TEST(SignInFlowTest, AnOpenerFailureIsNewsOnlyForThePageTheSignInWaitsOn) {
 }
 
 }  // namespace
+
+}  // namespace sign_in_flow_tests

@@ -8,6 +8,8 @@
 #include "Services/AuthService/SystemBrowser.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace system_browser_tests {
+
 using testing_support::settle;
 using testing_support::waitUntil;
 
@@ -68,3 +70,5 @@ TEST(SystemBrowserTest, ReportsWhatTheOpenerMadeOfThePage) {
 }
 
 }  // namespace
+
+}  // namespace system_browser_tests

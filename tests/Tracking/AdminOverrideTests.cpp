@@ -3,6 +3,7 @@
 #include "Tracking/AdminOverride.hpp"
 #include "Tracking/ProdTracker.hpp"
 
+namespace admin_override_tests {
 namespace {
 
 // Stands in for the authentication service until it exists.
@@ -26,3 +27,4 @@ TEST(AdminOverrideTest, TheTokenIsReadFromTheInstalledSourceOnEveryCall) {
 }
 
 }  // namespace
+}  // namespace admin_override_tests

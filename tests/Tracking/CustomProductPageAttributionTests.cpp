@@ -4,6 +4,7 @@
 #include "Tracking/CustomProductPageAttribution.hpp"
 #include "Tracking/RecordingTracker.hpp"
 
+namespace custom_product_page_attribution_tests {
 namespace {
 
 constexpr const char* kOrvek = "5b1e7c42-9a3d-4f68-b2e0-7d4c19a8f305";
@@ -83,3 +84,4 @@ TEST(CustomProductPageAttributionTest, FirstTouchLooksOnlyAtTheStoredSlug) {
 }
 
 }  // namespace
+}  // namespace custom_product_page_attribution_tests

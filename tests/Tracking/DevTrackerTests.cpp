@@ -5,6 +5,7 @@
 #include "Tracking/DevTracker.hpp"
 #include "Tracking/RecordingTracker.hpp"
 
+namespace dev_tracker_tests {
 namespace {
 
 TEST(DevTrackerTest, EachCallPrintsItsNameAndSendsNothing) {
@@ -79,3 +80,4 @@ TEST(TrackTest, APreviewLaunchKeepsTheDevelopmentTrackerAndSetsUpNoClient) {
 }
 
 }  // namespace
+}  // namespace dev_tracker_tests

@@ -11,6 +11,8 @@
 #include "Tracking/RecordingTracker.hpp"
 #include "service/ServiceDouble.hpp"
 
+namespace prod_tracker_tests {
+
 using testing_support::jsonBody;
 using testing_support::waitUntil;
 
@@ -414,3 +416,5 @@ TEST_F(ProdTrackerTest, UseProductionTrackerReplacesTheDevelopmentTracker) {
 }
 
 }  // namespace
+
+}  // namespace prod_tracker_tests

@@ -9,6 +9,8 @@
 #include "Tracking/RemoteConfigKeys.hpp"
 #include "service/ServiceDouble.hpp"
 
+namespace remote_config_keys_tests {
+
 using testing_support::settle;
 using testing_support::waitUntil;
 
@@ -170,3 +172,5 @@ TEST_F(RemoteConfigKeysTest, EachStartUpGivesTheClientNewSettings) {
 }
 
 }  // namespace
+
+}  // namespace remote_config_keys_tests

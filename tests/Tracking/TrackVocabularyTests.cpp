@@ -2,6 +2,7 @@
 
 #include "Tracking/Track.hpp"
 
+namespace track_vocabulary_tests {
 namespace {
 
 using codec::enumFromRawValue;
@@ -40,3 +41,4 @@ TEST(TrackVocabularyTest, InviteCountsRunFromOneToFive) {
 }
 
 }  // namespace
+}  // namespace track_vocabulary_tests

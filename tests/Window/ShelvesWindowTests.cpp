@@ -19,6 +19,8 @@
 #include "service/TestBrowser.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace shelves_window_tests {
+
 using State = MacSessionStore::SessionState;
 using testing_support::settle;
 using testing_support::waitUntil;
@@ -156,3 +158,5 @@ TEST_F(ShelvesWindowTest, InANewWindowTheFirstTabRingsASignInButton) {
 }
 
 }  // namespace
+
+}  // namespace shelves_window_tests

@@ -27,6 +27,8 @@
 #include "service/TestBrowser.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace sign_in_window_tests {
+
 using State = MacSessionStore::SessionState;
 using testing_support::waitUntil;
 
@@ -263,3 +265,5 @@ TEST(SignInWindowTest, ReturnPressesTheFocusedButtonAndEscapeCancelsTheSignIn) {
 }
 
 }  // namespace
+
+}  // namespace sign_in_window_tests

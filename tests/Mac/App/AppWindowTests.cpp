@@ -14,6 +14,7 @@
 #include "Mac/Ui/Colors.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace app_window_tests {
 namespace {
 
 class AppWindowTest : public ::testing::Test {
@@ -223,3 +224,4 @@ TEST_F(AppWindowTest, TheUpdaterTellsItsOutcomeInADialog) {
 }
 
 }  // namespace
+}  // namespace app_window_tests

@@ -4,6 +4,7 @@
 
 #include "Mac/App/TavlioMacApp.hpp"
 
+namespace interface_language_tests {
 namespace {
 
 // The app has English texts only: whatever the desktop prefers, the interface (and the dates and
@@ -31,3 +32,4 @@ TEST(InterfaceLanguageTest, OnlyALanguageWithTextsIsSelected) {
 }
 
 }  // namespace
+}  // namespace interface_language_tests

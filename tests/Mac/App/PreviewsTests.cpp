@@ -9,6 +9,8 @@
 #include "Mac/Ui/Colors.hpp"
 #include "support/QmlWindow.hpp"
 
+namespace previews_tests {
+
 using testing_support::waitUntil;
 
 namespace {
@@ -188,3 +190,5 @@ TEST(PreviewRefusal, OpensOnlyANamedPreviewUnderThePreviewsRuntime) {
 }
 
 }  // namespace
+
+}  // namespace previews_tests

@@ -20,6 +20,8 @@
 #include "support/Await.hpp"
 #include "support/QmlWindow.hpp"
 
+namespace root_view_tests {
+
 using State = MacSessionStore::SessionState;
 using testing_support::await;
 using testing_support::waitUntil;
@@ -607,3 +609,5 @@ TEST_F(RootViewTest, SignOutInTheAccountMenuReturnsToTheSignInScreen) {
 }
 
 }  // namespace
+
+}  // namespace root_view_tests

@@ -13,6 +13,7 @@
 #include "support/Await.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace updater_tests {
 namespace {
 
 using testing_support::await;
@@ -201,5 +202,6 @@ TEST(AppCommandsTest, CheckForUpdatesRaisesItsEventEveryTime) {
 }
 
 }  // namespace
+}  // namespace updater_tests
 
 #include "UpdaterTests.moc"

@@ -3,6 +3,7 @@
 #include "Config/UserDefaults.hpp"
 #include "Mac/App/WindowFrame.hpp"
 
+namespace window_frame_tests {
 namespace {
 
 const QSize kWindowMinimum(900, 640);
@@ -61,3 +62,4 @@ TEST(WindowFrame, ReadsBackWhatItSavedAndNothingMalformed) {
 }
 
 }  // namespace
+}  // namespace window_frame_tests

@@ -19,6 +19,8 @@
 #include "support/QmlWindow.hpp"
 #include "support/SoundServer.hpp"
 
+namespace completions_sheet_tests {
+
 using testing_support::waitUntil;
 
 namespace {
@@ -219,3 +221,5 @@ TEST_F(CompletionsSheetTest, AnEmptyLessonShowsItsTitleAndCountOnly) {
 }
 
 }  // namespace
+
+}  // namespace completions_sheet_tests

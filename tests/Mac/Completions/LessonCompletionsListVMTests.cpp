@@ -19,6 +19,8 @@
 #include "support/SoundServer.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace lesson_completions_list_vm_tests {
+
 using testing_support::waitUntil;
 
 namespace {
@@ -292,3 +294,5 @@ TEST_F(LessonCompletionsListVMTest, ClosingStopsPlaybackAndAbandonsDownloads) {
 }
 
 }  // namespace
+
+}  // namespace lesson_completions_list_vm_tests

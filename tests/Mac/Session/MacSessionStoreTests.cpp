@@ -18,6 +18,8 @@
 #include "support/Await.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace mac_session_store_tests {
+
 using testing_support::await;
 using testing_support::settle;
 using testing_support::waitUntil;
@@ -291,3 +293,5 @@ TEST(MacSessionStoreTest, QmlReadsEveryStateByItsKey) {
 }
 
 }  // namespace
+
+}  // namespace mac_session_store_tests

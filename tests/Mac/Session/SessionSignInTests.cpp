@@ -6,6 +6,8 @@
 #include "Services/SignInWorld.hpp"
 #include "support/Await.hpp"
 
+namespace session_sign_in_tests {
+
 using State = MacSessionStore::SessionState;
 using testing_support::await;
 using testing_support::waitUntil;
@@ -252,3 +254,5 @@ TEST(SessionSignInTest, ACancelInTheBrowserEndsTheAttemptAsCancelled) {
 }
 
 }  // namespace
+
+}  // namespace session_sign_in_tests

@@ -9,7 +9,7 @@ using API::Lessons::FeedShelves;
 using API::Lessons::LessonsFeedResponse;
 
 // The feed's rules as plain values: no event loop, no defaults, no service.
-namespace feed_rules {
+namespace feed_tests {
 namespace {
 
 struct L {
@@ -466,4 +466,4 @@ TEST(FeedRules, GroupsAndLocalChanges) {
 }
 
 }  // namespace
-}  // namespace feed_rules
+}  // namespace feed_tests

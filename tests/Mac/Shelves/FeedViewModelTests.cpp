@@ -21,6 +21,8 @@
 #include "support/ConsoleCapture.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace feed_view_model_tests {
+
 using API::Lessons::FeedFilterDefinition;
 using API::Lessons::FeedShelves;
 using API::Lessons::LessonsFeedResponse;
@@ -1038,3 +1040,5 @@ TEST(ShelfModelTest, TheCountTextIsOneTextThatNamesTheCount) {
 }
 
 }  // namespace
+
+}  // namespace feed_view_model_tests

@@ -19,6 +19,8 @@
 #include "service/ServiceDouble.hpp"
 #include "support/QmlWindow.hpp"
 
+namespace shelves_screen_tests {
+
 using testing_support::waitUntil;
 
 namespace {
@@ -649,3 +651,5 @@ TEST_F(ShelvesScreenTest, ControlsThatActShowItUnderThePointer) {
 }
 
 }  // namespace
+
+}  // namespace shelves_screen_tests

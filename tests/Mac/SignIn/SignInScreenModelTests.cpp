@@ -10,6 +10,7 @@
 #include "Mac/SignIn/SignInScreenModel.hpp"
 #include "Mac/Ui/Colors.hpp"
 
+namespace sign_in_screen_model_tests {
 namespace {
 
 struct ModelCase {
@@ -160,3 +161,4 @@ TEST(QrCodeTest, TheSignInCodeIsBuiltOnceAndLeadsToTheAppPage) {
 }
 
 }  // namespace
+}  // namespace sign_in_screen_model_tests

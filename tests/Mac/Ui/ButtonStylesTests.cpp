@@ -11,6 +11,7 @@
 #include "Mac/Ui/Haptics.hpp"
 #include "support/QmlWindow.hpp"
 
+namespace button_styles_tests {
 namespace {
 
 TEST(ButtonStyles, LabelOpacityWhilePressed) {
@@ -107,3 +108,4 @@ TEST_F(ButtonWindowTest, ADragTakesThePressAwayFromAScrollCancelButton) {
 }
 
 }  // namespace
+}  // namespace button_styles_tests

@@ -4,6 +4,7 @@
 
 #include "Mac/Ui/Colors.hpp"
 
+namespace colors_tests {
 namespace {
 
 struct Rgba {
@@ -130,3 +131,4 @@ TEST(Palette, ApplyingItToWhatHasNoPaletteLeavesItAlone) {
 }
 
 }  // namespace
+}  // namespace colors_tests

@@ -6,6 +6,7 @@
 
 #include "Mac/Ui/Fonts.hpp"
 
+namespace fonts_tests {
 namespace {
 
 TEST(FontFamilies, RawValuesAreTheFontNames) {
@@ -59,3 +60,4 @@ TEST(FontFamilies, ThePrimaryFamilyIsFreeOrFallsBack) {
 }
 
 }  // namespace
+}  // namespace fonts_tests

@@ -8,6 +8,7 @@
 
 #include "support/QmlWindow.hpp"
 
+namespace helpers_tests {
 namespace {
 
 class HelpersTest : public ::testing::Test, protected testing_support::QmlWindow {
@@ -55,3 +56,4 @@ TEST_F(HelpersTest, AbsorbedDragsStartAfterTenPoints) {
 }
 
 }  // namespace
+}  // namespace helpers_tests

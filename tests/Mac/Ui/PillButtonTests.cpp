@@ -7,6 +7,7 @@
 
 #include "support/QmlWindow.hpp"
 
+namespace pill_button_tests {
 namespace {
 
 // Three pills on a black ground: one with its text, one disabled with an item of its own, and
@@ -82,3 +83,4 @@ TEST_F(PillButtonTest, ADisabledPillIgnoresPresses) {
 }
 
 }  // namespace
+}  // namespace pill_button_tests

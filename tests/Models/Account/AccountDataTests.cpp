@@ -6,6 +6,7 @@
 #include "Models/Account/AppFlowState.hpp"
 #include "support/RecordTests.hpp"
 
+namespace account_data_tests {
 namespace {
 
 JSONValue array(JSONValue element) { return JSONValue(JSONValue::Array{std::move(element)}); }
@@ -238,3 +239,4 @@ TEST(AppFlowState, EqualityFollowsTheCaseAlone) {
     EXPECT_TRUE(AppFlowState::onboarding(catalogue).onboardingCatalogue().has_value());
     EXPECT_FALSE(AppFlowState::auth().accountData().has_value());
 }
+}  // namespace account_data_tests

@@ -4,6 +4,8 @@
 #include "Models/Community/ActiveLearners.hpp"
 #include "support/RecordTests.hpp"
 
+namespace active_learners_tests {
+
 TEST(ActiveLearnersResponse, Contract) {
     const auto page =
         codec::decode<ActiveLearnersResponse>(testing_support::fixture("contracts/ActiveLearnersResponse.json"));
@@ -38,3 +40,5 @@ TEST(ActiveLearnersResponse, Failures) {
          })
         expectDecodeFailure<ActiveLearnersResponse>(failure);
 }
+
+}  // namespace active_learners_tests

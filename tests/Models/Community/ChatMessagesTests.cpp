@@ -8,6 +8,7 @@
 #include "Models/Community/ChatMessages.hpp"
 #include "support/RecordTests.hpp"
 
+namespace chat_messages_tests {
 namespace {
 
 const char* kMinimal =
@@ -281,3 +282,4 @@ TEST(ChatMessage, PreviewSamples) {
     EXPECT_EQ(threaded.threadReplies->size(), 3u);
     for (const auto& sample : samples) EXPECT_EQ(sample, testing_support::roundTripped(sample));
 }
+}  // namespace chat_messages_tests

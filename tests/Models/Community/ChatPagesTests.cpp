@@ -4,6 +4,8 @@
 #include "Models/Community/ChatPages.hpp"
 #include "support/RecordTests.hpp"
 
+namespace chat_pages_tests {
+
 TEST(ChatPages, EmptyListsAndAbsentCursors) {
     const auto page = codec::decode<PaginatedChatMessages>(R"({"messages":[],"has_more":false})");
     EXPECT_TRUE(page.messages.empty());
@@ -37,3 +39,5 @@ TEST(ChatPages, Failures) {
     expectDecodeFailure<ChatMediaUploadUrls>(
         {"only one address", edited(urls, {"download_url"}, std::nullopt), "keyNotFound", "downloadUrl"});
 }
+
+}  // namespace chat_pages_tests

@@ -4,6 +4,8 @@
 #include "Models/Community/ChatRequests.hpp"
 #include "support/RecordTests.hpp"
 
+namespace chat_requests_tests {
+
 TEST(ChatRequests, Answers) {
     const JSONValue byLesson = fixtureValue("contracts/MessagesByLessonResponse.json");
     for (const auto& failure : std::vector<DecodeFailure>{
@@ -53,3 +55,5 @@ TEST(ChatRequests, Bodies) {
         EXPECT_EQ(codec::parseJSON(c.encoded), codec::parseJSON(c.expected)) << c.encoded;
     }
 }
+
+}  // namespace chat_requests_tests

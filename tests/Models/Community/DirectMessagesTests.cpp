@@ -4,6 +4,8 @@
 #include "Models/Community/DirectMessages.hpp"
 #include "support/RecordTests.hpp"
 
+namespace direct_messages_tests {
+
 TEST(DirectMessages, ThreadSummaries) {
     const JSONValue full = fixtureValue("community/dm_thread_summary_full.json");
     EXPECT_FALSE(codec::decode<DmThreadSummary>(edited(full, {"last_message"}, nullptr)).lastMessage);
@@ -54,3 +56,5 @@ TEST(DirectMessages, Bodies) {
         EXPECT_EQ(codec::parseJSON(c.encoded), codec::parseJSON(c.expected));
     }
 }
+
+}  // namespace direct_messages_tests

@@ -10,6 +10,7 @@
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
+namespace inner_circles_tests {
 namespace {
 
 InnerCircle circle() { return codec::decode<InnerCircle>(fixture("contracts/InnerCircle.json")); }
@@ -179,3 +180,4 @@ TEST(InnerCircles, EqualityAndHashing) {
     EXPECT_EQ((WaitlistStatus{true, false}), (WaitlistStatus{true, false}));
     EXPECT_NE((WaitlistStatus{true, false}), (WaitlistStatus{false, false}));
 }
+}  // namespace inner_circles_tests

@@ -7,6 +7,7 @@
 #include "Models/Community/MentionCandidates.hpp"
 #include "support/RecordTests.hpp"
 
+namespace mention_candidates_tests {
 namespace {
 
 ChatMessage from(std::optional<std::string> sender, std::string name = "Someone", std::string senderType = "user") {
@@ -106,3 +107,4 @@ TEST(MentionCandidate, EqualityAndIdentity) {
     const std::unordered_set<MentionCandidate> set{a, b, a};
     EXPECT_EQ(set.size(), 2u);
 }
+}  // namespace mention_candidates_tests

@@ -4,6 +4,8 @@
 #include "Models/Community/Pokes.hpp"
 #include "support/RecordTests.hpp"
 
+namespace pokes_tests {
+
 TEST(Pokes, Kinds) {
     expectEnumRoundTrips<PokeType>(
         {{PokeType::congratulate, "congratulate"}, {PokeType::encourage, "encourage"}, {PokeType::nudge, "nudge"}});
@@ -59,3 +61,5 @@ TEST(Pokes, EqualityAndPayload) {
     };
     for (const auto& c : cases) EXPECT_EQ(codec::parseJSON(codec::encode(c.payload)), codec::parseJSON(c.expected));
 }
+
+}  // namespace pokes_tests

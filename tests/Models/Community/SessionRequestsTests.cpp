@@ -4,6 +4,8 @@
 #include "Models/Community/SessionRequests.hpp"
 #include "support/RecordTests.hpp"
 
+namespace session_requests_tests {
+
 TEST(SessionRequests, CurrentSessions) {
     const auto none = codec::decode<CurrentLiveSessionsResponse>("{}");
     EXPECT_FALSE(none.liveSession || none.recentLiveSession);
@@ -38,3 +40,5 @@ TEST(SessionRequests, RoomAccessAndBodies) {
     };
     for (const auto& c : cases) EXPECT_EQ(codec::parseJSON(c.encoded), codec::parseJSON(c.expected)) << c.expected;
 }
+
+}  // namespace session_requests_tests

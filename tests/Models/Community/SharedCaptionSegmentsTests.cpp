@@ -4,6 +4,8 @@
 #include "Models/Community/SharedCaptionSegments.hpp"
 #include "support/RecordTests.hpp"
 
+namespace shared_caption_segments_tests {
+
 TEST(CaptionSegmentAttachment, DecodingEdges) {
     const JSONValue full = fixtureValue("contracts/CaptionSegmentAttachment.json");
     JSONValue bare = full;
@@ -83,3 +85,5 @@ TEST(CaptionSegmentAttachment, PreviewSamples) {
     EXPECT_FALSE(minimal.thumbnailUrl || minimal.tutorAnnotation);
     EXPECT_TRUE(minimal.videoURL());
 }
+
+}  // namespace shared_caption_segments_tests

@@ -6,6 +6,8 @@
 #include "Models/Community/VoiceRooms.hpp"
 #include "support/RecordTests.hpp"
 
+namespace voice_rooms_tests {
+
 TEST(VoiceRooms, RoomKinds) {
     const JSONValue full = fixtureValue("contracts/VoiceRoom.json");
     EXPECT_EQ(codec::decode<VoiceRoom>(edited(full, {"room_type"}, "one_on_one")).roomType,
@@ -37,3 +39,5 @@ TEST(VoiceRooms, TimesAndEquality) {
     EXPECT_EQ(set.size(), 2u);
     expectDecodeFailure<API::Voice::VoiceTokenResponse>({"no token", R"({"url":"wss://v"})", "keyNotFound", "token"});
 }
+
+}  // namespace voice_rooms_tests

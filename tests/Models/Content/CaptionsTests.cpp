@@ -7,6 +7,7 @@
 #include "Models/Content/Captions.hpp"
 #include "support/RecordTests.hpp"
 
+namespace captions_tests {
 namespace {
 
 TEST(CaptionSegment, DecodesEveryFieldOfAFullSegment) {
@@ -256,3 +257,4 @@ TEST(AlignmentModel, DecodesOnlyItsTwoNames) {
 }
 
 }  // namespace
+}  // namespace captions_tests

@@ -6,6 +6,7 @@
 #include "Models/Content/Categories.hpp"
 #include "support/RecordTests.hpp"
 
+namespace categories_tests {
 namespace {
 
 Category category(std::string name, std::string topic, std::optional<std::string> group) {
@@ -136,3 +137,4 @@ TEST(Categories, SampleTree) {
 }
 
 }  // namespace
+}  // namespace categories_tests

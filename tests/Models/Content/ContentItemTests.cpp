@@ -5,15 +5,16 @@
 #include "Models/Content/ContentItem.hpp"
 #include "support/RecordTests.hpp"
 
+namespace content_item_tests {
 namespace {
 
-constexpr const char* kMinItem = R"({"id":"c1","source_url":"https://example.com/v","source_type":"internal",
+constexpr const char* kMinimal = R"({"id":"c1","source_url":"https://example.com/v","source_type":"internal",
   "level":"beginner","language":"english","duration_seconds":60,"categories":[],"caption_segments":[],
   "user_interaction":{"is_favorited":false,"watch_progress_seconds":0,"did_finish":false}})";
 
-JSONValue minItem() { return codec::parseJSON(kMinItem); }
+JSONValue minimal() { return codec::parseJSON(kMinimal); }
 
-ContentItem item(std::string_view json = kMinItem) { return codec::decode<ContentItem>(json); }
+ContentItem item(std::string_view json = kMinimal) { return codec::decode<ContentItem>(json); }
 
 TEST(ContentItem, DecodesTheFullFixture) {
     auto content = codec::decode<ContentItem>(fixture("content/content_item_full.json"));
@@ -63,13 +64,13 @@ TEST(ContentItem, DefaultedMembers) {
         std::string thumbnail;
     };
     for (const Case& c :
-         std::vector<Case>{{"missing", kMinItem, true, true, ""},
-                           {"nullVideo", edited(minItem(), {"has_video"}, JSONValue()), true, true, ""},
-                           {"falseVideo", edited(minItem(), {"has_video"}, JSONValue(false)), false, true, ""},
-                           {"falseCaptions", edited(minItem(), {"has_captions"}, JSONValue(false)), true, false, ""},
-                           {"nullCaptions", edited(minItem(), {"has_captions"}, JSONValue()), true, true, ""},
-                           {"nullThumbnail", edited(minItem(), {"thumbnail_url"}, JSONValue()), true, true, ""},
-                           {"thumbnail", edited(minItem(), {"thumbnail_url"}, JSONValue("https://x/t.jpg")), true, true,
+         std::vector<Case>{{"missing", kMinimal, true, true, ""},
+                           {"nullVideo", edited(minimal(), {"has_video"}, JSONValue()), true, true, ""},
+                           {"falseVideo", edited(minimal(), {"has_video"}, JSONValue(false)), false, true, ""},
+                           {"falseCaptions", edited(minimal(), {"has_captions"}, JSONValue(false)), true, false, ""},
+                           {"nullCaptions", edited(minimal(), {"has_captions"}, JSONValue()), true, true, ""},
+                           {"nullThumbnail", edited(minimal(), {"thumbnail_url"}, JSONValue()), true, true, ""},
+                           {"thumbnail", edited(minimal(), {"thumbnail_url"}, JSONValue("https://x/t.jpg")), true, true,
                             "https://x/t.jpg"}}) {
         SCOPED_TRACE(c.name);
         auto content = item(c.json);
@@ -115,76 +116,76 @@ TEST_P(ContentItemDecodeFailure, StopsAtTheFirstFailingKey) { expectDecodeFailur
 INSTANTIATE_TEST_SUITE_P(
     Required, ContentItemDecodeFailure,
     testing::Values(
-        DecodeFailure{"idMissing", edited(minItem(), {"id"}, std::nullopt), "keyNotFound", "id"},
-        DecodeFailure{"idNull", edited(minItem(), {"id"}, JSONValue()), "valueNotFound", "id"},
-        DecodeFailure{"idNumber", edited(minItem(), {"id"}, JSONValue(3)), "typeMismatch", "id"},
-        DecodeFailure{"sourceUrlMissing", edited(minItem(), {"source_url"}, std::nullopt), "keyNotFound", "sourceUrl"},
-        DecodeFailure{"sourceUrlEmpty", edited(minItem(), {"source_url"}, JSONValue("")), "dataCorrupted", "sourceUrl",
+        DecodeFailure{"idMissing", edited(minimal(), {"id"}, std::nullopt), "keyNotFound", "id"},
+        DecodeFailure{"idNull", edited(minimal(), {"id"}, JSONValue()), "valueNotFound", "id"},
+        DecodeFailure{"idNumber", edited(minimal(), {"id"}, JSONValue(3)), "typeMismatch", "id"},
+        DecodeFailure{"sourceUrlMissing", edited(minimal(), {"source_url"}, std::nullopt), "keyNotFound", "sourceUrl"},
+        DecodeFailure{"sourceUrlEmpty", edited(minimal(), {"source_url"}, JSONValue("")), "dataCorrupted", "sourceUrl",
                       "Invalid URL string: "},
-        DecodeFailure{"sourceUrlBad", edited(minItem(), {"source_url"}, JSONValue("https://a b")), "dataCorrupted",
+        DecodeFailure{"sourceUrlBad", edited(minimal(), {"source_url"}, JSONValue("https://a b")), "dataCorrupted",
                       "sourceUrl", "Invalid URL string: https://a b"},
-        DecodeFailure{"sourceTypeUnknown", edited(minItem(), {"source_type"}, JSONValue("vimeo")), "dataCorrupted",
+        DecodeFailure{"sourceTypeUnknown", edited(minimal(), {"source_type"}, JSONValue("vimeo")), "dataCorrupted",
                       "sourceType", "vimeo"},
-        DecodeFailure{"sourceTypeMissing", edited(minItem(), {"source_type"}, std::nullopt), "keyNotFound",
+        DecodeFailure{"sourceTypeMissing", edited(minimal(), {"source_type"}, std::nullopt), "keyNotFound",
                       "sourceType"},
-        DecodeFailure{"hasVideoString", edited(minItem(), {"has_video"}, JSONValue("yes")), "typeMismatch", "hasVideo"},
-        DecodeFailure{"orientationUnknown", edited(minItem(), {"orientation"}, JSONValue("Vertical")), "dataCorrupted",
+        DecodeFailure{"hasVideoString", edited(minimal(), {"has_video"}, JSONValue("yes")), "typeMismatch", "hasVideo"},
+        DecodeFailure{"orientationUnknown", edited(minimal(), {"orientation"}, JSONValue("Vertical")), "dataCorrupted",
                       "orientation"},
-        DecodeFailure{"levelUnknown", edited(minItem(), {"level"}, JSONValue("expert")), "dataCorrupted", "level"},
-        DecodeFailure{"levelMissing", edited(minItem(), {"level"}, std::nullopt), "keyNotFound", "level"},
-        DecodeFailure{"languageNull", edited(minItem(), {"language"}, JSONValue()), "valueNotFound", "language"},
-        DecodeFailure{"languageNumber", edited(minItem(), {"language"}, JSONValue(1)), "typeMismatch", "language"},
-        DecodeFailure{"durationFraction", edited(minItem(), {"duration_seconds"}, JSONValue(60.5)), "dataCorrupted",
+        DecodeFailure{"levelUnknown", edited(minimal(), {"level"}, JSONValue("expert")), "dataCorrupted", "level"},
+        DecodeFailure{"levelMissing", edited(minimal(), {"level"}, std::nullopt), "keyNotFound", "level"},
+        DecodeFailure{"languageNull", edited(minimal(), {"language"}, JSONValue()), "valueNotFound", "language"},
+        DecodeFailure{"languageNumber", edited(minimal(), {"language"}, JSONValue(1)), "typeMismatch", "language"},
+        DecodeFailure{"durationFraction", edited(minimal(), {"duration_seconds"}, JSONValue(60.5)), "dataCorrupted",
                       "durationSeconds"},
-        DecodeFailure{"durationMissing", edited(minItem(), {"duration_seconds"}, std::nullopt), "keyNotFound",
+        DecodeFailure{"durationMissing", edited(minimal(), {"duration_seconds"}, std::nullopt), "keyNotFound",
                       "durationSeconds"},
-        DecodeFailure{"uploadedBadDate", edited(minItem(), {"originally_uploaded_at"}, JSONValue("yesterday")),
+        DecodeFailure{"uploadedBadDate", edited(minimal(), {"originally_uploaded_at"}, JSONValue("yesterday")),
                       "dataCorrupted", "originallyUploadedAt", "Unable to parse date string: yesterday"},
-        DecodeFailure{"categoriesMissing", edited(minItem(), {"categories"}, std::nullopt), "keyNotFound",
+        DecodeFailure{"categoriesMissing", edited(minimal(), {"categories"}, std::nullopt), "keyNotFound",
                       "categories"},
-        DecodeFailure{"categoryBroken", edited(minItem(), {"categories"}, codec::parseJSON(R"([{"category_id":"a"}])")),
+        DecodeFailure{"categoryBroken", edited(minimal(), {"categories"}, codec::parseJSON(R"([{"category_id":"a"}])")),
                       "keyNotFound", "categories → Index 0 → categoryKey"},
-        DecodeFailure{"keyTermsObject", edited(minItem(), {"key_terms"}, JSONValue::object()), "typeMismatch",
+        DecodeFailure{"keyTermsObject", edited(minimal(), {"key_terms"}, JSONValue::object()), "typeMismatch",
                       "keyTerms"},
         DecodeFailure{"keyTermBroken",
-                      edited(minItem(), {"key_terms"}, codec::parseJSON(R"([{"text":"a","pos":"n"}])")), "keyNotFound",
+                      edited(minimal(), {"key_terms"}, codec::parseJSON(R"([{"text":"a","pos":"n"}])")), "keyNotFound",
                       "keyTerms → Index 0 → id"},
-        DecodeFailure{"segmentsMissing", edited(minItem(), {"caption_segments"}, std::nullopt), "keyNotFound",
+        DecodeFailure{"segmentsMissing", edited(minimal(), {"caption_segments"}, std::nullopt), "keyNotFound",
                       "captionSegments"},
         DecodeFailure{
             "segmentBroken",
-            edited(minItem(), {"caption_segments"}, codec::parseJSON(R"([{"id":"s","text":"a","start_time":"0"}])")),
+            edited(minimal(), {"caption_segments"}, codec::parseJSON(R"([{"id":"s","text":"a","start_time":"0"}])")),
             "typeMismatch", "captionSegments → Index 0 → startTime"},
-        DecodeFailure{"interactionMissing", edited(minItem(), {"user_interaction"}, std::nullopt), "keyNotFound",
+        DecodeFailure{"interactionMissing", edited(minimal(), {"user_interaction"}, std::nullopt), "keyNotFound",
                       "userInteraction"},
         DecodeFailure{"interactionBroken",
-                      edited(minItem(), {"user_interaction"}, codec::parseJSON(R"({"is_favorited":true})")),
+                      edited(minimal(), {"user_interaction"}, codec::parseJSON(R"({"is_favorited":true})")),
                       "keyNotFound", "userInteraction → watchProgressSeconds"},
-        DecodeFailure{"wpmString", edited(minItem(), {"wpm"}, JSONValue("fast")), "typeMismatch", "wpm"},
+        DecodeFailure{"wpmString", edited(minimal(), {"wpm"}, JSONValue("fast")), "typeMismatch", "wpm"},
         DecodeFailure{"cropOfStrings",
-                      edited(minItem(), {"horizontal_crop_start_finish_width"}, codec::parseJSON(R"(["a"])")),
+                      edited(minimal(), {"horizontal_crop_start_finish_width"}, codec::parseJSON(R"(["a"])")),
                       "typeMismatch", "horizontalCropStartFinishWidth → Index 0"},
-        DecodeFailure{"trackBroken", edited(minItem(), {"track"}, codec::parseJSON(R"({"track_id":"t"})")),
+        DecodeFailure{"trackBroken", edited(minimal(), {"track"}, codec::parseJSON(R"({"track_id":"t"})")),
                       "keyNotFound", "track → trackKey"},
-        DecodeFailure{"thumbnailNumber", edited(minItem(), {"thumbnail_url"}, JSONValue(1)), "typeMismatch",
+        DecodeFailure{"thumbnailNumber", edited(minimal(), {"thumbnail_url"}, JSONValue(1)), "typeMismatch",
                       "thumbnailUrl"},
-        DecodeFailure{"muxIdNumber", edited(minItem(), {"mux_playback_id"}, JSONValue(1)), "typeMismatch",
+        DecodeFailure{"muxIdNumber", edited(minimal(), {"mux_playback_id"}, JSONValue(1)), "typeMismatch",
                       "muxPlaybackId"},
         DecodeFailure{"notAnObject", "[]", "typeMismatch", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ContentItem, KeysAreReadInCodingKeyOrder) {
     // No id and a bad source URL: the id is reported, it comes first.
-    JSONValue object = codec::parseJSON(edited(minItem(), {"id"}, std::nullopt));
+    JSONValue object = codec::parseJSON(edited(minimal(), {"id"}, std::nullopt));
     object["source_url"] = JSONValue("");
     expectDecodeFailure<ContentItem>({"idBeforeSourceUrl", object.serialized(), "keyNotFound", "id"});
     // Orientation is read before level, although it is declared after it.
-    object = codec::parseJSON(kMinItem);
+    object = codec::parseJSON(kMinimal);
     object["orientation"] = JSONValue("square");
     object["level"] = JSONValue("expert");
     expectDecodeFailure<ContentItem>({"orientationBeforeLevel", object.serialized(), "dataCorrupted", "orientation"});
     // The crop lists come before the track, which comes before the thumbnail.
-    object = codec::parseJSON(kMinItem);
+    object = codec::parseJSON(kMinimal);
     object["track"] = JSONValue(1);
     object["end_time"] = JSONValue("x");
     expectDecodeFailure<ContentItem>({"endTimeBeforeTrack", object.serialized(), "typeMismatch", "endTime"});
@@ -192,18 +193,18 @@ TEST(ContentItem, KeysAreReadInCodingKeyOrder) {
 
 TEST(ContentItem, OrientationIsOptionalButStrict) {
     EXPECT_FALSE(item().orientation);
-    EXPECT_FALSE(item(edited(minItem(), {"orientation"}, JSONValue())).orientation);
-    EXPECT_EQ(item(edited(minItem(), {"orientation"}, JSONValue("horizontal"))).orientation,
+    EXPECT_FALSE(item(edited(minimal(), {"orientation"}, JSONValue())).orientation);
+    EXPECT_EQ(item(edited(minimal(), {"orientation"}, JSONValue("horizontal"))).orientation,
               VideoOrientation::horizontal);
-    EXPECT_EQ(item(edited(minItem(), {"orientation"}, JSONValue("vertical"))).orientation, VideoOrientation::vertical);
+    EXPECT_EQ(item(edited(minimal(), {"orientation"}, JSONValue("vertical"))).orientation, VideoOrientation::vertical);
     expectDecodeFailure<ContentItem>(
-        {"orientationEmpty", edited(minItem(), {"orientation"}, JSONValue("")), "dataCorrupted", "orientation"});
+        {"orientationEmpty", edited(minimal(), {"orientation"}, JSONValue("")), "dataCorrupted", "orientation"});
     expectDecodeFailure<ContentItem>(
-        {"orientationNumber", edited(minItem(), {"orientation"}, JSONValue(1)), "typeMismatch", "orientation"});
+        {"orientationNumber", edited(minimal(), {"orientation"}, JSONValue(1)), "typeMismatch", "orientation"});
 }
 
 TEST(ContentItem, UnknownLanguageIsKeptAndExtraKeysIgnored) {
-    JSONValue object = codec::parseJSON(kMinItem);
+    JSONValue object = codec::parseJSON(kMinimal);
     object["language"] = JSONValue("spanish");
     object["some_new_key"] = JSONValue::object({{"x", 1}});
     auto content = item(object.serialized());
@@ -477,3 +478,4 @@ TEST(ContentItemProtocol, YouTubeThumbnailHosts) {
 }
 
 }  // namespace
+}  // namespace content_item_tests

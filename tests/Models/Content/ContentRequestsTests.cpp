@@ -4,6 +4,8 @@
 #include "Models/Content/ContentRequests.hpp"
 #include "support/Decoding.hpp"
 
+namespace content_requests_tests {
+
 using API::Content::UpdateDailyAssignmentPayload;
 
 namespace {
@@ -31,3 +33,5 @@ TEST(ContentRequests, AnInteractionSendsItsFlagsAndProgressAlways) {
 }
 
 }  // namespace
+
+}  // namespace content_requests_tests

@@ -4,6 +4,7 @@
 
 #include "Models/Content/ContentItem.hpp"
 
+namespace content_samples_tests {
 namespace {
 
 struct SampleShape {
@@ -193,3 +194,4 @@ TEST(ContentSamples, CaptionTimingAndTextShapes) {
 }
 
 }  // namespace
+}  // namespace content_samples_tests

@@ -6,6 +6,7 @@
 #include "Models/Content/ContentSource.hpp"
 #include "support/RecordTests.hpp"
 
+namespace content_source_tests {
 namespace {
 
 TEST(ContentSourceType, DecodesItsFiveNamesExactly) {
@@ -111,3 +112,4 @@ TEST(ContentTrack, PreviewSamplesHaveTheirShapes) {
 }
 
 }  // namespace
+}  // namespace content_source_tests

@@ -4,6 +4,7 @@
 #include "Models/Content/Favorites.hpp"
 #include "support/RecordTests.hpp"
 
+namespace favorites_tests {
 namespace {
 
 std::string itemJSON() { return fixture("content/content_item_full.json"); }
@@ -46,3 +47,4 @@ TEST(Favorites, ImportAnswers) {
 }
 
 }  // namespace
+}  // namespace favorites_tests

@@ -4,6 +4,7 @@
 #include "Models/Content/MiniContentItem.hpp"
 #include "support/RecordTests.hpp"
 
+namespace mini_content_item_tests {
 namespace {
 
 constexpr const char* kBare =
@@ -116,3 +117,4 @@ TEST(MiniContentItem, Previews) {
 }
 
 }  // namespace
+}  // namespace mini_content_item_tests

@@ -4,6 +4,7 @@
 #include "Models/Lessons/ComprehensionQuestions.hpp"
 #include "support/RecordTests.hpp"
 
+namespace comprehension_questions_tests {
 namespace {
 
 TEST(ComprehensionQuestion, DecodesTheFullFixture) {
@@ -74,3 +75,4 @@ TEST(ComprehensionQuestion, TypeLabels) {
 }
 
 }  // namespace
+}  // namespace comprehension_questions_tests

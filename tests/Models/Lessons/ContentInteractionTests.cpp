@@ -6,6 +6,7 @@
 #include "Models/Lessons/PlaybackSource.hpp"
 #include "support/RecordTests.hpp"
 
+namespace content_interaction_tests {
 namespace {
 
 TEST(UserContentInteraction, DecodesAndEncodesWithOptionalsLeftOut) {
@@ -84,3 +85,4 @@ TEST(PlaybackSource, PrefersANonEmptyPlaybackId) {
 }
 
 }  // namespace
+}  // namespace content_interaction_tests

@@ -4,6 +4,7 @@
 #include "Models/Lessons/ConversationVideo.hpp"
 #include "support/RecordTests.hpp"
 
+namespace conversation_video_tests {
 namespace {
 
 ConversationVideo video() { return codec::decode<ConversationVideo>(fixture("contracts/ConversationVideo.json")); }
@@ -91,3 +92,4 @@ TEST(ConversationUserResponse, EqualityCountsTheRecording) {
 }
 
 }  // namespace
+}  // namespace conversation_video_tests

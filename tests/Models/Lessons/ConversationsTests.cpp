@@ -3,6 +3,8 @@
 #include "Models/Lessons/Conversations.hpp"
 #include "support/RecordTests.hpp"
 
+namespace conversations_tests {
+
 using Sender = ConversationMessage::SenderType;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(ConversationCaptionSegment, FiveKeysAloneAndTimesAsSent) {
 }
 
 }  // namespace
+
+}  // namespace conversations_tests

@@ -6,6 +6,8 @@
 #include "Models/Lessons/CourseDetail.hpp"
 #include "support/RecordTests.hpp"
 
+namespace course_detail_tests {
+
 using namespace API::Courses;
 
 namespace {
@@ -81,3 +83,5 @@ TEST(CourseDetail, HeadersCompareByEveryMember) {
 }
 
 }  // namespace
+
+}  // namespace course_detail_tests

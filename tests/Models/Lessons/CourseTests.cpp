@@ -4,6 +4,7 @@
 #include "Models/Lessons/Course.hpp"
 #include "support/RecordTests.hpp"
 
+namespace course_tests {
 namespace {
 
 TEST(Course, MissingOrNullNewLessonsFlagIsFalseAndWrittenBack) {
@@ -71,3 +72,4 @@ TEST(Course, MalformedCoursesFailWithTheKeyThatBroke) {
 }
 
 }  // namespace
+}  // namespace course_tests

@@ -4,6 +4,7 @@
 #include "Models/Lessons/CourseUnit.hpp"
 #include "support/RecordTests.hpp"
 
+namespace course_unit_tests {
 namespace {
 
 TEST(CourseUnit, DecodingRules) {
@@ -39,3 +40,4 @@ TEST(CourseUnit, DisplayTitle) {
 }
 
 }  // namespace
+}  // namespace course_unit_tests

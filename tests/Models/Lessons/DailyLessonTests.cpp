@@ -3,6 +3,7 @@
 #include "Models/Lessons/DailyLesson.hpp"
 #include "support/RecordTests.hpp"
 
+namespace daily_lesson_tests {
 namespace {
 
 TEST(DailyLesson, WithoutItsThreeOptionalsWritesNineKeys) {
@@ -60,3 +61,4 @@ TEST(DailyLesson, Preview) {
 }
 
 }  // namespace
+}  // namespace daily_lesson_tests

@@ -3,6 +3,8 @@
 #include "Models/Lessons/ExplanationContent.hpp"
 #include "support/RecordTests.hpp"
 
+namespace explanation_content_tests {
+
 using Content = ExplanationContent;
 
 namespace {
@@ -94,3 +96,5 @@ TEST(ExplanationContent, IdentityAndEquality) {
 }
 
 }  // namespace
+
+}  // namespace explanation_content_tests

@@ -7,6 +7,8 @@
 #include "support/IntroLanguage.hpp"
 #include "support/RecordTests.hpp"
 
+namespace explore_tests {
+
 using testing_support::introIn;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(ExploreRegion, Previews) {
 }
 
 }  // namespace
+
+}  // namespace explore_tests

@@ -5,6 +5,7 @@
 #include "Models/Lessons/LessonCharacters.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lesson_characters_tests {
 namespace {
 
 TEST(LessonCharacter, EveryKeyIsARequiredString) {
@@ -51,3 +52,4 @@ TEST(LessonCharacter, EqualByAllFourFields) {
 }
 
 }  // namespace
+}  // namespace lesson_characters_tests

@@ -4,6 +4,7 @@
 #include "Models/Lessons/LessonCompletions.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lesson_completions_tests {
 namespace {
 
 MiniCompletionUser learner(std::string id, bool withPicture) {
@@ -118,3 +119,4 @@ TEST(LessonCompletions, EqualityFollowsTheOrderOfLearners) {
 }
 
 }  // namespace
+}  // namespace lesson_completions_tests

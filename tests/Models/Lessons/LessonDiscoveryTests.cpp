@@ -4,6 +4,8 @@
 #include "Models/Lessons/LessonDiscovery.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lesson_discovery_tests {
+
 using namespace API::Lessons;
 using API::Explore::ExploreRegionsResponse;
 
@@ -35,3 +37,5 @@ TEST(LessonDiscovery, EmptyListsDecodeAndOneBadElementFailsTheAnswer) {
 }
 
 }  // namespace
+
+}  // namespace lesson_discovery_tests

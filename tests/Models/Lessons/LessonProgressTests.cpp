@@ -3,17 +3,19 @@
 #include "Models/Lessons/LessonProgress.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lesson_progress_tests {
+
 using S = LessonSectionType;
 
 namespace {
 
-constexpr const char* kMinProgress = R"({"id":"p","user_id":"u","tutor_lesson_id":"l"})";
+constexpr const char* kMinimal = R"({"id":"p","user_id":"u","tutor_lesson_id":"l"})";
 
 LessonProgress decoded(std::string_view json) { return codec::decode<LessonProgress>(json); }
 
 // The minimal record with the given members added.
 std::string minimalWith(std::initializer_list<std::pair<const std::string, JSONValue>> members) {
-    JSONValue value = codec::parseJSON(kMinProgress);
+    JSONValue value = codec::parseJSON(kMinimal);
     for (const auto& [key, member] : members) value.asObject().insert_or_assign(key, member);
     return value.serialized();
 }
@@ -47,7 +49,7 @@ TEST(LessonProgress, CurrentSectionAndItsLegacyKey) {
         {"legacy key alone", minimalWith({{"status", "ai_conversation"}}), S::conversation},
         {"legacy key null", minimalWith({{"status", nullptr}}), std::nullopt},
         {"legacy key unknown", minimalWith({{"status", "completed"}}), std::nullopt},
-        {"neither", kMinProgress, std::nullopt},
+        {"neither", kMinimal, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +64,7 @@ TEST(LessonProgress, CompletedSectionsKeepOnlyWireValues) {
         minimalWith({{"completed_sections",
                       JSONValue::array({"guided_input", "ai_conversation", "reading", "shadowing", "shadowing"})}}));
     EXPECT_EQ(progress.completedSections, (std::vector<S>{S::guidedInput, S::shadowing, S::shadowing}));
-    EXPECT_TRUE(decoded(kMinProgress).completedSections.empty());
+    EXPECT_TRUE(decoded(kMinimal).completedSections.empty());
     EXPECT_TRUE(decoded(minimalWith({{"completed_sections", nullptr}})).completedSections.empty());
     expectDecodeFailure<LessonProgress>({"a number among them",
                                          minimalWith({{"completed_sections", JSONValue::array({"learn", 2})}}),
@@ -94,7 +96,7 @@ TEST(LessonProgress, WritesTheCurrentFormBack) {
     EXPECT_EQ(
         codec::encode(legacy),
         R"({"id":"p","user_id":"u","tutor_lesson_id":"l","current_section":"conversation","completed_sections":[]})");
-    const auto bare = decoded(kMinProgress);
+    const auto bare = decoded(kMinimal);
     EXPECT_EQ(keysOf(codec::encodeToValue(bare)),
               (std::vector<std::string>{"completed_sections", "id", "tutor_lesson_id", "user_id"}));
     const auto full = decoded(fixture("lessons/lesson_progress_full.json"));
@@ -138,3 +140,5 @@ TEST(LessonProgress, DatesAreReadBeforeTheSection) {
 }
 
 }  // namespace
+
+}  // namespace lesson_progress_tests

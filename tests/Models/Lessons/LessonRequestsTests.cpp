@@ -4,6 +4,8 @@
 #include "Models/Lessons/LessonRequests.hpp"
 #include "support/Decoding.hpp"
 
+namespace lesson_requests_tests {
+
 using API::Lessons::UpdateLessonFavoritePayload;
 using API::Lessons::UpdateLessonInteractionPayload;
 
@@ -44,3 +46,5 @@ TEST(LessonRequests, CountsMustBeWholeNumbers) {
 }
 
 }  // namespace
+
+}  // namespace lesson_requests_tests

@@ -4,6 +4,7 @@
 
 #include "Models/Lessons/LessonScreens.hpp"
 
+namespace lesson_screens_tests {
 namespace {
 
 ContentItem video(std::string id, std::string thumbnail = {}) {
@@ -73,3 +74,4 @@ TEST(SegmentStage, FourDistinctStagesInOrderThatHashByCase) {
 }
 
 }  // namespace
+}  // namespace lesson_screens_tests

@@ -7,6 +7,7 @@
 #include "Models/Lessons/TutorLesson.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lesson_section_type_tests {
 namespace {
 
 struct Row {
@@ -149,3 +150,4 @@ TEST(LessonSectionType, GuidedInputIsNamedLearnWhereItStandsInForLearning) {
 }
 
 }  // namespace
+}  // namespace lesson_section_type_tests

@@ -4,6 +4,7 @@
 #include "Models/Lessons/TutorLesson.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lesson_sections_tests {
 namespace {
 
 LessonSection section(std::string type) { return LessonSection{.type = std::move(type)}; }
@@ -100,3 +101,4 @@ TEST(TutorAnnotation, ABadReactionFailsTheNote) {
 }
 
 }  // namespace
+}  // namespace lesson_sections_tests

@@ -10,6 +10,8 @@
 #include "fixtures/generator/AccountGenerator.hpp"
 #include "fixtures/generator/LessonGenerator.hpp"
 
+namespace lessons_feed_fixture_tests {
+
 using namespace API::Lessons;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(AccountSnapshotFixture, TheBuildsSnapshotIsWhatTheGeneratorWritesNow) {
 }
 
 }  // namespace
+
+}  // namespace lessons_feed_fixture_tests

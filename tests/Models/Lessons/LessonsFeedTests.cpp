@@ -4,6 +4,8 @@
 #include "Models/Lessons/LessonsFeed.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lessons_feed_tests {
+
 using namespace API::Lessons;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(LessonsFeed, EqualityOfTheParts) {
 }
 
 }  // namespace
+
+}  // namespace lessons_feed_tests

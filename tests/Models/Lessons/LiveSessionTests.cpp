@@ -9,6 +9,8 @@
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
+namespace live_session_tests {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(LiveClassroomReviewPrompt, IdentityAndEquality) {
 }
 
 }  // namespace
+
+}  // namespace live_session_tests

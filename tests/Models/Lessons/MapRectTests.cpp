@@ -4,6 +4,7 @@
 
 #include "Models/Lessons/MapRect.hpp"
 
+namespace map_rect_tests {
 namespace {
 
 constexpr double edgeLatitude = 85.05112877980659;
@@ -54,3 +55,4 @@ TEST(MapRect, CornersOfARectangle) {
 }
 
 }  // namespace
+}  // namespace map_rect_tests

@@ -6,6 +6,7 @@
 #include "Models/Lessons/Place.hpp"
 #include "support/RecordTests.hpp"
 
+namespace place_tests {
 namespace {
 
 TEST(Place, DisplayNameAddsANonEmptyRegionName) {
@@ -62,3 +63,4 @@ TEST(Place, PreviewPlace) {
 }
 
 }  // namespace
+}  // namespace place_tests

@@ -7,6 +7,8 @@
 #include "Models/Lessons/PlaybackPreferences.hpp"
 #include "support/RecordTests.hpp"
 
+namespace playback_preferences_tests {
+
 using Sheet = ImmersionPreferencesModalType;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(ImmersionPreferencesModalType, SheetsAreEqualWhenTheirTitlesAre) {
 }
 
 }  // namespace
+
+}  // namespace playback_preferences_tests

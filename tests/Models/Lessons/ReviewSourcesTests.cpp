@@ -6,6 +6,7 @@
 #include "Models/Lessons/ReviewSources.hpp"
 #include "support/RecordTests.hpp"
 
+namespace review_sources_tests {
 namespace {
 
 TEST(ReviewSourceLesson, AMissingTitleIsNoTitleAndWrittenBack) {
@@ -68,3 +69,4 @@ TEST(ConversationStarterIdea, EqualAndHashedByItsThreeTexts) {
 }
 
 }  // namespace
+}  // namespace review_sources_tests

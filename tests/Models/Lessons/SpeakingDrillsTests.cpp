@@ -7,6 +7,7 @@
 #include "Models/Vocabulary/VocabPreviews.hpp"
 #include "support/RecordTests.hpp"
 
+namespace speaking_drills_tests {
 namespace {
 
 constexpr const char* kRequiredOnlyLine =
@@ -146,3 +147,4 @@ TEST(SpeakingDrillPreviews, SamplesAsDescribed) {
 }
 
 }  // namespace
+}  // namespace speaking_drills_tests

@@ -5,14 +5,15 @@
 #include "Models/Lessons/TutorExplanations.hpp"
 #include "support/RecordTests.hpp"
 
+namespace tutor_explanations_tests {
 namespace {
 
-TutorExplanation decodedExplanation(std::string_view json) { return codec::decode<TutorExplanation>(json); }
+TutorExplanation decoded(std::string_view json) { return codec::decode<TutorExplanation>(json); }
 
 JSONValue full() { return fixtureValue("lessons/tutor_explanation_full.json"); }
 
 TEST(TutorExplanation, DecodesTheFullFixture) {
-    const auto explanation = decodedExplanation(fixture("lessons/tutor_explanation_full.json"));
+    const auto explanation = decoded(fixture("lessons/tutor_explanation_full.json"));
     ASSERT_TRUE(explanation.tutor);
     EXPECT_EQ(explanation.tutor->id, full().find("tutor")->find("id")->asString());
     EXPECT_EQ(explanation.content.cards.size(), 3u);
@@ -37,7 +38,7 @@ TEST(TutorExplanation, TheDrillsOnlyMarkIsLenient) {
                                            {"number", JSONValue(1), false},
                                            {"object", JSONValue::object(), false}}) {
         SCOPED_TRACE(c.name);
-        const auto explanation = decodedExplanation(edited(full(), {"is_drills_only"}, c.mark));
+        const auto explanation = decoded(edited(full(), {"is_drills_only"}, c.mark));
         EXPECT_EQ(explanation.isDrillsOnly, c.drillsOnly);
         // Always written back, false included.
         EXPECT_EQ(*codec::encodeToValue(explanation).find("is_drills_only"), JSONValue(c.drillsOnly));
@@ -59,8 +60,8 @@ TEST(TutorExplanation, EveryOtherKeyIsStrict) {
         {"display text a list", edited(base, {"display_text"}, JSONValue::array()), "typeMismatch", "displayText"},
     };
     for (const auto& failure : cases) expectDecodeFailure<TutorExplanation>(failure);
-    EXPECT_TRUE(decodedExplanation(edited(base, {"drill_lines"}, JSONValue::array())).drillLines.empty());
-    EXPECT_FALSE(decodedExplanation(edited(base, {"tutor"}, nullptr)).tutor);
+    EXPECT_TRUE(decoded(edited(base, {"drill_lines"}, JSONValue::array())).drillLines.empty());
+    EXPECT_FALSE(decoded(edited(base, {"tutor"}, nullptr)).tutor);
 }
 
 TEST(TutorExplanation, OptionalsLeftOutAreNotWritten) {
@@ -68,14 +69,14 @@ TEST(TutorExplanation, OptionalsLeftOutAreNotWritten) {
     for (const char* key : {"tutor", "background_thumbnail_url", "audio_source_url", "audio_mux_playback_id",
                             "display_text", "is_drills_only"})
         bare.asObject().erase(key);
-    const auto explanation = decodedExplanation(bare.serialized());
+    const auto explanation = decoded(bare.serialized());
     EXPECT_EQ(keysOf(codec::encodeToValue(explanation)),
               (std::vector<std::string>{"caption_segment_id", "content", "drill_lines", "id", "is_drills_only",
                                         "lesson_id"}));
 }
 
 TEST(TutorExplanation, EqualityTakesEveryFieldAndTheLinesInOrder) {
-    const auto explanation = decodedExplanation(fixture("lessons/tutor_explanation_full.json"));
+    const auto explanation = decoded(fixture("lessons/tutor_explanation_full.json"));
     auto otherText = explanation;
     otherText.displayText.reset();
     EXPECT_NE(otherText, explanation);
@@ -154,3 +155,4 @@ TEST(TutorExplanation, HashedSetsKeepOneOfEqualExplanations) {
 }
 
 }  // namespace
+}  // namespace tutor_explanations_tests

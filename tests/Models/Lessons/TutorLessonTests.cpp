@@ -9,17 +9,19 @@
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
+namespace tutor_lesson_tests {
+
 using testing_support::introIn;
 
 namespace {
 
-const char* kBareLesson = R"({"id":"l","tutor_id":"t","content_id":"c","content":{"id":"c",
+const char* kBare = R"({"id":"l","tutor_id":"t","content_id":"c","content":{"id":"c",
     "source_url":"https://www.youtube.com/watch?v=abcdefghijk","source_type":"youtube","level":"beginner",
     "language":"korean","duration_seconds":150,"categories":[],"caption_segments":[
       {"id":"s1","text":"a","start_time":10,"end_time":11},{"id":"s2","text":"b","start_time":2.5,"end_time":3}],
     "user_interaction":{"is_favorited":false,"watch_progress_seconds":0,"did_finish":false}}})";
 
-TutorLesson bare() { return codec::decode<TutorLesson>(kBareLesson); }
+TutorLesson bare() { return codec::decode<TutorLesson>(kBare); }
 
 TutorLesson withSections(std::vector<std::string> types) {
     TutorLesson lesson = bare();
@@ -41,7 +43,7 @@ LessonProgress progress(std::optional<LessonSectionType> current, std::vector<Le
 // A chain of lessons, each holding the next as its one part.
 std::string nestedParts(int depth) {
     std::string body;
-    const std::string lesson(kBareLesson);
+    const std::string lesson(kBare);
     const std::string open = lesson.substr(0, lesson.size() - 1) + R"(,"parts":[)";
     for (int i = 0; i < depth; ++i) body += open;
     body += lesson;
@@ -448,3 +450,5 @@ TEST(TutorLessonSchedule, FormattersInEnglish) {
 }
 
 }  // namespace
+
+}  // namespace tutor_lesson_tests

@@ -4,6 +4,7 @@
 #include "Models/Lessons/TutorProfile.hpp"
 #include "support/RecordTests.hpp"
 
+namespace tutor_profile_tests {
 namespace {
 
 TEST(TutorProfileDetails, EmptyObjectsDecodeWithEveryMemberAbsentAndEncodeBackEmpty) {
@@ -69,3 +70,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutDecodeFailure,
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
+}  // namespace tutor_profile_tests

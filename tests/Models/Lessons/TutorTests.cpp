@@ -4,6 +4,7 @@
 #include "Models/Lessons/Tutor.hpp"
 #include "support/RecordTests.hpp"
 
+namespace tutor_tests {
 namespace {
 
 Tutor fullTutor() { return codec::decode<Tutor>(fixture("lessons/tutor_full.json")); }
@@ -171,3 +172,4 @@ TEST(Tutor, PreviewTutorsTeachTheirLanguages) {
 }
 
 }  // namespace
+}  // namespace tutor_tests

@@ -9,6 +9,8 @@
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
+namespace tutor_weeks_tests {
+
 using testing_support::introIn;
 
 namespace {
@@ -129,3 +131,5 @@ TEST(TutorWeeks, Previews) {
 }
 
 }  // namespace
+
+}  // namespace tutor_weeks_tests

@@ -4,6 +4,8 @@
 #include "Models/Lessons/WeeklyContent.hpp"
 #include "support/RecordTests.hpp"
 
+namespace weekly_content_tests {
+
 using namespace API::Content;
 
 namespace {
@@ -86,3 +88,5 @@ TEST(WeeklyContent, EveryReadOfAnEmptyValueIsAFreshCopy) {
 }
 
 }  // namespace
+
+}  // namespace weekly_content_tests

@@ -6,6 +6,7 @@
 #include "Models/Lessons/WelcomeSectionIntros.hpp"
 #include "support/RecordTests.hpp"
 
+namespace welcome_section_intros_tests {
 namespace {
 
 WelcomeSectionIntros bothFilled() {
@@ -147,3 +148,4 @@ TEST(LessonIntroResolver, SectionsWithoutASlotAlwaysPlayTheirOwn) {
 }
 
 }  // namespace
+}  // namespace welcome_section_intros_tests

@@ -5,6 +5,7 @@
 #include "Models/Onboarding/Answers.hpp"
 #include "support/RecordTests.hpp"
 
+namespace answers_tests {
 namespace {
 
 TEST(Answers, EveryCaseTravelsAsItsRawValue) {
@@ -108,3 +109,4 @@ TEST(Answers, OptionsOfEveryCase) {
 }
 
 }  // namespace
+}  // namespace answers_tests

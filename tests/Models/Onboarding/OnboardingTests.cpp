@@ -6,6 +6,8 @@
 #include "Models/Onboarding/WaitlistedReason.hpp"
 #include "support/RecordTests.hpp"
 
+namespace onboarding_tests {
+
 TEST(Onboarding, OnlyTheTaxonomyIsRequired) {
     const JSONValue full = fixtureValue("contracts/Onboarding.json");
     JSONValue bare = JSONValue::object();
@@ -88,3 +90,5 @@ TEST(WaitlistedReason, TextsAndWireForm) {
     EXPECT_EQ(explanation(WaitlistedReason::targetLanguage, "Tavlio"), "Tavlio는 지금 영어만 지원해요.");
     Localization::setProvider({});
 }
+
+}  // namespace onboarding_tests

@@ -5,6 +5,7 @@
 #include "Models/Onboarding/OnboardingQuestionnaire.hpp"
 #include "support/RecordTests.hpp"
 
+namespace questionnaire_tests {
 namespace {
 
 std::string wrapped(const char* caseKey, const std::string& question) {
@@ -189,3 +190,4 @@ TEST(OnboardingQuestionnaire, Groups) {
                                                   "typeMismatch", "questions \u2192 Index 0",
                                                   "Invalid number of keys found, expected one."});
 }
+}  // namespace questionnaire_tests

@@ -4,6 +4,8 @@
 #include "Models/Users/AppPreferences.hpp"
 #include "support/RecordTests.hpp"
 
+namespace app_preferences_tests {
+
 TEST(AppPreferences, OnlyTheInterfaceLanguageIsRequired) {
     const auto bare = codec::decode<AppPreferences>(R"({"app_language":"korean"})");
     EXPECT_EQ(bare.appLanguage, Language::korean());
@@ -54,3 +56,5 @@ TEST(PushTokens, EveryTokenIsOptionalAndComparedExactly) {
     EXPECT_EQ(keysOf(codec::encodeToValue(missingOne)),
               (std::vector<std::string>{"activitykit_token", "apns_token", "fcm_token"}));
 }
+
+}  // namespace app_preferences_tests

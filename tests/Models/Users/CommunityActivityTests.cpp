@@ -5,6 +5,7 @@
 #include "Models/Users/CommunityActivity.hpp"
 #include "support/RecordTests.hpp"
 
+namespace community_activity_tests {
 namespace {
 
 const Date kNow = DateFormat::makeDate(2025, 3, 7, 12, 0, 0);
@@ -174,3 +175,4 @@ TEST(FullUser, EqualByTheUsersAndProfilesIds) {
     EXPECT_EQ(preview.user, User::preview());
     EXPECT_EQ(preview.languageProfile, LanguageProfile::preview());
 }
+}  // namespace community_activity_tests

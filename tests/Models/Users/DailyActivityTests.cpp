@@ -7,6 +7,8 @@
 #include "support/RecordTests.hpp"
 #include "support/TimeZoneScope.hpp"
 
+namespace daily_activity_tests {
+
 TEST(DailyUserActivity, DefaultsForTheOptionalKeys) {
     const auto day = codec::decode<DailyUserActivity>(
         R"({"id":"a","date":"2025-03-07","seconds_immersed":5,"did_reach_immersion_goal":false})");
@@ -138,3 +140,5 @@ TEST(ActivityDates, LooseValues) {
     };
     for (const auto& [value, expected] : days) EXPECT_EQ(dateFromDayString(value), expected);
 }
+
+}  // namespace daily_activity_tests

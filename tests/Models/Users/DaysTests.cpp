@@ -15,6 +15,7 @@
 #include "support/Decoding.hpp"
 #include "support/TimeZoneScope.hpp"
 
+namespace days_tests {
 namespace {
 
 struct Holder {
@@ -247,3 +248,4 @@ TEST(NextScheduledDay, TakesATimeOfDay) {
 }
 
 }  // namespace
+}  // namespace days_tests

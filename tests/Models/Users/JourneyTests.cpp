@@ -4,6 +4,8 @@
 #include "Models/Users/Journey.hpp"
 #include "support/RecordTests.hpp"
 
+namespace journey_tests {
+
 TEST(JourneyLevel, AnUnknownGoalTypeIsNone) {
     const JSONValue full = fixtureValue("users/journey_level_full.json");
     for (const JSONValue& goalType : {JSONValue("monthly_minutes"), JSONValue(3), JSONValue::object(), JSONValue()}) {
@@ -54,7 +56,7 @@ TEST(JourneyState, OptionalTotalsAndUnlocks) {
 
 namespace {
 
-struct ExpectedJourney {
+struct Expected {
     std::int64_t level;
     bool complete;
     double progress;
@@ -62,7 +64,7 @@ struct ExpectedJourney {
     std::optional<std::int64_t> goalMinutes;
 };
 
-void expectLevel(const JourneyLevel& actual, const ExpectedJourney& expected) {
+void expectLevel(const JourneyLevel& actual, const Expected& expected) {
     SCOPED_TRACE("level " + std::to_string(expected.level));
     EXPECT_EQ(actual.level, expected.level);
     EXPECT_EQ(actual.isComplete, expected.complete);
@@ -105,3 +107,5 @@ TEST(JourneyState, BuilderForTheSamples) {
     EXPECT_EQ(JourneyState::studyMinuteThresholds.front(), 5);
     EXPECT_EQ(JourneyState::studyMinuteThresholds.back(), 18000);
 }
+
+}  // namespace journey_tests

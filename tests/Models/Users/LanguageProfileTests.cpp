@@ -4,6 +4,8 @@
 #include "Models/Users/LanguageProfile.hpp"
 #include "support/RecordTests.hpp"
 
+namespace language_profile_tests {
+
 TEST(LanguageProfile, DefaultsAndAbsentOptionals) {
     JSONValue json = fixtureValue("users/language_profile_full.json");
     for (const char* key : {"should_include_explanations_in_target_language", "followed_tutor_ids"})
@@ -76,3 +78,5 @@ TEST(LanguageProfile, Previews) {
     EXPECT_NE(korean.learningReasons, english.learningReasons);
     EXPECT_NE(korean, english);
 }
+
+}  // namespace language_profile_tests

@@ -7,6 +7,7 @@
 #include "Models/Users/Language.hpp"
 #include "support/RecordTests.hpp"
 
+namespace language_tests {
 namespace {
 
 // Restores the locale hooks after a test that changes them.
@@ -192,3 +193,4 @@ TEST(Language, Greetings) {
 }
 
 }  // namespace
+}  // namespace language_tests

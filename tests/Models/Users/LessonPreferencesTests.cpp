@@ -4,6 +4,8 @@
 #include "Models/Users/LessonPreferences.hpp"
 #include "support/Decoding.hpp"
 
+namespace lesson_preferences_tests {
+
 TEST(LessonPreferences, EveryKeyIsOptionalButNotEveryValue) {
     EXPECT_EQ(codec::decode<LessonPreferences>("{}"), LessonPreferences::defaults());
     EXPECT_EQ(codec::decode<LessonPreferences>(R"({"caption_toggle_mode":null})"), LessonPreferences::defaults());
@@ -24,3 +26,5 @@ TEST(LessonPreferences, EveryKeyIsOptionalButNotEveryValue) {
     EXPECT_EQ(codec::allCases<CaptionToggleMode>(),
               (std::vector<CaptionToggleMode>{CaptionToggleMode::translations, CaptionToggleMode::captions}));
 }
+
+}  // namespace lesson_preferences_tests

@@ -5,9 +5,10 @@
 #include "Models/Users/MiniUser.hpp"
 #include "support/RecordTests.hpp"
 
+namespace mini_user_tests {
 namespace {
 
-const Date kMiniUserNow = DateFormat::makeDate(2025, 3, 7, 12, 0, 0);
+const Date kNow = DateFormat::makeDate(2025, 3, 7, 12, 0, 0);
 
 }  // namespace
 
@@ -38,18 +39,18 @@ TEST(MiniUser, RecentlyActiveWithinFifteenMinutes) {
     using std::chrono::milliseconds;
     using std::chrono::seconds;
     const std::pair<std::optional<Date>, bool> cases[] = {
-        {kMiniUserNow - milliseconds(899'900), true},
-        {kMiniUserNow - seconds(900), false},
-        {kMiniUserNow + seconds(60), true},
+        {kNow - milliseconds(899'900), true},
+        {kNow - seconds(900), false},
+        {kNow + seconds(60), true},
         {std::nullopt, false},
     };
     for (const auto& [lastActive, active] : cases) {
-        MiniUser user{.id = "l", .name = "Lee", .lastActiveAt = lastActive, .lastLessonActivityAt = kMiniUserNow};
-        EXPECT_EQ(user.isRecentlyActive(kMiniUserNow), active);
-        EXPECT_EQ(user.latestActivityAt(), kMiniUserNow);
+        MiniUser user{.id = "l", .name = "Lee", .lastActiveAt = lastActive, .lastLessonActivityAt = kNow};
+        EXPECT_EQ(user.isRecentlyActive(kNow), active);
+        EXPECT_EQ(user.latestActivityAt(), kNow);
     }
-    MiniUser idle{.id = "l", .name = "Lee", .lastActiveAt = kMiniUserNow};
-    EXPECT_EQ(idle.latestActivityAt(), kMiniUserNow);
+    MiniUser idle{.id = "l", .name = "Lee", .lastActiveAt = kNow};
+    EXPECT_EQ(idle.latestActivityAt(), kNow);
     EXPECT_FALSE(MiniUser{}.latestActivityAt());
 }
 
@@ -128,3 +129,4 @@ TEST(MiniUser, PreviewSamples) {
     EXPECT_EQ(MiniUser::previewList().size(), 6u);
     EXPECT_EQ(MiniUser::previewSamples(), samples);
 }
+}  // namespace mini_user_tests

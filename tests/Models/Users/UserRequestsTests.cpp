@@ -5,6 +5,8 @@
 #include "Models/Users/UserRequests.hpp"
 #include "support/RecordTests.hpp"
 
+namespace user_requests_tests {
+
 TEST(UpdateUserPayload, CarriesTheChangeableSettings) {
     const auto user = codec::decode<User>(fixture("users/user_full.json"));
     EXPECT_EQ(codec::encodeToValue(UpdateUserPayload::from(user)), codec::parseJSON(R"({
@@ -84,3 +86,5 @@ TEST(LanguageProfileRequests, SingleFieldBodies) {
     EXPECT_EQ(codec::encode(ActivateLanguagePayload{Language::unsupported("tagalog")}),
               R"({"target_language":"tagalog"})");
 }
+
+}  // namespace user_requests_tests

@@ -5,6 +5,7 @@
 #include "Models/Users/User.hpp"
 #include "support/RecordTests.hpp"
 
+namespace user_tests {
 namespace {
 
 const std::vector<std::string> kOptionalKeys{
@@ -165,3 +166,4 @@ TEST(User, ThePreviewUser) {
     // It goes through the wire and back.
     EXPECT_EQ(testing_support::roundTripped(user).createdAt, std::chrono::floor<std::chrono::seconds>(user.createdAt));
 }
+}  // namespace user_tests

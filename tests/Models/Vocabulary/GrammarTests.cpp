@@ -4,6 +4,8 @@
 #include "Models/Vocabulary/WordGroupings.hpp"
 #include "support/RecordTests.hpp"
 
+namespace grammar_tests {
+
 using Kind = DecodingError::Kind;
 
 namespace {
@@ -124,3 +126,5 @@ TEST(WordGrouping, MalformedGroupingsFail) {
 }
 
 }  // namespace
+
+}  // namespace grammar_tests

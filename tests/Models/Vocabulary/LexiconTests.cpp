@@ -3,6 +3,8 @@
 #include "Models/Vocabulary/Lexicon.hpp"
 #include "support/RecordTests.hpp"
 
+namespace lexicon_tests {
+
 using Kind = DecodingError::Kind;
 using Positions = std::vector<std::vector<std::int64_t>>;
 
@@ -376,3 +378,5 @@ TEST(VocabUseCaptions, APositionBelongsToTheLastGroupingNamingIt) {
 }
 
 }  // namespace
+
+}  // namespace lexicon_tests

@@ -4,6 +4,8 @@
 #include "Models/Vocabulary/VocabAnnotations.hpp"
 #include "support/RecordTests.hpp"
 
+namespace vocab_annotations_tests {
+
 using Kind = DecodingError::Kind;
 
 namespace {
@@ -121,3 +123,5 @@ TEST(TutorVocabAnnotation, ReactionsCompareInOrderAndEmptyDiffersFromAbsent) {
 }
 
 }  // namespace
+
+}  // namespace vocab_annotations_tests

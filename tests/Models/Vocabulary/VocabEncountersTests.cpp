@@ -6,6 +6,8 @@
 #include "Models/Vocabulary/VocabEncounters.hpp"
 #include "support/RecordTests.hpp"
 
+namespace vocab_encounters_tests {
+
 using Kind = DecodingError::Kind;
 
 namespace {
@@ -267,3 +269,5 @@ TEST(EnrichedVocabTerm, EncounterThumbnailsOfTheFirstThreeEncountersOnly) {
 }
 
 }  // namespace
+
+}  // namespace vocab_encounters_tests

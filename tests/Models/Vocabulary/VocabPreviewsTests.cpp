@@ -3,6 +3,7 @@
 #include "Models/Vocabulary/VocabPreviews.hpp"
 #include "support/Decoding.hpp"
 
+namespace vocab_previews_tests {
 namespace {
 
 // Previews are data the codec decodes, so they must be what the service could have sent: each
@@ -90,3 +91,4 @@ TEST(VocabPreviews, SamplesAreTheSameOnEveryCall) {
 }
 
 }  // namespace
+}  // namespace vocab_previews_tests

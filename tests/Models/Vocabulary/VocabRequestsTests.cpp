@@ -4,6 +4,7 @@
 #include "Models/Vocabulary/VocabRequests.hpp"
 #include "support/Decoding.hpp"
 
+namespace vocab_requests_tests {
 namespace {
 
 TEST(VocabRequests, AbsentValuesAreLeftOutAndEmptyOnesSent) {
@@ -33,3 +34,4 @@ TEST(VocabRequests, BothCountsAreRequiredWholeNumbers) {
 }
 
 }  // namespace
+}  // namespace vocab_requests_tests

@@ -5,6 +5,8 @@
 #include "Models/Vocabulary/Vocabulary.hpp"
 #include "support/RecordTests.hpp"
 
+namespace vocabulary_tests {
+
 using Kind = DecodingError::Kind;
 
 namespace {
@@ -409,3 +411,5 @@ TEST(VocabUse, TextComparesByCanonicalEquivalence) {
 }
 
 }  // namespace
+
+}  // namespace vocabulary_tests

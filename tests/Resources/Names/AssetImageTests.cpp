@@ -2,6 +2,8 @@
 
 #include "Resources/Names/AssetImage.hpp"
 
+namespace asset_image_tests {
+
 using PhosphorIcons::Weight;
 
 namespace {
@@ -14,3 +16,5 @@ TEST(AssetImage, GlyphsUseMediumInterpolationCataloguePicturesTheDefault) {
 }
 
 }  // namespace
+
+}  // namespace asset_image_tests

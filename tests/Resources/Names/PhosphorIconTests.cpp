@@ -8,6 +8,8 @@
 
 #include "Resources/Names/PhosphorIcon.hpp"
 
+namespace phosphor_icon_tests {
+
 using PhosphorIcons::Weight;
 
 namespace {
@@ -70,3 +72,5 @@ TEST(PhosphorIcon, AssetNamesOfTheFourWeights) {
 }
 
 }  // namespace
+
+}  // namespace phosphor_icon_tests

@@ -33,6 +33,8 @@
 #include "support/SoundServer.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace annotation_audio_player_tests {
+
 using testing_support::waitUntil;
 
 namespace {
@@ -688,3 +690,5 @@ TEST(ClipDecoder, DecodesTheGeneratedClipsToStereo48kAndRefusesWhatIsNotAudio) {
 }
 
 }  // namespace
+
+}  // namespace annotation_audio_player_tests

@@ -7,6 +7,7 @@
 
 #include "Services/ImageService/ImageCache.hpp"
 
+namespace image_cache_tests {
 namespace {
 
 void age(const QString& path, int seconds) {
@@ -102,3 +103,4 @@ TEST(ImageCache, ClearsMemoryDiskOrBoth) {
 }
 
 }  // namespace
+}  // namespace image_cache_tests

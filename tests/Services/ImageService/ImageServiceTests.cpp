@@ -11,6 +11,7 @@
 #include "support/Await.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace image_service_tests {
 namespace {
 
 using testing_support::await;
@@ -354,3 +355,4 @@ TEST_F(ImageServiceTest, LoadErrorsNameTheirDomain) {
 }
 
 }  // namespace
+}  // namespace image_service_tests

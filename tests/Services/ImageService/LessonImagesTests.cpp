@@ -5,6 +5,7 @@
 #include "Models/Lessons/TutorLesson.hpp"
 #include "support/Await.hpp"
 
+namespace lesson_images_tests {
 namespace {
 
 using testing_support::await;
@@ -110,3 +111,4 @@ TEST_F(LessonImagesTest, ALessonWithNothingToShowFetchesNothingAndFailuresStayIn
 }
 
 }  // namespace
+}  // namespace lesson_images_tests

@@ -16,6 +16,7 @@
 #include "support/Decoding.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace profile_picture_upload_tests {
 namespace {
 
 using testing_support::await;
@@ -286,3 +287,4 @@ TEST_F(ProfilePictureUploadTest, FailuresOfTheServiceAndOfTheTransferReachTheCal
 }
 
 }  // namespace
+}  // namespace profile_picture_upload_tests

@@ -7,6 +7,7 @@
 #include "ImageTestSupport.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace saved_image_data_tests {
 namespace {
 
 class SavedImageDataTest : public ::testing::Test, protected testing_support::ImageServiceFixture {
@@ -111,3 +112,4 @@ TEST(PngData, EncodesPicturesAndNothingElse) {
 }
 
 }  // namespace
+}  // namespace saved_image_data_tests

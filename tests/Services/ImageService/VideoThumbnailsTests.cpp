@@ -14,6 +14,7 @@ extern "C" {
 #include "support/Await.hpp"
 #include "support/WaitUntil.hpp"
 
+namespace video_thumbnails_tests {
 namespace {
 
 using testing_support::await;
@@ -196,3 +197,4 @@ TEST_F(VideoThumbnailsTest, TheFireAndForgetFormStoresToo) {
 }
 
 }  // namespace
+}  // namespace video_thumbnails_tests

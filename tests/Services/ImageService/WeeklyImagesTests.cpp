@@ -7,6 +7,7 @@
 #include "Services/ImageService/ImageService.hpp"
 #include "support/Await.hpp"
 
+namespace weekly_images_tests {
 namespace {
 
 // The names tell where each address came from.
@@ -278,3 +279,4 @@ TEST_F(PostAuthPrefetch, PicturesGoToTheSharedCacheAndAvatarsToTheSecondary) {
 }
 
 }  // namespace
+}  // namespace weekly_images_tests

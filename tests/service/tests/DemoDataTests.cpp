@@ -13,6 +13,7 @@
 #include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
 
+namespace demo_data_tests {
 namespace {
 
 struct Got {
@@ -130,3 +131,4 @@ TEST(DemoData, TheFeedsPicturesAndTheCompletersTheCardsShowAreTheDoublesOwn) {
 }
 
 }  // namespace
+}  // namespace demo_data_tests

@@ -14,6 +14,7 @@
 #include "service/IdentityDouble.hpp"
 #include "service/ServiceDouble.hpp"
 
+namespace identity_double_state_tests {
 namespace {
 
 struct Answer {
@@ -120,3 +121,4 @@ TEST(IdentityDoubleState, AnUnreadableStateFileIsRefused) {
 }
 
 }  // namespace
+}  // namespace identity_double_state_tests

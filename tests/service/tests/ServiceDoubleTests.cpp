@@ -18,6 +18,7 @@
 
 #include "service/ServiceDouble.hpp"
 
+namespace service_double_tests {
 namespace {
 
 using Response = ServiceDouble::Response;
@@ -645,3 +646,4 @@ TEST_F(ServiceDoubleTest, RejectsAWrongManifestWithoutLoadingAnything) {
 }
 
 }  // namespace
+}  // namespace service_double_tests
