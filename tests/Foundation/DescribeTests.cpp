@@ -8,6 +8,7 @@
 #include "Foundation/Describe.hpp"
 #include "Foundation/Error.hpp"
 
+namespace describe_tests {
 namespace {
 
 class DetailedError : public Error {
@@ -50,3 +51,4 @@ TEST(Describe, MatchesDescribeErrorForExceptions) {
 }
 
 }  // namespace
+}  // namespace describe_tests

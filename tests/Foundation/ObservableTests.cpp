@@ -7,6 +7,7 @@
 
 #include "Foundation/Observable.hpp"
 
+namespace observable_tests {
 namespace {
 
 // Stands in for a view model: its notification records what a listener would read.
@@ -62,3 +63,4 @@ TEST(SetIfChanged, AsksTheGivenComparisonWhetherItChanged) {
 }
 
 }  // namespace
+}  // namespace observable_tests

@@ -7,6 +7,7 @@
 #include "service/ServiceDouble.hpp"
 #include "support/QmlWindow.hpp"
 
+namespace remote_picture_tests {
 namespace {
 
 QByteArray png(QSize size, QColor color) {
@@ -81,3 +82,4 @@ TEST_F(RemotePictureTest, TheInitialsFollowTheName) {
 }
 
 }  // namespace
+}  // namespace remote_picture_tests
