@@ -16,15 +16,9 @@
 
 namespace window_tests {
 
-// False when the demo data could not be installed.
-inline bool serveTheDemo(ServiceDouble& service, IdentityDouble& identity) {
-    if (!DemoData::install(service, QStringLiteral(TAVLIO_SMALL_FIXTURES_DIR))) return false;
-    service.setHandler("GET", "/account", [&identity](const ServiceDouble::Request& request) {
-        const QByteArray bearer = request.header("Authorization");
-        const bool valid = bearer.startsWith("Bearer ") && identity.isValidIdToken(QString::fromUtf8(bearer.mid(7)));
-        return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
-                     : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
-    });
+// The app's service requests and sign-in go to the double (build settings overridden by the
+// environment, as a deployment would set them).
+inline void pointTheAppAt(ServiceDouble& service, IdentityDouble& identity) {
     const QList<QPair<const char*, QString>> settings = {
         {"TAVLIO_IDENTITY_API_KEY", identity.apiKey()},
         {"TAVLIO_IDENTITY_URL", identity.accountsUrl().toString()},
@@ -37,6 +31,18 @@ inline bool serveTheDemo(ServiceDouble& service, IdentityDouble& identity) {
     for (const auto& [name, value] : settings) qputenv(name, value.toUtf8());
     APIClient::setShouldUseLocalServer(true);
     APIClient::setLocalServerUrl(service.baseUrl().toString());
+}
+
+// False when the demo data could not be installed.
+inline bool serveTheDemo(ServiceDouble& service, IdentityDouble& identity) {
+    if (!DemoData::install(service, QStringLiteral(TAVLIO_SMALL_FIXTURES_DIR))) return false;
+    service.setHandler("GET", "/account", [&identity](const ServiceDouble::Request& request) {
+        const QByteArray bearer = request.header("Authorization");
+        const bool valid = bearer.startsWith("Bearer ") && identity.isValidIdToken(QString::fromUtf8(bearer.mid(7)));
+        return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
+                     : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
+    });
+    pointTheAppAt(service, identity);
     return true;
 }
 

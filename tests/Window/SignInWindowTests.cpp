@@ -55,18 +55,7 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
         return valid ? ServiceDouble::Response::json(SessionWorld::accountBody())
                      : ServiceDouble::Response::json(R"({"message":"Unauthorized"})", 401);
     });
-    const QList<QPair<const char*, QString>> settings = {
-        {"TAVLIO_IDENTITY_API_KEY", identity.apiKey()},
-        {"TAVLIO_IDENTITY_URL", identity.accountsUrl().toString()},
-        {"TAVLIO_IDENTITY_TOKEN_URL", identity.tokenUrl().toString()},
-        {"TAVLIO_GOOGLE_CLIENT_ID", identity.googleClientId},
-        {"TAVLIO_GOOGLE_AUTHORIZE_URL", identity.googleAuthorizeUrl().toString()},
-        {"TAVLIO_GOOGLE_TOKEN_URL", identity.googleTokenUrl().toString()},
-        {"TAVLIO_APPLE_AUTHORIZE_URL", identity.appleAuthorizeUrl().toString()},
-        {"TAVLIO_APPLE_CALLBACK_URL", identity.appleCallbackUrl().toString()}};
-    for (const auto& [name, value] : settings) qputenv(name, value.toUtf8());
-    APIClient::setShouldUseLocalServer(true);
-    APIClient::setLocalServerUrl(service.baseUrl().toString());
+    window_tests::pointTheAppAt(service, identity);
 
     TavlioMacApp::prepareInterface();
     QQmlApplicationEngine engine;

@@ -13,6 +13,7 @@
 #include "Codec/Codec.hpp"
 #include "Config/Process.hpp"
 #include "Config/UserDefaults.hpp"
+#include "Mac/Shelves/BareLesson.hpp"
 #include "Mac/Shelves/FeedViewModel.hpp"
 #include "Mac/Shelves/ShelvesScreenModel.hpp"
 #include "Tracking/RecordingTracker.hpp"
@@ -972,13 +973,8 @@ TEST_F(FeedModelTest, StoredSelectionsAndSeenLessonsOfTheWrongFormAreSetAsideNot
 }
 
 TEST_F(FeedModelTest, CardsWithoutThumbnailTutorOrTagAndWithALineBreakInTheTitle) {
-    TutorLesson bare = makeLesson({"bare"});
-    bare.content.thumbnailUrlRaw.clear();
-    bare.content.sourceType = ContentSourceType::internal;
-    bare.content.sourceId.reset();
-    bare.content.sourceUrl = *URL::parse("https://media.example/bare.mp4");
+    TutorLesson bare = shelves_tests::withoutPicture(makeLesson({"bare"}));
     ASSERT_FALSE(bare.content.thumbnailURL()) << "the fixture has no thumbnail";
-    bare.displayTitleWithNewlines = "Two\nLines";
     TutorLesson tutored = makeLesson({"tutored", true, {}, "tutor-1"});
     tutored.tutor->name = "maya";
     tutored.tutor->profilePictureUrl = "";

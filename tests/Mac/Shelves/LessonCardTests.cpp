@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Mac/Shelves/BareLesson.hpp"
 #include "Mac/Shelves/LessonCard.hpp"
 
 namespace lesson_card_tests {
@@ -15,13 +16,8 @@ MiniCompletionUser completer(const std::string& id, bool picture) {
 }
 
 TEST(LessonCardTest, ACardHoldsWhatTheLessonShows) {
-    TutorLesson bare = TutorLesson::preview();
+    TutorLesson bare = shelves_tests::withoutPicture(TutorLesson::preview());
     bare.id = "bare";
-    bare.content.thumbnailUrlRaw.clear();
-    bare.content.sourceType = ContentSourceType::internal;
-    bare.content.sourceId.reset();
-    bare.content.sourceUrl = *URL::parse("https://media.example/bare.mp4");
-    bare.displayTitleWithNewlines = "Two\nLines";
     bare.tutor.reset();
     bare.completions.reset();
     bare.isCompleted = false;

@@ -10,6 +10,7 @@
 #include "Codec/Codec.hpp"
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
+#include "Mac/Shelves/BareLesson.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "Models/Lessons/LessonsFeed.hpp"
@@ -330,14 +331,9 @@ QStringList textsUnder(QQuickItem* under) {
 
 TEST_F(ShelvesScreenTest, ABareLessonShowsItsPlaceholderNoChipNoTagAndItsTitleBrokenOnTheHeroOnly) {
     // No thumbnail, a line break in the title, no tutor, no tag, no completions.
-    TutorLesson bare = TutorLesson::preview();
+    TutorLesson bare = shelves_tests::withoutPicture(TutorLesson::preview());
     bare.id = "bare";
-    bare.content.thumbnailUrlRaw.clear();
-    bare.content.sourceType = ContentSourceType::internal;
-    bare.content.sourceId.reset();
-    bare.content.sourceUrl = *URL::parse("https://media.example/bare.mp4");
     ASSERT_FALSE(bare.content.thumbnailURL()) << "the fixture has no thumbnail";
-    bare.displayTitleWithNewlines = "Two\nLines";
     bare.tutor.reset();
     bare.completions.reset();
     API::Lessons::LessonsFeedResponse feed;
