@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,21 @@ inline bool shows(QQuickWindow& window, const QString& objectName) {
     for (QQuickItem* at = found; at; at = at->parentItem())
         if (!at->isVisible() || at->opacity() <= 0) return false;
     return found->width() > 0 && found->height() > 0;
+}
+
+// The texts that show under an item, in the order of the visual tree.
+inline QStringList textsUnder(QQuickItem* under) {
+    QStringList texts;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (!child->isVisible() || child->opacity() <= 0) continue;
+            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+                texts << child->property("text").toString();
+            walk(child);
+        }
+    };
+    if (under) walk(under);
+    return texts;
 }
 
 inline QString text(QQuickWindow& window, const QString& objectName) {

@@ -69,21 +69,6 @@ const std::vector<PreviewCase>& previewCases() {
     return cases;
 }
 
-// The texts that show under an item, in the order of the items.
-QStringList previewTexts(QQuickItem* under) {
-    QStringList texts;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        for (QQuickItem* child : item->childItems()) {
-            if (!child->isVisible() || child->opacity() <= 0) continue;
-            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
-                texts << child->property("text").toString();
-            walk(child);
-        }
-    };
-    walk(under);
-    return texts;
-}
-
 std::vector<QQuickItem*> previewPieces(QQuickItem* under, const QString& name) {
     std::vector<QQuickItem*> found;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
@@ -120,7 +105,7 @@ TEST_P(PreviewTest, ShowsItsSamplesAloneInTheWindow) {
         << error.toStdString();
     QQuickItem* content = window->contentItem();
     const bool allShown = waitUntil([&] {
-        const QStringList texts = previewTexts(content);
+        const QStringList texts = screens::textsUnder(content);
         for (const QString& text : preview.texts)
             if (!texts.contains(text)) return false;
         for (const QString& name : preview.showing)
@@ -129,7 +114,7 @@ TEST_P(PreviewTest, ShowsItsSamplesAloneInTheWindow) {
     });
     const QString artifact = QString::fromUtf8(preview.name).toLower().replace(' ', '-');
     screens::picture(*window, "preview-" + artifact);
-    EXPECT_TRUE(allShown) << "shows " << previewTexts(content).join("|").toStdString();
+    EXPECT_TRUE(allShown) << "shows " << screens::textsUnder(content).join("|").toStdString();
     for (const QString& name : preview.notShowing) EXPECT_FALSE(screens::shows(*window, name)) << name.toStdString();
     if (preview.size.isValid()) {
         EXPECT_EQ(window->size(), preview.size);

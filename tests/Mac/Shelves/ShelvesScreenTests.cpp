@@ -314,21 +314,6 @@ TEST_F(ShelvesScreenTest, EveryControlIsReachableByKeyboardAndNamed) {
     screens::picture(*window, "shelves-account-menu");
 }
 
-// The visible texts below under, in the order of the visual tree.
-QStringList textsUnder(QQuickItem* under) {
-    QStringList texts;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        for (QQuickItem* child : item->childItems()) {
-            if (!child->isVisible() || child->opacity() <= 0) continue;
-            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
-                texts << child->property("text").toString();
-            walk(child);
-        }
-    };
-    if (under) walk(under);
-    return texts;
-}
-
 TEST_F(ShelvesScreenTest, ABareLessonShowsItsPlaceholderNoChipNoTagAndItsTitleBrokenOnTheHeroOnly) {
     // No thumbnail, a line break in the title, no tutor, no tag, no completions.
     TutorLesson bare = shelves_tests::withoutPicture(TutorLesson::preview());
@@ -352,9 +337,9 @@ TEST_F(ShelvesScreenTest, ABareLessonShowsItsPlaceholderNoChipNoTagAndItsTitleBr
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_EQ(tiles.size(), 1u);
     // Only the texts of the lesson: no tutor's name, no tag, no completers.
-    EXPECT_EQ(textsUnder(heroes.front()), (QStringList{"Two\nLines", QString::fromStdString(bare.subtitle())}));
-    EXPECT_EQ(textsUnder(rows.front()), (QStringList{"Two Lines", QString::fromStdString(bare.lengthLabel())}));
-    EXPECT_EQ(textsUnder(tiles.front()), QStringList{"Two Lines"});
+    EXPECT_EQ(screens::textsUnder(heroes.front()), (QStringList{"Two\nLines", QString::fromStdString(bare.subtitle())}));
+    EXPECT_EQ(screens::textsUnder(rows.front()), (QStringList{"Two Lines", QString::fromStdString(bare.lengthLabel())}));
+    EXPECT_EQ(screens::textsUnder(tiles.front()), QStringList{"Two Lines"});
     EXPECT_TRUE(shown(heroes.front(), "completersButton").empty());
     EXPECT_TRUE(shown(rows.front(), "completersButton").empty());
     // Where the thumbnail would be, the plain surface; the hero's upper half has no gradient.
@@ -378,7 +363,7 @@ TEST_F(ShelvesScreenTest, UnderPreviewsTheScreenShowsTheSampleShelvesAndSheetWit
     // the "recommended" tag and the sample's five completions.
     const auto heroes = shown(item("forYouShelf"), "lessonCard");
     ASSERT_EQ(heroes.size(), 1u);
-    const QStringList hero = textsUnder(heroes.front());
+    const QStringList hero = screens::textsUnder(heroes.front());
     const TutorLesson full = TutorLesson::previewFull();
     EXPECT_TRUE(hero.contains("A Morning at\nthe Bakery")) << hero.join("|").toStdString();
     EXPECT_TRUE(hero.contains(QString::fromStdString(full.subtitle()))) << hero.join("|").toStdString();
@@ -390,7 +375,7 @@ TEST_F(ShelvesScreenTest, UnderPreviewsTheScreenShowsTheSampleShelvesAndSheetWit
     // New Releases: the minimal sample, on one line, without a tutor or completers; no "See more".
     const auto rows = shown(item("newReleasesShelf"), "lessonCard");
     ASSERT_EQ(rows.size(), 1u);
-    const QStringList row = textsUnder(rows.front());
+    const QStringList row = screens::textsUnder(rows.front());
     EXPECT_EQ(row.first(), "Spicy Rice Cakes at Home") << row.join("|").toStdString();
     EXPECT_TRUE(row.contains(QString::fromStdString(TutorLesson::preview().lengthLabel())));
     EXPECT_TRUE(shown(rows.front(), "completersButton").empty());
@@ -399,7 +384,7 @@ TEST_F(ShelvesScreenTest, UnderPreviewsTheScreenShowsTheSampleShelvesAndSheetWit
     // Recent: the full sample's tile, its title on one line.
     const auto tiles = shown(item("recentShelf"), "lessonCard");
     ASSERT_EQ(tiles.size(), 1u);
-    EXPECT_EQ(textsUnder(tiles.front()), QStringList{"A Morning at the Bakery"});
+    EXPECT_EQ(screens::textsUnder(tiles.front()), QStringList{"A Morning at the Bakery"});
 
     // The hero's completers open the sample sheet: three learners, the count of five.
     const auto completers = shown(heroes.front(), "completersButton");
@@ -409,14 +394,14 @@ TEST_F(ShelvesScreenTest, UnderPreviewsTheScreenShowsTheSampleShelvesAndSheetWit
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(completers.front());
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), "5 Completions");
-    const QStringList pieces = textsUnder(completers.front());
+    const QStringList pieces = screens::textsUnder(completers.front());
     ASSERT_GE(pieces.size(), 2);
     EXPECT_EQ(pieces.mid(pieces.size() - 2), (QStringList{"5", " Completions"})) << pieces.join("|").toStdString();
     click(completers.front());
     ASSERT_TRUE(waitUntil([&] { return shows("completionRow2"); }, 10000));
     EXPECT_EQ(screens::text(*window, "completionsTitle"), "A Morning at the Bakery");
     EXPECT_EQ(screens::text(*window, "completionsSubtitle"), "5 Completions");
-    const QStringList sheet = textsUnder(item("completionsSheet"));
+    const QStringList sheet = screens::textsUnder(item("completionsSheet"));
     for (const char* expected : {"Ji-woo Han", "Sam Okafor", "Lea Brandt", "A flat white to go, please, with oat milk."})
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(expected))) << expected << " in " << sheet.join("|").toStdString();
     EXPECT_TRUE(sheet.contains(QString::fromUtf8("아이스 아메리카노 한 잔 주세요. 얼음은 조금만 넣어 주세요.")))
