@@ -4,6 +4,7 @@
 // picture of it kept under the build tree for a person to look at.
 
 #include <functional>
+#include <vector>
 
 #include <QDir>
 #include <QImage>
@@ -38,6 +39,20 @@ inline bool shows(QQuickWindow& window, const QString& objectName) {
     for (QQuickItem* at = found; at; at = at->parentItem())
         if (!at->isVisible() || at->opacity() <= 0) return false;
     return found->width() > 0 && found->height() > 0;
+}
+
+// The items named objectName below under that are not hidden, in the order of the visual tree.
+inline std::vector<QQuickItem*> shownUnder(QQuickItem* under, const QString& objectName) {
+    std::vector<QQuickItem*> found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (!child->isVisible()) continue;
+            if (child->objectName() == objectName) found.push_back(child);
+            walk(child);
+        }
+    };
+    if (under) walk(under);
+    return found;
 }
 
 // The texts that show under an item, in the order of the visual tree.

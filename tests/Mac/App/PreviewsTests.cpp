@@ -69,19 +69,6 @@ const std::vector<PreviewCase>& previewCases() {
     return cases;
 }
 
-std::vector<QQuickItem*> previewPieces(QQuickItem* under, const QString& name) {
-    std::vector<QQuickItem*> found;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        for (QQuickItem* child : item->childItems()) {
-            if (!child->isVisible()) continue;
-            if (child->objectName() == name) found.push_back(child);
-            walk(child);
-        }
-    };
-    walk(under);
-    return found;
-}
-
 class PreviewTest : public ::testing::TestWithParam<PreviewCase>, protected testing_support::QmlWindow {
 protected:
     void SetUp() override { Process::setRuntime(Process::Runtime::previews); }
@@ -121,7 +108,7 @@ TEST_P(PreviewTest, ShowsItsSamplesAloneInTheWindow) {
     }
 
     if (preview.firstPiece) {
-        const auto pieces = previewPieces(content, QString::fromUtf8(preview.firstPiece));
+        const auto pieces = screens::shownUnder(content, QString::fromUtf8(preview.firstPiece));
         ASSERT_EQ(int(pieces.size()), preview.pieces);
         const QRectF first =
             pieces.front()->mapRectToScene(QRectF(0, 0, pieces.front()->width(), pieces.front()->height()));

@@ -117,16 +117,7 @@ protected:
     }
     // The named items below under that show.
     std::vector<QQuickItem*> shown(QQuickItem* under, const QString& name) {
-        std::vector<QQuickItem*> found;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            for (QQuickItem* child : item->childItems()) {
-                if (!child->isVisible()) continue;
-                if (child->objectName() == name) found.push_back(child);
-                walk(child);
-            }
-        };
-        if (under) walk(under);
-        return found;
+        return screens::shownUnder(under, name);
     }
     QQuickItem* item(const char* name) { return screens::item(*window, QString::fromLatin1(name)); }
     // Every remote picture of the shown cards has loaded.
