@@ -7,6 +7,7 @@
 
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
+#include "API/ClientEnvironment.hpp"
 #include "Codec/Codec.hpp"
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
