@@ -1,7 +1,7 @@
 # Gives how ctest runs the tests: tavlio_test (one test executable per source layer, run as a few
 # shards), the cost table that orders them, their labels, and the tests' sound server's folder.
 #
-#   tavlio_test(<name> <folder> [QT|GUI] [MOC] [SOUND] [ISOLATED] [SHARDS <n>]
+#   tavlio_test(<name> <folder> [QT|GUI] [SOUND] [ISOLATED] [SHARDS <n>]
 #               [LINKS <items>...] [EXCLUDE <subfolder>...])
 #
 # Labels select tests: `ctest -L gui` (a QGuiApplication or the app, offscreen), `-L sound` (the
@@ -67,7 +67,7 @@ endfunction()
 # executables play real audio through the sound server. A source named *.codable.cpp holds a
 # test's own record codings and compiles alone (see Codec/RecordCoding.hpp).
 function(tavlio_test name dir)
-  cmake_parse_arguments(ARG "QT;GUI;ISOLATED;MOC;SOUND" "SHARDS" "LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "QT;GUI;ISOLATED;SOUND" "SHARDS" "LINKS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
   # A subfolder that is a library of its own has an executable of its own, too.
   foreach(_excluded IN LISTS ARG_EXCLUDE)
@@ -97,9 +97,7 @@ function(tavlio_test name dir)
                                              TAVLIO_GENERATED_FIXTURES_DIR="${TAVLIO_GENERATED_FIXTURES_DIR}"
                                              TAVLIO_SMALL_FIXTURES_DIR="${TAVLIO_SMALL_FIXTURES_DIR}"
     TAVLIO_ARTIFACTS_DIR="${PROJECT_BINARY_DIR}/artifacts")
-  if(NOT ARG_MOC)
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
-  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
   # Secrets stay in memory, chosen explicitly; the generated fixtures are written before any
   # test runs (a ctest fixture), not before any test compiles.
   set(_environment "QT_QPA_PLATFORM=offscreen")

@@ -15,23 +15,6 @@ QUrl toQUrl(const std::optional<URL>& url) {
     return url ? QUrl(QString::fromStdString(url->absoluteString())) : QUrl();
 }
 
-bool hasWrittenAnswer(const MiniCompletionUser& user) {
-    return user.freeResponseText && !user.freeResponseText->empty();
-}
-
-// The sections a row shows, in this order; learn and listen never show.
-constexpr LessonSectionType kShownSections[] = {LessonSectionType::guidedInput, LessonSectionType::shadowing,
-                                                LessonSectionType::speaking, LessonSectionType::conversation};
-
-QStringList sectionIcons(const MiniCompletionUser& user) {
-    QStringList icons;
-    for (const LessonSectionType section : kShownSections)
-        if (std::find(user.completedSections.begin(), user.completedSections.end(), section) !=
-            user.completedSections.end())
-            icons.append(QString::fromStdString(icon(section).name));
-    return icons;
-}
-
 LessonCompletionsListVM::SelfId sessionUserId() {
     return []() -> std::optional<std::string> {
         const auto& user = MacSessionStore::shared().user();
@@ -50,7 +33,8 @@ LessonCompletionsListVM::LessonCompletionsListVM(QObject* parent)
 
 LessonCompletionsListVM::LessonCompletionsListVM(SelfId selfId, AnnotationAudioPlayer* player, ImageService* images,
                                                  QObject* parent)
-    : QAbstractListModel(parent),
+    : DescribedListModel([](const PlacedCompletion& entry) { return completionRow(entry.user, entry.place); },
+                         parent),
       selfId_(std::move(selfId)),
       player_(player ? player : new AnnotationAudioPlayer(this)),
       images_(images ? images : &ImageService::shared()) {
@@ -81,10 +65,22 @@ void LessonCompletionsListVM::prefetchMedia() {
 }
 
 void LessonCompletionsListVM::rebuildRows() {
-    beginResetModel();
-    users_ = completions_.orderedUsers(selfId_ ? selfId_() : std::nullopt);
-    endResetModel();
+    const std::optional<std::string> self = selfId_ ? selfId_() : std::nullopt;
+    std::vector<MiniCompletionUser> users = completions_.orderedUsers(self);
+    std::vector<PlacedCompletion> entries;
+    entries.reserve(users.size());
+    for (MiniCompletionUser& user : users) {
+        const CompletionRowPlace place{.isSelf = self && *self == user.id,
+                                       .isLast = entries.size() + 1 == users.size(),
+                                       .isPlaying = playsRecordingOf(user)};
+        entries.push_back({std::move(user), place});
+    }
+    setSources(std::move(entries));
     emit rowsChanged();
+}
+
+bool LessonCompletionsListVM::playsRecordingOf(const MiniCompletionUser& user) const {
+    return user.freeResponseAudioUrl && isPlaying(toQUrl(user.freeResponseAudioUrl));
 }
 
 QString LessonCompletionsListVM::subtitle() const {
@@ -102,7 +98,7 @@ double LessonCompletionsListVM::duration(const QUrl& url) const { return player_
 
 void LessonCompletionsListVM::toggle(int row) {
     if (row < 0 || row >= count()) return;
-    const MiniCompletionUser& user = users_[std::size_t(row)];
+    const MiniCompletionUser& user = sources()[std::size_t(row)].user;
     if (!user.freeResponseAudioUrl) return;
     Track::shared().track(Track::TrackObject::community, "lesson_completions_played_audio",
                           {{"responder_user_id", JSONValue(user.id)}, {"platform", JSONValue("macos")}});
@@ -116,54 +112,20 @@ void LessonCompletionsListVM::onPlayerChanged() {
     if (now == playingUrl_) return;
     const QUrl before = std::exchange(playingUrl_, now);
     for (int row = 0; row < count(); ++row) {
-        const QUrl url = toQUrl(users_[std::size_t(row)].freeResponseAudioUrl);
-        if (!url.isEmpty() && (url == before || url == now)) emit dataChanged(index(row), index(row), {IsPlayingRole});
+        const QUrl url = toQUrl(sources()[std::size_t(row)].user.freeResponseAudioUrl);
+        if (url.isEmpty() || (url != before && url != now)) continue;
+        PlacedCompletion entry = sources()[std::size_t(row)];
+        entry.place.isPlaying = playsRecordingOf(entry.user);
+        replaceSource(row, std::move(entry), {role(&CompletionRow::isPlaying)});
     }
     emit playingUrlChanged();
 }
 
 QString LessonCompletionsListVM::initials(const QString& name) { return RemotePicture::initialsOf(name); }
 
-int LessonCompletionsListVM::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
 QVariant LessonCompletionsListVM::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const MiniCompletionUser& user = users_[std::size_t(index.row())];
-    switch (role) {
-        case Qt::DisplayRole:
-        case NameRole: return QString::fromStdString(user.name);
-        case UserIdRole: return QString::fromStdString(user.id);
-        case InitialsRole: return initials(QString::fromStdString(user.name));
-        case ProfilePictureUrlRole: return toQUrl(user.profilePictureUrl);
-        case WrittenAnswerRole:
-            return hasWrittenAnswer(user) ? QString::fromStdString(*user.freeResponseText) : QString();
-        case AudioUrlRole: return toQUrl(user.freeResponseAudioUrl);
-        case HasAnswerRole: return hasWrittenAnswer(user) || user.freeResponseAudioUrl.has_value();
-        case IsSelfRole: {
-            const auto self = selfId_ ? selfId_() : std::nullopt;
-            return self && *self == user.id;
-        }
-        case IsHiddenFromOthersRole: return user.isHiddenFromOthers;
-        case SectionIconsRole: return sectionIcons(user);
-        case IsLastRole: return index.row() == count() - 1;
-        case IsPlayingRole: return user.freeResponseAudioUrl && isPlaying(toQUrl(user.freeResponseAudioUrl));
-        default: return {};
-    }
-}
-
-QHash<int, QByteArray> LessonCompletionsListVM::roleNames() const {
-    return {{NameRole, "name"},
-            {UserIdRole, "userId"},
-            {InitialsRole, "initials"},
-            {ProfilePictureUrlRole, "profilePictureUrl"},
-            {WrittenAnswerRole, "writtenAnswer"},
-            {AudioUrlRole, "audioUrl"},
-            {HasAnswerRole, "hasAnswer"},
-            {IsSelfRole, "isSelf"},
-            {IsHiddenFromOthersRole, "isHiddenFromOthers"},
-            {SectionIconsRole, "sectionIcons"},
-            {IsLastRole, "isLast"},
-            {IsPlayingRole, "isPlaying"}};
+    return DescribedListModel::data(index, role == Qt::DisplayRole ? LessonCompletionsListVM::role(&CompletionRow::name)
+                                                                   : role);
 }
 
 #include "moc_LessonCompletionsListVM.cpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The model behind one opening of the completions sheet: the learners who completed a lesson,
-// one row each, in the sheet's order (learners with a picture and the signed-in user first,
+// one row each (a CompletionRow, built when first shown), in the sheet's order (learners with a picture and the signed-in user first,
 // each group in the service's order). From the moment it has its completions it warms the image
 // service's secondary cache with the avatars and its own clip player with the recorded answers;
 // it answers the play controls (toggle, which row plays, how long a clip is). It makes no
@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractListModel>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "Mac/Completions/CompletionRow.hpp"
+#include "Mac/Ui/DescribedListModel.hpp"
 #include "Models/Lessons/LessonCompletions.hpp"
 
 class AnnotationAudioPlayer;
 class ImageService;
 
-class LessonCompletionsListVM : public QAbstractListModel {
+class LessonCompletionsListVM : public DescribedListModel<CompletionRow, PlacedCompletion> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
@@ -33,22 +34,6 @@ class LessonCompletionsListVM : public QAbstractListModel {
     Q_PROPERTY(QUrl playingUrl READ playingUrl NOTIFY playingUrlChanged)
 
 public:
-    enum Role {
-        UserIdRole = Qt::UserRole + 1,
-        NameRole,
-        InitialsRole,
-        ProfilePictureUrlRole,
-        WrittenAnswerRole,  // the written answer; empty for none (an empty text counts as none)
-        AudioUrlRole,       // the recorded answer's address; empty for none
-        HasAnswerRole,      // a written answer or a recording
-        IsSelfRole,         // the signed-in user's own row
-        IsHiddenFromOthersRole,
-        SectionIconsRole,  // catalogue image names of the completed sections, in the sheet's order
-        IsLastRole,        // no divider below the last row
-        IsPlayingRole,     // this row's recording is the one playing
-    };
-    Q_ENUM(Role)
-
     // The signed-in user's id, or none (the session store's user, by default).
     using SelfId = std::function<std::optional<std::string>()>;
 
@@ -63,8 +48,8 @@ public:
     void setCompletions(LessonCompletions completions);
     const LessonCompletions& completions() const { return completions_; }
 
-    bool empty() const { return users_.empty(); }
-    int count() const { return int(users_.size()); }
+    bool empty() const { return count() == 0; }
+    int count() const { return rowCount(); }
     int totalCompletions() const { return int(completions_.totalCompletions); }
     // "%lld Completions" for the total, whatever the number.
     QString subtitle() const;
@@ -85,9 +70,8 @@ public:
     // (words split at U+0020 only); user-perceived characters, upper-cased.
     static QString initials(const QString& name);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The display role is the learner's name.
     QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
 signals:
     void rowsChanged();
@@ -97,11 +81,11 @@ private:
     void prefetchMedia();
     void rebuildRows();
     void onPlayerChanged();
+    bool playsRecordingOf(const MiniCompletionUser& user) const;
 
     SelfId selfId_;
     AnnotationAudioPlayer* player_;
     ImageService* images_;
     LessonCompletions completions_;
-    std::vector<MiniCompletionUser> users_;  // in the sheet's order
     QUrl playingUrl_;
 };

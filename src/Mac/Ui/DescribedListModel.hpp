@@ -21,6 +21,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -127,6 +128,14 @@ protected:
         for (Source& source : more) sources_.push_back(std::move(source));
         rows_.resize(sources_.size());
         endInsertRows();
+    }
+
+    // Replaces one row's source; the row is built again when next asked for. roles: the roles
+    // that may change (none: any).
+    void replaceSource(int at, Source source, const QList<int>& roles = {}) {
+        sources_[std::size_t(at)] = std::move(source);
+        rows_[std::size_t(at)].reset();
+        emit dataChanged(index(at), index(at), roles);
     }
 
 private:

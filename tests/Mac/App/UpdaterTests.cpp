@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -10,6 +9,7 @@
 #include "Mac/App/Updater.hpp"
 #include "Tracking/RecordingTracker.hpp"
 #include "service/ServiceDouble.hpp"
+#include "service/TestBrowser.hpp"
 #include "support/Await.hpp"
 #include "support/WaitUntil.hpp"
 
@@ -19,23 +19,6 @@ namespace {
 using testing_support::await;
 using Response = ServiceDouble::Response;
 
-// Receives what would go to the browser, so nothing is opened during tests.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    BrowserStandIn() {
-        QDesktopServices::setUrlHandler("https", this, "open");
-        QDesktopServices::setUrlHandler("http", this, "open");
-    }
-    ~BrowserStandIn() override {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
-    }
-    std::vector<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
-
 QByteArray feed(const QString& version, const QString& url = "https://tavlio.app/download", const QString& notes = "") {
     QJsonObject object{{"version", version}, {"url", url}};
     if (!notes.isEmpty()) object.insert("notes", notes);
@@ -44,14 +27,18 @@ QByteArray feed(const QString& version, const QString& url = "https://tavlio.app
 
 class UpdaterTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        // What would go to the browser is only noted, so nothing is opened during tests.
+        browser.follows = false;
+    }
     std::unique_ptr<Updater> updaterFor(const QByteArray& body, const std::string& current = "1.2.0",
                                         int status = 200) {
         server.setRoute("GET", "/feed.json", Response::json(body, status));
         return std::make_unique<Updater>(server.url("/feed.json"), current, Network::sharedSession());
     }
     ServiceDouble server;
-    BrowserStandIn browser;
+    TestBrowser browser;
 };
 
 TEST_F(UpdaterTest, ComparesTheFeedsVersionWithThisBuild) {
@@ -203,5 +190,3 @@ TEST(AppCommandsTest, CheckForUpdatesRaisesItsEventEveryTime) {
 
 }  // namespace
 }  // namespace updater_tests
-
-#include "UpdaterTests.moc"

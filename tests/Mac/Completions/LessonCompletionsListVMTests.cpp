@@ -41,10 +41,13 @@ MiniCompletionUser learner(std::string id, std::string name, bool picture = fals
 
 struct Rows {
     LessonCompletionsListVM& model;
-    QVariant at(int row, LessonCompletionsListVM::Role role) const { return model.data(model.index(row), role); }
+    template <class T>
+    QVariant at(int row, T CompletionRow::*member) const {
+        return model.data(model.index(row), LessonCompletionsListVM::role(member));
+    }
     QStringList names() const {
         QStringList out;
-        for (int row = 0; row < model.rowCount(); ++row) out << at(row, LessonCompletionsListVM::NameRole).toString();
+        for (int row = 0; row < model.rowCount(); ++row) out << at(row, &CompletionRow::name).toString();
         return out;
     }
 };
@@ -102,15 +105,15 @@ TEST_F(LessonCompletionsListVMTest, RowsPutPictureOwnersAndTheSignedInUserFirstE
     EXPECT_EQ(model->totalCompletions(), 40);
     EXPECT_EQ(model->subtitle(), QStringLiteral("40 Completions"));
     for (int row = 0; row < 5; ++row) {
-        EXPECT_EQ(rows.at(row, LessonCompletionsListVM::IsSelfRole).toBool(), row == 2) << row;
-        EXPECT_EQ(rows.at(row, LessonCompletionsListVM::IsLastRole).toBool(), row == 4) << row;
+        EXPECT_EQ(rows.at(row, &CompletionRow::isSelf).toBool(), row == 2) << row;
+        EXPECT_EQ(rows.at(row, &CompletionRow::isLast).toBool(), row == 4) << row;
     }
     EXPECT_FALSE(model->empty());
 
     auto nobody = makeModel();
     nobody->setCompletions(completions);
     EXPECT_EQ(Rows{*nobody}.names(), (QStringList{"Bo", "Di", "Ana", "Cy", "Me Myself"}));
-    EXPECT_FALSE(Rows{*nobody}.at(4, LessonCompletionsListVM::IsSelfRole).toBool());
+    EXPECT_FALSE(Rows{*nobody}.at(4, &CompletionRow::isSelf).toBool());
 }
 
 TEST_F(LessonCompletionsListVMTest, EachRowSaysWhatItsLearnerAnsweredAndDid) {
@@ -128,7 +131,6 @@ TEST_F(LessonCompletionsListVMTest, EachRowSaysWhatItsLearnerAnsweredAndDid) {
     model->setCompletions(completions);
     Rows rows{*model};
     EXPECT_EQ(model->subtitle(), QStringLiteral("1 Completions")) << "always the plural key";
-    using R = LessonCompletionsListVM;
     const struct {
         QString written;
         QString audio;
@@ -147,12 +149,12 @@ TEST_F(LessonCompletionsListVMTest, EachRowSaysWhatItsLearnerAnsweredAndDid) {
     };
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(rows.at(row, R::WrittenAnswerRole).toString(), expected[row].written);
-        EXPECT_EQ(rows.at(row, R::AudioUrlRole).toUrl().toString(), expected[row].audio);
-        EXPECT_EQ(rows.at(row, R::HasAnswerRole).toBool(), expected[row].hasAnswer);
-        EXPECT_EQ(rows.at(row, R::IsHiddenFromOthersRole).toBool(), expected[row].hidden);
-        EXPECT_EQ(rows.at(row, R::SectionIconsRole).toStringList(), expected[row].icons);
-        EXPECT_FALSE(rows.at(row, R::IsPlayingRole).toBool());
+        EXPECT_EQ(rows.at(row, &CompletionRow::writtenAnswer).toString(), expected[row].written);
+        EXPECT_EQ(rows.at(row, &CompletionRow::audioUrl).toUrl().toString(), expected[row].audio);
+        EXPECT_EQ(rows.at(row, &CompletionRow::hasAnswer).toBool(), expected[row].hasAnswer);
+        EXPECT_EQ(rows.at(row, &CompletionRow::isHiddenFromOthers).toBool(), expected[row].hidden);
+        EXPECT_EQ(rows.at(row, &CompletionRow::sectionIcons).toStringList(), expected[row].icons);
+        EXPECT_FALSE(rows.at(row, &CompletionRow::isPlaying).toBool());
     }
 }
 
@@ -236,19 +238,18 @@ TEST_F(LessonCompletionsListVMTest, ToggleTracksEachActivationAndOnlyThePlayingR
     ASSERT_TRUE(waitUntil([&] { return model->duration(one) > 0 && model->duration(two) > 0; }, 15000));
     QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
     Rows rows{*model};
-    using R = LessonCompletionsListVM;
 
     model->toggle(0);
     EXPECT_TRUE(model->isPlaying(one));
     EXPECT_FALSE(model->isPlaying(two));
     EXPECT_EQ(model->playingUrl(), one);
-    EXPECT_TRUE(rows.at(0, R::IsPlayingRole).toBool());
-    EXPECT_FALSE(rows.at(1, R::IsPlayingRole).toBool());
+    EXPECT_TRUE(rows.at(0, &CompletionRow::isPlaying).toBool());
+    EXPECT_FALSE(rows.at(1, &CompletionRow::isPlaying).toBool());
     ASSERT_EQ(changed.size(), 1);
 
     model->toggle(1);
-    EXPECT_FALSE(rows.at(0, R::IsPlayingRole).toBool());
-    EXPECT_TRUE(rows.at(1, R::IsPlayingRole).toBool());
+    EXPECT_FALSE(rows.at(0, &CompletionRow::isPlaying).toBool());
+    EXPECT_TRUE(rows.at(1, &CompletionRow::isPlaying).toBool());
     model->toggle(1);
     EXPECT_FALSE(model->isPlaying(two));
     EXPECT_TRUE(model->playingUrl().isEmpty());
