@@ -1,11 +1,12 @@
 #pragma once
 
 // The model behind one opening of the completions sheet: the learners who completed a lesson,
-// one row each (a CompletionRow, built when first shown), in the sheet's order (learners with a picture and the signed-in user first,
-// each group in the service's order). From the moment it has its completions it warms the image
-// service's secondary cache with the avatars and its own clip player with the recorded answers;
-// it answers the play controls (toggle, which row plays, how long a clip is). It makes no
-// request of its own: the presenter hands it the lesson's own completions.
+// one row each (a CompletionRow, built when first shown), in the sheet's order (learners with a
+// picture and the signed-in user first, each group in the service's order). From the moment it
+// has its completions it warms the image service's secondary cache with the avatars and its own
+// clip player with the recorded answers; it answers the play controls (toggle, which row plays,
+// how long a clip is). It makes no request of its own: the presenter hands it the lesson's own
+// completions.
 
 #include <functional>
 #include <optional>

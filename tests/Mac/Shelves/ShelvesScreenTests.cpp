@@ -138,7 +138,8 @@ protected:
 };
 
 TEST_F(ShelvesScreenTest, WhileTheFirstLoadRunsTheScreenShowsItsProgress) {
-    installDemo();
+    // The feed never comes: the demo's size is no part of it.
+    installDemo(kSmallDemo);
     ServiceDouble::Response slow = ServiceDouble::Response::json("{}", 503);
     slow.delayMs = 4000;
     server.setRoute("GET", "/lessons/feed", slow);
