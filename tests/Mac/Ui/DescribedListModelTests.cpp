@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QUrl>
 
 #include "Mac/Ui/DescribedListModel.hpp"
@@ -35,6 +36,7 @@ public:
                                    {{"first", n}, {"second", n + 1}}, {QString("n%1").arg(n)}};
               }) {}
     using DescribedListModel::appendSources;
+    using DescribedListModel::replaceSource;
     using DescribedListModel::setSources;
 };
 
@@ -103,6 +105,29 @@ TEST(DescribedListModelTest, ARowIsBuiltOnceWhenFirstAskedForAndAResetForgetsIt)
     people.setSources({7, 8});
     EXPECT_EQ(people.row(0).name, "p7");
     EXPECT_EQ(built, 4) << "a reset builds again";
+}
+
+TEST(DescribedListModelTest, AReplacedSourceRebuildsOnlyItsRowAndSaysWhichRolesChanged) {
+    int built = 0;
+    People people(&built);
+    QAbstractItemModelTester tester(&people, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    people.setSources({1, 2, 3});
+    for (int at = 0; at < 3; ++at) people.row(at);
+    ASSERT_EQ(built, 3);
+    QSignalSpy changed(&people, &QAbstractItemModel::dataChanged);
+    const int active = People::role(&PersonRow::active);
+    people.replaceSource(1, 5, {active});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{active});
+    EXPECT_EQ(built, 3) << "nothing is built before a view asks again";
+    EXPECT_EQ(people.index(1, 0).data(active), QVariant(true));
+    EXPECT_EQ(people.row(1).name, "p5");
+    people.row(0);
+    people.row(2);
+    EXPECT_EQ(built, 4) << "the other rows stay built";
+    EXPECT_EQ(people.sources(), (std::vector<int>{1, 5, 3}));
 }
 
 }  // namespace
