@@ -17,6 +17,7 @@
 #include "service/ServiceDouble.hpp"
 #include "Window/DemoService.hpp"
 #include "service/TestBrowser.hpp"
+#include "support/AppWindow.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace shelves_window_tests {
@@ -37,13 +38,8 @@ protected:
         identity.emplace(service);
         ASSERT_TRUE(window_tests::serveTheDemo(service, *identity));
 
-        TavlioMacApp::prepareInterface();
-        TavlioMacApp::prepareEngine(engine);
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
-        ASSERT_FALSE(engine.rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        window = testing_support::openAppWindow(engine);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
     }
     void TearDown() override { APIClient::setShouldUseLocalServer(false); }
 

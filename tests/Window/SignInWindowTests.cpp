@@ -25,6 +25,7 @@
 #include "service/ServiceDouble.hpp"
 #include "Window/DemoService.hpp"
 #include "service/TestBrowser.hpp"
+#include "support/AppWindow.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace sign_in_window_tests {
@@ -57,14 +58,9 @@ TEST(SignInWindowTest, ClickingGoogleInTheWindowSignsInAndShowsTheAccount) {
     });
     window_tests::pointTheAppAt(service, identity);
 
-    TavlioMacApp::prepareInterface();
     QQmlApplicationEngine engine;
-    TavlioMacApp::prepareEngine(engine);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = testing_support::openAppWindow(engine);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
     ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "googleButton"); }));
     screens::picture(*window, "window-sign-in");
 
@@ -132,14 +128,9 @@ struct DemoWindow {
         identity = std::make_unique<IdentityDouble>(service);
         if (!window_tests::serveTheDemo(service, *identity)) return false;
 
-        TavlioMacApp::prepareInterface();
         engine = new QQmlApplicationEngine;
-        TavlioMacApp::prepareEngine(*engine);
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
-        if (engine->rootObjects().isEmpty()) return false;
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        return window && waitUntil([&] { return window->isExposed(); }) &&
-               waitUntil([&] { return screens::shows(*window, "googleButton"); });
+        window = testing_support::openAppWindow(*engine);
+        return window && waitUntil([&] { return screens::shows(*window, "googleButton"); });
     }
 
     ~DemoWindow() {

@@ -118,6 +118,14 @@ QJsonObject DemoData::completions(const QString& lessonId) {
     return {{QStringLiteral("total_completions"), total}, {QStringLiteral("users"), users}};
 }
 
+QByteArray DemoData::png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 QByteArray DemoData::avatarPng(const QString& userId) {
     Seeded random(userId);
     const QColor background = QColor::fromHsv(random.below(360), 90 + random.below(80), 150 + random.below(70));
@@ -133,11 +141,7 @@ QByteArray DemoData::avatarPng(const QString& userId) {
         shoulders.addEllipse(QRectF(14, 60, 68, 60));
         painter.drawPath(shoulders);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return png(image);
 }
 
 QByteArray DemoData::thumbnailPng(const QString& lessonId) {
@@ -170,11 +174,7 @@ QByteArray DemoData::thumbnailPng(const QString& lessonId) {
         painter.drawPath(hill);
     }
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return png(image);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
 
@@ -32,6 +33,8 @@ std::vector<QString> feedLessonIds(const QString& feedPath);
 // The completions of one lesson, its addresses under "{{baseUrl}}".
 QJsonObject completions(const QString& lessonId);
 
+// An image as a PNG file's bytes.
+QByteArray png(const QImage& image);
 // A learner's picture, as PNG.
 QByteArray avatarPng(const QString& userId);
 // A lesson's thumbnail, as PNG: a landscape of shapes in the lesson's own colours.

@@ -12,6 +12,7 @@
 #include "Mac/App/WindowFrame.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Ui/Colors.hpp"
+#include "support/AppWindow.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace app_window_tests {
@@ -22,13 +23,8 @@ protected:
     void SetUp() override {
         // Each test opens the window as on a first launch, whatever an earlier one left.
         UserDefaults::standard().remove(WindowFrame::kDefaultsKey);
-        TavlioMacApp::prepareInterface();
-        TavlioMacApp::prepareEngine(engine);
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
-        ASSERT_FALSE(engine.rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        window = testing_support::openAppWindow(engine);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(testing_support::waitUntil([&] { return window->isExposed(); }));
     }
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
@@ -58,10 +54,7 @@ TEST_F(AppWindowTest, RemembersItsFrameForTheNextLaunch) {
 
     // The next launch opens where this one was left, within what the screens show.
     QQmlApplicationEngine next;
-    TavlioMacApp::prepareEngine(next);
-    next.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
-    ASSERT_FALSE(next.rootObjects().isEmpty());
-    auto* reopened = qobject_cast<QQuickWindow*>(next.rootObjects().first());
+    QQuickWindow* reopened = testing_support::openAppWindow(next);
     ASSERT_NE(reopened, nullptr);
     const auto expected = WindowFrame::restored(moved, screenAreas(), QSize(900, 640));
     ASSERT_TRUE(expected.has_value());

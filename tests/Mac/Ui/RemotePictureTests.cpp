@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/QmlWindow.hpp"
 
@@ -13,11 +13,7 @@ namespace {
 QByteArray png(QSize size, QColor color) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return DemoData::png(image);
 }
 
 class RemotePictureTest : public ::testing::Test, protected testing_support::QmlWindow {
