@@ -23,13 +23,13 @@ set(_costs
   mac_tests/ShelvesOverTheDemoTest.TheThreeShelvesAreListsOfTheFeedsLessons                 40
   mac_tests/ShelvesScreenTest.TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheCompletions    40
   main_road                                                                                 30
-  bench_pipeline                                                                            24
   mac_tests                                                                                 20
   bench_shelves                                                                             20
   models_tests                                                                              18
   services_tests                                                                            16
   window_tests                                                                              14
   api_tests                                                                                  9
+  bench_pipeline                                                                             8
   service_double_tests                                                                       8
   bench_audio_latency                                                                        7
   bench_completions_memory                                                                   5
