@@ -25,8 +25,10 @@ set(TAVLIO_HARNESS_SANITIZERS "")
 set(TAVLIO_TOOL_LINK_OPTIONS "")
 set(TAVLIO_TOOL_ENV "")
 if(TAVLIO_SANITIZE)
-  # Line tables are all a sanitizer report needs to name file and line.
-  target_compile_options(tavlio_flags INTERFACE -fno-omit-frame-pointer -g1)
+  # Line tables are all a sanitizer report needs to name file and line. The sanitizer Debug build
+  # (the tests') is optimised for debugging (-Og): it keeps every check and writes much less code
+  # than -O0, a build of about a tenth less work.
+  target_compile_options(tavlio_flags INTERFACE -fno-omit-frame-pointer -g1 $<$<CONFIG:Debug>:-Og>)
   # Every executable links the runtimes, whether or not its own code is instrumented.
   target_link_options(tavlio_flags INTERFACE -fsanitize=address,undefined)
   set(TAVLIO_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
