@@ -16,24 +16,29 @@ set(TAVLIO_SOUND_DIR ${PROJECT_BINARY_DIR}/sound)
 # ctest starts the costliest tests first; a fresh tree has no timings of its own, so without
 # costs the long ones could start last and end the run alone. Seconds a test takes when the whole
 # suite runs on 8 cores: for an executable, each of its shards. A name with "/" is one test of an
-# executable that runs in a process of its own, started before the shards, which leave it out:
-# each test over the whole demo feed takes as long as a shard. A renamed test fails its entry
-# here ("0 tests ran"). Tests not named cost 0.
+# executable that runs in a process of its own, which the shards leave out: each test over the
+# whole demo feed takes about half as long as a shard. A renamed test fails its entry here ("0
+# tests ran"). Tests not named cost 0, and start last.
 set(_costs
-  mac_tests/ShelvesOverTheDemoTest.TheThreeShelvesAreListsOfTheFeedsLessons                 40
-  mac_tests/ShelvesScreenTest.TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheCompletions    40
-  main_road                                                                                 30
-  mac_tests                                                                                 20
-  bench_shelves                                                                             20
-  models_tests                                                                              18
-  services_tests                                                                            16
-  window_tests                                                                              14
+  mac_tests                                                                                 24
+  services_tests                                                                            19
+  main_road                                                                                 17
+  bench_shelves                                                                             14
+  mac_tests/ShelvesOverTheDemoTest.TheThreeShelvesAreListsOfTheFeedsLessons                 13
+  mac_tests/ShelvesScreenTest.TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheCompletions    13
   api_tests                                                                                  9
-  bench_pipeline                                                                             8
-  service_double_tests                                                                       8
+  service_double_tests                                                                       9
+  models_tests                                                                               7
   bench_audio_latency                                                                        7
   bench_completions_memory                                                                   5
-  bench_decode                                                                               6
+  service_scope                                                                              5
+  installed_desktop_app                                                                      5
+  app_preview                                                                                4
+  window_tests                                                                               3
+  bench_pipeline                                                                             3
+  bench_decode                                                                               3
+  integrations_tests                                                                         3
+  app_smoke                                                                                  3
   bench_feed_memory                                                                          1
   bench_record_sizes                                                                         1)
 while(_costs)
