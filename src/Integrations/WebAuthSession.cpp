@@ -13,9 +13,15 @@ QPointer<WebAuthSession>& waitingSession() {
     return session;
 }
 
+// The secrets of the callback a waiting sign-in took, and of no other link: a link nobody takes
+// is never printed, and what it holds would only garble ordinary lines. An address without a
+// query or fragment carries nothing secret, and masking it ("tavlio:") would garble every line
+// that names the scheme.
 void registerCallbackSecrets(const QUrl& url) {
-    Console::registerSecret("web_callback_url", url.toString(QUrl::FullyEncoded).toStdString());
-    Console::registerSecret("web_callback_url_decoded", url.toString(QUrl::PrettyDecoded).toStdString());
+    if (url.hasQuery() || url.hasFragment()) {
+        Console::registerSecret("web_callback_url", url.toString(QUrl::FullyEncoded).toStdString());
+        Console::registerSecret("web_callback_url_decoded", url.toString(QUrl::PrettyDecoded).toStdString());
+    }
     // The token-bearing items; an "error" or "state" item is no secret and may be printed.
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
@@ -73,7 +79,6 @@ void WebAuthSession::complete(Answer answer) {
 }
 
 bool WebAuthSession::deliver(const QUrl& callbackUrl) {
-    registerCallbackSecrets(callbackUrl);
     WebAuthSession* session = waitingSession();
     if (!session || !session->waiting_) {
         Console::print("Ignored a sign-in callback: no sign-in is waiting for one");
@@ -83,6 +88,7 @@ bool WebAuthSession::deliver(const QUrl& callbackUrl) {
         Console::print("Ignored a sign-in callback of another scheme");
         return false;
     }
+    registerCallbackSecrets(callbackUrl);
     session->complete({callbackUrl, std::nullopt});
     return true;
 }

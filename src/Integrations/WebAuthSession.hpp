@@ -10,7 +10,8 @@
 // the session's scheme that arrives ends the wait, whoever sent it; the sign-in then judges it
 // (a state that is not its own ends that attempt as a mismatch and signs nobody in). Without a
 // waiting session a callback is dropped and changes nothing.
-// Callback addresses carry tokens: they are registered as secrets on arrival and never printed.
+// Callback addresses carry tokens: the one a waiting session takes has them registered as
+// secrets as it takes it, and none is ever printed.
 
 #include <functional>
 #include <optional>

@@ -89,6 +89,35 @@ TEST_F(WebAuthSessionTest, AnyCallbackOfItsSchemeEndsTheWaitingSessionOnce) {
     for (const auto& line : console.lines) EXPECT_EQ(line.find("token.value"), std::string::npos) << line;
 }
 
+// Only the callback a waiting sign-in takes holds secrets: links that nobody takes register
+// nothing, however many come, so the lines after them stay as written; the taken callback's
+// tokens are masked in every later line, and a bare "tavlio:" taken masks no word.
+TEST_F(WebAuthSessionTest, OnlyTheTakenCallbacksTokensAreMaskedInLaterLines) {
+    ConsoleCapture console;
+    const std::string ordinary = "Refused a tavlio: link with ordinary words";
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(WebAuthSession::deliver(
+            QUrl(QStringLiteral("tavlio://cb?id_token=Refused&code=ordinary&user=words&n%1_token=link").arg(i))));
+    EXPECT_FALSE(WebAuthSession::deliver(QUrl(QStringLiteral("tavlio:"))));
+    Console::print(ordinary);
+    EXPECT_EQ(console.lines.back(), ordinary);
+
+    auto session = makeSession();
+    start(*session);
+    EXPECT_TRUE(WebAuthSession::deliver(
+        QUrl("tavlio://auth/apple/callback?state=S-1&id_token=taken.id.token&code=taken-code&refresh_token=")));
+    ASSERT_TRUE(answered());
+    Console::print("id taken.id.token, code taken-code; " + ordinary);
+    EXPECT_EQ(console.lines.back(), "id <redacted>, code <redacted>; " + ordinary);
+
+    auto bare = makeSession();
+    start(*bare);
+    EXPECT_TRUE(WebAuthSession::deliver(QUrl(QStringLiteral("tavlio:"))));
+    ASSERT_TRUE(answered(2));
+    Console::print(ordinary);
+    EXPECT_EQ(console.lines.back(), ordinary);
+}
+
 TEST_F(WebAuthSessionTest, CancellingEndsWithCodeOne) {
     auto session = makeSession();
     start(*session);
