@@ -9,6 +9,7 @@
 #include "API/BackendError.hpp"
 #include "Codec/Codec.hpp"
 #include "Config/LocalStorageWiper.hpp"
+#include "Config/Process.hpp"
 #include "Foundation/Localization.hpp"
 #include "Foundation/Observable.hpp"
 #include "Services/AuthService/AuthService.hpp"
@@ -330,7 +331,25 @@ SessionStoreEnvironment SessionStoreEnvironment::over(AuthService& auth) {
     return environment;
 }
 
+SessionStoreEnvironment SessionStoreEnvironment::previews() {
+    SessionStoreEnvironment environment;
+    const auto signedIn = std::make_shared<bool>(true);
+    environment.isAuthenticated = [signedIn] { return *signedIn; };
+    environment.holdsSignIn = [signedIn] { return *signedIn; };
+    environment.signOut = [signedIn]() -> QCoro::Task<void> {
+        *signedIn = false;
+        co_return;
+    };
+    environment.signIn = [signedIn](SignInProvider) -> QCoro::Task<SignInOutcome> {
+        *signedIn = true;
+        co_return SignInOutcome{SignInOutcome::Result::signedIn};
+    };
+    environment.fetchAccountUser = []() -> QCoro::Task<User> { co_return User(AccountData::preview().user); };
+    return environment;
+}
+
 SessionStoreEnvironment SessionStoreEnvironment::standard() {
+    if (Process::runtime() == Process::Runtime::previews) return previews();
     SessionStoreEnvironment environment = over(AuthService::shared());
     environment.fetchAccountUser = &SessionStoreEnvironment::accountUser;
     return environment;

@@ -54,7 +54,12 @@ struct SessionStoreEnvironment {
     std::function<QMetaObject::Connection(QObject* receiver, std::function<void(const QUrl&)> unopened)>
         watchUnopenedPages;
 
+    // The application's own; under design-time previews, previews().
     static SessionStoreEnvironment standard();
+    // Design-time previews, which send no request and open no browser: the sample learner is
+    // signed in from the start and their account check answers the sample user. Signing out
+    // shows the sign-in screen, whose buttons sign the sample learner in again.
+    static SessionStoreEnvironment previews();
     // The identity side over an authentication service: everything but the account check,
     // which is left to the caller.
     static SessionStoreEnvironment over(AuthService& auth);

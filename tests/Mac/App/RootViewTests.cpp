@@ -54,14 +54,16 @@ protected:
     }
     void TearDown() override {
         reset();
-        store().setEnvironment(SessionStoreEnvironment::standard());
         Process::setRuntime(Process::Runtime::local);
+        store().setEnvironment(SessionStoreEnvironment::standard());
     }
 
     static MacSessionStore& store() { return MacSessionStore::shared(); }
     static AuthService& auth() { return AuthService::shared(); }
+    // The store over the authentication service alone, which holds nobody here: the window
+    // starts signed out (the previews' own session would sign the sample learner in).
     static void reset() {
-        store().setEnvironment(SessionStoreEnvironment::standard());
+        store().setEnvironment(SessionStoreEnvironment::over(auth()));
         store().setErrorMessage(std::nullopt);
         store().setPromptDownloadApp(false);
         store().setNotice(std::nullopt);
