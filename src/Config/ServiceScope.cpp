@@ -24,6 +24,15 @@ QString plain(const QString& text) {
     return out;
 }
 
+// The application's name, which names its folders, takes the suffix in place of the one before.
+void enterSuffix(const QString& added) {
+    if (added.isEmpty() || added == current()) return;
+    QString name = QCoreApplication::applicationName();
+    if (!current().isEmpty() && name.endsWith(current())) name.chop(current().size());
+    current() = added;
+    QCoreApplication::setApplicationName(name + added);
+}
+
 }  // namespace
 
 QString suffixFor(const QUrl& server) {
@@ -38,14 +47,10 @@ QString suffixFor(const QUrl& server) {
 
 QString suffix() { return current(); }
 
-void enter(const QUrl& server) {
-    const QString added = suffixFor(server);
-    if (added.isEmpty() || added == current()) return;
-    QString name = QCoreApplication::applicationName();
-    if (!current().isEmpty() && name.endsWith(current())) name.chop(current().size());
-    current() = added;
-    QCoreApplication::setApplicationName(name + added);
-}
+void enter(const QUrl& server) { enterSuffix(suffixFor(server)); }
+
+// No server's suffix is this one: a server's names its scheme and then its host.
+void enterPreviews() { enterSuffix(QStringLiteral("-previews")); }
 
 QString keychainService() { return QString::fromStdString(Constants::bundleIdentifier()) + current(); }
 

@@ -64,5 +64,22 @@ TEST(ServiceScope, EnteringAServersScopeMovesFoldersAndKeychainItem) {
     QCoreApplication::setApplicationName(name);
 }
 
+// Design-time previews keep what they write under a scope of their own, which replaces a
+// server's as another server's would, and which no server's origin names.
+TEST(ServiceScope, ThePreviewsHaveAScopeOfTheirOwn) {
+    const QString name = QCoreApplication::applicationName();
+    const QString bundle = QString::fromStdString(Constants::bundleIdentifier());
+    ServiceScope::enter(QUrl(QStringLiteral("http://127.0.0.1:8080")));
+    ServiceScope::enterPreviews();
+    EXPECT_EQ(ServiceScope::suffix(), QStringLiteral("-previews"));
+    EXPECT_EQ(QCoreApplication::applicationName(), name + "-previews");
+    EXPECT_EQ(ServiceScope::keychainService(), bundle + "-previews");
+    EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).endsWith("-previews"));
+    for (const char* server : {"http://previews", "http://previews:80", "https://previews"})
+        EXPECT_NE(ServiceScope::suffixFor(QUrl(QString::fromLatin1(server))), ServiceScope::suffix()) << server;
+
+    QCoreApplication::setApplicationName(name);
+}
+
 }  // namespace
 }  // namespace service_scope_tests

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The built program keeps a developer server's sign-in apart from the hosted service's. A
-# sign-in of the hosted service is kept in the data folder (its profile; its token would be in
-# the keychain item of the same service): the program started against a local server
-# (--local-server, as scripts/run.sh starts the demo) must not take it up, and keeps what it
-# writes in folders of its own; started for the hosted service it takes it up as before.
+# The built program keeps a developer server's sign-in apart from the hosted service's, and what
+# a design-time preview writes apart from both. A sign-in of the hosted service is kept in the
+# data folder (its profile; its token would be in the keychain item of the same service): the
+# program started against a local server (--local-server, as scripts/run.sh starts the demo)
+# must not take it up, and keeps what it writes in folders of its own; started for the hosted
+# service it takes it up as before.
 # Usage: check-service-scope.sh <tavlio program>
 set -euo pipefail
 app=$1
@@ -28,6 +29,23 @@ grep -q "Auth user changed: nil" <<<"$demo" || { echo "$demo"; fail "the demo's 
 [ -d "$XDG_DATA_HOME/Tavlio/Tavlio-http-127.0.0.1-9" ] || fail "the demo's run has no data folder of its own"
 [ "$(ls "$hosted")" = identity-user.json ] || fail "the demo's run wrote into the hosted service's folder: $(ls "$hosted")"
 
+# A design-time preview writes what a run writes (the sample lessons it saw): into a scope of its
+# own, never into the hosted service's defaults. A named preview of the shelves, then the
+# previews' window itself, which opens on the sample shelves.
+hosted_config=$XDG_CONFIG_HOME/Tavlio/Tavlio
+previews_config=$XDG_CONFIG_HOME/Tavlio/Tavlio-previews
+mkdir -p "$hosted_config"
+printf '{"authedGivenName":"Hosted"}' >"$hosted_config/defaults.json"
+cp "$hosted_config/defaults.json" "$work/hosted-defaults.json"
+for preview in "--preview=Loaded" ""; do
+  rm -rf "$previews_config"
+  previews_run=$(TAVLIO_RUNTIME=previews run $preview)
+  cmp -s "$hosted_config/defaults.json" "$work/hosted-defaults.json" ||
+    { echo "$previews_run"; fail "the previews' run ${preview:-of the window} wrote into the hosted service's defaults: $(cat "$hosted_config/defaults.json")"; }
+  grep -q '"seenFeedLessonIds"' "$previews_config/defaults.json" 2>/dev/null ||
+    { echo "$previews_run"; fail "the previews' run ${preview:-of the window} kept no samples it saw in a scope of its own"; }
+done
+
 hosted_run=$(run)
 grep -q "Auth user changed: hosted-user-7" <<<"$hosted_run" || { echo "$hosted_run"; fail "the hosted service's run lost its sign-in"; }
-echo "PASS: the demo's run keeps its own folders; the hosted service's run keeps its sign-in"
+echo "PASS: the demo's and the previews' runs keep their own folders; the hosted service's run keeps its sign-in"
