@@ -242,6 +242,8 @@ void MacSessionStore::cancelSignIn() {
     if (!attempt) return;
     attempt->canceled = true;
     endSignIn(attempt);
+    // What the attempt said (no browser could show its page) goes with it.
+    setErrorMessage(std::nullopt);
     if (environment_.cancelSignIn) environment_.cancelSignIn();  // the browser, the identity service
     if (attempt->checking) {
         // The identity service holds the person already: cancelling lets go of them again, and

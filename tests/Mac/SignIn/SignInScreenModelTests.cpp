@@ -9,6 +9,7 @@
 #include "Mac/SignIn/QrCode.hpp"
 #include "Mac/SignIn/SignInScreenModel.hpp"
 #include "Mac/Ui/Colors.hpp"
+#include "Services/AuthService/AuthService.hpp"
 
 namespace sign_in_screen_model_tests {
 namespace {
@@ -105,6 +106,44 @@ TEST(SignInScreenModelTest, ButtonsStartNothingWhileASignInRunsAndCancelEndsIt) 
     testing_support::settle(30);
     EXPECT_FALSE(model.isAuthenticating());
     EXPECT_EQ(session.state(), MacSessionStore::SessionState::Loading);
+}
+
+// No browser could show the running attempt's page: the message and the link show while it
+// waits for the page to be opened elsewhere. Cancel ends the attempt and takes both away; a new
+// attempt that finds no browser again runs, with both, until it ends.
+TEST(SignInScreenModelTest, CancelTakesAwayTheWordOfTheMissingBrowser) {
+    MacSessionStore gate{SessionStoreEnvironment{}};  // its state change releases the sign-ins
+    std::function<void(const QUrl&)> unopened;
+    SessionStoreEnvironment environment;
+    environment.signIn = [&](SignInProvider) -> QCoro::Task<SignInOutcome> {
+        co_await qCoro(&gate, &MacSessionStore::stateChanged);
+        co_return SignInOutcome{SignInOutcome::Result::canceled};
+    };
+    environment.watchUnopenedPages = [&](QObject*, std::function<void(const QUrl&)> callback) {
+        unopened = std::move(callback);
+        return QMetaObject::Connection();
+    };
+    MacSessionStore session{environment};
+    SignInScreenModel model(&session);
+    ASSERT_TRUE(unopened);
+    const QUrl page(QStringLiteral("https://accounts.example/o/oauth2/auth?client_id=desktop"));
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt == 1 ? "the first attempt" : "the retry");
+        model.continueWithGoogle();
+        unopened(page);
+        EXPECT_TRUE(model.isAuthenticating());
+        EXPECT_TRUE(model.showsMessage());
+        EXPECT_EQ(model.message(), QString::fromLatin1(AuthService::noBrowserMessage));
+        EXPECT_EQ(model.link(), page.toString());
+        model.cancel();
+        EXPECT_FALSE(model.isAuthenticating());
+        EXPECT_FALSE(model.showsMessage()) << "the missing browser's word outlived its attempt";
+        EXPECT_FALSE(model.showsLink());
+    }
+    gate.setState(MacSessionStore::SessionState::SignedOut);  // the late answers change nothing
+    testing_support::settle(30);
+    EXPECT_FALSE(model.showsMessage());
 }
 
 TEST(QrCodeTest, DrawsSharpModulesInTheGivenColourOnATransparentGround) {
