@@ -240,10 +240,10 @@ Rectangle {
             objectName: "shelvesLoading"
             anchors.fill: parent
             visible: root.feed.loading
-            BusyIndicator {
+            ProgressIndicator {
                 anchors.centerIn: parent
                 running: parent.visible
-                Accessible.name: qsTr("Loading")
+                accessibleName: qsTr("Loading")
             }
         }
 

@@ -16,6 +16,9 @@ Rectangle {
     readonly property int buttonHeight: 44
     // The sign-in button that started the running attempt: the keyboard's focus returns to it.
     property Item starter: appleButton
+    // Where the progress indicator's centre sits: 180 points below the screen's centre, or, when
+    // a message and a link have pushed the buttons down, far enough below them to stay clear.
+    readonly property real progressCentre: Math.max(height / 2 + 180, content.y + content.height + 46)
 
     // Escape ends a running sign-in, as its Cancel does.
     Keys.onEscapePressed: (event) => {
@@ -215,24 +218,22 @@ Rectangle {
         }
     }
 
-    // While a sign-in runs: the progress indicator 180 points below the centre, and the way
-    // out of a browser page the person left.
-    BusyIndicator {
-        objectName: "signInProgress"
-        anchors.centerIn: parent
-        anchors.verticalCenterOffset: 180
-        // A sign-in page no browser could show waits for the person instead: the link says so.
-        visible: SignInModel.isAuthenticating && !SignInModel.showsLink
-        running: visible
-        Accessible.name: qsTr("Signing in")
+    // While a sign-in runs, to its end: the progress indicator below the buttons (also while a
+    // page no browser could show waits to be opened elsewhere, so that a new attempt that finds
+    // no browser again is seen to run), and the way out of a browser page the person left.
+    ProgressIndicator {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.round(screen.progressCentre - height / 2)
+        running: SignInModel.isAuthenticating
+        indicatorName: "signInProgress"
+        accessibleName: qsTr("Signing in")
     }
 
     NoFadeButton {
         id: cancelButton
         objectName: "cancelButton"
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.verticalCenter
-        anchors.topMargin: 220
+        y: Math.round(screen.progressCentre + 40)
         width: 120
         height: 32
         visible: SignInModel.canCancel

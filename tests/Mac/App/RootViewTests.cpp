@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
+#include <qcoro6/qcoro/qcorosignal.h>
 
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
@@ -280,6 +281,63 @@ TEST_F(RootViewTest, WhileSigningInTheProgressShowsBelowTheCentreAndNothingMoves
     EXPECT_EQ(service.count(), 0);
     EXPECT_TRUE(store().isAuthenticating());
     (void)image;
+}
+
+// A sign-in page that no browser could show: the word of it and the page's link show while the
+// attempt waits, and so does the progress, below the buttons. Cancel takes them all away; a new
+// attempt shows its progress at once and keeps it, beside the link, while it waits again.
+TEST_F(RootViewTest, WithoutABrowserTheWaitShowsAndCancelTakesTheWordAway) {
+    MacSessionStore gate{SessionStoreEnvironment{}};  // its state change releases the sign-ins
+    std::function<void(const QUrl&)> unopened;
+    SessionStoreEnvironment environment = SessionStoreEnvironment::over(auth());
+    environment.signIn = [&](SignInProvider) -> QCoro::Task<SignInOutcome> {
+        co_await qCoro(&gate, &MacSessionStore::stateChanged);
+        co_return SignInOutcome{SignInOutcome::Result::canceled};
+    };
+    environment.cancelSignIn = {};
+    environment.watchUnopenedPages = [&](QObject*, std::function<void(const QUrl&)> callback) {
+        unopened = std::move(callback);
+        return QMetaObject::Connection();
+    };
+    store().setEnvironment(environment);
+    store().setState(State::SignedOut);
+    const QUrl page(QStringLiteral("https://accounts.example/o/oauth2/auth?client_id=desktop&state=S-1"));
+
+    // The retry in the smallest window, where the pushed-down buttons leave the least room.
+    for (const QSize size : {QSize(1100, 800), QSize(900, 640)}) {
+        const bool retry = size.height() == 640;
+        SCOPED_TRACE(retry ? "the retry" : "the first attempt");
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
+        click("googleButton");
+        ASSERT_TRUE(waitUntil([&] { return shows("signInProgress"); })) << "no sign that it runs";
+        unopened(page);
+        ASSERT_TRUE(waitUntil([&] { return shows("copyLinkButton"); }));
+        testing_support::settle(400);  // long past the indicator's fade-in
+        const QImage image = picture(retry ? "sign-in-no-browser-retry-900x640" : "sign-in-no-browser-waiting");
+        EXPECT_EQ(text("errorMessage"), QString::fromLatin1(AuthService::noBrowserMessage));
+        EXPECT_TRUE(shows("cancelButton"));
+        ASSERT_TRUE(shows("signInProgress")) << "the attempt still runs: its progress shows";
+        const QRectF progress = screens::area(*window, "signInProgress");
+        EXPECT_GT(screens::count(image, progress,
+                                 [](const QColor& c) { return c.rgb() != Palette::macBackground().rgb(); }),
+                  100)
+            << "its progress is drawn";
+        const QRectF cancel = screens::area(*window, "cancelButton");
+        EXPECT_GT(progress.top(), screens::area(*window, "googleButton").bottom()) << "below the buttons";
+        EXPECT_LE(progress.bottom(), cancel.top()) << "above Cancel";
+        EXPECT_LE(cancel.bottom(), size.height()) << "Cancel in the window";
+
+        click("cancelButton");
+        ASSERT_TRUE(waitUntil([&] { return !shows("cancelButton"); }));
+        EXPECT_FALSE(shows("errorMessage")) << "the missing browser's word outlived its attempt";
+        EXPECT_FALSE(shows("signInLinkRow"));
+        EXPECT_FALSE(shows("signInProgress"));
+    }
+    picture("sign-in-no-browser-cancelled");
+    gate.setState(State::SignedOut);  // the late answers change nothing
+    testing_support::settle(30);
+    EXPECT_FALSE(shows("errorMessage"));
 }
 
 TEST_F(RootViewTest, TheNoAccountCodeIsSharpAmberOnTheBackground) {

@@ -176,6 +176,33 @@ TEST_F(ShelvesScreenTest, AFailedLoadOffersRetryWhichBringsTheShelves) {
     EXPECT_FALSE(shows("shelvesLoading"));
 }
 
+// Retry shows that it tries: while the new load runs its progress is drawn, as the first
+// load's was, and the failure comes back after it.
+TEST_F(ShelvesScreenTest, RetryDrawsItsProgressWhileTheLoadRuns) {
+    installDemo(kSmallDemo);
+    ServiceDouble::Response slow = ServiceDouble::Response::json(R"({"message": "down"})", 503);
+    slow.delayMs = 600;
+    server.setRoute("GET", "/lessons/feed", slow);
+    ASSERT_NO_FATAL_FAILURE(open());
+    // The progress is drawn: something other than the background where it shows.
+    auto drawn = [&](const QString& picture) {
+        const QImage image = screens::picture(*window, picture);
+        return screens::count(image, screens::area(*window, "shelvesLoading"),
+                              [](const QColor& c) { return c.rgb() != Palette::macBackground().rgb(); });
+    };
+    testing_support::settle(300);  // long past the indicator's fade-in
+    EXPECT_GT(drawn("shelves-first-load-progress"), 100);
+    for (int retry = 1; retry <= 2; ++retry) {
+        SCOPED_TRACE(retry);
+        ASSERT_TRUE(waitUntil([&] { return shows("shelvesError"); }, 15000));
+        click(item("shelvesRetry"));
+        ASSERT_TRUE(waitUntil([&] { return shows("shelvesLoading"); }));
+        testing_support::settle(300);
+        EXPECT_GT(drawn("shelves-retry-progress"), 100) << "no sign that it tries";
+    }
+    ASSERT_TRUE(waitUntil([&] { return shows("shelvesError"); }, 15000));
+}
+
 // The failed load's way out beside Retry: Sign Out ends the session, as the account menu's does.
 TEST_F(ShelvesScreenTest, AFailedLoadOffersSignOutBesideRetry) {
     installDemo(kSmallDemo);
