@@ -453,6 +453,30 @@ TEST(SignInFlowTest, AGoogleSignInWithoutAClientIdStartsWithTheEarlierConfigurat
     EXPECT_EQ(world.google->clientId(), world.identity.googleClientId);
 }
 
+// A build without a provider's client has nothing to send the browser to: the screen says the
+// build has no client for that provider, and no page is opened and no attempt is left running.
+TEST(SignInFlowTest, WithoutTheProvidersClientNothingIsOpenedAndTheScreenSaysSo) {
+    const std::pair<SignInProvider, const char*> cases[] = {{SignInProvider::google, AuthService::noGoogleClientMessage},
+                                                            {SignInProvider::apple, AuthService::noAppleClientMessage}};
+    for (const auto& [provider, message] : cases) {
+        SCOPED_TRACE(message);
+        SignInWorld world;
+        world.appHasClientId = false;  // and no earlier attempt configured one
+        world.buildHasAppleClient = false;
+        AuthService& auth = world.start();
+        world.session.follow(provider == SignInProvider::google ? auth.signInWithGoogle() : auth.signInWithAppleWeb());
+        ASSERT_TRUE(world.finishes());
+        settle(50);
+        EXPECT_TRUE(world.browser.opened.empty()) << world.browser.opened.front().toString().toStdString();
+        ASSERT_EQ(world.session.outcomes.size(), 1u);
+        EXPECT_EQ(world.session.outcomes[0].result, SignInOutcome::Result::failed);
+        EXPECT_EQ(world.session.messages, std::vector<std::optional<std::string>>{std::string(message)});
+        EXPECT_FALSE(auth.isAuthenticating());
+        EXPECT_FALSE(auth.currentNonce()) << "no Apple attempt began";
+        EXPECT_TRUE(world.identity.signIns.empty());
+    }
+}
+
 TEST(SignInFlowTest, AnEmptyFamilyNameKeepsTheStoredSurname) {
     SignInWorld world;
     world.defaults.set("authedSurname", "Earlier");

@@ -140,6 +140,7 @@ struct SignInWorld {
         e.presentationAnchor = [this]() -> QObject* { return hasWindow ? &window : nullptr; };
         e.appleAuthorizeUrl = identity.appleAuthorizeUrl();
         e.appleCallbackUrl = identity.appleCallbackUrl().toString();
+        if (!buildHasAppleClient) e.appleClientId.clear();
         return e;
     }
 
@@ -229,6 +230,7 @@ struct SignInWorld {
     QObject window;
     bool hasWindow = true;
     bool appHasClientId = true;
+    bool buildHasAppleClient = true;
     bool active = true;
     Process::Runtime runtime = Process::Runtime::local;
     std::unique_ptr<IdentityAuth> identityAuth;

@@ -193,6 +193,32 @@ TEST(SignInWindowTest, WithoutABrowserTheWindowSaysSoAndTheCopiedLinkStillSignsI
 }
 
 
+// A build with no Google client (TAVLIO_GOOGLE_CLIENT_ID empty): Continue with Google opens no
+// browser, and the window says that this build has no client for it.
+TEST(SignInWindowTest, WithoutAGoogleClientTheWindowSaysSoAndOpensNoBrowser) {
+    ServiceDouble service;
+    ASSERT_TRUE(service.listen());
+    IdentityDouble identity{service};
+    window_tests::pointTheAppAt(service, identity);
+    qputenv("TAVLIO_GOOGLE_CLIENT_ID", "");
+    TestBrowser browser;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = testing_support::openAppWindow(engine);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "googleButton"); }));
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      screens::area(*window, "googleButton").center().toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*window, "errorMessage"); }));
+    EXPECT_EQ(screens::text(*window, "errorMessage"), QString::fromLatin1(AuthService::noGoogleClientMessage));
+    testing_support::settle(300);
+    EXPECT_TRUE(browser.opened.empty()) << browser.opened.front().toString().toStdString();
+    EXPECT_FALSE(MacSessionStore::shared().isAuthenticating());
+    screens::picture(*window, "window-sign-in-no-google-client");
+    APIClient::setShouldUseLocalServer(false);
+}
+
+
 // The keyboard alone. The screen shows with its Apple button focused, and Return presses it;
 // while the sign-in waits in the browser Cancel has the focus, and Escape (or Return on Cancel)
 // ends it, the focus back on the button that started it; Tab then reaches Google and Enter

@@ -26,6 +26,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include "API/AuthHooks.hpp"
+#include "Config/Constants.hpp"
 #include "Config/Process.hpp"
 #include "Integrations/ClientError.hpp"
 #include "Integrations/IdentityService.hpp"
@@ -106,6 +107,8 @@ struct AuthServiceEnvironment {
     std::function<QObject*()> presentationAnchor;
     QUrl appleAuthorizeUrl;
     QString appleCallbackUrl;
+    // The client id the Apple web flow sends; empty: the build has none.
+    QString appleClientId = QString::fromStdString(Constants::authCallbackIdentifier());
 
     static AuthServiceEnvironment standard();
 };
@@ -207,6 +210,9 @@ public:
     static constexpr const char* identityStageLabel = "identity";
     // What the sign-in screen says when no web browser could be opened for a sign-in.
     static constexpr const char* noBrowserMessage = "No web browser could be opened to sign in.";
+    // What it says when the build has no client of the provider's (its client id is empty).
+    static constexpr const char* noGoogleClientMessage = "This build has no client for Google sign-in.";
+    static constexpr const char* noAppleClientMessage = "This build has no client for Sign in with Apple.";
     // What the window says after a sign-in that no keychain could keep.
     static constexpr const char* notRememberedNotice = "This sign-in won't be remembered on this computer.";
 

@@ -8,7 +8,6 @@
 
 #include "Codec/Codec.hpp"
 #include "Config/AgentDebugLogger.hpp"
-#include "Config/Constants.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Describe.hpp"
@@ -60,6 +59,12 @@ std::optional<std::string> AuthService::startAppleSignIn() {
 }
 
 QCoro::Task<SignInOutcome> AuthService::signInWithAppleWeb() {
+    if (isAuthenticating_) co_return SignInOutcome{};
+    // Apple would only answer the browser that the client is unknown: nothing is opened.
+    if (environment_.appleClientId.isEmpty()) {
+        Console::print("Sign in with Apple needs a client id (TAVLIO_AUTH_CALLBACK_IDENTIFIER); this build has none");
+        co_return SignInOutcome{SignInOutcome::Result::failed, localized(noAppleClientMessage)};
+    }
     const auto rawNonce = startAppleSignIn();
     if (!rawNonce) co_return SignInOutcome{};
     const std::shared_ptr<Attempt> attempt = attempt_;
@@ -67,7 +72,7 @@ QCoro::Task<SignInOutcome> AuthService::signInWithAppleWeb() {
 
     QUrl url = environment_.appleAuthorizeUrl;
     QUrlQuery query;
-    query.setQueryItems({{"client_id", QString::fromStdString(Constants::authCallbackIdentifier())},
+    query.setQueryItems({{"client_id", environment_.appleClientId},
                          {"redirect_uri", environment_.appleCallbackUrl},
                          {"response_type", "code id_token"},
                          {"scope", "name email"},

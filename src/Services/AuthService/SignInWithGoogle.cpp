@@ -21,6 +21,12 @@ QCoro::Task<SignInOutcome> AuthService::signInWithGoogle() {
     }
     const auto options = environment_.appOptions ? environment_.appOptions() : std::nullopt;
     if (options && options->clientId) environment_.google->setClientId(QString::fromStdString(*options->clientId));
+    // Google would only answer the browser that its client is missing: nothing is opened.
+    if (environment_.google->clientId().isEmpty()) {
+        endAttempt(attempt);
+        Console::print("Google sign-in needs an OAuth client id (TAVLIO_GOOGLE_CLIENT_ID); this build has none");
+        co_return SignInOutcome{SignInOutcome::Result::failed, localized(noGoogleClientMessage)};
+    }
     if (environment_.userDefaults) environment_.userDefaults->set(UserDefaultsKey::didManuallyAuth, true);
     trackSignIn("google", "sign_in_started");
 
