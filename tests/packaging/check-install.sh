@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks it as a Linux desktop finds it: the
-# program (without the test driver's automation socket), its desktop entry (validated, with the
-# "tavlio:" scheme), its AppStream description (validated) and its icon; then starts the
-# installed program. Beside it runs the
+# Installs the build into a temporary prefix whose path holds a blank and checks it as a Linux
+# desktop finds it: the program (without the test driver's automation socket), its desktop entry
+# (validated, with the "tavlio:" scheme, starting the program by its full path), its AppStream
+# description (validated) and its icon; then starts the installed program through its entry
+# with gio, as the menu does, with the prefix's bin folder not on PATH. Beside it runs the
 # program of another service (--local-server, as the demo runs); a second launch of either
 # service finds its running instance. A "tavlio:" link given to another launch, as the desktop
 # does when a browser opens one, is offered to both; with no sign-in waiting, each refuses it (a
@@ -13,7 +14,13 @@ set -euo pipefail
 build=$1
 work=$(mktemp -d)
 first="" demo=""
-stop() { if [ -n "$1" ]; then kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; fi; }
+# Ends an app this test started; the one gio started is not this shell's child, so it is watched.
+stop() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+}
 cleanup() {
   stop "$first"
   stop "$demo"
@@ -21,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-prefix=$work/prefix
+prefix="$work/pre fix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 app=$prefix/bin/tavlio
@@ -45,7 +52,16 @@ fi
 desktop-file-validate "$entry"
 appstreamcli validate --no-net "$metainfo"
 grep -qx 'MimeType=x-scheme-handler/tavlio;' "$entry" || { echo "FAIL: no tavlio: scheme in $entry"; exit 1; }
-grep -qx 'Exec=tavlio %u' "$entry" || { echo "FAIL: the entry does not start the installed program with the link"; exit 1; }
+# The program by its full path, quoted as the Desktop Entry rules quote a path with a blank.
+grep -qxF "Exec=\"$app\" %u" "$entry" ||
+  { grep '^Exec=' "$entry"; fail "the entry does not start the installed program by its full path with the link"; }
+grep -qxF "$prefix/share/applications/app.tavlio.Tavlio.desktop" "$build/install_manifest.txt" ||
+  fail "the entry is not in install_manifest.txt, which the uninstall reads"
+# Staged with DESTDIR, the entry names the program where it will be, not where it is staged.
+DESTDIR=$work/stage cmake --install "$build" --prefix /opt/tavlio >/dev/null
+grep -qx 'Exec=/opt/tavlio/bin/tavlio %u' "$work/stage/opt/tavlio/share/applications/app.tavlio.Tavlio.desktop" ||
+  fail "the staged entry does not name the program at its installed place"
+rm -rf "$work/stage"
 grep -qx 'Icon=app.tavlio.Tavlio' "$entry" || { echo "FAIL: the entry names another icon"; exit 1; }
 grep -q '<launchable type="desktop-id">app.tavlio.Tavlio.desktop</launchable>' "$metainfo" ||
   { echo "FAIL: the AppStream description launches another entry"; exit 1; }
@@ -72,9 +88,16 @@ new_socket() {  # <pid or ""> <log> <sockets before>
   fail "the running app does not listen at a socket of its own"
 }
 
-"$app" >"$work/first.log" 2>&1 &
-first=$!
-hosted_socket=$(new_socket "$first" "$work/first.log" "")
+# As the desktop's menu starts it: gio runs the entry's Exec, with the prefix's bin folder not on
+# PATH (Debian adds ~/.local/bin only at the next login).
+PATH=/usr/bin:/bin gio launch "$entry" >"$work/first.log" 2>&1 ||
+  { cat "$work/first.log"; fail "gio could not start the installed program from its entry"; }
+hosted_socket=$(new_socket "" "$work/first.log" "")
+# Not this shell's child: found by its program, which only this test's prefix holds.
+for process in /proc/[0-9]*; do
+  [ "$(readlink "$process/exe" 2>/dev/null)" = "$app" ] && first=${process#/proc/} && break
+done
+[ -n "$first" ] || { cat "$work/first.log"; fail "gio launch did not start the installed program"; }
 
 # Another service's instance beside it, as the demo runs beside the installed app: it listens at
 # a socket of its own rather than taking itself for a second launch of the first.
