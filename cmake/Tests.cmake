@@ -40,6 +40,7 @@ set(_costs
   integrations_tests                                                                         3
   app_smoke                                                                                  3
   bench_feed_memory                                                                          1
+  demo_port_taken                                                                            1
   bench_record_sizes                                                                         1)
 while(_costs)
   list(POP_FRONT _costs _test _seconds)
