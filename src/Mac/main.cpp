@@ -13,13 +13,16 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationName("Tavlio");
     // The browser's way back from a sign-in starts another launch: it offers the link, whatever
     // the link holds, to the running instances of every service (the installed app's, the
-    // demo's), until the one whose sign-in waits for it takes it, and stops. A link that none
-    // takes ends it with the reason, never as an app: no sign-in of a new app waits for one.
+    // demo's), until the one whose sign-in waits for it takes it, and stops. A link that the
+    // running apps refuse, or cannot be given, ends it with the reason, never as a second app.
+    // With no app running the launch is the app, as any other start is: no sign-in of its own
+    // waits for the link, which it drops.
     if (const auto link = SingleInstance::linkArgument(QGuiApplication::arguments())) {
+        using Outcome = SingleInstance::Handover::Outcome;
         const SingleInstance::Handover handover = SingleInstance::offer(*link);
-        if (handover.outcome == SingleInstance::Handover::Outcome::taken) return 0;
-        Console::print("❌ " + handover.problem);
-        return 1;
+        if (handover.outcome == Outcome::taken) return 0;
+        Console::print((handover.outcome == Outcome::noRunningApp ? "⚠️ " : "❌ ") + handover.problem);
+        if (handover.outcome != Outcome::noRunningApp) return 1;
     }
     TavlioMacApp app(QGuiApplication::arguments());
 #ifdef TAVLIO_TEST_AUTOMATION

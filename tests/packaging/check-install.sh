@@ -7,8 +7,8 @@
 # program of another service (--local-server, as the demo runs); a second launch of either
 # service finds its running instance. A "tavlio:" link given to another launch, as the desktop
 # does when a browser opens one, is offered to both; with no sign-in waiting, each refuses it (a
-# malformed one aloud) and the launch says so and fails, never becoming an app; a link too long
-# to hand over fails the launch aloud.
+# malformed one aloud) and the launch says so and fails, never becoming a second app; a link too
+# long to hand over fails the launch aloud. With no app running, a launch with a link is the app.
 # Usage: check-install.sh <build directory>
 set -euo pipefail
 build=$1
@@ -71,6 +71,11 @@ mkdir -p -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 export QT_QPA_PLATFORM=offscreen TAVLIO_SECRET_STORE=memory TAVLIO_RUNTIME=previews
 "$app" --smoke-test
+# A link with no app running starts the app, as any launch does, and says the link went unused.
+"$app" "tavlio://auth/apple/callback?state=check-install" --smoke-test >"$work/alone.log" 2>&1 ||
+  { cat "$work/alone.log"; fail "a link given with no app running did not start the app"; }
+grep -q 'No Tavlio is running' "$work/alone.log" && grep -q '(runtime previews' "$work/alone.log" ||
+  { cat "$work/alone.log"; fail "a link given with no app running did not say it went unused and start the app"; }
 
 # The sockets the user's running instances listen at, one name a line.
 sockets() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'tavlio*.socket' -printf '%f\n' | sort; }
