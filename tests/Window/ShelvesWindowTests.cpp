@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -145,6 +147,48 @@ TEST_F(ShelvesWindowTest, AfterSigningOutByKeyboardTheFirstTabRingsASignInButton
     ASSERT_TRUE(waitUntil([&] { return shows("googleButton"); }));
     settle(200);
     expectTabRingsASignInButton("window-signed-out-first-tab");
+}
+
+// Ctrl+N opens a second window over the same session: it shows the shelves at once, with no
+// second account check; signing out in it signs out both, and closing the first keeps it (and
+// the application) going.
+TEST_F(ShelvesWindowTest, NewWindowShowsTheSameSessionWithoutASecondAccountCheck) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto accountChecks = [&] {
+        return std::count_if(service.requests().begin(), service.requests().end(),
+                             [](const ServiceDouble::Request& r) { return r.method == "GET" && r.path == "/account"; });
+    };
+    ASSERT_EQ(accountChecks(), 1);
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    QQuickWindow* second = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWindow* shown : QGuiApplication::topLevelWindows())
+            if (shown != window && shown->isVisible() && qobject_cast<QQuickWindow*>(shown))
+                second = qobject_cast<QQuickWindow*>(shown);
+        return second && second->isExposed();
+    })) << "no second window";
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*second, "forYouShelf"); }, testing_support::kSmallFeedMs));
+    EXPECT_TRUE(shows("forYouShelf")) << "the first window still shows the shelves";
+    screens::picture(*second, "window-new-window");
+
+    // Signed out from the second window's account menu: both show the sign-in screen.
+    const QPointF menu = screens::area(*second, "accountMenuButton").center();
+    QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, menu.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*second, "signOutMenuItem"); }));
+    const QPointF signOut = screens::area(*second, "signOutMenuItem").center();
+    QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, signOut.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*second, "googleButton") && shows("googleButton"); }, 10000));
+
+    // The first window closed, as its frame's close button closes it: the second stays, and so
+    // does the application.
+    ASSERT_TRUE(window->close());
+    testing_support::settle(200);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(screens::shows(*second, "googleButton"));
+    EXPECT_EQ(lastClosed.count(), 0) << "the application would end";
+    EXPECT_EQ(accountChecks(), 1) << "a second window checked the account again";
 }
 
 // The same in a window just opened, before any pointer or key was used in it.
