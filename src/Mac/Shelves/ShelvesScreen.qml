@@ -151,7 +151,7 @@ Rectangle {
             Accessible.name: qsTr("Tavlio")
         }
 
-        AbstractButton {
+        StyledButton {
             id: accountButton
             objectName: "accountMenuButton"
             anchors.right: parent.right
@@ -159,38 +159,30 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 28
             height: 28
-            activeFocusOnTab: true
-            focusPolicy: Qt.StrongFocus
-            hoverEnabled: true
+            cornerRadius: width / 2
+            cursorShape: Qt.PointingHandCursor
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: qsTr("Account")
             onClicked: accountMenu.open()
-            HoverHandler {
-                cursorShape: Qt.PointingHandCursor
-            }
 
-            contentItem: Item {
-                RemotePicture {
-                    id: accountPicture
-                    anchors.fill: parent
-                    radius: width / 2
-                    fill: "transparent"
-                    url: root.model.accountPictureUrl
-                }
-                ShelfSymbol {
-                    anchors.fill: parent
-                    symbol: ShelfSymbol.PersonCircle
-                    color: Colors.secondaryText
-                    visible: !accountPicture.hasPicture
-                }
-            }
-            background: Rectangle {
+            Rectangle {
                 anchors.fill: parent
                 anchors.margins: -3
                 radius: width / 2
                 color: accountButton.hovered || accountButton.pressed ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
-                border.color: Colors.accent
-                border.width: accountButton.visualFocus ? 2 : 0
+            }
+            RemotePicture {
+                id: accountPicture
+                anchors.fill: parent
+                radius: width / 2
+                fill: "transparent"
+                url: root.model.accountPictureUrl
+            }
+            ShelfSymbol {
+                anchors.fill: parent
+                symbol: ShelfSymbol.PersonCircle
+                color: Colors.secondaryText
+                visible: !accountPicture.hasPicture
             }
 
             Menu {
@@ -394,38 +386,32 @@ Rectangle {
                         height: 40 + 4
                         visible: root.model.newReleases.canRevealMore
 
-                        AbstractButton {
+                        StyledButton {
                             id: seeMore
                             objectName: "seeMoreButton"
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 4
                             height: 40
                             width: seeMoreLabel.implicitWidth + 18 * 2
-                            activeFocusOnTab: true
-                            focusPolicy: Qt.StrongFocus
-                            hoverEnabled: true
+                            cornerRadius: height / 2
+                            cursorShape: Qt.PointingHandCursor
                             text: qsTr("See more")
-                            Accessible.role: Accessible.Button
-                            Accessible.name: text
                             onClicked: root.model.revealMoreNewReleases()
-                            HoverHandler {
-                                cursorShape: Qt.PointingHandCursor
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: height / 2
+                                color: seeMore.pressed ? Qt.lighter(Colors.macSurface, 1.45)
+                                                       : seeMore.hovered ? Qt.lighter(Colors.macSurface, 1.25) : Colors.macSurface
                             }
-                            contentItem: Text {
+                            Text {
                                 id: seeMoreLabel
+                                anchors.fill: parent
                                 text: seeMore.text
                                 color: "white"
                                 font.pixelSize: 14  // 13.5, in whole pixels
                                 font.weight: Font.DemiBold
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                            }
-                            background: Rectangle {
-                                radius: height / 2
-                                color: seeMore.pressed ? Qt.lighter(Colors.macSurface, 1.45)
-                                                       : seeMore.hovered ? Qt.lighter(Colors.macSurface, 1.25) : Colors.macSurface
-                                border.color: Colors.accent
-                                border.width: seeMore.visualFocus ? 2 : 0
                             }
                         }
                     }
@@ -594,32 +580,28 @@ Rectangle {
     }
 
     // A round arrow for the mouse; the keyboard scrolls a shelf with Left and Right.
-    component ShelfArrow: AbstractButton {
+    component ShelfArrow: StyledButton {
         id: arrow
         property bool forward: true
+        activeFocusOnTab: false
         anchors.verticalCenter: parent.verticalCenter
         width: 36
         height: 36
-        focusPolicy: Qt.NoFocus
-        hoverEnabled: true
-        Accessible.role: Accessible.Button
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
-        contentItem: Item {
-            ShelfSymbol {
-                anchors.centerIn: parent
-                width: 8
-                height: 14
-                symbol: ShelfSymbol.ChevronRight
-                rotation: arrow.forward ? 0 : 180
-            }
-        }
-        background: Rectangle {
+        cornerRadius: width / 2
+        cursorShape: Qt.PointingHandCursor
+        Rectangle {
+            anchors.fill: parent
             radius: width / 2
             color: arrow.pressed ? Qt.lighter(Colors.macSurface, 1.6)
                                  : arrow.hovered ? Qt.lighter(Colors.macSurface, 1.3) : Colors.macSurface
             border.color: Qt.rgba(1, 1, 1, arrow.hovered ? 0.35 : 0.15)
+        }
+        ShelfSymbol {
+            anchors.centerIn: parent
+            width: 8
+            height: 14
+            symbol: ShelfSymbol.ChevronRight
+            rotation: arrow.forward ? 0 : 180
         }
     }
 
