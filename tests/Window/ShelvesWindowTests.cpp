@@ -297,6 +297,72 @@ TEST_F(ShelvesWindowTest, AfterEscapeClosesTheSheetItsOpenerShowsItsRing) {
     expectRingDrawnAround(completers, "window-ring-after-escape");
 }
 
+// "See more" pressed from the keyboard puts six rows above itself: the page follows it down, and
+// when the last rows are out and it goes, the focus stays on a control of the page, in view.
+TEST_F(ShelvesWindowTest, SeeMoreByKeyboardKeepsTheFocusInView) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    item("accountMenuButton")->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_NE(tabTo([](QQuickItem* at) { return at->objectName() == "seeMoreButton"; }, 60), nullptr);
+    QQuickItem* page = item("shelvesContent");
+    const QRectF viewport = areaOf(*page);
+    std::size_t rows = shownUnder("newReleasesShelf", "lessonCard").size();
+    for (int press = 0; press < 10 && shows("seeMoreButton"); ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(window, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return shownUnder("newReleasesShelf", "lessonCard").size() > rows; }));
+        rows = shownUnder("newReleasesShelf", "lessonCard").size();
+        settle(200);
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(page->isAncestorOf(focused)) << "the focus left the page: " << focused->metaObject()->className();
+        EXPECT_TRUE(focused->isVisible()) << focused->objectName().toStdString();
+        EXPECT_TRUE(viewport.contains(areaOf(*focused)))
+            << focused->objectName().toStdString() << " at " << areaOf(*focused).y() << " below the fold";
+        if (press == 0) screens::picture(*window, "window-see-more-by-keyboard");
+    }
+    EXPECT_FALSE(shows("seeMoreButton")) << "every new release shows";
+}
+
+// Tab reaches the Recent tiles and the arrows of the rows, and an arrow pressed scrolls its row:
+// the Recent row, which has no other control, can be scrolled from the keyboard.
+TEST_F(ShelvesWindowTest, TabReachesTheRecentTilesAndTheRowArrowsWhichScrollTheRow) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    QQuickItem* recent = item("recentShelf");
+    item("accountMenuButton")->forceActiveFocus(Qt::TabFocusReason);
+    bool forYouArrow = false;
+    QQuickItem* tile = tabTo(
+        [&](QQuickItem* at) {
+            forYouArrow = forYouArrow || at->objectName().startsWith("forYouShelf");
+            return recent->isAncestorOf(at) && at->objectName() == "lessonCard";
+        },
+        120);
+    ASSERT_NE(tile, nullptr) << "Tab never reached a Recent tile";
+    EXPECT_TRUE(forYouArrow) << "Tab passed For You's arrows by";
+    expectRingDrawnAround(tile, "window-recent-tile-focused");
+
+    QQuickItem* arrow = tabTo([](QQuickItem* at) { return at->objectName().startsWith("recentShelf"); }, 30);
+    ASSERT_NE(arrow, nullptr) << "Tab never reached the Recent row's arrows";
+    settle(400);
+    const qreal before = recent->property("contentX").toReal();
+    const bool forward = arrow->objectName() == "recentShelfNext";
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] {
+        const qreal now = recent->property("contentX").toReal();
+        return forward ? now > before + 100 : now < before - 100;
+    })) << arrow->objectName().toStdString() << " scrolled nothing from " << before;
+    settle(400);
+
+    // Pressed on to the row's end, the arrow goes, and the row's other arrow takes the focus.
+    for (int press = 0; press < 12 && arrow->isVisible(); ++press) {
+        QTest::keyClick(window, Qt::Key_Return);
+        settle(400);
+    }
+    ASSERT_FALSE(arrow->isVisible()) << "the row has an end";
+    QQuickItem* other = item(forward ? "recentShelfPrevious" : "recentShelfNext");
+    ASSERT_EQ(window->activeFocusItem(), other);
+    expectRingDrawnAround(other, "window-recent-arrow-at-the-end");
+}
+
 // The same in a window just opened, before any pointer or key was used in it.
 TEST_F(ShelvesWindowTest, InANewWindowTheFirstTabRingsASignInButton) {
     ASSERT_TRUE(waitUntil([&] { return shows("googleButton"); }));

@@ -26,22 +26,48 @@ Rectangle {
     // scroll just enough to show its card whole, with the shelves' inset beside it.
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { root.revealFocus() }
+        function onActiveFocusItemChanged() {
+            root.focused = root.Window.activeFocusItem
+            root.revealFocus()
+        }
+    }
+    // Rows that "See more" puts above the focused control push it down: the page follows it
+    // while the keyboard leads.
+    Connections {
+        target: sections
+        function onHeightChanged() {
+            if (InputModality.keyboard) root.revealFocus()
+        }
+    }
+    // A control of the page that goes while it has the focus ("See more" once every new release
+    // shows, an arrow at its row's end) hands the focus on: to the other arrow of its row, else
+    // to the control before it, so the keyboard goes on from where it was.
+    property Item focused: null
+    Connections {
+        target: root.focused
+        function onVisibleChanged() {
+            const gone = root.focused
+            if (gone.visible || !root.inPage(gone)) return
+            const heir = gone.heir && gone.heir.visible ? gone.heir : gone.nextItemInFocusChain(false)
+            if (heir && heir !== gone) heir.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+    function inPage(item) {
+        for (let at = item; at; at = at.parent)
+            if (at === shelves) return true
+        return false
     }
     function revealFocus() {
         const focused = root.Window.activeFocusItem
-        if (!focused || !shelves.visible) return
+        if (!focused || !shelves.visible || !root.inPage(focused)) return
         let card = null
         let row = null
-        let inPage = false
         for (let at = focused; at; at = at.parent) {
             if (!row && (at === forYou || at === recentRow)) row = at
             if (!card && at.parent && (at.parent === forYou.contentItem || at.parent === recentRow.contentItem
                                        || at.parent === newReleases.contentItem))
                 card = at
-            if (at === shelves) inPage = true
         }
-        if (!inPage) return
         if (row && card) {
             let x = row.contentX
             if (card.x - root.inset < x) x = card.x - root.inset
@@ -542,18 +568,22 @@ Rectangle {
             }
         }
         ShelfArrow {
+            id: previousArrow
             objectName: edges.row.objectName + "Previous"
             x: 8
             visible: edges.canGoBack
             forward: false
+            heir: nextArrow
             Accessible.name: qsTr("Scroll %1 back").arg(edges.title)
             onClicked: root.scrollRow(edges.row, edges.row.contentX - edges.pageStep, true)
         }
         ShelfArrow {
+            id: nextArrow
             objectName: edges.row.objectName + "Next"
             x: parent.width - width - 8
             visible: edges.canGoOn
             forward: true
+            heir: previousArrow
             Accessible.name: qsTr("Scroll %1 on").arg(edges.title)
             onClicked: root.scrollRow(edges.row, edges.row.contentX + edges.pageStep, true)
         }
@@ -579,11 +609,12 @@ Rectangle {
         }
     }
 
-    // A round arrow for the mouse; the keyboard scrolls a shelf with Left and Right.
+    // A round arrow that pages its shelf on or back, for the pointer and from the Tab order.
     component ShelfArrow: StyledButton {
         id: arrow
         property bool forward: true
-        activeFocusOnTab: false
+        // Takes the focus when this arrow goes with it, at its row's end.
+        property Item heir
         anchors.verticalCenter: parent.verticalCenter
         width: 36
         height: 36
