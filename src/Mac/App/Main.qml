@@ -77,7 +77,7 @@ ApplicationWindow {
                 action: Action {
                     text: qsTr("New Window")
                     shortcut: StandardKey.New
-                    onTriggered: AppCommands.openNewWindow()
+                    onTriggered: AppCommands.openNewWindow(window)
                 }
             }
             HouseMenuItem {
