@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
 #include <QTest>
@@ -204,14 +205,26 @@ TEST_F(ShelvesWindowTest, NewWindowShowsTheSameSessionWithoutASecondAccountCheck
     QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, signOut.toPoint());
     ASSERT_TRUE(waitUntil([&] { return screens::shows(*second, "googleButton") && shows("googleButton"); }, 10000));
 
-    // The first window closed, as its frame's close button closes it: the second stays, and so
-    // does the application.
-    ASSERT_TRUE(window->close());
+    // The first window closed from the keyboard (Close Window): the second stays, and so does
+    // the application.
+    // The keys go to the window that has the focus, as the desktop sends them.
+    const QPointer<QQuickWindow> kept = second;
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Ctrl+W did not close the window";
     testing_support::settle(200);
-    EXPECT_TRUE(second->isVisible());
+    ASSERT_TRUE(kept && second->isVisible()) << "Ctrl+W closed the other window";
     EXPECT_TRUE(screens::shows(*second, "googleButton"));
     EXPECT_EQ(lastClosed.count(), 0) << "the application would end";
     EXPECT_EQ(accountChecks(), 1) << "a second window checked the account again";
+
+    // Quit Tavlio from the keyboard, in the window that is left.
+    QSignalSpy quit(&engine, &QQmlEngine::quit);
+    second->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == second; }));
+    QTest::keyClick(second, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 1) << "Ctrl+Q did not quit";
 }
 
 // Return presses every kind of control that acts, as Space does, on the shelves, the sheet and the
