@@ -126,11 +126,14 @@ protected:
         if (!ended_) {
             try {
                 got = stream_.read(data, maxSize);
+                // Nothing read is not the end: the output also asks for less than a frame, or for
+                // nothing at all, while the clip plays. Only the stream's own end ends the clip.
+                if (got == 0 && stream_.atEnd()) ended_ = true;
             } catch (const std::exception&) {
                 // A file that breaks off mid-clip ends the clip there.
                 got = 0;
+                ended_ = true;
             }
-            if (got == 0) ended_ = true;
         }
         if (ended_ && got < maxSize && tailLeft_ > 0) {
             const qint64 silence = std::min(tailLeft_, maxSize - got);

@@ -13,6 +13,7 @@
 
 #include <QAudioDevice>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -101,28 +102,44 @@ protected:
     QByteArray speech;
 };
 
-// The one test that listens: a clip downloaded, decoded and played to the sound server's null
-// sink, heard on its monitor.
+// The one test that listens: a recorded answer of several seconds downloaded, decoded and played
+// to the sound server's null sink, heard on its monitor to its end. The output asks for nothing
+// now and then while it plays; only the clip's own end ends it.
 TEST_F(AnnotationAudioPlayerTest, PlaysARealClipToTheSoundServerFromLoadingToIdle) {
+    const auto length =
+        testing_support::audibleSeconds(QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR "/clips/answer-coffee.m4a"));
+    ASSERT_TRUE(length.has_value()) << "ffmpeg could not read the clip";
+    ASSERT_GT(*length, 3.0) << "a clip of several seconds";
     auto player = makePlayer();
     Journal journal(*player);
     testing_support::MonitorRecording recording(cache.filePath("monitor.wav"));
     ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
     testing_support::settle(200);
 
-    player->toggle(toneUrl());
+    player->toggle(speechUrl());
     EXPECT_TRUE(player->isLoading());
     ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }, 15000));
-    EXPECT_EQ(player->currentUrl(), toneUrl());
-    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }, 10000));
+    QElapsedTimer playing;
+    playing.start();
+    EXPECT_EQ(player->currentUrl(), speechUrl());
+    qint64 finishedAfterMs = -1;
+    QObject::connect(player.get(), &AnnotationAudioPlayer::finished, player.get(),
+                     [&](const QUrl&) { finishedAfterMs = playing.elapsed(); });
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }, 20000));
     testing_support::settle(300);
     recording.stop();
 
     EXPECT_EQ(journal.steps, (std::vector<std::string>{"loading", "playing", "finished", "idle"}));
-    EXPECT_EQ(player->currentUrl(), toneUrl()) << "the last clip's address stays";
+    EXPECT_EQ(player->currentUrl(), speechUrl()) << "the last clip's address stays";
+    const auto heard = testing_support::audibleSeconds(recording.path());
+    ASSERT_TRUE(heard.has_value()) << "ffmpeg could not read the recording";
+    std::cout << "the clip is heard for " << *length << " s; the monitor heard " << *heard << " s; finished after "
+              << finishedAfterMs << " ms\n";
+    EXPECT_GE(*heard, 0.9 * *length) << "the monitor heard the clip cut short";
+    EXPECT_GE(double(finishedAfterMs), 900 * *length) << "finished came before the clip could have been heard";
     const auto peak = testing_support::peakLevel(recording.path());
     ASSERT_TRUE(peak.has_value()) << "sox could not read the recording";
-    EXPECT_GT(*peak, 0.2) << "the monitor heard nothing of a clip at half of full scale";
+    EXPECT_GT(*peak, 0.2) << "the monitor heard nothing of the clip";
 }
 
 TEST_F(AnnotationAudioPlayerTest, APreparedClipStartsAtOnceWithoutTheNetwork) {
