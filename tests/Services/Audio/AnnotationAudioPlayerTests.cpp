@@ -706,6 +706,106 @@ TEST(ClipDecoder, DecodesTheGeneratedClipsToStereo48kAndRefusesWhatIsNotAudio) {
     EXPECT_THROW(ClipDecoder::decode(dir.filePath("absent.m4a")), ClipDecodingError);
 }
 
+// A PCM WAV file written byte by byte, 16-bit mono: its header states the rate, whatever its
+// samples are.
+QString writeWav(const QString& path, quint32 rate, int dataBytes) {
+    QByteArray wav;
+    auto u32 = [&](quint32 value) {
+        for (int i = 0; i < 4; ++i) wav.append(char((value >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](quint16 value) {
+        wav.append(char(value & 0xff));
+        wav.append(char(value >> 8));
+    };
+    wav.append("RIFF");
+    u32(36 + quint32(dataBytes));
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(quint32(dataBytes));
+    for (int i = 0; i < dataBytes / 2; ++i) u16(quint16(qint16(i % 16 < 8 ? 8000 : -8000)));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
+    return path;
+}
+
+// Silence that lasts for seconds, in FLAC written to a pipe: the encoder cannot go back to put
+// its length in the header, so the file states none. Empty when ffmpeg cannot make it.
+QString writeSilenceWithoutLength(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    ffmpeg.setStandardOutputFile(path);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
+                                            "anullsrc=r=8000:cl=mono:nb_samples=65535", "-t", QString::number(seconds),
+                                            "-c:a", "flac", "-frame_size", "65535", "-f", "flac", "pipe:1"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return {};
+    return path;
+}
+
+// What a clip may decode to is bounded by the cap of PCM bytes, and judged before each piece is
+// converted: one packet of a small file whose header states one sample a second would otherwise
+// become hundreds of megabytes at the playback rate, in one step; and a clip whose header states
+// no length is counted only as far as the cap.
+TEST(ClipDecoder, AClipLongerThanTheCapIsRefusedBeforeMoreThanTheCapIsMade) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        std::function<QString()> make;
+        double seconds;  // 0: refused as longer than a clip may be
+    } cases[] = {
+        {"4 KiB of WAV at 8 kHz: a quarter of a second", [&] { return writeWav(dir.filePath("8k.wav"), 8000, 4096); },
+         0.256},
+        {"4 KiB of WAV at 1 Hz: 2,048 seconds", [&] { return writeWav(dir.filePath("1.wav"), 1, 4096); }, 0},
+        {"4 KiB of WAV at 5 Hz: 410 seconds, one packet past the cap",
+         [&] { return writeWav(dir.filePath("5.wav"), 5, 4096); }, 0},
+        {"20 minutes of FLAC that state no length",
+         [&] { return writeSilenceWithoutLength(dir.filePath("silence.flac"), 1200); }, 0},
+    };
+    const std::string tooLong = "The audio clip cannot be played: it is longer than a clip may be";
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.make();
+        ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the clip";
+        if (row.seconds > 0) {
+            EXPECT_NEAR(ClipDecoder::decode(path).duration, row.seconds, 0.01);
+            EXPECT_NEAR(ClipDecoder::probe(path), row.seconds, 0.01);
+            continue;
+        }
+        // Read as playback reads it: the refusal comes before the cap's worth has been made.
+        qint64 delivered = 0;
+        std::string refusal;
+        try {
+            ClipStream stream(path);
+            std::vector<char> piece(64 * 1024);
+            qint64 got = 0;
+            while (delivered <= ClipDecoder::kMaxPcmBytes &&
+                   (got = stream.read(piece.data(), qint64(piece.size()))) > 0)
+                delivered += got;
+        } catch (const ClipDecodingError& error) {
+            refusal = error.description();
+        }
+        EXPECT_EQ(refusal, tooLong);
+        EXPECT_LE(delivered, ClipDecoder::kMaxPcmBytes);
+        for (auto* step : {+[](const QString& clip) { ClipDecoder::decode(clip); },
+                           +[](const QString& clip) { ClipDecoder::probe(clip); }}) {
+            try {
+                step(path);
+                ADD_FAILURE() << "not refused";
+            } catch (const ClipDecodingError& error) {
+                EXPECT_EQ(error.description(), tooLong);
+            }
+        }
+    }
+    EXPECT_EQ(ClipStream(dir.filePath("silence.flac")).announcedDuration(), 0) << "the FLAC row states no length";
+}
+
 }  // namespace
 
 }  // namespace annotation_audio_player_tests
