@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro6/qcoro/qcorofuture.h>
 #include <qcoro6/qcoro/qcoronetworkreply.h>
@@ -99,6 +100,12 @@ void retire(QAudioSink* sink) {
         Qt::QueuedConnection);
 }
 
+// Two threads: a probe reads a few pieces of a clip, or counts one that states no length up to
+// the cap; more at once would only take processors from the window.
+struct ClipProbePool : QThreadPool {
+    ClipProbePool() { setMaxThreadCount(2); }
+};
+
 }  // namespace
 
 // What the output reads: the clip decoded from its file as the output asks, then kTailMs of
@@ -156,6 +163,11 @@ std::size_t AnnotationAudioPlayer::liveOutputs() { return liveSinks().size(); }
 
 void AnnotationAudioPlayer::deleteStoppedOutputs() {
     for (QAudioSink* sink : std::exchange(stoppedSinks(), {})) delete sink;
+}
+
+QThreadPool& AnnotationAudioPlayer::probePool() {
+    static ClipProbePool pool;
+    return pool;
 }
 
 AnnotationAudioPlayer& AnnotationAudioPlayer::shared() {
@@ -400,7 +412,7 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
     try {
         // A clip downloaded before (by this run or an earlier one) is read back, not fetched.
         if (QFileInfo::exists(file)) {
-            const ProbeOutcome kept = co_await QtConcurrent::run(probeFile, file);
+            const ProbeOutcome kept = co_await QtConcurrent::run(&probePool(), probeFile, file);
             if (!*alive) co_return;
             if (kept.duration) {
                 duration = kept.duration;
@@ -416,7 +428,7 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
             const QString downloaded = co_await download(url, handle);
             if (!*alive) co_return;
             file = cachedFileURL(downloaded, url);
-            const ProbeOutcome fresh = co_await QtConcurrent::run(probeFile, file);
+            const ProbeOutcome fresh = co_await QtConcurrent::run(&probePool(), probeFile, file);
             if (!*alive) co_return;
             if (!fresh.duration) {
                 // Not audio (a page, an empty or random body): nothing of it stays.

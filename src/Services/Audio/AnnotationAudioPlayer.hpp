@@ -28,6 +28,7 @@ class ClipSource;
 class QAudioSink;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 struct TutorVocabAnnotation;
 
 class AnnotationAudioPlayer : public QObject {
@@ -105,6 +106,9 @@ public:
     static std::size_t liveOutputs();
     // Deletes the stopped outputs now; never from inside an object's destructor.
     static void deleteStoppedOutputs();
+    // The threads that probe clips, a pool of the players' own: the global pool decodes the
+    // window's pictures and the service's answers, and a sheet of long clips held all of it.
+    static QThreadPool& probePool();
 
 signals:
     void isPlayingChanged();

@@ -17,12 +17,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
 #include "Models/Vocabulary/VocabAnnotations.hpp"
@@ -44,6 +46,39 @@ QByteArray clipBytes(const char* name) {
     QFile file(QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR "/clips/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "the generated clip " << name;
     return file.readAll();
+}
+
+// A PCM WAV file's bytes, 16-bit mono: its header states the rate, whatever its samples are.
+QByteArray wavBytes(quint32 rate, int dataBytes) {
+    QByteArray wav;
+    auto u32 = [&](quint32 value) {
+        for (int i = 0; i < 4; ++i) wav.append(char((value >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](quint16 value) {
+        wav.append(char(value & 0xff));
+        wav.append(char(value >> 8));
+    };
+    wav.append("RIFF");
+    u32(36 + quint32(dataBytes));
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(quint32(dataBytes));
+    for (int i = 0; i < dataBytes / 2; ++i) u16(quint16(qint16(i % 16 < 8 ? 8000 : -8000)));
+    return wav;
+}
+
+QString writeWav(const QString& path, quint32 rate, int dataBytes) {
+    const QByteArray wav = wavBytes(rate, dataBytes);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
+    return path;
 }
 
 // What a player went through, in order: "loading", "playing", "finished", "idle", "failed".
@@ -329,6 +364,7 @@ struct RefusedClip {
     const char* address = "";
     bool reachesServer = true;
     qint64 cap = AnnotationAudioPlayer::kMaxClipBytes;
+    const char* reason = "";  // what the failure line ends with, where it matters
 };
 
 TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheCacheClean) {
@@ -351,6 +387,9 @@ TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheC
          }},
         {"a clip cut short", "/r/cut.m4a",
          [] { return ServiceDouble::Response::bytes(clipBytes("tone.m4a").left(600), "audio/mp4"); }},
+        {"4 KiB that last 2,048 seconds", "/r/slow.wav",
+         [] { return ServiceDouble::Response::bytes(wavBytes(1, 4096), "audio/wav"); }, "", true,
+         AnnotationAudioPlayer::kMaxClipBytes, "The audio clip cannot be played: it is longer than a clip may be"},
         {"connection dropped", "/r/dropped.m4a", [] { return ServiceDouble::Response::dropped(); }},
         {"plain http to another host", "", nullptr, "http://example.com/a.m4a", false},
         {"a file of this machine", "", nullptr, "file:///etc/passwd", false},
@@ -369,6 +408,8 @@ TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheC
         EXPECT_FALSE(player->isPlaying());
         EXPECT_EQ(journal.steps, (std::vector<std::string>{"loading", "failed", "idle"}));
         EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
+        EXPECT_TRUE(std::any_of(console.lines.begin(), console.lines.end(),
+                                [&](const std::string& line) { return line.ends_with(row.reason); }));
         EXPECT_EQ(!server.requests().empty(), row.reachesServer);
         EXPECT_FALSE(QFile::exists(player->cacheFilePath(url))) << "nothing that does not play stays";
         EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 0) << "no temporary file is left either";
@@ -389,6 +430,30 @@ TEST_F(AnnotationAudioPlayerTest, StopCancelsTheDownloadItFellBackTo) {
     EXPECT_FALSE(player->isPrepared(server.url("/r/slow.m4a")));
     EXPECT_TRUE(console.lines.empty()) << "a cancelled download is nobody's failure";
 }
+
+// Holds every thread of a pool with work that waits, until released.
+class HeldPool {
+public:
+    explicit HeldPool(QThreadPool& pool) : pool_(pool), threads_(pool.maxThreadCount()) {
+        for (int i = 0; i < threads_; ++i)
+            pool_.start([this] {
+                held_.release();
+                released_.acquire();
+            });
+    }
+    ~HeldPool() {
+        release();
+        pool_.waitForDone();
+    }
+    bool holding() { return held_.tryAcquire(threads_, 10000); }
+    void release() { released_.release(std::exchange(threads_, 0)); }
+
+private:
+    QThreadPool& pool_;
+    int threads_;
+    QSemaphore held_;
+    QSemaphore released_;
+};
 
 TEST_F(AnnotationAudioPlayerTest, ToggleOfTheLoadingClipStartsItsDownloadAgain) {
     server.setRoute("GET", "/r/slow.m4a", ServiceDouble::Response::bytes(tone, "audio/mp4").withDelay(800));
@@ -581,6 +646,16 @@ TEST_F(AnnotationAudioPlayerTest, ABodyWithoutALengthNeverPilesUpAheadOfTheCap) 
     EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 0);
 }
 
+// Probing a clip runs on threads of the player's own: with every thread of the global pool, which
+// decodes the window's pictures, held by work that does not end, a clip is still prepared.
+TEST_F(AnnotationAudioPlayerTest, ClipsArePreparedOffThePoolThatDecodesPictures) {
+    HeldPool pictures(*QThreadPool::globalInstance());
+    ASSERT_TRUE(pictures.holding()) << "the global pool's threads were not all taken";
+    auto player = makePlayer();
+    ASSERT_TRUE(prepare(*player, toneUrl())) << "the probe waited for the global pool";
+    EXPECT_NEAR(*player->duration(toneUrl()), 1.0, 0.05);
+}
+
 TEST_F(AnnotationAudioPlayerTest, PlayAnnotationTogglesTheNotesClipAndRecordsEachActivation) {
     ScopedRecordingTracker tracker;
     auto player = makePlayer();
@@ -704,35 +779,6 @@ TEST(ClipDecoder, DecodesTheGeneratedClipsToStereo48kAndRefusesWhatIsNotAudio) {
     text.close();
     EXPECT_THROW(ClipDecoder::decode(text.fileName()), ClipDecodingError);
     EXPECT_THROW(ClipDecoder::decode(dir.filePath("absent.m4a")), ClipDecodingError);
-}
-
-// A PCM WAV file written byte by byte, 16-bit mono: its header states the rate, whatever its
-// samples are.
-QString writeWav(const QString& path, quint32 rate, int dataBytes) {
-    QByteArray wav;
-    auto u32 = [&](quint32 value) {
-        for (int i = 0; i < 4; ++i) wav.append(char((value >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](quint16 value) {
-        wav.append(char(value & 0xff));
-        wav.append(char(value >> 8));
-    };
-    wav.append("RIFF");
-    u32(36 + quint32(dataBytes));
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    wav.append("data");
-    u32(quint32(dataBytes));
-    for (int i = 0; i < dataBytes / 2; ++i) u16(quint16(qint16(i % 16 < 8 ? 8000 : -8000)));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
-    return path;
 }
 
 // Silence that lasts for seconds, in FLAC written to a pipe: the encoder cannot go back to put
