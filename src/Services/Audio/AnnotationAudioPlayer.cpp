@@ -238,11 +238,14 @@ void AnnotationAudioPlayer::play(const QUrl& url) {
 void AnnotationAudioPlayer::fallBack(const QUrl& url) {
     setLoading(true);
     waiting_ = url;
-    // Joins the fetch already on its way, unless that one was just abandoned.
+    // Joins the fetch already on its way, unless that one was abandoned.
     const auto flight = flights_.find(url);
     if (flight == flights_.end()) fly(url, false);
-    else if (flight->second.reply && flight->second.reply->property(kAbandoned).toBool())
-        fly(url, flight->second.forPrefetch);
+    else if (abandoned(flight->second)) fly(url, flight->second.forPrefetch);
+}
+
+bool AnnotationAudioPlayer::abandoned(const Flight& flight) {
+    return flight.abandoned || (flight.reply && flight.reply->property(kAbandoned).toBool());
 }
 
 std::optional<double> AnnotationAudioPlayer::duration(const QUrl& url) const {
@@ -254,9 +257,12 @@ std::optional<double> AnnotationAudioPlayer::duration(const QUrl& url) const {
 void AnnotationAudioPlayer::stop() {
     if (waiting_) {
         const QUrl url = *std::exchange(waiting_, std::nullopt);
-        // A fetch that only this play wanted is abandoned; one a prefetch wants goes on.
+        // A fetch that only this play wanted is abandoned, whether it is still downloading or
+        // already reading its file back: a stopped play stores nothing. One a prefetch wants
+        // goes on.
         const auto flight = flights_.find(url);
         if (flight != flights_.end() && !flight->second.forPrefetch) {
+            flight->second.abandoned = true;
             if (QNetworkReply* reply = flight->second.reply.data()) {
                 reply->setProperty(kAbandoned, true);
                 reply->abort();
@@ -374,7 +380,7 @@ void AnnotationAudioPlayer::prefetch(const std::vector<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (prepared_.count(url)) continue;
         const auto flight = flights_.find(url);
-        if (flight != flights_.end()) {
+        if (flight != flights_.end() && !abandoned(flight->second)) {
             flight->second.forPrefetch = true;
             continue;
         }
@@ -397,9 +403,8 @@ void AnnotationAudioPlayer::store(const QUrl& url, Prepared prepared) {
 }
 
 void AnnotationAudioPlayer::fly(const QUrl& url, bool forPrefetch) {
-    Flight& flight = flights_[url];
-    flight.id = ++lastFlightId_;
-    flight.forPrefetch = forPrefetch;
+    // A new flight in place of an abandoned one: what the old one returns no longer lands.
+    Flight& flight = flights_[url] = Flight{.id = ++lastFlightId_, .forPrefetch = forPrefetch};
     auto running = prepareOne(url, flight.id);
 }
 
@@ -452,7 +457,9 @@ void AnnotationAudioPlayer::landed(const QUrl& url, int flightId, const QString&
     const auto flight = flights_.find(url);
     if (flight == flights_.end() || flight->second.id != flightId) return;
     const bool forPrefetch = flight->second.forPrefetch;
+    const bool dropped = flight->second.abandoned;
     flights_.erase(flight);
+    if (dropped) return;
     if (duration) store(url, Prepared{file, *duration});
     const bool awaited = waiting_ && *waiting_ == url;
     if (cancelled) return;

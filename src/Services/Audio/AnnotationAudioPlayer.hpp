@@ -128,11 +128,14 @@ private:
     struct Flight {
         int id = 0;
         bool forPrefetch = false;  // a prefetch wants it; else only a play waits for it
+        // The play it was for stopped and nobody else wants it: whatever it returns is dropped.
+        bool abandoned = false;
         QPointer<QNetworkReply> reply;
     };
     enum class Start { started, refused, unreadable };
 
     void fly(const QUrl& url, bool forPrefetch);
+    static bool abandoned(const Flight& flight);
     QCoro::Task<void> prepareOne(QUrl url, int flightId);
     void landed(const QUrl& url, int flightId, const QString& file, std::optional<double> duration,
                 const std::string& error, bool cancelled);

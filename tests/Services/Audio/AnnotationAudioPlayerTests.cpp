@@ -455,6 +455,62 @@ private:
     QSemaphore released_;
 };
 
+// A play that was stopped stores nothing, whatever its fetch returns: whether its clip was being
+// read back from the cache, or had been downloaded and was being probed, when another play came.
+// A prefetch of the same address still lands.
+TEST_F(AnnotationAudioPlayerTest, AStoppedPlayStoresNothingWhateverItsFetchReturns) {
+    const struct {
+        const char* name;
+        bool inCache;          // else downloaded, and probed while the next play comes
+        bool prefetched;       // a prefetch asked for it too
+        bool prefetchedAfter;  // a prefetch asked for it once the play was stopped
+        bool stored;
+    } cases[] = {
+        {"read back from the cache", true, false, false, false},
+        {"downloaded, being probed", false, false, false, false},
+        {"downloaded for a prefetch too, being probed", false, true, false, true},
+        {"downloaded, being probed, asked for by a prefetch after the stop", false, false, true, true},
+    };
+    ASSERT_TRUE(prepare(*makePlayer(), toneUrl()));
+    const QString cached = cache.filePath("kept-tone");
+    ASSERT_TRUE(QFile::copy(makePlayer()->cacheFilePath(toneUrl()), cached));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto player = makePlayer();
+        ASSERT_TRUE(prepare(*player, speechUrl()));
+        const QString file = player->cacheFilePath(toneUrl());
+        QFile::remove(file);
+        if (row.inCache) {
+            ASSERT_TRUE(QFile::copy(cached, file));
+        }
+        ConsoleCapture console;
+        HeldPool probes(AnnotationAudioPlayer::probePool());
+        if (!row.inCache) {
+            ASSERT_TRUE(probes.holding());
+        }
+        if (row.prefetched) player->prefetch({toneUrl()});
+        player->play(toneUrl());
+        ASSERT_TRUE(player->isLoading());
+        // Downloaded and moved into the cache: its probe waits for a thread.
+        if (!row.inCache) {
+            ASSERT_TRUE(waitUntil([&] { return QFile::exists(file); }, 15000));
+        }
+        player->play(speechUrl());
+        EXPECT_TRUE(player->isPlaying());
+        if (row.prefetchedAfter) player->prefetch({toneUrl()});
+        probes.release();
+        ASSERT_TRUE(waitUntil([&] { return player->preparing() == 0; }, 15000));
+        testing_support::settle(50);
+        EXPECT_EQ(player->isPrepared(toneUrl()), row.stored);
+        EXPECT_EQ(player->duration(toneUrl()).has_value(), row.stored);
+        EXPECT_EQ(player->currentUrl(), speechUrl());
+        EXPECT_TRUE(player->isPlaying()) << "the later play goes on";
+        EXPECT_TRUE(QFile::exists(file)) << "the clip's file stays for a later play";
+        EXPECT_TRUE(console.lines.empty()) << "a stopped play is nobody's failure";
+        player->stop();
+    }
+}
+
 TEST_F(AnnotationAudioPlayerTest, ToggleOfTheLoadingClipStartsItsDownloadAgain) {
     server.setRoute("GET", "/r/slow.m4a", ServiceDouble::Response::bytes(tone, "audio/mp4").withDelay(800));
     auto player = makePlayer();
