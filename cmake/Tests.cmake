@@ -21,7 +21,7 @@ set(TAVLIO_SOUND_DIR ${PROJECT_BINARY_DIR}/sound)
 # tests ran"). Tests not named cost 0, and start last.
 set(_costs
   mac_tests                                                                                 24
-  services_tests                                                                            19
+  services_tests                                                                            24
   main_road                                                                                 17
   bench_shelves                                                                             14
   mac_tests/ShelvesOverTheDemoTest.TheThreeShelvesAreListsOfTheFeedsLessons                 13
