@@ -21,18 +21,18 @@ set(TAVLIO_SOUND_DIR ${PROJECT_BINARY_DIR}/sound)
 # tests ran"). Tests not named cost 0, and start last.
 set(_costs
   mac_tests                                                                                 24
-  services_tests                                                                            19
+  services_tests                                                                            24
   main_road                                                                                 17
   bench_shelves                                                                             14
   mac_tests/ShelvesOverTheDemoTest.TheThreeShelvesAreListsOfTheFeedsLessons                 13
   mac_tests/ShelvesScreenTest.TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheCompletions    13
+  installed_desktop_app                                                                     12
   service_scope                                                                             10
   api_tests                                                                                  9
   service_double_tests                                                                       9
   models_tests                                                                               7
   bench_audio_latency                                                                        7
   bench_completions_memory                                                                   5
-  installed_desktop_app                                                                      5
   app_preview                                                                                4
   window_tests                                                                               3
   bench_pipeline                                                                             3
@@ -40,6 +40,7 @@ set(_costs
   integrations_tests                                                                         3
   app_smoke                                                                                  3
   bench_feed_memory                                                                          1
+  demo_port_taken                                                                            1
   bench_record_sizes                                                                         1)
 while(_costs)
   list(POP_FRONT _costs _test _seconds)

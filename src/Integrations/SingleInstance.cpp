@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include "Config/ServiceScope.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/WebAuthSession.hpp"
 
@@ -16,8 +17,12 @@ namespace SingleInstance {
 namespace {
 // The longest link that goes over the socket, as sent (line breaks and backslashes escaped).
 constexpr qint64 kMaximumMessage = 64 * 1024;
-// What the running instance answers once it has a link.
+// What the running instance answers once it has judged a link: taken by its waiting sign-in,
+// or not. An instance of an older build answers "taken" to every link it reads.
 constexpr QByteArrayView kTaken = "taken\n";
+constexpr QByteArrayView kRefused = "refused\n";
+// Every socket's name starts so; a service scope's suffix follows it.
+constexpr QLatin1StringView kSocketBase("tavlio");
 
 // A link as one line: its line breaks and backslashes escaped, so that whatever it holds
 // arrives as it was.
@@ -74,11 +79,25 @@ std::string linkProblem(const QString& link, const QString& scheme) {
 }
 }  // namespace
 
-QString socketPath(const QString& name) {
+QString runtimeFolder() {
     // Qt creates the runtime folder with mode 0700 and refuses one owned by someone else.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString socketPath() {
+    const QString folder = runtimeFolder();
     if (folder.isEmpty()) return {};
-    return QDir(folder).filePath(name + QStringLiteral(".socket"));
+    return QDir(folder).filePath(kSocketBase + ServiceScope::suffix() + QStringLiteral(".socket"));
+}
+
+QStringList instanceSockets(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    const QStringList names{kSocketBase + QStringLiteral(".socket"), kSocketBase + QStringLiteral("-*.socket")};
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString& name : dir.entryList(names, QDir::System | QDir::Files, QDir::Name))
+        paths.push_back(dir.filePath(name));
+    return paths;
 }
 
 std::optional<QString> linkArgument(const QStringList& arguments, const QString& scheme) {
@@ -115,19 +134,40 @@ Handover handOver(const QString& link, const QString& path, int timeoutMs) {
                                               : std::string("it closed the connection")) +
                                          ")"};
     }
-    if (socket.readLine() != kTaken) return {Outcome::failed, "The running Tavlio did not take the link"};
-    return {Outcome::delivered, {}};
+    const QByteArray answer = socket.readLine();
+    if (answer == kTaken) return {Outcome::taken, {}};
+    if (answer == kRefused) return {Outcome::refused, {}};
+    return {Outcome::failed, "The running Tavlio answered the link with something else than whether it took it"};
+}
+
+Handover offer(const QString& link, const QStringList& paths, int timeoutMs) {
+    using Outcome = Handover::Outcome;
+    std::optional<Handover> failure;
+    bool refused = false;
+    for (const QString& path : paths) {
+        Handover handover = handOver(link, path, timeoutMs);
+        if (handover.outcome == Outcome::taken) return handover;
+        if (handover.outcome == Outcome::refused) refused = true;
+        if (handover.outcome == Outcome::failed && !failure) failure = std::move(handover);
+    }
+    if (failure) return *failure;
+    if (refused)
+        return {Outcome::refused, "No running Tavlio took the link: one takes it only while its sign-in waits for "
+                                  "the browser, and only when it is a well-formed link; it was not used"};
+    return {Outcome::noRunningApp, "No Tavlio is running, so no sign-in waits for the link; it was not used"};
 }
 
 bool forward(const QUrl& url, const QString& path, int timeoutMs) {
-    return handOver(url.toString(QUrl::FullyEncoded), path, timeoutMs).outcome == Handover::Outcome::delivered;
+    return handOver(url.toString(QUrl::FullyEncoded), path, timeoutMs).outcome == Handover::Outcome::taken;
 }
 
-Server::Server(QString scheme, QObject* parent)
-    : QObject(parent), scheme_(std::move(scheme)), server_(new QLocalServer(this)) {
+Server::Server(QString scheme, Taker taker, QObject* parent)
+    : QObject(parent),
+      scheme_(std::move(scheme)),
+      taker_(taker ? std::move(taker) : Taker(&WebAuthSession::deliver)),
+      server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &Server::accept);
-    connect(this, &Server::received, this, [](const QUrl& url) { WebAuthSession::deliver(url); });
 }
 
 Server::~Server() = default;
@@ -144,17 +184,17 @@ bool Server::listen(const QString& path) {
     return server_->listen(path);
 }
 
-void Server::take(const QString& link) {
+bool Server::take(const QString& link) {
     if (!link.startsWith(scheme_ + QLatin1Char(':'), Qt::CaseInsensitive)) {
         Console::print("⚠️ Refused a message on the instance socket that is not a " + scheme_.toStdString() + ": link");
-        return;
+        return false;
     }
     const std::string problem = linkProblem(link, scheme_);
     if (!problem.empty()) {
         Console::print("⚠️ Refused a " + scheme_.toStdString() + ": link (" + problem + ")");
-        return;
+        return false;
     }
-    emit received(QUrl(link, QUrl::StrictMode));
+    return taker_(QUrl(link, QUrl::StrictMode));
 }
 
 void Server::accept() {
@@ -177,12 +217,15 @@ void Server::accept() {
                 return;
             }
             line.chop(1);
-            // The link is ours to judge from here on: the launch that sent it may end.
-            guarded->write(kTaken.data(), kTaken.size());
-            guarded->disconnectFromServer();
             const auto link = decodedLink(line);
-            if (link) take(*link);
-            else Console::print("⚠️ Refused a message on the instance socket that is not a link");
+            if (!link) Console::print("⚠️ Refused a message on the instance socket that is not a link");
+            // Judged before the answer, so that the launch offers a link this instance does not
+            // take to the next one. The taker may have ended the socket's launch meanwhile.
+            const bool taken = link && take(*link);
+            if (!guarded) return;
+            const QByteArrayView answer = taken ? kTaken : kRefused;
+            guarded->write(answer.data(), answer.size());
+            guarded->disconnectFromServer();
         };
         connect(socket, &QLocalSocket::readyRead, this, readLine);
         readLine();
@@ -190,5 +233,3 @@ void Server::accept() {
 }
 
 }  // namespace SingleInstance
-
-#include "moc_SingleInstance.cpp"

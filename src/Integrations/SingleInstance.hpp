@@ -1,12 +1,15 @@
 #pragma once
 
-// The application runs as one instance per user: when the browser sends the person back
-// through the "tavlio:" scheme, the operating system starts a second instance with that
-// address; it hands the address over to the running instance through a local socket and
-// exits. The socket lives in the user's private runtime folder (mode 0700), so no other user
-// can listen in its place or talk to it. The running instance delivers what it receives to
-// the waiting web authentication session.
+// The application runs as one instance per user and service: when the browser sends the person
+// back through the "tavlio:" scheme, the operating system starts another launch with that
+// address, whichever build the scheme is registered to; it offers the address to each running
+// instance in turn through its local socket, and exits. An instance takes the address only when
+// its web authentication session waits for one, and answers whether it did, so the sign-in of
+// the installed app and the demo's each get their own way back. Each service (ServiceScope)
+// listens at a socket of its own, as it keeps folders of its own; all of them live in the user's
+// private runtime folder (mode 0700), so no other user can listen in their place or talk to them.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,39 +22,53 @@ class QLocalServer;
 
 namespace SingleInstance {
 
-// The address of the socket: "<runtime folder>/<name>.socket". Empty when there is no
-// private runtime folder.
-QString socketPath(const QString& name = QStringLiteral("tavlio"));
+// The user's private runtime folder; empty when there is none.
+QString runtimeFolder();
+
+// The address of this run's socket: "<runtime folder>/tavlio<service scope's suffix>.socket"
+// ("tavlio.socket" for the hosted service). Empty when there is no private runtime folder.
+QString socketPath();
+
+// The sockets in folder that instances of any service listen at (or left behind by one that
+// crashed), in the order of their names.
+QStringList instanceSockets(const QString& folder = runtimeFolder());
 
 // The first argument after the program's own that starts with "<scheme>:" (in any case),
 // whatever follows: a link, for the running instance to judge. Nothing when there is none.
 std::optional<QString> linkArgument(const QStringList& arguments, const QString& scheme = QStringLiteral("tavlio"));
 
-// What became of a link handed to the running instance.
+// What became of a link offered to running instances.
 struct Handover {
     enum class Outcome {
-        delivered,     // the running instance has it (and judges it)
-        noRunningApp,  // nobody listens: this launch is the running instance
+        taken,         // an instance whose sign-in waited for it has it
+        refused,       // running instances had it, and none took it
+        noRunningApp,  // nobody listens
         failed,        // an instance listens but the link did not reach it
     };
     Outcome outcome = Outcome::failed;
-    std::string problem;  // why it failed, for the person; never the link itself
+    std::string problem;  // why it was not taken, for the person; never the link itself
 };
 
-// Hands link to the instance listening at path and waits until it has taken it.
+// Hands link to the instance listening at path and waits for its answer.
 Handover handOver(const QString& link, const QString& path = socketPath(), int timeoutMs = 10000);
 
-// handOver for an address built in-process; true once delivered.
+// Offers link to the instance at each of paths in turn until one takes it. Not taken, the outcome
+// says why: a refusal from every instance that runs, none running, or the first failure to reach one.
+Handover offer(const QString& link, const QStringList& paths = instanceSockets(), int timeoutMs = 10000);
+
+// handOver for an address built in-process; true once taken.
 bool forward(const QUrl& url, const QString& path = socketPath(), int timeoutMs = 3000);
 
-// The running instance's end: takes one link per connection (at most 64 KiB), answers that it
-// has it, and hands a usable address of its scheme to WebAuthSession::deliver; a link it cannot
+// The running instance's end: reads one link per connection (at most 64 KiB), hands a usable
+// address of its scheme to its taker, and answers whether the taker took it; a link it cannot
 // use is refused with a console line that says why, without the link.
 class Server : public QObject {
-    Q_OBJECT
-
 public:
-    explicit Server(QString scheme = QStringLiteral("tavlio"), QObject* parent = nullptr);
+    // Takes a callback address, or not; true when taken. Unset: WebAuthSession::deliver, which
+    // takes one only while a web sign-in waits.
+    using Taker = std::function<bool(const QUrl&)>;
+
+    explicit Server(QString scheme = QStringLiteral("tavlio"), Taker taker = {}, QObject* parent = nullptr);
     ~Server() override;
 
     // Listens at path; a socket left behind by a crashed instance is replaced, one answered by
@@ -59,16 +76,14 @@ public:
     bool listen(const QString& path = socketPath());
     QString path() const;
 
-    // Judges a link this instance was given (over the socket, or on its own command line).
-    void take(const QString& link);
-
-signals:
-    void received(const QUrl& url);
+    // Judges a link this instance was given; true when its taker took it.
+    bool take(const QString& link);
 
 private:
     void accept();
 
     QString scheme_;
+    Taker taker_;
     QLocalServer* server_;
 };
 

@@ -11,16 +11,18 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName("Tavlio");
     QGuiApplication::setApplicationName("Tavlio");
-    // The browser's way back from a sign-in starts a second instance: it hands the link to the
-    // running one, whatever the link holds, and stops. It is the app only when none runs; a link
-    // it cannot hand over ends it with the reason, never as a second app.
+    // The browser's way back from a sign-in starts another launch: it offers the link, whatever
+    // the link holds, to the running instances of every service (the installed app's, the
+    // demo's), until the one whose sign-in waits for it takes it, and stops. A link that the
+    // running apps refuse, or cannot be given, ends it with the reason, never as a second app.
+    // With no app running the launch is the app, as any other start is: no sign-in of its own
+    // waits for the link, which it drops.
     if (const auto link = SingleInstance::linkArgument(QGuiApplication::arguments())) {
-        const SingleInstance::Handover handover = SingleInstance::handOver(*link);
-        if (handover.outcome == SingleInstance::Handover::Outcome::delivered) return 0;
-        if (handover.outcome == SingleInstance::Handover::Outcome::failed) {
-            Console::print("❌ " + handover.problem);
-            return 1;
-        }
+        using Outcome = SingleInstance::Handover::Outcome;
+        const SingleInstance::Handover handover = SingleInstance::offer(*link);
+        if (handover.outcome == Outcome::taken) return 0;
+        Console::print((handover.outcome == Outcome::noRunningApp ? "⚠️ " : "❌ ") + handover.problem);
+        if (handover.outcome != Outcome::noRunningApp) return 1;
     }
     TavlioMacApp app(QGuiApplication::arguments());
 #ifdef TAVLIO_TEST_AUTOMATION

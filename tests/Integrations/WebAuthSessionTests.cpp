@@ -173,14 +173,20 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     QString path() const { return folder.filePath("tavlio-test.socket"); }
+    // An instance whose sign-in waits for every link it is given; they are kept in received.
+    SingleInstance::Server::Taker takingInto(std::vector<QUrl>& received) {
+        return [&received](const QUrl& url) {
+            received.push_back(url);
+            return true;
+        };
+    }
     QTemporaryDir folder;
 };
 
 TEST_F(SingleInstanceTest, ASecondLaunchHandsItsCallbackToTheRunningInstance) {
-    SingleInstance::Server server;
-    ASSERT_TRUE(server.listen(path()));
     std::vector<QUrl> received;
-    QObject::connect(&server, &SingleInstance::Server::received, [&](const QUrl& url) { received.push_back(url); });
+    SingleInstance::Server server(QStringLiteral("tavlio"), takingInto(received));
+    ASSERT_TRUE(server.listen(path()));
 
     const QStringList arguments{"tavlio", "--flag", "tavlio://auth/apple/callback?state=S&id_token=a.b.c"};
     const auto link = SingleInstance::linkArgument(arguments);
@@ -194,23 +200,28 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsCallbackToTheRunningInstance) {
     EXPECT_FALSE(SingleInstance::linkArgument({"tavlio", "https://example.com"}));
 }
 
-// A second launch runs apart from the running app: here a thread of its own, whose blocking
-// hand-over the server answers from this thread's event loop.
-SingleInstance::Handover handOverFromAnotherLaunch(const QString& link, const QString& path) {
+// A second launch runs apart from the running apps: here a thread of its own, whose blocking
+// hand-over the servers answer from this thread's event loop.
+SingleInstance::Handover fromAnotherLaunch(const std::function<SingleInstance::Handover()>& launch) {
     SingleInstance::Handover handover;
     std::atomic<bool> done = false;
-    std::thread launch([&] {
-        handover = SingleInstance::handOver(link, path, 2000);
+    std::thread thread([&] {
+        handover = launch();
         done = true;
     });
-    waitUntil([&] { return done.load(); }, 10000);
-    launch.join();
+    waitUntil([&] { return done.load(); }, 20000);
+    thread.join();
     return handover;
 }
 
+SingleInstance::Handover handOverFromAnotherLaunch(const QString& link, const QString& path) {
+    return fromAnotherLaunch([&] { return SingleInstance::handOver(link, path, 2000); });
+}
+
 // Whatever follows "tavlio:" on the command line is a link, and it reaches the running app, which
-// refuses what it cannot use and says so, without the link's query; only a link the app could
-// never take (over the socket's 64 KiB) stays with the second launch, which then fails saying why.
+// refuses what it cannot use and says so, without the link's query, and answers that it did not
+// take it; only a link the app could never take (over the socket's 64 KiB) stays with the second
+// launch, which then fails saying why.
 TEST_F(SingleInstanceTest, EveryLinkReachesTheRunningAppWhichRefusesWhatItCannotUse) {
     using Outcome = SingleInstance::Handover::Outcome;
     struct Case {
@@ -221,18 +232,17 @@ TEST_F(SingleInstanceTest, EveryLinkReachesTheRunningAppWhichRefusesWhatItCannot
     };
     const QString query = "?state=S-7&id_token=hidden-token-value";
     const Case cases[] = {
-        {"a callback", "tavlio://auth/apple/callback" + query, Outcome::delivered, true},
-        {"the scheme in capitals", "TAVLIO://auth/apple/callback" + query, Outcome::delivered, true},
-        {"a bad escape", "tavlio://auth/apple/callback" + query + "%zz", Outcome::delivered, false},
-        {"a space", "tavlio://auth/apple/callback" + query + " more", Outcome::delivered, false},
-        {"a raw line break", "tavlio://auth/apple/callback" + query + "\nmore", Outcome::delivered, false},
-        {"a backslash", "tavlio://auth/apple\\callback" + query, Outcome::delivered, false},
+        {"a callback", "tavlio://auth/apple/callback" + query, Outcome::taken, true},
+        {"the scheme in capitals", "TAVLIO://auth/apple/callback" + query, Outcome::taken, true},
+        {"a bad escape", "tavlio://auth/apple/callback" + query + "%zz", Outcome::refused, false},
+        {"a space", "tavlio://auth/apple/callback" + query + " more", Outcome::refused, false},
+        {"a raw line break", "tavlio://auth/apple/callback" + query + "\nmore", Outcome::refused, false},
+        {"a backslash", "tavlio://auth/apple\\callback" + query, Outcome::refused, false},
         {"over 64 KiB", "tavlio://auth/apple/callback" + query + QString(70 * 1024, 'a'), Outcome::failed, false},
     };
-    SingleInstance::Server server;
-    ASSERT_TRUE(server.listen(path()));
     std::vector<QUrl> received;
-    QObject::connect(&server, &SingleInstance::Server::received, [&](const QUrl& url) { received.push_back(url); });
+    SingleInstance::Server server(QStringLiteral("tavlio"), takingInto(received));
+    ASSERT_TRUE(server.listen(path()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto link = SingleInstance::linkArgument({"tavlio", c.link});
@@ -262,11 +272,81 @@ TEST_F(SingleInstanceTest, EveryLinkReachesTheRunningAppWhichRefusesWhatItCannot
     }
 }
 
-TEST_F(SingleInstanceTest, WithNoRunningAppTheLaunchIsTheApp) {
+// The installed app and the demo run at once, each at the socket of its own service: a link
+// offered to every running instance is taken by the one whose sign-in waits for it, whichever
+// socket comes first; the other answers that it did not take it.
+TEST_F(WebAuthSessionTest, ALinkIsTakenByTheRunningInstanceWhoseSignInWaitsWhicheverComesFirst) {
+    using Outcome = SingleInstance::Handover::Outcome;
+    const QString callback = "tavlio://auth/apple/callback?state=S-9&id_token=a.b.c";
+    const QStringList names{"tavlio.socket", "tavlio-http-127.0.0.1-8080.socket"};
+    int idleOffers = 0;
+    for (const QString& waiting : names) {
+        SCOPED_TRACE(waiting.toStdString());
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        outcome = {};
+        auto session = makeSession();
+        start(*session);
+        std::vector<std::unique_ptr<SingleInstance::Server>> servers;
+        for (const QString& name : names) {
+            // Unset, the taker is this process's waiting sign-in; the other stands for an app in
+            // which no sign-in waits.
+            SingleInstance::Server::Taker taker;
+            if (name != waiting)
+                taker = [&idleOffers](const QUrl&) {
+                    ++idleOffers;
+                    return false;
+                };
+            servers.push_back(std::make_unique<SingleInstance::Server>(QStringLiteral("tavlio"), taker));
+            ASSERT_TRUE(servers.back()->listen(runtime.filePath(name)));
+        }
+        ASSERT_TRUE(QFile(runtime.filePath("tavliox.socket")).open(QIODevice::WriteOnly));  // no instance's name
+        const QStringList sockets = SingleInstance::instanceSockets(runtime.path());
+        ASSERT_EQ(sockets.size(), 2) << sockets.join(' ').toStdString();
+        const SingleInstance::Handover handover =
+            fromAnotherLaunch([&] { return SingleInstance::offer(callback, sockets, 2000); });
+        EXPECT_EQ(handover.outcome, Outcome::taken) << handover.problem;
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(outcome.url, QUrl(callback));
+    }
+    EXPECT_EQ(idleOffers, 1) << "offered first to the instance where nothing waits in one of the two orders";
+}
+
+// With the apps running and no sign-in waiting in any of them, the link is offered to each and
+// refused by each; the launch is told so in words, without the link.
+TEST_F(SingleInstanceTest, ALinkNoRunningInstanceWaitsForIsRefusedByEach) {
+    int idleOffers = 0;
+    SingleInstance::Server hosted;  // this process: no sign-in waits
+    SingleInstance::Server demo(QStringLiteral("tavlio"), [&idleOffers](const QUrl&) {
+        ++idleOffers;
+        return false;
+    });
+    ASSERT_TRUE(hosted.listen(folder.filePath("tavlio.socket")));
+    ASSERT_TRUE(demo.listen(folder.filePath("tavlio-http-127.0.0.1-8080.socket")));
+    ConsoleCapture console;
+    const QString link = "tavlio://auth/apple/callback?state=S-3&id_token=hidden-token-value";
+    const SingleInstance::Handover handover = fromAnotherLaunch(
+        [&] { return SingleInstance::offer(link, SingleInstance::instanceSockets(folder.path()), 2000); });
+    EXPECT_EQ(handover.outcome, SingleInstance::Handover::Outcome::refused) << handover.problem;
+    EXPECT_NE(handover.problem.find("No running Tavlio took the link"), std::string::npos) << handover.problem;
+    EXPECT_EQ(handover.problem.find("hidden-token"), std::string::npos) << handover.problem;
+    EXPECT_EQ(idleOffers, 1);
+    EXPECT_TRUE(console.printed("Ignored a sign-in callback: no sign-in is waiting for one"));
+}
+
+TEST_F(SingleInstanceTest, WithNoRunningAppNobodyTakesTheLink) {
     EXPECT_EQ(SingleInstance::handOver("tavlio://auth/apple/callback?state=S", path(), 500).outcome,
               SingleInstance::Handover::Outcome::noRunningApp);
     EXPECT_EQ(SingleInstance::handOver("tavlio://auth/apple/callback?state=S", QString(), 500).outcome,
               SingleInstance::Handover::Outcome::noRunningApp);
+    {
+        QFile stale(folder.filePath("tavlio.socket"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));  // left by an instance that crashed
+    }
+    const SingleInstance::Handover handover =
+        SingleInstance::offer("tavlio://auth/apple/callback?state=S", SingleInstance::instanceSockets(folder.path()), 500);
+    EXPECT_EQ(handover.outcome, SingleInstance::Handover::Outcome::noRunningApp);
+    EXPECT_NE(handover.problem.find("No Tavlio is running"), std::string::npos) << handover.problem;
     // The first argument that starts with the scheme, in any case, is the link.
     EXPECT_EQ(SingleInstance::linkArgument({"tavlio", "--local-server", "http://127.0.0.1", "TaVlIo:x y", "tavlio:z"}),
               QString("TaVlIo:x y"));
@@ -274,10 +354,9 @@ TEST_F(SingleInstanceTest, WithNoRunningAppTheLaunchIsTheApp) {
 }
 
 TEST_F(SingleInstanceTest, TheServerTakesOnlyCallbacksOfItsScheme) {
-    SingleInstance::Server server;
-    ASSERT_TRUE(server.listen(path()));
     std::vector<QUrl> received;
-    QObject::connect(&server, &SingleInstance::Server::received, [&](const QUrl& url) { received.push_back(url); });
+    SingleInstance::Server server(QStringLiteral("tavlio"), takingInto(received));
+    ASSERT_TRUE(server.listen(path()));
     for (const QByteArray& message :
          {QByteArray("https://example.com/?state=S\n"), QByteArray("not a url at all\n"), QByteArray(70 * 1024, 'x')}) {
         QLocalSocket socket;

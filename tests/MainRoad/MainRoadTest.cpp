@@ -18,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -224,6 +227,20 @@ void openCompletions(World& w) {
     EXPECT_TRUE(w.feedIds.count(w.openedLesson)) << w.openedLesson.toStdString() << " is not a lesson of the feed";
 }
 
+// The clip at an address of the demo backend, saved into the program's home; "" when it cannot be had.
+QString fetchClip(World& w, const QUrl& url) {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(url));
+    testing_support::waitUntil([&] { return reply->isFinished(); }, 15000);
+    const QByteArray body =
+        reply->isFinished() && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    delete reply;
+    const QString path = w.home.filePath(QStringLiteral("answer.m4a"));
+    QFile file(path);
+    if (body.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(body) != body.size()) return {};
+    return path;
+}
+
 void playARecordedAnswer(World& w) {
     QString row;
     for (int i = 0; i < 20 && row.isEmpty(); ++i)
@@ -236,17 +253,33 @@ void playARecordedAnswer(World& w) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("true"); },
                         30000))
         << "the answer did not start";
+    QElapsedTimer playing;
+    playing.start();
     w.picture(QStringLiteral("playing"));
     // Heard to its end: nobody stops it, and the control returns to rest by itself.
     ASSERT_TRUE(testing_support::waitUntil([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("false"); },
                         60000))
         << "the answer did not finish";
+    const qint64 playedMs = playing.elapsed();
     recording.stop();
     EXPECT_TRUE(testing_support::waitUntil([&] { return w.served.filter(QStringLiteral("GET /demo/answers/")).size() > 0; }, 1000));
     const auto peak = testing_support::peakLevel(recording.path());
     ASSERT_TRUE(peak.has_value()) << "sox could not read the monitor's recording";
     std::printf("the sound server's monitor heard a peak of %.3f\n", *peak);
     EXPECT_GT(*peak, 0.05) << "the monitor heard nothing of the answer";
+    // The whole answer: the monitor heard as much of it as the clip holds, and the control came
+    // back to rest no sooner.
+    const QUrl address(w.property(indicator, QStringLiteral("url")).value_or(QString()));
+    ASSERT_TRUE(address.isValid() && !address.isEmpty()) << "the play control names no answer";
+    const QString clip = fetchClip(w, address);
+    ASSERT_FALSE(clip.isEmpty()) << "the answer at " << address.toString().toStdString() << " cannot be had";
+    const auto length = testing_support::audibleSeconds(clip);
+    const auto heard = testing_support::audibleSeconds(recording.path());
+    ASSERT_TRUE(length.has_value() && heard.has_value()) << "ffmpeg could not read the answer or the recording";
+    std::printf("the answer is heard for %.2f s; the monitor heard %.2f s; it played for %lld ms\n", *length, *heard,
+                static_cast<long long>(playedMs));
+    EXPECT_GE(*heard, 0.9 * *length) << "the monitor heard the answer cut short";
+    EXPECT_GE(double(playedMs), 900 * *length) << "the answer was over before it could have been heard";
 }
 
 void closeCompletions(World& w) {

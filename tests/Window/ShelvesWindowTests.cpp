@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "API/APIClient.hpp"
@@ -17,6 +21,7 @@
 #include "service/ServiceDouble.hpp"
 #include "Window/DemoService.hpp"
 #include "service/TestBrowser.hpp"
+#include "Tracking/RecordingTracker.hpp"
 #include "support/AppWindow.hpp"
 #include "support/WaitUntil.hpp"
 
@@ -72,14 +77,35 @@ protected:
             << focused->metaObject()->className() << " " << focused->objectName().toStdString();
         EXPECT_TRUE(focused->objectName() == "appleButton" || focused->objectName() == "googleButton")
             << focused->objectName().toStdString();
+        expectRingDrawnAround(focused, picture);
+    }
+    // The control's focus ring shows, and its picture has the ring's amber round it.
+    void expectRingDrawnAround(QQuickItem* focused, const QString& picture) {
         QQuickItem* ring = screens::findItem(focused, "focusRing");
-        ASSERT_NE(ring, nullptr) << "a control with a ring";
+        ASSERT_NE(ring, nullptr) << "a control with a ring: " << focused->objectName().toStdString();
         std::string hidden;
         for (QQuickItem* at = ring; at; at = at->parentItem())
             if (!at->isVisible() || at->opacity() <= 0) hidden += " " + at->objectName().toStdString();
         EXPECT_EQ(hidden, "") << "its ring shows";
         const QImage image = screens::picture(*window, picture);
         EXPECT_GT(screens::count(image, areaOf(*ring), screens::isAmber), 50) << "the ring is drawn";
+    }
+    QQuickItem* item(const QString& name) { return screens::item(*window, name); }
+    std::vector<QQuickItem*> shownUnder(const QString& under, const QString& name) {
+        return screens::shownUnder(item(under), name);
+    }
+    // The first of them, or null.
+    QQuickItem* firstUnder(const QString& under, const QString& name) {
+        const std::vector<QQuickItem*> found = shownUnder(under, name);
+        return found.empty() ? nullptr : found.front();
+    }
+    // Tab, until the focus is on an item that matches, at most presses times.
+    QQuickItem* tabTo(const std::function<bool(QQuickItem*)>& match, int presses) {
+        for (int press = 0; press < presses; ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            if (QQuickItem* focused = window->activeFocusItem(); focused && match(focused)) return focused;
+        }
+        return nullptr;
     }
     static bool isUnder(const QQuickItem* item, const QString& name) {
         for (; item; item = item->parentItem())
@@ -145,6 +171,209 @@ TEST_F(ShelvesWindowTest, AfterSigningOutByKeyboardTheFirstTabRingsASignInButton
     ASSERT_TRUE(waitUntil([&] { return shows("googleButton"); }));
     settle(200);
     expectTabRingsASignInButton("window-signed-out-first-tab");
+}
+
+// Ctrl+N opens a second window over the same session: it shows the shelves at once, with no
+// second account check; signing out in it signs out both, and closing the first keeps it (and
+// the application) going.
+TEST_F(ShelvesWindowTest, NewWindowShowsTheSameSessionWithoutASecondAccountCheck) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto accountChecks = [&] {
+        return std::count_if(service.requests().begin(), service.requests().end(),
+                             [](const ServiceDouble::Request& r) { return r.method == "GET" && r.path == "/account"; });
+    };
+    ASSERT_EQ(accountChecks(), 1);
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    QQuickWindow* second = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWindow* shown : QGuiApplication::topLevelWindows())
+            if (shown != window && shown->isVisible() && qobject_cast<QQuickWindow*>(shown))
+                second = qobject_cast<QQuickWindow*>(shown);
+        return second && second->isExposed();
+    })) << "no second window";
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*second, "forYouShelf"); }, testing_support::kSmallFeedMs));
+    EXPECT_TRUE(shows("forYouShelf")) << "the first window still shows the shelves";
+    screens::picture(*second, "window-new-window");
+
+    // Signed out from the second window's account menu: both show the sign-in screen.
+    const QPointF menu = screens::area(*second, "accountMenuButton").center();
+    QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, menu.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*second, "signOutMenuItem"); }));
+    const QPointF signOut = screens::area(*second, "signOutMenuItem").center();
+    QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, signOut.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screens::shows(*second, "googleButton") && shows("googleButton"); }, 10000));
+
+    // The first window closed from the keyboard (Close Window): the second stays, and so does
+    // the application.
+    // The keys go to the window that has the focus, as the desktop sends them.
+    const QPointer<QQuickWindow> kept = second;
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Ctrl+W did not close the window";
+    testing_support::settle(200);
+    ASSERT_TRUE(kept && second->isVisible()) << "Ctrl+W closed the other window";
+    EXPECT_TRUE(screens::shows(*second, "googleButton"));
+    EXPECT_EQ(lastClosed.count(), 0) << "the application would end";
+    EXPECT_EQ(accountChecks(), 1) << "a second window checked the account again";
+
+    // Quit Tavlio from the keyboard, in the window that is left.
+    QSignalSpy quit(&engine, &QQmlEngine::quit);
+    second->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == second; }));
+    QTest::keyClick(second, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 1) << "Ctrl+Q did not quit";
+}
+
+// Return presses every kind of control that acts, as Space does, on the shelves, the sheet and the
+// application's dialogs.
+TEST_F(ShelvesWindowTest, ReturnPressesEveryKindOfControl) {
+    ScopedRecordingTracker tracker;
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    QObject* about = window->findChild<QObject*>("aboutDialog");
+    QObject* updates = window->findChild<QObject*>("updateDialog");
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(updates, nullptr);
+    QQuickItem* forYou = item("forYouShelf");
+    const qreal forYouStart = forYou->property("contentX").toReal();
+    const auto played = [&] {
+        return std::any_of(tracker->events.begin(), tracker->events.end(),
+                           [](const auto& event) { return event.action == "lesson_completions_played_audio"; });
+    };
+    // The dialog opened from its item of the application menu, and its button reached by Tab.
+    const auto dialogButton = [&](const char* menuItem, QObject* dialog, const QString& button) -> QQuickItem* {
+        QMetaObject::invokeMethod(window->findChild<QObject*>(menuItem), "triggered");
+        if (!waitUntil([&] { return dialog->property("opened").toBool(); })) return nullptr;
+        QQuickItem* reached = tabTo([&](QQuickItem* at) { return at->objectName() == button; }, 4);
+        screens::picture(*window, QStringLiteral("window-dialog-%1").arg(menuItem));
+        return reached;
+    };
+    struct Kind {
+        const char* name;
+        std::function<QQuickItem*()> control;  // shown, ready for the key
+        std::function<bool()> acted;
+        Qt::Key after;  // what closes what it opened, if anything
+    };
+    const Kind kinds[] = {
+        {"the account button", [&] { return item("accountMenuButton"); }, [&] { return shows("signOutMenuItem"); },
+         Qt::Key_Escape},
+        {"a completers button", [&] { return firstUnder("forYouShelf", "completersButton"); },
+         [&] { return shows("completionRow0"); }, Qt::Key_unknown},
+        {"a play control",
+         [&] {
+             // The sheet, opened with the pointer if the keyboard could not.
+             if (!shows("completionRow0"))
+                 QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                                   areaOf(*firstUnder("forYouShelf", "completersButton")).center().toPoint());
+             return waitUntil([&] { return shows("completionRow0"); }, 10000)
+                        ? firstUnder("completionsList", "playControl")
+                        : nullptr;
+         },
+         played, Qt::Key_Escape},
+        {"a row arrow", [&] { return item("forYouShelfNext"); },
+         [&] { return forYou->property("contentX").toReal() > forYouStart + 100; }, Qt::Key_unknown},
+        {"See more", [&] { return item("seeMoreButton"); },
+         [&] { return shownUnder("newReleasesShelf", "lessonCard").size() == 12u; }, Qt::Key_unknown},
+        {"the OK of About", [&] { return dialogButton("aboutItem", about, "aboutOkButton"); },
+         [&] { return !about->property("visible").toBool(); }, Qt::Key_unknown},
+        {"the OK of Updates", [&] { return dialogButton("checkForUpdatesItem", updates, "updateOkButton"); },
+         [&] { return !updates->property("visible").toBool(); }, Qt::Key_unknown},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QQuickItem* control = kind.control();
+        ASSERT_NE(control, nullptr) << "no such control";
+        control->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil(kind.acted, 3000)) << "Return pressed nothing";
+        if (kind.after != Qt::Key_unknown) QTest::keyClick(window, kind.after);
+        settle(300);
+    }
+}
+
+// Escape closes the completions sheet and gives the focus back to the completers that opened
+// it, ring and all, so the keyboard goes on from there.
+TEST_F(ShelvesWindowTest, AfterEscapeClosesTheSheetItsOpenerShowsItsRing) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    QQuickItem* completers = firstUnder("forYouShelf", "completersButton");
+    ASSERT_NE(completers, nullptr);
+    completers->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shows("completionRow0"); }, 10000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shows("completionsPopup"); }));
+    settle(300);
+    ASSERT_EQ(window->activeFocusItem(), completers) << "the focus went back to the opener";
+    expectRingDrawnAround(completers, "window-ring-after-escape");
+}
+
+// "See more" pressed from the keyboard puts six rows above itself: the page follows it down, and
+// when the last rows are out and it goes, the focus stays on a control of the page, in view.
+TEST_F(ShelvesWindowTest, SeeMoreByKeyboardKeepsTheFocusInView) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    item("accountMenuButton")->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_NE(tabTo([](QQuickItem* at) { return at->objectName() == "seeMoreButton"; }, 60), nullptr);
+    QQuickItem* page = item("shelvesContent");
+    const QRectF viewport = areaOf(*page);
+    std::size_t rows = shownUnder("newReleasesShelf", "lessonCard").size();
+    for (int press = 0; press < 10 && shows("seeMoreButton"); ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(window, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return shownUnder("newReleasesShelf", "lessonCard").size() > rows; }));
+        rows = shownUnder("newReleasesShelf", "lessonCard").size();
+        settle(200);
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(page->isAncestorOf(focused)) << "the focus left the page: " << focused->metaObject()->className();
+        EXPECT_TRUE(focused->isVisible()) << focused->objectName().toStdString();
+        EXPECT_TRUE(viewport.contains(areaOf(*focused)))
+            << focused->objectName().toStdString() << " at " << areaOf(*focused).y() << " below the fold";
+        if (press == 0) screens::picture(*window, "window-see-more-by-keyboard");
+    }
+    EXPECT_FALSE(shows("seeMoreButton")) << "every new release shows";
+}
+
+// Tab reaches the Recent tiles and the arrows of the rows, and an arrow pressed scrolls its row:
+// the Recent row, which has no other control, can be scrolled from the keyboard.
+TEST_F(ShelvesWindowTest, TabReachesTheRecentTilesAndTheRowArrowsWhichScrollTheRow) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    QQuickItem* recent = item("recentShelf");
+    item("accountMenuButton")->forceActiveFocus(Qt::TabFocusReason);
+    bool forYouArrow = false;
+    QQuickItem* tile = tabTo(
+        [&](QQuickItem* at) {
+            forYouArrow = forYouArrow || at->objectName().startsWith("forYouShelf");
+            return recent->isAncestorOf(at) && at->objectName() == "lessonCard";
+        },
+        120);
+    ASSERT_NE(tile, nullptr) << "Tab never reached a Recent tile";
+    EXPECT_TRUE(forYouArrow) << "Tab passed For You's arrows by";
+    expectRingDrawnAround(tile, "window-recent-tile-focused");
+
+    QQuickItem* arrow = tabTo([](QQuickItem* at) { return at->objectName().startsWith("recentShelf"); }, 30);
+    ASSERT_NE(arrow, nullptr) << "Tab never reached the Recent row's arrows";
+    settle(400);
+    const qreal before = recent->property("contentX").toReal();
+    const bool forward = arrow->objectName() == "recentShelfNext";
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] {
+        const qreal now = recent->property("contentX").toReal();
+        return forward ? now > before + 100 : now < before - 100;
+    })) << arrow->objectName().toStdString() << " scrolled nothing from " << before;
+    settle(400);
+
+    // Pressed on to the row's end, the arrow goes, and the row's other arrow takes the focus.
+    for (int press = 0; press < 12 && arrow->isVisible(); ++press) {
+        QTest::keyClick(window, Qt::Key_Return);
+        settle(400);
+    }
+    ASSERT_FALSE(arrow->isVisible()) << "the row has an end";
+    QQuickItem* other = item(forward ? "recentShelfPrevious" : "recentShelfNext");
+    ASSERT_EQ(window->activeFocusItem(), other);
+    expectRingDrawnAround(other, "window-recent-arrow-at-the-end");
 }
 
 // The same in a window just opened, before any pointer or key was used in it.

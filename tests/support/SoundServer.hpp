@@ -5,6 +5,7 @@
 // and what it played can be recorded from the null sink's monitor.
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include <QAudioDevice>
@@ -60,6 +61,34 @@ inline std::optional<double> peakLevel(const QString& path) {
     const auto match = QRegularExpression(QStringLiteral("Maximum amplitude:\\s+(-?[0-9.]+)")).match(report);
     if (!match.hasMatch()) return std::nullopt;
     return std::abs(match.captured(1).toDouble());
+}
+
+// How long a sound file is heard: from its first sample above 1 % of full scale to its last, in
+// seconds (ffmpeg decodes it, so a recorded answer and a recording of the monitor are measured
+// alike); none when ffmpeg cannot read it. Silence before and after does not count, nor does a
+// clip's own trailing silence, so what was played is compared with what the clip holds.
+inline std::optional<double> audibleSeconds(const QString& path) {
+    constexpr int kRate = 48000;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-nostdin"), QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("s16le"),
+                  QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QString::number(kRate),
+                  QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return std::nullopt;
+    const QByteArray pcm = ffmpeg.readAllStandardOutput();
+    const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
+    const qsizetype count = pcm.size() / 2;
+    constexpr int kThreshold = 32768 / 100;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (std::abs(int(samples[i])) <= kThreshold) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first < 0) return 0.0;
+    return double(last - first + 1) / kRate;
 }
 
 }  // namespace testing_support

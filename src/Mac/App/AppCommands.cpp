@@ -7,6 +7,7 @@
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Mac/App/Updater.hpp"
+#include "Mac/App/WindowFrame.hpp"
 #include "Tracking/TrackTemplate.hpp"
 
 AppCommands* AppCommands::create(QQmlEngine* engine, QJSEngine*) { return new AppCommands(engine); }
@@ -20,8 +21,11 @@ void AppCommands::checkForUpdates() {
     Updater::shared().checkForUpdates();
 }
 
-void AppCommands::openNewWindow() {
-    if (!engine_) return;
+void AppCommands::openNewWindow(QQuickWindow* opener) {
+    if (!engine_) {
+        Console::print("Could not open a window: the commands have no engine");
+        return;
+    }
     QQmlComponent component(engine_, QUrl(QStringLiteral("qrc:/qt/qml/Tavlio/App/Main.qml")));
     QObject* created = component.create();
     auto* window = qobject_cast<QQuickWindow*>(created);
@@ -31,6 +35,11 @@ void AppCommands::openNewWindow() {
         return;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    // Gone before the engine whose objects it binds to.
+    static_cast<QObject*>(window)->setParent(this);
+    if (opener)
+        window->setGeometry(
+            WindowFrame::cascaded(opener->geometry(), WindowFrame::screenAreas(), window->minimumSize()));
     // A closed (hidden) window goes away; the last one closed ends the application.
     connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
         if (!visible) window->deleteLater();

@@ -8,6 +8,7 @@
 
 class QJSEngine;
 class QQmlEngine;
+class QQuickWindow;
 
 class AppCommands : public QObject {
     Q_OBJECT
@@ -17,15 +18,19 @@ class AppCommands : public QObject {
 
 public:
     static AppCommands* create(QQmlEngine* engine, QJSEngine*);
-    explicit AppCommands(QQmlEngine* engine = nullptr, QObject* parent = nullptr);
+    // No default: QML makes a singleton that can be made without arguments that way, not by
+    // create(), and the commands would have no engine to open a window with.
+    explicit AppCommands(QQmlEngine* engine, QObject* parent = nullptr);
 
     QString version() const;
 
     // "Check for Updates…": raises "application-mac_check_for_updates_tapped", then asks the
     // updater to check and show the outcome. Always enabled.
     Q_INVOKABLE void checkForUpdates();
-    // "New Window": another window over the same session.
-    Q_INVOKABLE void openNewWindow();
+    // "New Window": another window over the same session, a step below and to the right of
+    // opener, the window it was chosen in, so that it does not hide behind it. It lives until it
+    // is closed, or at the latest as long as this engine's commands.
+    Q_INVOKABLE void openNewWindow(QQuickWindow* opener);
 
 private:
     QQmlEngine* engine_ = nullptr;

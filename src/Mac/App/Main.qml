@@ -77,13 +77,15 @@ ApplicationWindow {
                 action: Action {
                     text: qsTr("New Window")
                     shortcut: StandardKey.New
-                    onTriggered: AppCommands.openNewWindow()
+                    onTriggered: AppCommands.openNewWindow(window)
                 }
             }
             HouseMenuItem {
                 action: Action {
                     text: qsTr("Close Window")
-                    shortcut: StandardKey.Close
+                    // Written out: a Linux desktop's standard Close is Ctrl+F4 alone, and its
+                    // standard Quit has no key at all, where people press Ctrl+W and Ctrl+Q.
+                    shortcut: "Ctrl+W"
                     onTriggered: window.close()
                 }
             }
@@ -96,7 +98,7 @@ ApplicationWindow {
             HouseMenuItem {
                 action: Action {
                     text: qsTr("Quit Tavlio")
-                    shortcut: StandardKey.Quit
+                    shortcut: "Ctrl+Q"
                     onTriggered: Qt.quit()
                 }
             }

@@ -159,10 +159,10 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     Track::installForLaunch();
     // Web pages go to the browser through an opener whose failure the sign-in can tell.
     SystemBrowser::install();
-    // The way back from the browser: later launches with a "tavlio:" address hand it over here.
+    // The way back from the browser: later launches with a "tavlio:" address offer it here, at
+    // the socket of this run's service, entered above.
     instanceServer_ = std::make_unique<SingleInstance::Server>();
     if (!instanceServer_->listen()) Console::print("Another instance is running; sign-in callbacks go to it");
-    if (const auto link = SingleInstance::linkArgument(arguments)) instanceServer_->take(*link);
     // The session store and the authentication service before any window: the service client
     // has its ID token and its sign-out on a disowned account from the first request on.
     MacSessionStore::shared();

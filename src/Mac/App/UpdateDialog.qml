@@ -41,18 +41,39 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            text: qsTr("Open Download Page")
-            visible: Updater.canDownload
-            Accessible.name: text
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            onClicked: Updater.openDownloadPage()
-        }
-        Button {
-            text: Updater.canDownload ? qsTr("Later") : qsTr("OK")
-            Accessible.name: text
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+    // The house's pills, as the About box has: the keyboard presses them as every button.
+    footer: Item {
+        implicitHeight: 68
+        Row {
+            anchors.centerIn: parent
+            spacing: 12
+            PillButton {
+                objectName: "updateDownloadButton"
+                visible: Updater.canDownload
+                width: 200
+                height: 36
+                text: qsTr("Open Download Page")
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                fill: Colors.macAmber
+                contentItem.color: Colors.macBackground
+                onClicked: {
+                    Updater.openDownloadPage()
+                    dialog.accept()
+                }
+            }
+            PillButton {
+                objectName: "updateOkButton"
+                width: 120
+                height: 36
+                text: Updater.canDownload ? qsTr("Later") : qsTr("OK")
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                fill: Updater.canDownload ? Qt.rgba(1, 1, 1, pressed ? 0.16 : 0.08) : Colors.macAmber
+                outline: Updater.canDownload ? Qt.rgba(1, 1, 1, 0.35) : "transparent"
+                contentItem.color: Updater.canDownload ? Colors.text : Colors.macBackground
+                onClicked: dialog.reject()
+            }
         }
     }
 }

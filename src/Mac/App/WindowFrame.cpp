@@ -58,6 +58,17 @@ std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRe
     return QRect(QPoint(x, y), size);
 }
 
+QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& minimum) {
+    constexpr int kStep = 28;
+    return restored(opener.translated(kStep, kStep), screens, minimum).value_or(opener);
+}
+
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+    return areas;
+}
+
 }  // namespace WindowFrame
 
 WindowFrames* WindowFrames::create(QQmlEngine*, QJSEngine*) {
@@ -68,10 +79,8 @@ WindowFrames* WindowFrames::create(QQmlEngine*, QJSEngine*) {
 
 void WindowFrames::manage(QQuickWindow* window) {
     if (!window) return;
-    QList<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
-    if (const auto frame = WindowFrame::restored(WindowFrame::saved(UserDefaults::standard()), screens,
-                                                 window->minimumSize()))
+    if (const auto frame = WindowFrame::restored(WindowFrame::saved(UserDefaults::standard()),
+                                                 WindowFrame::screenAreas(), window->minimumSize()))
         window->setGeometry(*frame);
 
     // The last frame the window had while it was neither minimised, maximised nor full screen:

@@ -29,6 +29,13 @@ void save(UserDefaults& defaults, const QRect& frame);
 // little as needed to lie on it. None when nothing was saved: the window keeps its default size.
 std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRect>& screens, const QSize& minimum);
 
+// The frame of a window opened from the one at opener: a step down and to the right, where both
+// title bars show, kept on the screens as a restored frame is.
+QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& minimum);
+
+// The areas of the screens that windows may take.
+QList<QRect> screenAreas();
+
 }  // namespace WindowFrame
 
 // For QML: each window asks to have its frame restored and remembered.

@@ -147,34 +147,23 @@ Item {
             }
 
             // The whole width of the column plays or stops the recording.
-            AbstractButton {
+            StyledButton {
                 id: playControl
                 objectName: "playControl"
                 visible: row.hasRecording
                 width: parent.width
                 implicitHeight: Math.max(playText.visible ? playText.implicitHeight : 0, 22)
-                focusPolicy: Qt.StrongFocus
-                hoverEnabled: true
-                Accessible.role: Accessible.Button
+                cursorShape: Qt.PointingHandCursor
                 Accessible.name: (row.isPlaying ? qsTr("Stop the answer of %1") : qsTr("Play the answer of %1")).arg(row.name)
                 onClicked: row.sheetModel.toggle(row.index)
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
-                }
 
-                contentItem: Item {}
-                background: Item {
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: -3
-                        radius: 6
-                        color: playControl.pressed ? Qt.rgba(1, 1, 1, 0.12)
-                                                   : playControl.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
-                        border.color: Colors.accent
-                        border.width: playControl.visualFocus ? 1.5 : 0
-                    }
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 6
+                    color: playControl.pressed ? Qt.rgba(1, 1, 1, 0.12)
+                                               : playControl.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
                 }
-
                 Text {
                     id: playText
                     objectName: "playControlText"

@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import Tavlio.Ui
 import Tavlio.Shelves
 
 // The completers of a lesson: up to three overlapping avatars, the count and a chevron, in
 // one button; nothing at all for a lesson nobody has completed.
-AbstractButton {
+StyledButton {
     id: completers
     objectName: "completersButton"
     property var people: []
@@ -15,19 +14,19 @@ AbstractButton {
     readonly property int digitsAt: text.indexOf(digits)
 
     visible: total >= 1
-    implicitWidth: face.implicitWidth
+    implicitWidth: faceRow.implicitWidth
     implicitHeight: 25
-    activeFocusOnTab: true
-    focusPolicy: Qt.StrongFocus
-    hoverEnabled: true
-    Accessible.role: Accessible.Button
-    Accessible.name: text
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
+    cursorShape: Qt.PointingHandCursor
 
-    contentItem: Row {
-        id: face
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 6
+        color: completers.pressed ? Qt.rgba(1, 1, 1, 0.18) : completers.hovered ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+    }
+    Row {
+        id: faceRow
+        height: parent.height
         spacing: 8
         Row {
             spacing: -10
@@ -83,13 +82,5 @@ AbstractButton {
                 opacity: 0.7
             }
         }
-    }
-    background: Rectangle {
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: 6
-        color: completers.pressed ? Qt.rgba(1, 1, 1, 0.18) : completers.hovered ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
-        border.color: Colors.accent
-        border.width: completers.visualFocus ? 2 : 0
     }
 }

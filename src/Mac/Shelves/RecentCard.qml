@@ -1,7 +1,8 @@
 import QtQuick
 import Tavlio.Ui
 
-// Recent: a 175-point tile, the thumbnail under a gradient and the title.
+// Recent: a 175-point tile, the thumbnail under a gradient and the title. The tile takes the
+// focus itself, as it has no control: Tab reaches the row, and Left and Right go tile by tile.
 Item {
     id: tile
     objectName: "lessonCard"
@@ -14,6 +15,10 @@ Item {
     height: 175
     Accessible.role: Accessible.ListItem
     Accessible.name: title
+    Accessible.focusable: true
+    activeFocusOnTab: true
+    // What Left and Right give the focus to in this tile.
+    readonly property Item focusTarget: tile
 
     RemotePicture {
         anchors.fill: parent
@@ -42,5 +47,8 @@ Item {
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
+    }
+    FocusRing {
+        cornerRadius: 16
     }
 }

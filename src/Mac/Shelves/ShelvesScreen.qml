@@ -26,22 +26,48 @@ Rectangle {
     // scroll just enough to show its card whole, with the shelves' inset beside it.
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { root.revealFocus() }
+        function onActiveFocusItemChanged() {
+            root.focused = root.Window.activeFocusItem
+            root.revealFocus()
+        }
+    }
+    // Rows that "See more" puts above the focused control push it down: the page follows it
+    // while the keyboard leads.
+    Connections {
+        target: sections
+        function onHeightChanged() {
+            if (InputModality.keyboard) root.revealFocus()
+        }
+    }
+    // A control of the page that goes while it has the focus ("See more" once every new release
+    // shows, an arrow at its row's end) hands the focus on: to the other arrow of its row, else
+    // to the control before it, so the keyboard goes on from where it was.
+    property Item focused: null
+    Connections {
+        target: root.focused
+        function onVisibleChanged() {
+            const gone = root.focused
+            if (gone.visible || !root.inPage(gone)) return
+            const heir = gone.heir && gone.heir.visible ? gone.heir : gone.nextItemInFocusChain(false)
+            if (heir && heir !== gone) heir.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+    function inPage(item) {
+        for (let at = item; at; at = at.parent)
+            if (at === shelves) return true
+        return false
     }
     function revealFocus() {
         const focused = root.Window.activeFocusItem
-        if (!focused || !shelves.visible) return
+        if (!focused || !shelves.visible || !root.inPage(focused)) return
         let card = null
         let row = null
-        let inPage = false
         for (let at = focused; at; at = at.parent) {
             if (!row && (at === forYou || at === recentRow)) row = at
             if (!card && at.parent && (at.parent === forYou.contentItem || at.parent === recentRow.contentItem
                                        || at.parent === newReleases.contentItem))
                 card = at
-            if (at === shelves) inPage = true
         }
-        if (!inPage) return
         if (row && card) {
             let x = row.contentX
             if (card.x - root.inset < x) x = card.x - root.inset
@@ -151,7 +177,7 @@ Rectangle {
             Accessible.name: qsTr("Tavlio")
         }
 
-        AbstractButton {
+        StyledButton {
             id: accountButton
             objectName: "accountMenuButton"
             anchors.right: parent.right
@@ -159,38 +185,30 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 28
             height: 28
-            activeFocusOnTab: true
-            focusPolicy: Qt.StrongFocus
-            hoverEnabled: true
+            cornerRadius: width / 2
+            cursorShape: Qt.PointingHandCursor
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: qsTr("Account")
             onClicked: accountMenu.open()
-            HoverHandler {
-                cursorShape: Qt.PointingHandCursor
-            }
 
-            contentItem: Item {
-                RemotePicture {
-                    id: accountPicture
-                    anchors.fill: parent
-                    radius: width / 2
-                    fill: "transparent"
-                    url: root.model.accountPictureUrl
-                }
-                ShelfSymbol {
-                    anchors.fill: parent
-                    symbol: ShelfSymbol.PersonCircle
-                    color: Colors.secondaryText
-                    visible: !accountPicture.hasPicture
-                }
-            }
-            background: Rectangle {
+            Rectangle {
                 anchors.fill: parent
                 anchors.margins: -3
                 radius: width / 2
                 color: accountButton.hovered || accountButton.pressed ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
-                border.color: Colors.accent
-                border.width: accountButton.visualFocus ? 2 : 0
+            }
+            RemotePicture {
+                id: accountPicture
+                anchors.fill: parent
+                radius: width / 2
+                fill: "transparent"
+                url: root.model.accountPictureUrl
+            }
+            ShelfSymbol {
+                anchors.fill: parent
+                symbol: ShelfSymbol.PersonCircle
+                color: Colors.secondaryText
+                visible: !accountPicture.hasPicture
             }
 
             Menu {
@@ -394,38 +412,32 @@ Rectangle {
                         height: 40 + 4
                         visible: root.model.newReleases.canRevealMore
 
-                        AbstractButton {
+                        StyledButton {
                             id: seeMore
                             objectName: "seeMoreButton"
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 4
                             height: 40
                             width: seeMoreLabel.implicitWidth + 18 * 2
-                            activeFocusOnTab: true
-                            focusPolicy: Qt.StrongFocus
-                            hoverEnabled: true
+                            cornerRadius: height / 2
+                            cursorShape: Qt.PointingHandCursor
                             text: qsTr("See more")
-                            Accessible.role: Accessible.Button
-                            Accessible.name: text
                             onClicked: root.model.revealMoreNewReleases()
-                            HoverHandler {
-                                cursorShape: Qt.PointingHandCursor
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: height / 2
+                                color: seeMore.pressed ? Qt.lighter(Colors.macSurface, 1.45)
+                                                       : seeMore.hovered ? Qt.lighter(Colors.macSurface, 1.25) : Colors.macSurface
                             }
-                            contentItem: Text {
+                            Text {
                                 id: seeMoreLabel
+                                anchors.fill: parent
                                 text: seeMore.text
                                 color: "white"
                                 font.pixelSize: 14  // 13.5, in whole pixels
                                 font.weight: Font.DemiBold
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                            }
-                            background: Rectangle {
-                                radius: height / 2
-                                color: seeMore.pressed ? Qt.lighter(Colors.macSurface, 1.45)
-                                                       : seeMore.hovered ? Qt.lighter(Colors.macSurface, 1.25) : Colors.macSurface
-                                border.color: Colors.accent
-                                border.width: seeMore.visualFocus ? 2 : 0
                             }
                         }
                     }
@@ -556,18 +568,22 @@ Rectangle {
             }
         }
         ShelfArrow {
+            id: previousArrow
             objectName: edges.row.objectName + "Previous"
             x: 8
             visible: edges.canGoBack
             forward: false
+            heir: nextArrow
             Accessible.name: qsTr("Scroll %1 back").arg(edges.title)
             onClicked: root.scrollRow(edges.row, edges.row.contentX - edges.pageStep, true)
         }
         ShelfArrow {
+            id: nextArrow
             objectName: edges.row.objectName + "Next"
             x: parent.width - width - 8
             visible: edges.canGoOn
             forward: true
+            heir: previousArrow
             Accessible.name: qsTr("Scroll %1 on").arg(edges.title)
             onClicked: root.scrollRow(edges.row, edges.row.contentX + edges.pageStep, true)
         }
@@ -593,33 +609,30 @@ Rectangle {
         }
     }
 
-    // A round arrow for the mouse; the keyboard scrolls a shelf with Left and Right.
-    component ShelfArrow: AbstractButton {
+    // A round arrow that pages its shelf on or back, for the pointer and from the Tab order.
+    component ShelfArrow: StyledButton {
         id: arrow
         property bool forward: true
+        // Takes the focus when this arrow goes with it, at its row's end.
+        property Item heir
         anchors.verticalCenter: parent.verticalCenter
         width: 36
         height: 36
-        focusPolicy: Qt.NoFocus
-        hoverEnabled: true
-        Accessible.role: Accessible.Button
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
-        contentItem: Item {
-            ShelfSymbol {
-                anchors.centerIn: parent
-                width: 8
-                height: 14
-                symbol: ShelfSymbol.ChevronRight
-                rotation: arrow.forward ? 0 : 180
-            }
-        }
-        background: Rectangle {
+        cornerRadius: width / 2
+        cursorShape: Qt.PointingHandCursor
+        Rectangle {
+            anchors.fill: parent
             radius: width / 2
             color: arrow.pressed ? Qt.lighter(Colors.macSurface, 1.6)
                                  : arrow.hovered ? Qt.lighter(Colors.macSurface, 1.3) : Colors.macSurface
             border.color: Qt.rgba(1, 1, 1, arrow.hovered ? 0.35 : 0.15)
+        }
+        ShelfSymbol {
+            anchors.centerIn: parent
+            width: 8
+            height: 14
+            symbol: ShelfSymbol.ChevronRight
+            rotation: arrow.forward ? 0 : 180
         }
     }
 

@@ -11,12 +11,9 @@ NoFadeButton {
     property color fill: "white"
     // A transparent outline draws none.
     property color outline: "transparent"
-    // What the pill shows instead of its text.
-    default property alias face: faceArea.data
 
     cornerRadius: height / 2
     opacity: enabled ? 1 : 0.8
-    contentItem.visible: faceArea.children.length === 0
 
     data: [
         Rectangle {
@@ -26,10 +23,6 @@ NoFadeButton {
             color: pill.fill
             border.color: pill.outline
             border.width: pill.outline.a > 0 ? 1 : 0
-        },
-        Item {
-            id: faceArea
-            anchors.fill: parent
         }
     ]
 }

@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Tavlio.Ui
 
-// The body the shared button styles have in common: the label alone, its opacity by the
-// style's rule while pressed, and the style's haptic asked for when a press begins. A press
-// fires when released on the button; on a scroll-cancel button a drag of eight points first
-// takes the press away. Space and Return press it from the keyboard.
+// The one button of the interface: every control that acts is one of these, so that Space and
+// Return press whichever has the focus and its ring shows alike. It draws its label, or the
+// items placed inside it instead, the label's opacity by the style's rule while pressed, and asks
+// for the style's haptic when a press begins. A press fires when released on the button; on a
+// scroll-cancel button a drag of eight points first takes the press away.
 Item {
     id: button
 
@@ -17,7 +18,12 @@ Item {
     // The corner of the shape the button draws (a pill gives height / 2); the focus ring
     // follows it, its own margin further out.
     property real cornerRadius: 3
+    // The pointer's shape over the button.
+    property int cursorShape: Qt.ArrowCursor
     readonly property bool pressed: tap.pressed || keyHeld
+    readonly property alias hovered: hover.hovered
+    // What the button shows instead of its label.
+    default property alias face: faceArea.data
 
     property bool keyHeld: false
 
@@ -36,26 +42,7 @@ Item {
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
 
-    Label {
-        id: label
-        anchors.fill: parent
-        text: button.text
-        font: button.font
-        color: Colors.text
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        opacity: ButtonStyles.labelOpacity(button.style, button.pressed)
-    }
-
     onPressedChanged: ButtonStyles.pressedChanged(button.haptic, button.pressed)
-
-    TapHandler {
-        id: tap
-        gesturePolicy: button.style === ButtonStyles.ScrollCancel ? TapHandler.DragThreshold
-                                                                  : TapHandler.ReleaseWithinBounds
-        dragThreshold: ButtonStyles.dragCancelDistance
-        onTapped: button.clicked()
-    }
 
     function isActivationKey(key) {
         return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter
@@ -74,16 +61,36 @@ Item {
         }
     }
 
-    // Keyboard focus shows as a ring around the label; focus a click led to shows none.
-    Rectangle {
-        objectName: "focusRing"
-        readonly property real margin: 3
-        anchors.fill: parent
-        anchors.margins: -margin
-        radius: button.cornerRadius + margin
-        color: "transparent"
-        border.color: Colors.macAmber
-        border.width: 2
-        visible: button.activeFocus && InputModality.keyboard
-    }
+    // Its own pieces listed here: the items placed inside a button go to its face.
+    data: [
+        Label {
+            id: label
+            anchors.fill: parent
+            visible: faceArea.children.length === 0
+            text: button.text
+            font: button.font
+            color: Colors.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            opacity: ButtonStyles.labelOpacity(button.style, button.pressed)
+        },
+        Item {
+            id: faceArea
+            anchors.fill: parent
+        },
+        TapHandler {
+            id: tap
+            gesturePolicy: button.style === ButtonStyles.ScrollCancel ? TapHandler.DragThreshold
+                                                                      : TapHandler.ReleaseWithinBounds
+            dragThreshold: ButtonStyles.dragCancelDistance
+            onTapped: button.clicked()
+        },
+        HoverHandler {
+            id: hover
+            cursorShape: button.cursorShape
+        },
+        FocusRing {
+            cornerRadius: button.cornerRadius
+        }
+    ]
 }

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro6/qcoro/qcorofuture.h>
 #include <qcoro6/qcoro/qcoronetworkreply.h>
@@ -99,6 +100,12 @@ void retire(QAudioSink* sink) {
         Qt::QueuedConnection);
 }
 
+// Two threads: a probe reads a few pieces of a clip, or counts one that states no length up to
+// the cap; more at once would only take processors from the window.
+struct ClipProbePool : QThreadPool {
+    ClipProbePool() { setMaxThreadCount(2); }
+};
+
 }  // namespace
 
 // What the output reads: the clip decoded from its file as the output asks, then kTailMs of
@@ -126,11 +133,14 @@ protected:
         if (!ended_) {
             try {
                 got = stream_.read(data, maxSize);
+                // Nothing read is not the end: the output also asks for less than a frame, or for
+                // nothing at all, while the clip plays. Only the stream's own end ends the clip.
+                if (got == 0 && stream_.atEnd()) ended_ = true;
             } catch (const std::exception&) {
                 // A file that breaks off mid-clip ends the clip there.
                 got = 0;
+                ended_ = true;
             }
-            if (got == 0) ended_ = true;
         }
         if (ended_ && got < maxSize && tailLeft_ > 0) {
             const qint64 silence = std::min(tailLeft_, maxSize - got);
@@ -153,6 +163,11 @@ std::size_t AnnotationAudioPlayer::liveOutputs() { return liveSinks().size(); }
 
 void AnnotationAudioPlayer::deleteStoppedOutputs() {
     for (QAudioSink* sink : std::exchange(stoppedSinks(), {})) delete sink;
+}
+
+QThreadPool& AnnotationAudioPlayer::probePool() {
+    static ClipProbePool pool;
+    return pool;
 }
 
 AnnotationAudioPlayer& AnnotationAudioPlayer::shared() {
@@ -223,11 +238,14 @@ void AnnotationAudioPlayer::play(const QUrl& url) {
 void AnnotationAudioPlayer::fallBack(const QUrl& url) {
     setLoading(true);
     waiting_ = url;
-    // Joins the fetch already on its way, unless that one was just abandoned.
+    // Joins the fetch already on its way, unless that one was abandoned.
     const auto flight = flights_.find(url);
     if (flight == flights_.end()) fly(url, false);
-    else if (flight->second.reply && flight->second.reply->property(kAbandoned).toBool())
-        fly(url, flight->second.forPrefetch);
+    else if (abandoned(flight->second)) fly(url, flight->second.forPrefetch);
+}
+
+bool AnnotationAudioPlayer::abandoned(const Flight& flight) {
+    return flight.abandoned || (flight.reply && flight.reply->property(kAbandoned).toBool());
 }
 
 std::optional<double> AnnotationAudioPlayer::duration(const QUrl& url) const {
@@ -239,9 +257,12 @@ std::optional<double> AnnotationAudioPlayer::duration(const QUrl& url) const {
 void AnnotationAudioPlayer::stop() {
     if (waiting_) {
         const QUrl url = *std::exchange(waiting_, std::nullopt);
-        // A fetch that only this play wanted is abandoned; one a prefetch wants goes on.
+        // A fetch that only this play wanted is abandoned, whether it is still downloading or
+        // already reading its file back: a stopped play stores nothing. One a prefetch wants
+        // goes on.
         const auto flight = flights_.find(url);
         if (flight != flights_.end() && !flight->second.forPrefetch) {
+            flight->second.abandoned = true;
             if (QNetworkReply* reply = flight->second.reply.data()) {
                 reply->setProperty(kAbandoned, true);
                 reply->abort();
@@ -359,7 +380,7 @@ void AnnotationAudioPlayer::prefetch(const std::vector<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (prepared_.count(url)) continue;
         const auto flight = flights_.find(url);
-        if (flight != flights_.end()) {
+        if (flight != flights_.end() && !abandoned(flight->second)) {
             flight->second.forPrefetch = true;
             continue;
         }
@@ -382,9 +403,8 @@ void AnnotationAudioPlayer::store(const QUrl& url, Prepared prepared) {
 }
 
 void AnnotationAudioPlayer::fly(const QUrl& url, bool forPrefetch) {
-    Flight& flight = flights_[url];
-    flight.id = ++lastFlightId_;
-    flight.forPrefetch = forPrefetch;
+    // A new flight in place of an abandoned one: what the old one returns no longer lands.
+    Flight& flight = flights_[url] = Flight{.id = ++lastFlightId_, .forPrefetch = forPrefetch};
     auto running = prepareOne(url, flight.id);
 }
 
@@ -397,7 +417,7 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
     try {
         // A clip downloaded before (by this run or an earlier one) is read back, not fetched.
         if (QFileInfo::exists(file)) {
-            const ProbeOutcome kept = co_await QtConcurrent::run(probeFile, file);
+            const ProbeOutcome kept = co_await QtConcurrent::run(&probePool(), probeFile, file);
             if (!*alive) co_return;
             if (kept.duration) {
                 duration = kept.duration;
@@ -413,7 +433,7 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
             const QString downloaded = co_await download(url, handle);
             if (!*alive) co_return;
             file = cachedFileURL(downloaded, url);
-            const ProbeOutcome fresh = co_await QtConcurrent::run(probeFile, file);
+            const ProbeOutcome fresh = co_await QtConcurrent::run(&probePool(), probeFile, file);
             if (!*alive) co_return;
             if (!fresh.duration) {
                 // Not audio (a page, an empty or random body): nothing of it stays.
@@ -437,7 +457,9 @@ void AnnotationAudioPlayer::landed(const QUrl& url, int flightId, const QString&
     const auto flight = flights_.find(url);
     if (flight == flights_.end() || flight->second.id != flightId) return;
     const bool forPrefetch = flight->second.forPrefetch;
+    const bool dropped = flight->second.abandoned;
     flights_.erase(flight);
+    if (dropped) return;
     if (duration) store(url, Prepared{file, *duration});
     const bool awaited = waiting_ && *waiting_ == url;
     if (cancelled) return;

@@ -28,6 +28,7 @@ class ClipSource;
 class QAudioSink;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 struct TutorVocabAnnotation;
 
 class AnnotationAudioPlayer : public QObject {
@@ -105,6 +106,9 @@ public:
     static std::size_t liveOutputs();
     // Deletes the stopped outputs now; never from inside an object's destructor.
     static void deleteStoppedOutputs();
+    // The threads that probe clips, a pool of the players' own: the global pool decodes the
+    // window's pictures and the service's answers, and a sheet of long clips held all of it.
+    static QThreadPool& probePool();
 
 signals:
     void isPlayingChanged();
@@ -124,11 +128,14 @@ private:
     struct Flight {
         int id = 0;
         bool forPrefetch = false;  // a prefetch wants it; else only a play waits for it
+        // The play it was for stopped and nobody else wants it: whatever it returns is dropped.
+        bool abandoned = false;
         QPointer<QNetworkReply> reply;
     };
     enum class Start { started, refused, unreadable };
 
     void fly(const QUrl& url, bool forPrefetch);
+    static bool abandoned(const Flight& flight);
     QCoro::Task<void> prepareOne(QUrl url, int flightId);
     void landed(const QUrl& url, int flightId, const QString& file, std::optional<double> duration,
                 const std::string& error, bool cancelled);

@@ -43,14 +43,21 @@ std::string clipFfmpegText(int code) {
     return text;
 }
 
+// What the resampler may say it will write beyond what it writes (its own delay), so that a clip
+// ending right at the cap is not refused for the resampler's estimate.
+constexpr qint64 kClipRoomSlackBytes = 4096 * kClipBytesPerFrame;
+
 [[noreturn]] void failDecoding(const std::string& what) {
     throw ClipDecodingError("The audio clip cannot be played: " + what);
 }
 
-// Converts decoded frames to the playback format and appends them to a buffer.
+[[noreturn]] void failTooLong() { failDecoding("it is longer than a clip may be"); }
+
+// Converts decoded frames to the playback format and appends them to a buffer, within the cap
+// on all it makes.
 class ClipConverter {
 public:
-    explicit ClipConverter(const AVCodecContext& codec) {
+    ClipConverter(const AVCodecContext& codec, qint64 maxBytes) : maxBytes_(maxBytes) {
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
         AVChannelLayout in{};
         if (codec.ch_layout.nb_channels > 0 && av_channel_layout_check(&codec.ch_layout))
@@ -70,6 +77,9 @@ public:
         const int room = swr_get_out_samples(resampler_.get(), inSamples);
         if (room < 0) failDecoding("its samples cannot be converted");
         if (room == 0) return;
+        // Judged before anything is allocated: at the playback rate one packet of a clip whose
+        // header states a tiny sample rate would be hundreds of megabytes.
+        if (made_ + qint64(room) * kClipBytesPerFrame > maxBytes_ + kClipRoomSlackBytes) failTooLong();
         const qint64 before = pcm.size();
         pcm.resize(before + qint64(room) * kClipBytesPerFrame);
         auto* out = reinterpret_cast<uint8_t*>(pcm.data() + before);
@@ -77,10 +87,14 @@ public:
                                         frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inSamples);
         if (written < 0) failDecoding("its samples cannot be converted");
         pcm.resize(before + qint64(written) * kClipBytesPerFrame);
+        made_ += qint64(written) * kClipBytesPerFrame;
+        if (made_ > maxBytes_) failTooLong();
     }
 
 private:
     std::unique_ptr<SwrContext, ClipResamplerDeleter> resampler_;
+    qint64 maxBytes_;
+    qint64 made_ = 0;  // bytes converted so far
 };
 
 }  // namespace
@@ -142,7 +156,7 @@ struct ClipStream::State {
     }
 };
 
-ClipStream::ClipStream(const QString& path) : d_(std::make_unique<State>()) {
+ClipStream::ClipStream(const QString& path, qint64 maxBytes) : d_(std::make_unique<State>()) {
     AVDictionary* rawOptions = nullptr;
     av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
     av_dict_set(&rawOptions, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,mp3,ogg,wav,flac,matroska,webm,aac", 0);
@@ -169,7 +183,7 @@ ClipStream::ClipStream(const QString& path) : d_(std::make_unique<State>()) {
     if ((status = avcodec_open2(d_->decoder.get(), codec, nullptr)) < 0) failDecoding(clipFfmpegText(status));
     if (d_->decoder->sample_rate <= 0) failDecoding("it has no sample rate");
 
-    d_->converter = std::make_unique<ClipConverter>(*d_->decoder);
+    d_->converter = std::make_unique<ClipConverter>(*d_->decoder, maxBytes);
     d_->packet.reset(av_packet_alloc());
     d_->frame.reset(av_frame_alloc());
     if (!d_->packet || !d_->frame) failDecoding("out of memory");
@@ -207,19 +221,17 @@ QAudioFormat ClipDecoder::playbackFormat() {
 }
 
 DecodedClip ClipDecoder::decode(const QString& path, qint64 maxBytes) {
-    ClipStream stream(path);
+    ClipStream stream(path, maxBytes);
     DecodedClip clip;
     clip.format = playbackFormat();
     constexpr qint64 kPiece = 64 * 1024;
     while (!stream.atEnd()) {
         const qint64 before = clip.pcm.size();
-        if (before >= maxBytes + kClipBytesPerFrame) failDecoding("it is longer than a clip may be");
         clip.pcm.resize(before + kPiece);
         const qint64 got = stream.read(clip.pcm.data() + before, kPiece);
         clip.pcm.resize(before + got);
         if (got == 0) break;
     }
-    if (clip.pcm.size() > maxBytes) failDecoding("it is longer than a clip may be");
     if (clip.pcm.isEmpty()) failDecoding("it holds no samples");
     clip.duration = double(clip.pcm.size() / kClipBytesPerFrame) / kClipRate;
     return clip;
@@ -230,7 +242,11 @@ double ClipDecoder::probe(const QString& path) {
     // A body that opens as audio but whose first samples do not decode is no clip either.
     char first[kClipBytesPerFrame * 256];
     if (stream.read(first, sizeof first) == 0) failDecoding("it holds no samples");
-    if (stream.announcedDuration() > 0) return stream.announcedDuration();
+    if (stream.announcedDuration() > 0) {
+        // Playing it would stop at the cap: refused whole instead of cut short.
+        if (stream.announcedDuration() * kClipRate * kClipBytesPerFrame > double(kMaxPcmBytes)) failTooLong();
+        return stream.announcedDuration();
+    }
     // No length in the container: count the samples, holding none of them.
     qint64 bytes = 0;
     qint64 got = 0;

@@ -22,14 +22,25 @@ public:
     explicit ClipDecodingError(std::string description) : Error("Tavlio.ClipDecoding", 1, std::move(description)) {}
 };
 
+namespace ClipDecoder {
+
+// The most PCM a clip may decode to, in the playback format (64 MiB: about 5 minutes 49 seconds).
+// The bound is on what decoding makes, measured where it is made: a download's own cap bounds
+// compressed bytes, which say little of the length they decode to (a 4 KiB file whose header
+// states one sample a second lasts over half an hour).
+inline constexpr qint64 kMaxPcmBytes = 64ll * 1024 * 1024;
+
+}  // namespace ClipDecoder
+
 // The first audio stream of a file, decoded as it is read. Only common audio containers are
 // opened (MP4/M4A, MP3, Ogg, WAV, FLAC, Matroska/WebM, AAC) and only from the file itself, so a
 // hostile body cannot make the demuxer reach anywhere else. The constructor throws
 // ClipDecodingError for a file that is not such audio or has no audio; read throws it for a
-// stream that breaks further on.
+// stream that breaks further on, or that would give more than maxBytes of PCM in all (judged
+// before each piece is converted, so no piece past the cap is ever made).
 class ClipStream {
 public:
-    explicit ClipStream(const QString& path);
+    explicit ClipStream(const QString& path, qint64 maxBytes = ClipDecoder::kMaxPcmBytes);
     ~ClipStream();
     ClipStream(const ClipStream&) = delete;
     ClipStream& operator=(const ClipStream&) = delete;
@@ -51,15 +62,14 @@ namespace ClipDecoder {
 // into whatever the output runs at.
 QAudioFormat playbackFormat();
 
-inline constexpr qint64 kMaxPcmBytes = 64ll * 1024 * 1024;
-
 // Decodes the first audio stream of the file at path whole, as ClipStream reads it; at most
 // maxBytes of PCM. Throws ClipDecodingError for a file that is not such audio, has no audio or
 // is too long.
 DecodedClip decode(const QString& path, qint64 maxBytes = kMaxPcmBytes);
 
 // The clip's length in seconds, once its first samples decode; holds no more than a piece of
-// it. Throws ClipDecodingError for a file that is not audio or holds no samples.
+// it. Throws ClipDecodingError for a file that is not audio, holds no samples or is longer than
+// kMaxPcmBytes of PCM.
 double probe(const QString& path);
 
 }  // namespace ClipDecoder

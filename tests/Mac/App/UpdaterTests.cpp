@@ -173,7 +173,7 @@ TEST(UpdaterSettings, OnlyHttpsOrLoopbackFeedsAreUsed) {
 
 TEST(AppCommandsTest, CheckForUpdatesRaisesItsEventEveryTime) {
     ScopedRecordingTracker tracker;
-    AppCommands commands;
+    AppCommands commands(nullptr);
     commands.checkForUpdates();
     commands.checkForUpdates();
     ASSERT_EQ(tracker->events.size(), 2u);

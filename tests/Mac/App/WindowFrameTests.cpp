@@ -38,6 +38,21 @@ TEST(WindowFrame, RestoresTheSavedFrameOntoAScreenThatShowsIt) {
     }
 }
 
+// A new window opens a step below and to the right of the one it was opened from: the saved frame
+// alone would put it exactly over that one.
+TEST(WindowFrame, ANewWindowStepsAwayFromItsOpenerAndStaysOnTheScreen) {
+    const QRect wide(0, 0, 1920, 1080);
+    const std::pair<QRect, QRect> cases[] = {
+        {QRect(100, 80, 1100, 800), QRect(128, 108, 1100, 800)},
+        {QRect(820, 280, 1100, 800), QRect(820, 280, 1100, 800)},  // at the screen's corner already
+        {QRect(800, 100, 1100, 800), QRect(820, 128, 1100, 800)},
+    };
+    for (const auto& [opener, expected] : cases) {
+        SCOPED_TRACE(testing::Message() << opener.x() << "," << opener.y());
+        EXPECT_EQ(WindowFrame::cascaded(opener, {wide}, kWindowMinimum), expected);
+    }
+}
+
 TEST(WindowFrame, ReadsBackWhatItSavedAndNothingMalformed) {
     UserDefaults defaults{std::filesystem::path{}};
     EXPECT_EQ(WindowFrame::saved(defaults), std::nullopt);

@@ -13,15 +13,18 @@
 
 #include <QAudioDevice>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
 #include "Models/Vocabulary/VocabAnnotations.hpp"
@@ -43,6 +46,39 @@ QByteArray clipBytes(const char* name) {
     QFile file(QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR "/clips/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "the generated clip " << name;
     return file.readAll();
+}
+
+// A PCM WAV file's bytes, 16-bit mono: its header states the rate, whatever its samples are.
+QByteArray wavBytes(quint32 rate, int dataBytes) {
+    QByteArray wav;
+    auto u32 = [&](quint32 value) {
+        for (int i = 0; i < 4; ++i) wav.append(char((value >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](quint16 value) {
+        wav.append(char(value & 0xff));
+        wav.append(char(value >> 8));
+    };
+    wav.append("RIFF");
+    u32(36 + quint32(dataBytes));
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(quint32(dataBytes));
+    for (int i = 0; i < dataBytes / 2; ++i) u16(quint16(qint16(i % 16 < 8 ? 8000 : -8000)));
+    return wav;
+}
+
+QString writeWav(const QString& path, quint32 rate, int dataBytes) {
+    const QByteArray wav = wavBytes(rate, dataBytes);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
+    return path;
 }
 
 // What a player went through, in order: "loading", "playing", "finished", "idle", "failed".
@@ -101,28 +137,44 @@ protected:
     QByteArray speech;
 };
 
-// The one test that listens: a clip downloaded, decoded and played to the sound server's null
-// sink, heard on its monitor.
+// The one test that listens: a recorded answer of several seconds downloaded, decoded and played
+// to the sound server's null sink, heard on its monitor to its end. The output asks for nothing
+// now and then while it plays; only the clip's own end ends it.
 TEST_F(AnnotationAudioPlayerTest, PlaysARealClipToTheSoundServerFromLoadingToIdle) {
+    const auto length =
+        testing_support::audibleSeconds(QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR "/clips/answer-coffee.m4a"));
+    ASSERT_TRUE(length.has_value()) << "ffmpeg could not read the clip";
+    ASSERT_GT(*length, 3.0) << "a clip of several seconds";
     auto player = makePlayer();
     Journal journal(*player);
     testing_support::MonitorRecording recording(cache.filePath("monitor.wav"));
     ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
     testing_support::settle(200);
 
-    player->toggle(toneUrl());
+    player->toggle(speechUrl());
     EXPECT_TRUE(player->isLoading());
     ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }, 15000));
-    EXPECT_EQ(player->currentUrl(), toneUrl());
-    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }, 10000));
+    QElapsedTimer playing;
+    playing.start();
+    EXPECT_EQ(player->currentUrl(), speechUrl());
+    qint64 finishedAfterMs = -1;
+    QObject::connect(player.get(), &AnnotationAudioPlayer::finished, player.get(),
+                     [&](const QUrl&) { finishedAfterMs = playing.elapsed(); });
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }, 20000));
     testing_support::settle(300);
     recording.stop();
 
     EXPECT_EQ(journal.steps, (std::vector<std::string>{"loading", "playing", "finished", "idle"}));
-    EXPECT_EQ(player->currentUrl(), toneUrl()) << "the last clip's address stays";
+    EXPECT_EQ(player->currentUrl(), speechUrl()) << "the last clip's address stays";
+    const auto heard = testing_support::audibleSeconds(recording.path());
+    ASSERT_TRUE(heard.has_value()) << "ffmpeg could not read the recording";
+    std::cout << "the clip is heard for " << *length << " s; the monitor heard " << *heard << " s; finished after "
+              << finishedAfterMs << " ms\n";
+    EXPECT_GE(*heard, 0.9 * *length) << "the monitor heard the clip cut short";
+    EXPECT_GE(double(finishedAfterMs), 900 * *length) << "finished came before the clip could have been heard";
     const auto peak = testing_support::peakLevel(recording.path());
     ASSERT_TRUE(peak.has_value()) << "sox could not read the recording";
-    EXPECT_GT(*peak, 0.2) << "the monitor heard nothing of a clip at half of full scale";
+    EXPECT_GT(*peak, 0.2) << "the monitor heard nothing of the clip";
 }
 
 TEST_F(AnnotationAudioPlayerTest, APreparedClipStartsAtOnceWithoutTheNetwork) {
@@ -312,6 +364,7 @@ struct RefusedClip {
     const char* address = "";
     bool reachesServer = true;
     qint64 cap = AnnotationAudioPlayer::kMaxClipBytes;
+    const char* reason = "";  // what the failure line ends with, where it matters
 };
 
 TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheCacheClean) {
@@ -334,6 +387,9 @@ TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheC
          }},
         {"a clip cut short", "/r/cut.m4a",
          [] { return ServiceDouble::Response::bytes(clipBytes("tone.m4a").left(600), "audio/mp4"); }},
+        {"4 KiB that last 2,048 seconds", "/r/slow.wav",
+         [] { return ServiceDouble::Response::bytes(wavBytes(1, 4096), "audio/wav"); }, "", true,
+         AnnotationAudioPlayer::kMaxClipBytes, "The audio clip cannot be played: it is longer than a clip may be"},
         {"connection dropped", "/r/dropped.m4a", [] { return ServiceDouble::Response::dropped(); }},
         {"plain http to another host", "", nullptr, "http://example.com/a.m4a", false},
         {"a file of this machine", "", nullptr, "file:///etc/passwd", false},
@@ -352,6 +408,8 @@ TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheC
         EXPECT_FALSE(player->isPlaying());
         EXPECT_EQ(journal.steps, (std::vector<std::string>{"loading", "failed", "idle"}));
         EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
+        EXPECT_TRUE(std::any_of(console.lines.begin(), console.lines.end(),
+                                [&](const std::string& line) { return line.ends_with(row.reason); }));
         EXPECT_EQ(!server.requests().empty(), row.reachesServer);
         EXPECT_FALSE(QFile::exists(player->cacheFilePath(url))) << "nothing that does not play stays";
         EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 0) << "no temporary file is left either";
@@ -371,6 +429,86 @@ TEST_F(AnnotationAudioPlayerTest, StopCancelsTheDownloadItFellBackTo) {
     EXPECT_FALSE(player->isPlaying());
     EXPECT_FALSE(player->isPrepared(server.url("/r/slow.m4a")));
     EXPECT_TRUE(console.lines.empty()) << "a cancelled download is nobody's failure";
+}
+
+// Holds every thread of a pool with work that waits, until released.
+class HeldPool {
+public:
+    explicit HeldPool(QThreadPool& pool) : pool_(pool), threads_(pool.maxThreadCount()) {
+        for (int i = 0; i < threads_; ++i)
+            pool_.start([this] {
+                held_.release();
+                released_.acquire();
+            });
+    }
+    ~HeldPool() {
+        release();
+        pool_.waitForDone();
+    }
+    bool holding() { return held_.tryAcquire(threads_, 10000); }
+    void release() { released_.release(std::exchange(threads_, 0)); }
+
+private:
+    QThreadPool& pool_;
+    int threads_;
+    QSemaphore held_;
+    QSemaphore released_;
+};
+
+// A play that was stopped stores nothing, whatever its fetch returns: whether its clip was being
+// read back from the cache, or had been downloaded and was being probed, when another play came.
+// A prefetch of the same address still lands.
+TEST_F(AnnotationAudioPlayerTest, AStoppedPlayStoresNothingWhateverItsFetchReturns) {
+    const struct {
+        const char* name;
+        bool inCache;          // else downloaded, and probed while the next play comes
+        bool prefetched;       // a prefetch asked for it too
+        bool prefetchedAfter;  // a prefetch asked for it once the play was stopped
+        bool stored;
+    } cases[] = {
+        {"read back from the cache", true, false, false, false},
+        {"downloaded, being probed", false, false, false, false},
+        {"downloaded for a prefetch too, being probed", false, true, false, true},
+        {"downloaded, being probed, asked for by a prefetch after the stop", false, false, true, true},
+    };
+    ASSERT_TRUE(prepare(*makePlayer(), toneUrl()));
+    const QString cached = cache.filePath("kept-tone");
+    ASSERT_TRUE(QFile::copy(makePlayer()->cacheFilePath(toneUrl()), cached));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto player = makePlayer();
+        ASSERT_TRUE(prepare(*player, speechUrl()));
+        const QString file = player->cacheFilePath(toneUrl());
+        QFile::remove(file);
+        if (row.inCache) {
+            ASSERT_TRUE(QFile::copy(cached, file));
+        }
+        ConsoleCapture console;
+        HeldPool probes(AnnotationAudioPlayer::probePool());
+        if (!row.inCache) {
+            ASSERT_TRUE(probes.holding());
+        }
+        if (row.prefetched) player->prefetch({toneUrl()});
+        player->play(toneUrl());
+        ASSERT_TRUE(player->isLoading());
+        // Downloaded and moved into the cache: its probe waits for a thread.
+        if (!row.inCache) {
+            ASSERT_TRUE(waitUntil([&] { return QFile::exists(file); }, 15000));
+        }
+        player->play(speechUrl());
+        EXPECT_TRUE(player->isPlaying());
+        if (row.prefetchedAfter) player->prefetch({toneUrl()});
+        probes.release();
+        ASSERT_TRUE(waitUntil([&] { return player->preparing() == 0; }, 15000));
+        testing_support::settle(50);
+        EXPECT_EQ(player->isPrepared(toneUrl()), row.stored);
+        EXPECT_EQ(player->duration(toneUrl()).has_value(), row.stored);
+        EXPECT_EQ(player->currentUrl(), speechUrl());
+        EXPECT_TRUE(player->isPlaying()) << "the later play goes on";
+        EXPECT_TRUE(QFile::exists(file)) << "the clip's file stays for a later play";
+        EXPECT_TRUE(console.lines.empty()) << "a stopped play is nobody's failure";
+        player->stop();
+    }
 }
 
 TEST_F(AnnotationAudioPlayerTest, ToggleOfTheLoadingClipStartsItsDownloadAgain) {
@@ -564,6 +702,16 @@ TEST_F(AnnotationAudioPlayerTest, ABodyWithoutALengthNeverPilesUpAheadOfTheCap) 
     EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 0);
 }
 
+// Probing a clip runs on threads of the player's own: with every thread of the global pool, which
+// decodes the window's pictures, held by work that does not end, a clip is still prepared.
+TEST_F(AnnotationAudioPlayerTest, ClipsArePreparedOffThePoolThatDecodesPictures) {
+    HeldPool pictures(*QThreadPool::globalInstance());
+    ASSERT_TRUE(pictures.holding()) << "the global pool's threads were not all taken";
+    auto player = makePlayer();
+    ASSERT_TRUE(prepare(*player, toneUrl())) << "the probe waited for the global pool";
+    EXPECT_NEAR(*player->duration(toneUrl()), 1.0, 0.05);
+}
+
 TEST_F(AnnotationAudioPlayerTest, PlayAnnotationTogglesTheNotesClipAndRecordsEachActivation) {
     ScopedRecordingTracker tracker;
     auto player = makePlayer();
@@ -687,6 +835,77 @@ TEST(ClipDecoder, DecodesTheGeneratedClipsToStereo48kAndRefusesWhatIsNotAudio) {
     text.close();
     EXPECT_THROW(ClipDecoder::decode(text.fileName()), ClipDecodingError);
     EXPECT_THROW(ClipDecoder::decode(dir.filePath("absent.m4a")), ClipDecodingError);
+}
+
+// Silence that lasts for seconds, in FLAC written to a pipe: the encoder cannot go back to put
+// its length in the header, so the file states none. Empty when ffmpeg cannot make it.
+QString writeSilenceWithoutLength(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    ffmpeg.setStandardOutputFile(path);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
+                                            "anullsrc=r=8000:cl=mono:nb_samples=65535", "-t", QString::number(seconds),
+                                            "-c:a", "flac", "-frame_size", "65535", "-f", "flac", "pipe:1"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return {};
+    return path;
+}
+
+// What a clip may decode to is bounded by the cap of PCM bytes, and judged before each piece is
+// converted: one packet of a small file whose header states one sample a second would otherwise
+// become hundreds of megabytes at the playback rate, in one step; and a clip whose header states
+// no length is counted only as far as the cap.
+TEST(ClipDecoder, AClipLongerThanTheCapIsRefusedBeforeMoreThanTheCapIsMade) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        std::function<QString()> make;
+        double seconds;  // 0: refused as longer than a clip may be
+    } cases[] = {
+        {"4 KiB of WAV at 8 kHz: a quarter of a second", [&] { return writeWav(dir.filePath("8k.wav"), 8000, 4096); },
+         0.256},
+        {"4 KiB of WAV at 1 Hz: 2,048 seconds", [&] { return writeWav(dir.filePath("1.wav"), 1, 4096); }, 0},
+        {"4 KiB of WAV at 5 Hz: 410 seconds, one packet past the cap",
+         [&] { return writeWav(dir.filePath("5.wav"), 5, 4096); }, 0},
+        {"20 minutes of FLAC that state no length",
+         [&] { return writeSilenceWithoutLength(dir.filePath("silence.flac"), 1200); }, 0},
+    };
+    const std::string tooLong = "The audio clip cannot be played: it is longer than a clip may be";
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.make();
+        ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the clip";
+        if (row.seconds > 0) {
+            EXPECT_NEAR(ClipDecoder::decode(path).duration, row.seconds, 0.01);
+            EXPECT_NEAR(ClipDecoder::probe(path), row.seconds, 0.01);
+            continue;
+        }
+        // Read as playback reads it: the refusal comes before the cap's worth has been made.
+        qint64 delivered = 0;
+        std::string refusal;
+        try {
+            ClipStream stream(path);
+            std::vector<char> piece(64 * 1024);
+            qint64 got = 0;
+            while (delivered <= ClipDecoder::kMaxPcmBytes &&
+                   (got = stream.read(piece.data(), qint64(piece.size()))) > 0)
+                delivered += got;
+        } catch (const ClipDecodingError& error) {
+            refusal = error.description();
+        }
+        EXPECT_EQ(refusal, tooLong);
+        EXPECT_LE(delivered, ClipDecoder::kMaxPcmBytes);
+        for (auto* step : {+[](const QString& clip) { ClipDecoder::decode(clip); },
+                           +[](const QString& clip) { ClipDecoder::probe(clip); }}) {
+            try {
+                step(path);
+                ADD_FAILURE() << "not refused";
+            } catch (const ClipDecodingError& error) {
+                EXPECT_EQ(error.description(), tooLong);
+            }
+        }
+    }
+    EXPECT_EQ(ClipStream(dir.filePath("silence.flac")).announcedDuration(), 0) << "the FLAC row states no length";
 }
 
 }  // namespace
