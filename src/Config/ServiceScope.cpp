@@ -49,8 +49,11 @@ QString suffix() { return current(); }
 
 void enter(const QUrl& server) { enterSuffix(suffixFor(server)); }
 
-// No server's suffix is this one: a server's names its scheme and then its host.
-void enterPreviews() { enterSuffix(QStringLiteral("-previews")); }
+// No real run's suffix ends so: a server's ends with its port.
+void enterPreviews() {
+    const QString previews = QStringLiteral("-previews");
+    if (!current().endsWith(previews)) enterSuffix(current() + previews);
+}
 
 QString keychainService() { return QString::fromStdString(Constants::bundleIdentifier()) + current(); }
 

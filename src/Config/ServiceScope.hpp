@@ -5,8 +5,9 @@
 // caches with the hosted service or with another server: its data, config and cache folders
 // and its keychain item carry a suffix made from the server's origin. Design-time previews,
 // which talk to no service, keep what they write (the sample lessons they saw, their window's
-// frame) under a suffix of their own, which no real run reads. The hosted service keeps the
-// names it always had, so an installed app keeps its sign-in.
+// frame) under a scope of their own, the service's with "-previews" added, which no real run
+// reads. The hosted service keeps the names it always had, so an installed app keeps its
+// sign-in.
 
 #include <QString>
 #include <QUrl>
@@ -27,8 +28,9 @@ QString suffix();
 // keychainService(). An empty server is the hosted service and changes nothing.
 void enter(const QUrl& server);
 
-// Enters the scope of design-time previews ("-previews"), in the same way and at the same
-// moment; it replaces a server's scope, as another server's would.
+// Enters the design-time previews' scope within the service's, in the same way and at the same
+// moment, after enter(): the suffix takes "-previews" at its end ("-previews" for the hosted
+// service, "-http-127.0.0.1-8080-previews" for a developer's server).
 void enterPreviews();
 
 // The keychain item's service name: the bundle identifier, with the suffix.

@@ -64,19 +64,22 @@ TEST(ServiceScope, EnteringAServersScopeMovesFoldersAndKeychainItem) {
     QCoreApplication::setApplicationName(name);
 }
 
-// Design-time previews keep what they write under a scope of their own, which replaces a
-// server's as another server's would, and which no server's origin names.
+// Design-time previews keep what they write under a scope of their own within the service's,
+// which no real run's names: the service's suffix with "-previews" added (for the hosted
+// service, "-previews" alone: the program's own test, service_scope, sees its folders).
 TEST(ServiceScope, ThePreviewsHaveAScopeOfTheirOwn) {
     const QString name = QCoreApplication::applicationName();
     const QString bundle = QString::fromStdString(Constants::bundleIdentifier());
     ServiceScope::enter(QUrl(QStringLiteral("http://127.0.0.1:8080")));
+    const QString server = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     ServiceScope::enterPreviews();
-    EXPECT_EQ(ServiceScope::suffix(), QStringLiteral("-previews"));
-    EXPECT_EQ(QCoreApplication::applicationName(), name + "-previews");
-    EXPECT_EQ(ServiceScope::keychainService(), bundle + "-previews");
-    EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).endsWith("-previews"));
-    for (const char* server : {"http://previews", "http://previews:80", "https://previews"})
-        EXPECT_NE(ServiceScope::suffixFor(QUrl(QString::fromLatin1(server))), ServiceScope::suffix()) << server;
+    ServiceScope::enterPreviews();  // once only
+    EXPECT_EQ(ServiceScope::suffix(), QStringLiteral("-http-127.0.0.1-8080-previews"));
+    EXPECT_EQ(QCoreApplication::applicationName(), name + "-http-127.0.0.1-8080-previews");
+    EXPECT_EQ(ServiceScope::keychainService(), bundle + "-http-127.0.0.1-8080-previews");
+    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), server + "-previews");
+    for (const char* origin : {"http://previews", "http://127.0.0.1:8080/-previews", "https://x-previews"})
+        EXPECT_FALSE(ServiceScope::suffixFor(QUrl(QString::fromLatin1(origin))).endsWith("-previews")) << origin;
 
     QCoreApplication::setApplicationName(name);
 }

@@ -145,12 +145,12 @@ TavlioMacApp::TavlioMacApp(const QStringList& arguments) {
     if (parser.isSet(localServer)) {
         APIClient::setShouldUseLocalServer(true);
         APIClient::setLocalServerUrl(parser.value(localServer));
+        // Before anything reads a folder or the keychain: a developer's server keeps its
+        // sign-in, defaults and caches apart from the hosted service's.
+        ServiceScope::enter(QUrl(parser.value(localServer)));
     }
-    // Before anything reads a folder or the keychain: a developer's server keeps its sign-in,
-    // defaults and caches apart from the hosted service's, and a design-time preview, which
-    // talks to no service, keeps what it writes apart from every real run's.
+    // And a design-time preview keeps what it writes apart from every real run's.
     if (Process::runtime() == Process::Runtime::previews) ServiceScope::enterPreviews();
-    else if (parser.isSet(localServer)) ServiceScope::enter(QUrl(parser.value(localServer)));
     // The updater first, started at once on its own schedule; then the real identity service,
     // which the production tracker configures; then, before any window, the production tracker
     // replaces the development one, except in a design-time preview.
