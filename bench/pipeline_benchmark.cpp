@@ -2,8 +2,9 @@
 // bare QNetworkAccessManager GET of the same route: the pipeline's own overhead. Then large
 // bodies: one read whole, and the two kinds the pipeline refuses (announced by Content-Length,
 // or counted as they arrive), with the process's peak resident memory as a counter; run one at
-// a time (--benchmark_filter) to read each one's own peak. Last, the worst body for decoding
-// memory: a dense array of 60 MB, read and decoded.
+// a time (--benchmark_filter) to read each one's own peak. Then the worst body for decoding
+// memory: a dense array of 60 MB, read and decoded. Last, the small answers that decode into
+// far more than they are: millions of empty records, each built into hundreds of bytes.
 //
 //   build/bench/bench_pipeline
 
@@ -21,13 +22,17 @@
 #include <sys/resource.h>
 
 #include "API/APIClient.hpp"
-#include "Codec/RecordCoding.hpp"
+#include "API/Account.hpp"
+#include "API/Lessons.hpp"
+// The codings of the library's records declared, beside this file's own record's.
+#include "Models/RecordCodings.hpp"
 #include "API/ClientEnvironment.hpp"
 #include "Config/Network.hpp"
 #include <qcoro6/qcoro/qcoronetworkreply.h>
 #include "Foundation/Console.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/Await.hpp"
+#include "support/HostileBodies.hpp"
 
 namespace {
 
@@ -146,6 +151,15 @@ BENCHMARK(BM_PipelineRefusesA200MiBBody)
     ->ArgName("framing")
     ->Unit(benchmark::kMillisecond);
 
+// What a benchmark of decoded bodies reports: their throughput, whether the pipeline refused
+// them, and the process's peak resident memory, with the peak before the first request.
+void countDecode(benchmark::State& state, qint64 bodyBytes, bool refused, double residentBefore) {
+    state.SetBytesProcessed(state.iterations() * bodyBytes);
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+    state.counters["peak_before_MiB"] = residentBefore;
+}
+
 // The worst body under the limit for the decoder's memory: one dense array ("0," after "0,", a
 // number every two bytes), read and decoded through the pipeline into a list of integers, sent as
 // it is or gzipped. Every number costs the parsed document 16 bytes, its index 8 and the list 8,
@@ -190,11 +204,8 @@ void BM_PipelineDenseDecode(benchmark::State& state) {
         }
         server->clearRequests();
     }
-    state.SetBytesProcessed(state.iterations() * bodyBytes);
+    countDecode(state, bodyBytes, refused, residentBefore);
     state.counters["numbers_M"] = static_cast<double>(count) / 1e6;
-    state.counters["refused"] = refused ? 1 : 0;
-    state.counters["peak_rss_MiB"] = peakResidentMiB();
-    state.counters["peak_before_MiB"] = residentBefore;
     state.counters["peak_per_body"] = peakResidentMiB() * 1024 * 1024 / static_cast<double>(bodyBytes);
 }
 // The 1 MB body is the one the tests run.
@@ -204,6 +215,54 @@ BENCHMARK(BM_PipelineDenseDecode)
     ->Args({0, 30})
     ->Args({0, 1})
     ->ArgNames({"gzip", "MB"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Millions of empty records in a small answer, read and decoded through the pipeline under the
+// service's own body limit: an account snapshot whose current week holds 9 million empty further
+// weeks (27 MB; each a record of 376 bytes, 3.4 GB in all), or a feed of one lesson with 4.2
+// million empty caption annotations (59 MB; about 260 bytes each, 1.1 GB). Both are refused once
+// what their records take passes what their parse leaves of the budget. Run each alone for its
+// own peak.
+void BM_PipelineEmptyRecordsDecode(benchmark::State& state) {
+    usePipeline();
+    const bool annotations = state.range(0) != 0;
+    const qsizetype records = state.range(1);
+    const char* path = annotations ? "/lessons/feed" : "/account";
+    qint64 bodyBytes = 0;
+    {
+        const QByteArray body = annotations
+                                    ? testing_support::lessonsFeedOfOneLessonWithEmptyCaptionAnnotations(records)
+                                    : testing_support::accountSnapshotOfEmptyAdditionalWeeks(records);
+        bodyBytes = body.size();
+        server->setRoute("GET", path, ServiceDouble::Response::json(body));
+    }
+    const double residentBefore = peakResidentMiB();
+    bool refused = false;
+    for (auto _ : state) {
+        try {
+            if (annotations) {
+                const auto feed = testing_support::await(API::Lessons::feed(), 120000);
+                benchmark::DoNotOptimize(feed.lessons.data());
+            } else {
+                const auto account = testing_support::await(API::Account::fetch(), 120000);
+                benchmark::DoNotOptimize(&account);
+            }
+        } catch (const DecodingError&) {
+            refused = true;
+        }
+        server->clearRequests();
+    }
+    countDecode(state, bodyBytes, refused, residentBefore);
+    state.counters["body_MB"] = static_cast<double>(bodyBytes) / 1e6;
+}
+// The 100,000 records are the ones the tests run: they decode.
+BENCHMARK(BM_PipelineEmptyRecordsDecode)
+    ->Args({0, 9'000'000})
+    ->Args({1, 4'200'000})
+    ->Args({0, 100'000})
+    ->Args({1, 100'000})
+    ->ArgNames({"annotations", "records"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -283,22 +283,6 @@ void rethrowDecodingFailure(const std::exception_ptr& failure, const std::string
     }
 }
 
-void checkDecodeBudget(const QByteArray& bytes, std::int64_t budget) {
-    const auto bound = static_cast<std::int64_t>(
-        codec::parseMemoryBound(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
-    if (bound <= budget) return;
-    // Rounded up: the figures of a refusal never look smaller than they are.
-    const auto sizeText = [](std::int64_t count) {
-        if (count < (1 << 20)) return std::to_string((count + 1023) >> 10) + " KiB";
-        return std::to_string((count + (1 << 20) - 1) >> 20) + " MiB";
-    };
-    throw DecodingError::dataCorrupted(
-        {{},
-         "The data could not be decoded: parsing its " + std::to_string(bytes.size()) + " bytes could take up to " +
-             sizeText(bound) + ", more than the " + sizeText(budget) + " an answer may take.",
-         std::nullopt});
-}
-
 QCoro::Task<void> decodeOnWorkerThread(std::function<void()> decoding, qsizetype bytes) {
     qCDebug(tavlioTiming) << "decode start" << bytes;
     QFuture<void> done = QtConcurrent::run(std::move(decoding));

@@ -233,18 +233,16 @@ namespace detail {
 // to the console and reported, another error printed; then it is rethrown unchanged.
 [[noreturn]] void rethrowDecodingFailure(const std::exception_ptr& failure, const std::string& typeName,
                                          const QByteArray& bytes);
-// Refuses, as data corrupted, a body whose parse could take more memory than budget
-// (Limits::decodeBudget), before it is parsed.
-void checkDecodeBudget(const QByteArray& bytes, std::int64_t budget);
 }  // namespace detail
 
-// Decodes a service body into T with the service's key and date rules. A decoding error is
-// dumped to the console, reported, and rethrown unchanged.
+// Decodes a service body into T with the service's key and date rules, within the memory an
+// answer may take (Limits::decodeBudget). A decoding error is dumped to the console, reported,
+// and rethrown unchanged.
 template <class T>
 T decode(const QByteArray& bytes) {
     try {
-        detail::checkDecodeBudget(bytes, limits().decodeBudget());
-        return codec::decode<T>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return codec::decode<T>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                static_cast<std::size_t>(limits().decodeBudget()));
     } catch (...) {
         detail::rethrowDecodingFailure(std::current_exception(), codec::typeName<T>(), bytes);
     }
@@ -272,11 +270,10 @@ QCoro::Task<T> fetchDecodedAside(Request request) {
     };
     auto outcome = std::make_shared<Outcome>();
     // Named, not written inside the co_await (GCC 12 destroys such a temporary twice).
-    std::function<void()> decoding = [outcome, bytes, budget = limits().decodeBudget()] {
+    std::function<void()> decoding = [outcome, bytes, budget = static_cast<std::size_t>(limits().decodeBudget())] {
         try {
-            detail::checkDecodeBudget(bytes, budget);
             outcome->value.emplace(
-                codec::decode<T>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+                codec::decode<T>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), budget));
         } catch (...) {
             outcome->failure = std::current_exception();
         }

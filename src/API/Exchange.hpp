@@ -41,9 +41,15 @@ struct Limits {
     // Same-host redirects followed before the exchange gives up.
     int maxRedirects = 10;
 
-    // The most memory parsing one answer may take: eight times the body limit, by the worst case
-    // the answer's bytes allow (codec::parseMemoryBound). An answer that could take more is
-    // refused before it is parsed, so that no answer under the body limit costs a gigabyte.
+    // The most memory decoding one answer may take at any time, in bytes: eight times the body
+    // limit (512 MiB). Its parse is held to it by the worst case the answer's bytes allow
+    // (codec::parseMemoryBound), before it is parsed; the records built from it then by what
+    // holds them, counted as they are built (each list's elements by their size, each map entry
+    // with its node, each text longer than a string holds in itself, each boxed value), beside
+    // what the parse still holds. An answer past it either way is refused as data corrupted, so
+    // that no answer under the body limit costs a gigabyte, however many records its bytes would
+    // make. Eight times leaves room to spare: the 42.8 MB demo feed needs 216 MiB of it (its
+    // parse; its records fit beside the parsed document), the 2.7 MB account snapshot 18 MiB.
     std::int64_t decodeBudget() const { return 8 * maxResponseBytes; }
 };
 

@@ -58,6 +58,23 @@ class Decoder {
 public:
     explicit Decoder(KeyStyle keys = KeyStyle::snakeCase) : keys_(keys) {}
     KeyStyle keys() const { return keys_; }
+
+    // Holds the decode of bytes to budget (see decode): refuses, before the parse, a body whose
+    // parse alone could take more, and leaves the records what the parse cannot be holding
+    // while they are built.
+    void limitMemory(std::string_view bytes, std::size_t budget);
+    // Counts bytes of decoded storage against the budget as it is built: a container's elements
+    // before it holds them, a text's characters beyond what a string holds in itself, a boxed
+    // value. Past the budget, the decode fails as data corrupted where it is.
+    void spend(std::size_t bytes) {
+        if (bytes > storageLeft_) [[unlikely]]
+            throwOverBudget(bytes);
+        storageLeft_ -= bytes;
+    }
+    void spendText(std::size_t length) {
+        if (length > kInlineText) spend(length + 1);
+    }
+
     struct Step {
         std::string_view key;
         int index = -1;
@@ -80,10 +97,20 @@ public:
     std::string& scratch() { return scratch_; }
 
 private:
+    // The characters a string holds without a block of its own: libstdc++'s, written out, as
+    // not every compiler the codec builds with takes std::string().capacity() as a constant.
+    static constexpr std::size_t kInlineText = 15;
+    [[noreturn]] void throwOverBudget(std::size_t bytes) const;
+
     std::array<Step, kMaxPath> path_;
     std::size_t depth_ = 0;
     std::string scratch_;
     KeyStyle keys_ = KeyStyle::snakeCase;
+    // Unbounded until limitMemory: what the records may still take, and what it was made of.
+    std::size_t storageLeft_ = kUnbounded;
+    std::size_t budget_ = kUnbounded;
+    std::size_t parseHeld_ = 0;
+    std::size_t bodyBytes_ = 0;
 };
 
 class PathScope {
@@ -97,6 +124,17 @@ public:
 private:
     Decoder& d_;
 };
+
+// The number of elements of an array: the parser's own count stops at 0xFFFFFF, past which
+// they are counted.
+inline std::size_t elementCount(simdjson::dom::array array) {
+    std::size_t count = array.size();
+    if (count < 0xFFFFFF) [[likely]]
+        return count;
+    count = 0;
+    for ([[maybe_unused]] Element child : array) ++count;
+    return count;
+}
 
 // "a string", "number", "bool", "null", "a dictionary", "an array": the platform's words.
 std::string_view jsonKindDescription(Element element);
@@ -233,7 +271,9 @@ struct Coding<std::string> {
     // In line: most members are strings.
     static void decode(Decoder& d, Element e, std::string& out) {
         if (!e.is_string()) d.throwTypeMismatch("String", e);
-        out.assign(e.get_string().value_unsafe());
+        const std::string_view text = e.get_string().value_unsafe();
+        d.spendText(text.size());
+        out.assign(text);
     }
     static JSONValue encode(Encoder&, const std::string& value) { return JSONValue(value); }
     static void write(Encoder&, const std::string& value, std::string& out) { writeJSONString(out, value); }
@@ -299,6 +339,14 @@ struct Coding<JSONValue> {
 // ---------------------------------------------------------------------------------------------
 // Containers.
 
+// The value an optional, held in place or boxed, is to hold: a boxed one is counted as a block
+// of its own.
+template <class O>
+typename O::value_type& emplaceValue(Decoder& d, O& out) {
+    if constexpr (std::is_same_v<O, OptionalBox<typename O::value_type>>) d.spend(sizeof(typename O::value_type));
+    return out.emplace();
+}
+
 // An optional, held in place or boxed: null is absent, and the value is decoded only when there
 // is one.
 template <class O>
@@ -308,7 +356,7 @@ struct OptionalCoding {
             out.reset();
             return;
         }
-        decodeValue(d, e, out.emplace());
+        decodeValue(d, e, emplaceValue(d, out));
     }
     static JSONValue encode(Encoder& e, const O& value) { return value ? encodeValue(e, *value) : JSONValue(); }
     static void write(Encoder& e, const O& value, std::string& out) {
@@ -329,7 +377,9 @@ struct Coding<std::vector<T>> {
         if (!e.is_array()) d.throwTypeMismatch(expectedTypeName<std::vector<T>>(), e);
         auto array = e.get_array().value_unsafe();
         out.clear();
-        out.reserve(array.size());
+        const std::size_t count = elementCount(array);
+        d.spend(count * sizeof(T));
+        out.reserve(count);
         int index = 0;
         for (Element child : array) {
             PathScope scope(d, index);
@@ -367,6 +417,8 @@ struct Coding<std::vector<T>> {
 // unchanged in both directions, so a map decodes and encodes back to the same keys.
 template <class T>
 struct Coding<std::map<std::string, T>> {
+    // An entry: its key and value, in a tree node of its own with three links and a colour.
+    static constexpr std::size_t kEntryBytes = sizeof(std::pair<const std::string, T>) + 4 * sizeof(void*);
     static void decode(Decoder& d, Element e, std::map<std::string, T>& out) {
         if (!e.is_object()) d.throwTypeMismatch(expectedTypeName<std::map<std::string, T>>(), e);
         out.clear();
@@ -374,6 +426,8 @@ struct Coding<std::map<std::string, T>> {
         for (auto field : object) {
             // The first of duplicate keys wins, as the platform's parser keeps it.
             if (out.contains(std::string(field.key))) continue;
+            d.spend(kEntryBytes);
+            d.spendText(field.key.size());
             PathScope scope(d, field.key);
             if constexpr (!acceptsNull<T>()) {
                 if (field.value.is_null()) d.throwValueNotFound(expectedTypeName<T>());

@@ -184,6 +184,75 @@ void Decoder::throwDataCorrupted(std::string description) const {
     throw DecodingError::dataCorrupted({codingPath(), std::move(description), std::nullopt});
 }
 
+namespace {
+// The most memory parsing bytes can take (parseMemoryBound), and of it what the parsed document
+// holds: the tape and the strings, which records are built from once the parse is over.
+struct ParseMemory {
+    std::size_t whole = 0;
+    std::size_t document = 0;
+};
+
+ParseMemory parseMemory(std::string_view bytes) {
+    // Counted anywhere, strings included: more than the parse meets, never less.
+    std::size_t opens = 0;   // '[' '{' ',' ':': each comes before at most one value or key
+    std::size_t closes = 0;  // ']' '}'
+    std::size_t quotes = 0;
+    std::size_t spaces = 0;
+    for (const char c : bytes) {
+        opens += static_cast<std::size_t>((c == '[') + (c == '{') + (c == ',') + (c == ':'));
+        closes += static_cast<std::size_t>((c == ']') + (c == '}'));
+        quotes += static_cast<std::size_t>(c == '"');
+        spaces += static_cast<std::size_t>((c == ' ') + (c == '\t') + (c == '\n') + (c == '\r'));
+    }
+    const std::size_t size = bytes.size();
+    const std::size_t padding = simdjson::SIMDJSON_PADDING;
+    // The body copied with the padding the parser reads past its end.
+    const std::size_t copy = size + padding;
+    // Four bytes per structural character: every operator, and every other value's first byte,
+    // which follows an operator, a space or a quote (an invalid body is indexed whole too).
+    const std::size_t structurals = std::min(2 * (opens + closes) + quotes + spaces + 1, size) + padding;
+    const std::size_t index = 4 * structurals;
+    // Eight bytes per tape entry: two for the root, and at most two for each value or key, every
+    // one but the root after one of the opening characters.
+    const std::size_t tape = 8 * (2 * (opens + 1) + 2 + padding);
+    // Each string's text, unescaped (never longer), with its length and a terminator.
+    const std::size_t strings = std::min(5 * size / 3, size + 3 * quotes) + padding;
+    return {copy + index + tape + strings, tape + strings};
+}
+
+// Rounded up: the figures of a refusal never look smaller than they are.
+std::string memoryText(std::size_t bytes) {
+    if (bytes < (std::size_t{1} << 20)) return std::to_string((bytes + 1023) >> 10) + " KiB";
+    return std::to_string((bytes + (std::size_t{1} << 20) - 1) >> 20) + " MiB";
+}
+}  // namespace
+
+void Decoder::limitMemory(std::string_view bytes, std::size_t budget) {
+    if (budget == kUnbounded) return;
+    const ParseMemory parse = parseMemory(bytes);
+    if (parse.whole > budget)
+        throw DecodingError::dataCorrupted(
+            {{},
+             "The data could not be decoded: parsing its " + std::to_string(bytes.size()) + " bytes could take up to " +
+                 memoryText(parse.whole) + ", more than the " + memoryText(budget) + " an answer may take.",
+             std::nullopt});
+    // What stays beside the records as they are built: the document alone where the body had a
+    // parser of its own, released once it has parsed (see Document); the lent parser whole.
+    budget_ = budget;
+    parseHeld_ = bytes.size() > kKeepCapacity ? parse.document : parse.whole;
+    bodyBytes_ = bytes.size();
+    storageLeft_ = budget - parseHeld_;
+}
+
+void Decoder::throwOverBudget(std::size_t bytes) const {
+    // What the records took so far, with what they asked for last: at least what they would take.
+    const std::size_t records = budget_ - parseHeld_ - storageLeft_ + bytes;
+    throwDataCorrupted("The data could not be decoded: the document parsed from its " + std::to_string(bodyBytes_) +
+                       " bytes could hold up to " + memoryText(parseHeld_) + " and the records built from it " +
+                       "at least " + memoryText(records) + ", more than the " + memoryText(budget_) +
+                       " an answer may take.");
+}
+
 CodingPath Encoder::codingPath() const {
     CodingPath path;
     path.reserve(path_.size());
@@ -401,7 +470,10 @@ void Coding<Date>::write(Encoder&, const Date& value, std::string& out) {
 }
 
 namespace {
-JSONValue toValue(Element e) {
+constexpr std::size_t kIndexEntryBytes = sizeof(std::pair<const std::string, std::size_t>) + 4 * sizeof(void*);
+
+// The value of e, its storage counted by d where a decode is held to a budget.
+JSONValue toValue(Element e, Decoder* d) {
     using T = simdjson::dom::element_type;
     switch (e.type()) {
         case T::NULL_VALUE: return JSONValue();
@@ -409,17 +481,32 @@ JSONValue toValue(Element e) {
         case T::INT64: return JSONValue(static_cast<long long>(e.get_int64().value_unsafe()));
         case T::UINT64: return JSONValue(static_cast<unsigned long long>(e.get_uint64().value_unsafe()));
         case T::DOUBLE: return JSONValue(e.get_double().value_unsafe());
-        case T::STRING: return JSONValue(e.get_string().value_unsafe());
+        case T::STRING: {
+            const std::string_view text = e.get_string().value_unsafe();
+            if (d) d->spendText(text.size());
+            return JSONValue(text);
+        }
         case T::ARRAY: {
             JSONValue::Array array;
             const simdjson::dom::array elements = e.get_array().value_unsafe();
-            for (Element child : elements) array.push_back(toValue(child));
+            const std::size_t count = elementCount(elements);
+            if (d) d->spend(count * sizeof(JSONValue));
+            array.reserve(count);
+            for (Element child : elements) array.push_back(toValue(child, d));
             return JSONValue(std::move(array));
         }
         case T::OBJECT: {
             JSONValue::Object object;
             const simdjson::dom::object members = e.get_object().value_unsafe();
-            for (auto field : members) object.emplace(std::string(field.key), toValue(field.value));
+            for (auto field : members) {
+                if (d) {
+                    // The member, and its entry (a tree node) in the index by key of a larger object.
+                    d->spend(sizeof(JSONValue::Object::value_type) + kIndexEntryBytes);
+                    d->spendText(field.key.size());
+                    d->spendText(field.key.size());
+                }
+                object.emplace(std::string(field.key), toValue(field.value, d));
+            }
             return JSONValue(std::move(object));
         }
     }
@@ -427,46 +514,20 @@ JSONValue toValue(Element e) {
 }
 }  // namespace
 
-void Coding<JSONValue>::decode(Decoder&, Element e, JSONValue& out) { out = toValue(e); }
+void Coding<JSONValue>::decode(Decoder& d, Element e, JSONValue& out) { out = toValue(e, &d); }
 
-std::size_t parseMemoryBound(std::string_view bytes) {
-    // Counted anywhere, strings included: more than the parse meets, never less.
-    std::size_t opens = 0;   // '[' '{' ',' ':': each comes before at most one value or key
-    std::size_t closes = 0;  // ']' '}'
-    std::size_t quotes = 0;
-    std::size_t spaces = 0;
-    for (const char c : bytes) {
-        opens += static_cast<std::size_t>((c == '[') + (c == '{') + (c == ',') + (c == ':'));
-        closes += static_cast<std::size_t>((c == ']') + (c == '}'));
-        quotes += static_cast<std::size_t>(c == '"');
-        spaces += static_cast<std::size_t>((c == ' ') + (c == '\t') + (c == '\n') + (c == '\r'));
-    }
-    const std::size_t size = bytes.size();
-    const std::size_t padding = simdjson::SIMDJSON_PADDING;
-    // The body copied with the padding the parser reads past its end.
-    const std::size_t copy = size + padding;
-    // Four bytes per structural character: every operator, and every other value's first byte,
-    // which follows an operator, a space or a quote (an invalid body is indexed whole too).
-    const std::size_t structurals = std::min(2 * (opens + closes) + quotes + spaces + 1, size) + padding;
-    const std::size_t index = 4 * structurals;
-    // Eight bytes per tape entry: two for the root, and at most two for each value or key, every
-    // one but the root after one of the opening characters.
-    const std::size_t tape = 8 * (2 * (opens + 1) + 2 + padding);
-    // Each string's text, unescaped (never longer), with its length and a terminator.
-    const std::size_t strings = std::min(5 * size / 3, size + 3 * quotes) + padding;
-    return copy + index + tape + strings;
-}
+std::size_t parseMemoryBound(std::string_view bytes) { return parseMemory(bytes).whole; }
 
 JSONValue parseJSON(std::string_view bytes) {
     Document document(bytes);
-    return toValue(document.root());
+    return toValue(document.root(), nullptr);
 }
 
 std::optional<JSONValue> jsonContainer(std::string_view bytes) {
     try {
         Document document(bytes);
         if (!document.root().is_object() && !document.root().is_array()) return std::nullopt;
-        return toValue(document.root());
+        return toValue(document.root(), nullptr);
     } catch (const DecodingError&) {
         return std::nullopt;
     }

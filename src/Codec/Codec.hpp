@@ -40,10 +40,11 @@ namespace detail {
 }  // namespace detail
 
 template <class T>
-T decode(std::string_view bytes) {
+T decode(std::string_view bytes, std::size_t budget) {
     try {
-        Document document(bytes);
         Decoder decoder;
+        decoder.limitMemory(bytes, budget);
+        Document document(bytes);
         T value{};
         decodeValue(decoder, document.root(), value);
         return value;

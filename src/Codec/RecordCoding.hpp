@@ -19,7 +19,7 @@
     template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \
     template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&); \
     template const codec::detail::RecordKeys& codec::detail::recordKeys<T>();  \
-    template T codec::decode<T>(std::string_view);                                \
+    template T codec::decode<T>(std::string_view, std::size_t);                   \
     template T codec::decodeFromValue<T>(const JSONValue&);                       \
     template JSONValue codec::encodeToValue<T>(const T&);                         \
     template std::string codec::encode<T>(const T&);
@@ -93,7 +93,7 @@ void decodeMember(Decoder& d, std::string_view key, const Element* found, bool d
         }
         PathScope scope(d, key);
         if (read) read(d, *found, out);
-        else decodeValue(d, *found, out.emplace());
+        else decodeValue(d, *found, emplaceValue(d, out));
     } else {
         if (!found) {
             if (defaulted) return;

@@ -5,6 +5,7 @@
 void codec::Coding<URL>::decode(Decoder& d, Element e, URL& out) {
     if (!e.is_string()) d.throwTypeMismatch("String", e);
     std::string_view text = e.get_string().value_unsafe();
+    d.spendText(text.size());  // a URL keeps its text
     auto url = URL::parse(text);
     if (!url) d.throwDataCorrupted("Invalid URL string: " + std::string(text));
     out = std::move(*url);

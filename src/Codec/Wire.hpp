@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,17 @@
 
 namespace codec {
 
+// No bound on the memory a decode may take: the app's own files, the samples it carries.
+inline constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
 // A value of type T from a service body, with the service's key and date rules; fails with
-// DecodingError.
+// DecodingError. budget bounds the memory the decode may take at any time, in bytes: what the
+// parse could take (parseMemoryBound), checked before parsing, and then what the records built
+// from it hold, counted as they are built, beside what the parse still holds (its document, or
+// the whole of a parser lent to a small body). A body past it is refused as data corrupted, and
+// nothing of it is kept.
 template <class T>
-T decode(std::string_view bytes);
+T decode(std::string_view bytes, std::size_t budget = kUnbounded);
 
 // T from an already-built JSON value (a dictionary handed over by another client).
 template <class T>
@@ -43,7 +51,7 @@ JSONValue parseJSON(std::string_view bytes);
 // the characters that shape a parse: the padded copy of the body, the index of its structure
 // and the parsed document (its tape and its strings). A dense body (a number every two bytes)
 // takes about 14 bytes per byte; a body of records and text, 5 or 6. What decoding builds from
-// the parsed document comes on top.
+// the parsed document comes on top (decode counts it as it is built).
 std::size_t parseMemoryBound(std::string_view bytes);
 
 namespace detail {
@@ -102,7 +110,7 @@ const RecordKeys& recordKeys();
     extern template JSONValue codec::encodeRecord<T>(codec::Encoder&, const T&);         \
     extern template void codec::writeRecord<T>(codec::Encoder&, const T&, std::string&); \
     extern template const codec::detail::RecordKeys& codec::detail::recordKeys<T>();  \
-    extern template T codec::decode<T>(std::string_view);                                \
+    extern template T codec::decode<T>(std::string_view, std::size_t);                   \
     extern template T codec::decodeFromValue<T>(const JSONValue&);                       \
     extern template JSONValue codec::encodeToValue<T>(const T&);                         \
     extern template std::string codec::encode<T>(const T&);

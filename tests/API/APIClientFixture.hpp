@@ -74,6 +74,17 @@ protected:
         throw std::runtime_error("request did not fail as expected");
     }
 
+    // A decode refused for the memory it could take: data corrupted, its description holding says
+    // and "more than the <budget> an answer may take", dumped to the console and reported once.
+    void expectRefusedForItsMemory(const DecodingError& error, const std::string& says, const std::string& budget) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_NE(error.description().find(says), std::string::npos) << error.description();
+        EXPECT_NE(error.description().find("more than the " + budget + " an answer may take."), std::string::npos)
+            << error.description();
+        EXPECT_TRUE(printed("🔴 ===== DECODING ERROR DETAILS ====="));
+        EXPECT_EQ(crash->events.size(), 1u);
+    }
+
     bool printed(const std::string& line) const { return capture.printed(line); }
     bool printedStartingWith(const std::string& prefix) const { return capture.printedStartingWith(prefix); }
 

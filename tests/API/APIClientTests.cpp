@@ -523,14 +523,8 @@ TEST_F(APIClientTest, AnAnswerWhoseParseCouldTakeMoreThanEightTimesTheBodyLimitI
         crash->events.clear();
         const auto error = aside ? failure<DecodingError>(APIClient::fetchDecodedAside<Completions>({.path = "/dense"}))
                                  : failure<DecodingError>(APIClient::fetch<Completions>({.path = "/dense"}));
-        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
-        EXPECT_NE(error.description().find("parsing its " + std::to_string(dense.size()) + " bytes could take up to"),
-                  std::string::npos)
-            << error.description();
-        EXPECT_NE(error.description().find("more than the 512 KiB an answer may take"), std::string::npos)
-            << error.description();
-        EXPECT_TRUE(printed("🔴 ===== DECODING ERROR DETAILS ====="));
-        EXPECT_EQ(crash->events.size(), 1u);
+        expectRefusedForItsMemory(error, "parsing its " + std::to_string(dense.size()) + " bytes could take up to",
+                                  "512 KiB");
     }
 }
 

@@ -1,7 +1,8 @@
 // The request pipeline against a deliberately broken server: every way an answer can go wrong
-// after it began, redirect chains and loops, bodies too large to hold and servers too slow to
-// wait for. Each case must end in a clear error of the right kind, with the request sent once
-// (the double counts what it received) and no secret on the console or in a report.
+// after it began, redirect chains and loops, bodies too large to hold, small ones that would
+// decode into more than an answer may take, and servers too slow to wait for. Each case must end
+// in a clear error of the right kind, with the request sent once (the double counts what it
+// received) and no secret on the console or in a report.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,10 @@
 #include <boost/describe/enum_to_string.hpp>
 
 #include "API/APIClientFixture.hpp"
+#include "API/Account.hpp"
+#include "API/Lessons.hpp"
+#include "Codec/Diagnostics.hpp"
+#include "support/HostileBodies.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace hostile_server_tests {
@@ -106,7 +111,7 @@ HostileCase keptAlive(const char* name, HTTPMethod method, std::function<Respons
     return c;
 }
 
-class HostileServer : public APIClientTest, public ::testing::WithParamInterface<HostileCase> {
+class HostileTest : public APIClientTest {
 protected:
     // Nothing secret anywhere a person or a report could read it.
     void expectNoSecretLeft() {
@@ -131,6 +136,8 @@ protected:
         }
     }
 };
+
+class HostileServer : public HostileTest, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileServer, EndsInAClearErrorAndSendsOnce) {
     const HostileCase& c = GetParam();
@@ -460,6 +467,52 @@ INSTANTIATE_TEST_SUITE_P(
                     .outcome = Outcome::rejected,
                     .says = "307",
                     .received = {{"POST", "/start", 1}}}),
+    [](const auto& info) { return info.param.name; });
+
+// Small answers whose decode would build far more than an answer may take: a list or a map of
+// millions of empty records, each of which becomes a record of hundreds of bytes. Made as the
+// test runs, under a body limit of 16 MiB (a budget of 128 MiB) that keeps them within a test's
+// memory; the pipeline benchmark sends the same shapes under the service's own limit.
+enum class Endpoint { account, lessonsFeed };
+
+struct HostileBody {
+    const char* name;
+    Endpoint endpoint;
+    std::function<QByteArray()> body;
+    std::string refusedAt;  // the coding path of the refusal
+};
+
+void PrintTo(const HostileBody& c, std::ostream* os) { *os << c.name; }
+
+class HostileBodies : public HostileTest, public ::testing::WithParamInterface<HostileBody> {};
+
+TEST_P(HostileBodies, AreRefusedAsCorruptDataBeforeTheirRecordsTakeMoreThanTheBudget) {
+    const HostileBody& c = GetParam();
+    APIClient::setLimits({.maxResponseBytes = 16 * MiB});
+    const QByteArray body = c.body();
+    ASSERT_LT(body.size(), 16 * MiB);
+    server.setRoute("GET", c.endpoint == Endpoint::account ? "/account" : "/lessons/feed", Response::json(body));
+
+    const auto error = c.endpoint == Endpoint::account ? failure<DecodingError>(API::Account::fetch())
+                                                       : failure<DecodingError>(API::Lessons::feed());
+    expectRefusedForItsMemory(
+        error, "the document parsed from its " + std::to_string(body.size()) + " bytes could hold up to", "128 MiB");
+    EXPECT_EQ(codec::diagnostics::codingPathText(error), c.refusedAt);
+    EXPECT_EQ(server.requests().size(), 1u);
+    expectNoSecretLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileBodies,
+    ::testing::Values(
+        // 6 MB, 2 million weeks of 376 bytes each.
+        HostileBody{"accountSnapshotOfEmptyAdditionalWeeks", Endpoint::account,
+                    [] { return testing_support::accountSnapshotOfEmptyAdditionalWeeks(2'000'000); },
+                    "currentWeek \u2192 additionalWeeks"},
+        // 14 MB, one lesson with a million caption annotations of about 260 bytes each.
+        HostileBody{"lessonsFeedOfOneLessonWithEmptyCaptionAnnotations", Endpoint::lessonsFeed,
+                    [] { return testing_support::lessonsFeedOfOneLessonWithEmptyCaptionAnnotations(1'000'000); },
+                    "lessons \u2192 Index 0 \u2192 captionAnnotations"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

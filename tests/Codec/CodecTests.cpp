@@ -590,4 +590,109 @@ TEST(Codec, TheParseMemoryBoundIsNeverBelowWhatAParseUses) {
         EXPECT_LE(static_cast<double>(bound), c.atMostPerByte * static_cast<double>(c.body.size()) + 2048);
     }
 }
+
+namespace {
+// A record of optional members only, so that "{}" is one.
+struct Note {
+    std::optional<std::string> text;
+    std::optional<double> at;
+};
+BOOST_DESCRIBE_STRUCT(Note, (), (text, at))
+
+struct Numbers {
+    std::vector<std::int64_t> values;
+};
+BOOST_DESCRIBE_STRUCT(Numbers, (), (values))
+
+struct Held {
+    std::optional<std::vector<Note>> notes;
+    std::optional<std::map<std::string, Note>> byKey;
+    std::optional<std::vector<std::string>> texts;
+    std::optional<JSONValue> any;
+    OptionalBox<Note> boxed;
+};
+BOOST_DESCRIBE_STRUCT(Held, (), (notes, byKey, texts, any, boxed))
+
+std::string numbered(std::string_view prefix, std::size_t i) {
+    std::string digits = std::to_string(i);
+    return std::string(prefix) + std::string(8 - digits.size(), '0') + digits;
+}
+}  // namespace
+
+// What a decode builds is held to the budget with its parse: every container's elements, every
+// map entry with its node, every text longer than a string holds in itself, every boxed value,
+// counted as they are built. A budget that leaves the records exactly what they take beside the
+// parse of a small body decodes; a byte less is refused as data corrupted where the records
+// passed it.
+TEST(Codec, TheRecordsADecodeBuildsAreHeldToItsBudget) {
+    constexpr std::size_t count = 1000;
+    // The longest text a string holds in itself, and one character more.
+    const std::string inlineText(std::string().capacity(), 'i');
+    const std::string longText(inlineText.size() + 1, 't');
+    std::string entries = R"({"by_key":{)";
+    std::string texts = R"({"texts":[)";
+    std::string inlineTexts = texts;
+    for (std::size_t i = 0; i < count; ++i) {
+        entries += (i ? ",\"" : "\"") + numbered("an-entry-whose-key-is-long-", i) + "\":{}";
+        texts += (i ? ",\"" : "\"") + longText + "\"";
+        inlineTexts += (i ? ",\"" : "\"") + inlineText + "\"";
+    }
+    entries += "}}";
+    texts += "]}";
+    inlineTexts += "]}";
+    const struct {
+        const char* name;
+        std::string body;
+        std::size_t storage;  // what the records take, by the sizes of what holds them
+        std::string refusedAt;
+    } cases[] = {
+        {"elements of a list", repeated(R"({"notes":[)", "{},", count - 1, "{}]}"), count * sizeof(Note), "notes"},
+        {"entries of a map and their keys", entries,
+         count * (sizeof(std::pair<const std::string, Note>) + 4 * sizeof(void*) + 36), "byKey"},
+        {"texts", texts, count * (sizeof(std::string) + longText.size() + 1),
+         "texts \u2192 Index " + std::to_string(count - 1)},
+        {"texts a string holds in itself", inlineTexts, count * sizeof(std::string), "texts"},
+        {"any JSON", repeated(R"({"any":[)", "{},", count - 1, "{}]}"), count * sizeof(JSONValue), "any"},
+        {"a boxed value", R"({"boxed":{"text":")" + longText + R"("}})", sizeof(Note) + longText.size() + 1,
+         "boxed \u2192 text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t parse = codec::parseMemoryBound(c.body);
+        EXPECT_NO_THROW(codec::decode<Held>(c.body, parse + c.storage));
+        EXPECT_NO_THROW(codec::decode<Held>(c.body));  // a decode without a budget is not held
+        try {
+            codec::decode<Held>(c.body, parse + c.storage - 1);
+            ADD_FAILURE() << "decoded within a budget it passes";
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.kind(), DecodingError::Kind::dataCorrupted);
+            EXPECT_EQ(codingPathText(e.context().codingPath), c.refusedAt);
+            EXPECT_NE(e.context().debugDescription.find("the document parsed from its " +
+                                                        std::to_string(c.body.size()) + " bytes could hold up to"),
+                      std::string::npos)
+                << e.context().debugDescription;
+            EXPECT_NE(e.context().debugDescription.find(" an answer may take."), std::string::npos);
+        }
+    }
+}
+
+// A body larger than a lent parser takes gets a parser of its own, released once it has parsed:
+// its records have what the copy of the body and the index of its structure took, and a budget
+// of the parse's own bound holds them. A smaller body's lent parser stays while its records are
+// built, and leaves them nothing of that budget.
+TEST(Codec, TheRecordsOfALargeBodyHaveWhatItsReleasedParserTook) {
+    for (const std::size_t numbers : {4'500'000, 450'000}) {  // 9 MB, past the 8 MiB a lent parser takes; 0.9 MB
+        SCOPED_TRACE(numbers);
+        const std::string body = repeated(R"({"values":[)", "0,", numbers - 1, "0]}");
+        const auto decodes = [&] {
+            try {
+                return codec::decode<Numbers>(body, codec::parseMemoryBound(body)).values.size() == numbers;
+            } catch (const DecodingError& e) {
+                EXPECT_EQ(codingPathText(e.context().codingPath), "values");
+                return false;
+            }
+        };
+        EXPECT_EQ(decodes(), body.size() > (8u << 20));
+    }
+}
 }  // namespace codec_tests

@@ -1,0 +1,61 @@
+#pragma once
+
+// Small answers that decode into far more than they are: a list or a map of millions of empty
+// records, each of which the codec builds into a record of hundreds of bytes, inside a record's
+// full fixture. Shared by the service client's tests and the pipeline benchmark.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <QByteArray>
+
+#include "Codec/Wire.hpp"
+#include "support/ContractReferences.hpp"
+
+namespace testing_support {
+
+// count empty records, as a list or (keyed "k0000000", "k0000001", ...) as an object.
+inline QByteArray emptyRecords(qsizetype count, bool keyed) {
+    QByteArray text;
+    text.reserve(count * (keyed ? 14 : 3) + 2);
+    text += keyed ? '{' : '[';
+    char key[16];
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i) text += ',';
+        if (keyed) text += QByteArray(key, std::snprintf(key, sizeof key, "\"k%07lld\":", static_cast<long long>(i)));
+        text += "{}";
+    }
+    text += keyed ? '}' : ']';
+    return text;
+}
+
+// The JSON text of a record's full fixture (tests/fixtures/contracts/<record>.json, its references
+// read in) with member holding filling. Filled in as text: a generic value of millions of members
+// would take gigabytes.
+inline QByteArray contractFixtureWith(const std::string& record, const std::string& member, const QByteArray& filling) {
+    const std::string folder = std::string(TAVLIO_FIXTURES_DIR) + "/contracts";
+    std::ifstream in(folder + "/" + record + ".json", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    JSONValue value = codec::parseJSON(expandContractReferences(text.str(), contractFixturesIn(folder), record));
+    const std::string marker = "filled-in-after";
+    value[member] = JSONValue(marker);
+    return QByteArray::fromStdString(value.serialized())
+        .replace(QByteArray::fromStdString('"' + marker + '"'), filling);
+}
+
+// An account snapshot whose current week holds count further weeks, each of them empty.
+inline QByteArray accountSnapshotOfEmptyAdditionalWeeks(qsizetype count) {
+    return contractFixtureWith("AccountData", "current_week",
+                               "{\"additional_weeks\":" + emptyRecords(count, false) + "}");
+}
+
+// A lessons feed of one lesson with count caption annotations, each of them empty.
+inline QByteArray lessonsFeedOfOneLessonWithEmptyCaptionAnnotations(qsizetype count) {
+    const QByteArray lesson = contractFixtureWith("TutorLesson", "caption_annotations", emptyRecords(count, true));
+    return contractFixtureWith("API.Lessons.LessonsFeedResponse", "lessons", "[" + lesson + "]");
+}
+
+}  // namespace testing_support
