@@ -27,14 +27,14 @@ set(_costs
   mac_tests/ShelvesOverTheDemoTest.TheThreeShelvesAreListsOfTheFeedsLessons                 13
   mac_tests/ShelvesScreenTest.TheFullShelvesBuildOnlyTheCardsInViewAndOpenTheCompletions    13
   installed_desktop_app                                                                     12
+  api_tests                                                                                 12
   service_scope                                                                             10
-  api_tests                                                                                  9
   service_double_tests                                                                       9
   models_tests                                                                               7
   bench_audio_latency                                                                        7
   bench_completions_memory                                                                   5
+  window_tests                                                                               5
   app_preview                                                                                4
-  window_tests                                                                               3
   bench_pipeline                                                                             3
   bench_decode                                                                               3
   integrations_tests                                                                         3
