@@ -125,6 +125,11 @@ private:
     Decoder& d_;
 };
 
+// What a map entry holds: its key and value, in a tree node of its own with three links and a
+// colour.
+template <class Map>
+inline constexpr std::size_t kMapEntryBytes = sizeof(typename Map::value_type) + 4 * sizeof(void*);
+
 // The number of elements of an array: the parser's own count stops at 0xFFFFFF, past which
 // they are counted.
 inline std::size_t elementCount(simdjson::dom::array array) {
@@ -417,8 +422,6 @@ struct Coding<std::vector<T>> {
 // unchanged in both directions, so a map decodes and encodes back to the same keys.
 template <class T>
 struct Coding<std::map<std::string, T>> {
-    // An entry: its key and value, in a tree node of its own with three links and a colour.
-    static constexpr std::size_t kEntryBytes = sizeof(std::pair<const std::string, T>) + 4 * sizeof(void*);
     static void decode(Decoder& d, Element e, std::map<std::string, T>& out) {
         if (!e.is_object()) d.throwTypeMismatch(expectedTypeName<std::map<std::string, T>>(), e);
         out.clear();
@@ -426,7 +429,7 @@ struct Coding<std::map<std::string, T>> {
         for (auto field : object) {
             // The first of duplicate keys wins, as the platform's parser keeps it.
             if (out.contains(std::string(field.key))) continue;
-            d.spend(kEntryBytes);
+            d.spend(kMapEntryBytes<std::map<std::string, T>>);
             d.spendText(field.key.size());
             PathScope scope(d, field.key);
             if constexpr (!acceptsNull<T>()) {

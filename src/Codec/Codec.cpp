@@ -470,8 +470,6 @@ void Coding<Date>::write(Encoder&, const Date& value, std::string& out) {
 }
 
 namespace {
-constexpr std::size_t kIndexEntryBytes = sizeof(std::pair<const std::string, std::size_t>) + 4 * sizeof(void*);
-
 // The value of e, its storage counted by d where a decode is held to a budget.
 JSONValue toValue(Element e, Decoder* d) {
     using T = simdjson::dom::element_type;
@@ -500,10 +498,11 @@ JSONValue toValue(Element e, Decoder* d) {
             const simdjson::dom::object members = e.get_object().value_unsafe();
             for (auto field : members) {
                 if (d) {
-                    // The member, and its entry (a tree node) in the index by key of a larger object.
-                    d->spend(sizeof(JSONValue::Object::value_type) + kIndexEntryBytes);
-                    d->spendText(field.key.size());
-                    d->spendText(field.key.size());
+                    // The member, and its entry in the index by key of a larger object.
+                    d->spend(sizeof(JSONValue::Object::value_type) +
+                             kMapEntryBytes<std::map<std::string, std::size_t, std::less<>>>);
+                    d->spendText(field.key.size());  // the member's key
+                    d->spendText(field.key.size());  // the index's copy of it
                 }
                 object.emplace(std::string(field.key), toValue(field.value, d));
             }

@@ -5,8 +5,6 @@
 // full fixture. Shared by the service client's tests and the pipeline benchmark.
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <QByteArray>
@@ -35,11 +33,9 @@ inline QByteArray emptyRecords(qsizetype count, bool keyed) {
 // read in) with member holding filling. Filled in as text: a generic value of millions of members
 // would take gigabytes.
 inline QByteArray contractFixtureWith(const std::string& record, const std::string& member, const QByteArray& filling) {
-    const std::string folder = std::string(TAVLIO_FIXTURES_DIR) + "/contracts";
-    std::ifstream in(folder + "/" + record + ".json", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    JSONValue value = codec::parseJSON(expandContractReferences(text.str(), contractFixturesIn(folder), record));
+    const ContractFixtures fixtures = contractFixturesIn(std::string(TAVLIO_FIXTURES_DIR) + "/contracts");
+    const std::string text = fixtures(record).value_or(std::string());  // none: the parse says so
+    JSONValue value = codec::parseJSON(expandContractReferences(text, fixtures, record));
     const std::string marker = "filled-in-after";
     value[member] = JSONValue(marker);
     return QByteArray::fromStdString(value.serialized())
