@@ -118,7 +118,7 @@ Handover handOver(const QString& link, const QString& path, int timeoutMs) {
             return {Outcome::noRunningApp, {}};
         return {Outcome::failed, "The running Tavlio could not be reached: " + socket.errorString().toStdString()};
     }
-    // Checked once an instance is known to run: with none, this launch takes the link itself.
+    // Checked once an instance is known to run: with none, the link goes unused whatever its length.
     if (line.size() > kMaximumMessage)
         return {Outcome::failed, "The link is too long to hand to the running Tavlio (" +
                                      std::to_string(line.size()) + " bytes; at most 64 KiB)"};

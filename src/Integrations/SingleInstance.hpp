@@ -76,11 +76,10 @@ public:
     bool listen(const QString& path = socketPath());
     QString path() const;
 
-    // Judges a link this instance was given; true when its taker took it.
-    bool take(const QString& link);
-
 private:
     void accept();
+    // Judges a link an instance offered; true when the taker took it.
+    bool take(const QString& link);
 
     QString scheme_;
     Taker taker_;

@@ -48,6 +48,12 @@ public:
     ClipDownloadCancelled() : Error(kPlayerDomain, -999, "The download was cancelled.") {}
 };
 
+// Ends a transfer on purpose: its download ends as cancelled, which nobody is told of.
+void abandonTransfer(QNetworkReply* reply) {
+    reply->setProperty(kAbandoned, true);
+    reply->abort();
+}
+
 // The address as the image service prints one: a signed address's query never reaches the console.
 void printFailure(const char* prefix, const QUrl& url, const std::string& description) {
     Console::print(std::string(prefix) + printableAddress(url) + ": " + description);
@@ -197,11 +203,7 @@ AnnotationAudioPlayer::~AnnotationAudioPlayer() {
     // From here on no download or probe that ends touches this object.
     *alive_ = false;
     releaseOutput();
-    const std::set<QNetworkReply*> running = std::exchange(downloads_, {});
-    for (QNetworkReply* reply : running) {
-        reply->setProperty(kAbandoned, true);
-        reply->abort();
-    }
+    for (QNetworkReply* reply : std::exchange(downloads_, {})) abandonTransfer(reply);
 }
 
 // MARK: - Playback
@@ -263,10 +265,7 @@ void AnnotationAudioPlayer::stop() {
         const auto flight = flights_.find(url);
         if (flight != flights_.end() && !flight->second.forPrefetch) {
             flight->second.abandoned = true;
-            if (QNetworkReply* reply = flight->second.reply.data()) {
-                reply->setProperty(kAbandoned, true);
-                reply->abort();
-            }
+            if (QNetworkReply* reply = flight->second.reply.data()) abandonTransfer(reply);
         }
     }
     releaseOutput();
@@ -281,11 +280,8 @@ void AnnotationAudioPlayer::reset() {
 
 void AnnotationAudioPlayer::close() {
     stop();
-    const std::set<QNetworkReply*> running = downloads_;
-    for (QNetworkReply* reply : running) {
-        reply->setProperty(kAbandoned, true);
-        reply->abort();
-    }
+    // A copy: each transfer leaves the set as it ends.
+    for (QNetworkReply* reply : std::set<QNetworkReply*>(downloads_)) abandonTransfer(reply);
 }
 
 void AnnotationAudioPlayer::playAnnotation(const TutorVocabAnnotation& annotation, const QString& surface) {
