@@ -205,9 +205,8 @@ TEST_F(ShelvesWindowTest, NewWindowShowsTheSameSessionWithoutASecondAccountCheck
     QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, signOut.toPoint());
     ASSERT_TRUE(waitUntil([&] { return screens::shows(*second, "googleButton") && shows("googleButton"); }, 10000));
 
-    // The first window closed from the keyboard (Close Window): the second stays, and so does
-    // the application.
-    // The keys go to the window that has the focus, as the desktop sends them.
+    // The first window closed from the keyboard (Close Window), which the desktop sends the keys
+    // to once it has the focus: the second stays, and so does the application.
     const QPointer<QQuickWindow> kept = second;
     window->requestActivate();
     ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window; }));

@@ -6,12 +6,12 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
-#include <qcoro6/qcoro/qcorosignal.h>
 
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Session/SessionWorld.hpp"
+#include "Mac/SignIn/BrowserlessSignIn.hpp"
 #include "Mac/Ui/Colors.hpp"
 #include "Mac/Ui/Fonts.hpp"
 
@@ -287,18 +287,9 @@ TEST_F(RootViewTest, WhileSigningInTheProgressShowsBelowTheCentreAndNothingMoves
 // attempt waits, and so does the progress, below the buttons. Cancel takes them all away; a new
 // attempt shows its progress at once and keeps it, beside the link, while it waits again.
 TEST_F(RootViewTest, WithoutABrowserTheWaitShowsAndCancelTakesTheWordAway) {
-    MacSessionStore gate{SessionStoreEnvironment{}};  // its state change releases the sign-ins
-    std::function<void(const QUrl&)> unopened;
-    SessionStoreEnvironment environment = SessionStoreEnvironment::over(auth());
-    environment.signIn = [&](SignInProvider) -> QCoro::Task<SignInOutcome> {
-        co_await qCoro(&gate, &MacSessionStore::stateChanged);
-        co_return SignInOutcome{SignInOutcome::Result::canceled};
-    };
+    BrowserlessSignIn browserless;
+    SessionStoreEnvironment environment = browserless.over(SessionStoreEnvironment::over(auth()));
     environment.cancelSignIn = {};
-    environment.watchUnopenedPages = [&](QObject*, std::function<void(const QUrl&)> callback) {
-        unopened = std::move(callback);
-        return QMetaObject::Connection();
-    };
     store().setEnvironment(environment);
     store().setState(State::SignedOut);
     const QUrl page(QStringLiteral("https://accounts.example/o/oauth2/auth?client_id=desktop&state=S-1"));
@@ -311,7 +302,7 @@ TEST_F(RootViewTest, WithoutABrowserTheWaitShowsAndCancelTakesTheWordAway) {
         ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
         click("googleButton");
         ASSERT_TRUE(waitUntil([&] { return shows("signInProgress"); })) << "no sign that it runs";
-        unopened(page);
+        browserless.unopened(page);
         ASSERT_TRUE(waitUntil([&] { return shows("copyLinkButton"); }));
         testing_support::settle(400);  // long past the indicator's fade-in
         const QImage image = picture(retry ? "sign-in-no-browser-retry-900x640" : "sign-in-no-browser-waiting");
@@ -335,7 +326,7 @@ TEST_F(RootViewTest, WithoutABrowserTheWaitShowsAndCancelTakesTheWordAway) {
         EXPECT_FALSE(shows("signInProgress"));
     }
     picture("sign-in-no-browser-cancelled");
-    gate.setState(State::SignedOut);  // the late answers change nothing
+    browserless.release();
     testing_support::settle(30);
     EXPECT_FALSE(shows("errorMessage"));
 }

@@ -6,6 +6,7 @@
 #include "support/WaitUntil.hpp"
 
 #include "Mac/Session/MacSessionStore.hpp"
+#include "Mac/SignIn/BrowserlessSignIn.hpp"
 #include "Mac/SignIn/QrCode.hpp"
 #include "Mac/SignIn/SignInScreenModel.hpp"
 #include "Mac/Ui/Colors.hpp"
@@ -112,26 +113,16 @@ TEST(SignInScreenModelTest, ButtonsStartNothingWhileASignInRunsAndCancelEndsIt) 
 // waits for the page to be opened elsewhere. Cancel ends the attempt and takes both away; a new
 // attempt that finds no browser again runs, with both, until it ends.
 TEST(SignInScreenModelTest, CancelTakesAwayTheWordOfTheMissingBrowser) {
-    MacSessionStore gate{SessionStoreEnvironment{}};  // its state change releases the sign-ins
-    std::function<void(const QUrl&)> unopened;
-    SessionStoreEnvironment environment;
-    environment.signIn = [&](SignInProvider) -> QCoro::Task<SignInOutcome> {
-        co_await qCoro(&gate, &MacSessionStore::stateChanged);
-        co_return SignInOutcome{SignInOutcome::Result::canceled};
-    };
-    environment.watchUnopenedPages = [&](QObject*, std::function<void(const QUrl&)> callback) {
-        unopened = std::move(callback);
-        return QMetaObject::Connection();
-    };
-    MacSessionStore session{environment};
+    BrowserlessSignIn browserless;
+    MacSessionStore session{browserless.over({})};
     SignInScreenModel model(&session);
-    ASSERT_TRUE(unopened);
+    ASSERT_TRUE(browserless.unopened);
     const QUrl page(QStringLiteral("https://accounts.example/o/oauth2/auth?client_id=desktop"));
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt == 1 ? "the first attempt" : "the retry");
         model.continueWithGoogle();
-        unopened(page);
+        browserless.unopened(page);
         EXPECT_TRUE(model.isAuthenticating());
         EXPECT_TRUE(model.showsMessage());
         EXPECT_EQ(model.message(), QString::fromLatin1(AuthService::noBrowserMessage));
@@ -141,7 +132,7 @@ TEST(SignInScreenModelTest, CancelTakesAwayTheWordOfTheMissingBrowser) {
         EXPECT_FALSE(model.showsMessage()) << "the missing browser's word outlived its attempt";
         EXPECT_FALSE(model.showsLink());
     }
-    gate.setState(MacSessionStore::SessionState::SignedOut);  // the late answers change nothing
+    browserless.release();
     testing_support::settle(30);
     EXPECT_FALSE(model.showsMessage());
 }
