@@ -166,9 +166,17 @@ TEST(SignInWindowTest, WithoutABrowserTheWindowSaysSoAndTheCopiedLinkStillSignsI
     ASSERT_TRUE(SystemBrowser::install());
     DemoWindow demo;
     ASSERT_TRUE(demo.open());
+    // The smallest window, whose menu bar leaves the screen the least room below the link.
+    const QSize smallest = demo.window->minimumSize();
+    demo.window->resize(smallest);
+    ASSERT_TRUE(waitUntil([&] { return demo.window->size() == smallest; }));
 
     demo.click("googleButton");
     ASSERT_TRUE(waitUntil([&] { return demo.shows("copyLinkButton"); }, 20000)) << "no word of the missing browser";
+    testing_support::settle(100);
+    const QRectF cancel = screens::area(*demo.window, "cancelButton");
+    EXPECT_LE(cancel.bottom() + 3, smallest.height()) << "Cancel and its ring leave the window at " << cancel.bottom();
+    EXPECT_GE(screens::area(*demo.window, "wordmark").top(), 28) << "the wordmark went under the menu bar";
     EXPECT_EQ(screens::text(*demo.window, "errorMessage"), QString::fromLatin1(AuthService::noBrowserMessage));
     EXPECT_TRUE(demo.shows("signInLink"));
     EXPECT_TRUE(demo.shows("cancelButton")) << "the sign-in still waits";

@@ -18,7 +18,11 @@ Rectangle {
     property Item starter: appleButton
     // Where the progress indicator's centre sits: 180 points below the screen's centre, or, when
     // a message and a link have pushed the buttons down, far enough below them to stay clear.
-    readonly property real progressCentre: Math.max(height / 2 + 180, content.y + content.height + 46)
+    readonly property real progressCentre: Math.max(height / 2 + 180, content.y + content.height + progressBelowContent)
+    readonly property int progressBelowContent: 46
+    readonly property int cancelBelowProgress: 40
+    // What a running sign-in needs below the column: its progress, and Cancel with its ring.
+    readonly property real waitRoom: progressBelowContent + cancelBelowProgress + cancelButton.height + 8
 
     // Escape ends a running sign-in, as its Cancel does.
     Keys.onEscapePressed: (event) => {
@@ -50,7 +54,11 @@ Rectangle {
         id: content
         objectName: "signInContent"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.round((parent.height - restingHeight) / 2)
+        // Raised only as far as a running sign-in's Cancel needs to stay in the window, where a
+        // message and a link have pushed the buttons down in the smallest window.
+        y: Math.round(Math.max(0, Math.min((parent.height - restingHeight) / 2,
+                                           SignInModel.isAuthenticating ? parent.height - height - screen.waitRoom
+                                                                        : Infinity)))
         width: 360
         spacing: 15
         readonly property real restingHeight: wordmark.height + tagline.height + buttons.height + 2 * spacing
@@ -233,7 +241,7 @@ Rectangle {
         id: cancelButton
         objectName: "cancelButton"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.round(screen.progressCentre + 40)
+        y: Math.round(screen.progressCentre + screen.cancelBelowProgress)
         width: 120
         height: 32
         visible: SignInModel.canCancel
