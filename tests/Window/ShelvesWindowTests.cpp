@@ -335,6 +335,38 @@ TEST_F(ShelvesWindowTest, SeeMoreByKeyboardKeepsTheFocusInView) {
     EXPECT_FALSE(shows("seeMoreButton")) << "every new release shows";
 }
 
+// Page Down and Page Up scroll the page from the keyboard; the focused control they leave behind
+// hands the focus to the first control in view, in the smallest window and in a large one, so
+// that Return never presses a control out of sight.
+TEST_F(ShelvesWindowTest, PagingByKeyboardKeepsTheFocusInView) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    QQuickItem* page = item("shelvesContent");
+    for (const QSize size : {QSize(900, 640), QSize(1600, 1000)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        ASSERT_NO_FATAL_FAILURE(resize(size));
+        page->setProperty("contentY", 0);
+        QQuickItem* first = firstUnder("forYouShelf", "completersButton");
+        ASSERT_NE(first, nullptr);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        const QRectF viewport = areaOf(*page);
+        qreal previous = 0;
+        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageUp}) {
+            SCOPED_TRACE(key == Qt::Key_PageDown ? "Page Down" : "Page Up");
+            QTest::keyClick(window, key);
+            settle(400);  // past the scroll
+            const qreal now = page->property("contentY").toReal();
+            EXPECT_NE(now, previous) << "the page did not scroll";
+            previous = now;
+            QQuickItem* focused = window->activeFocusItem();
+            ASSERT_NE(focused, nullptr);
+            ASSERT_TRUE(page->isAncestorOf(focused)) << "the focus left the page";
+            EXPECT_TRUE(viewport.contains(areaOf(*focused)))
+                << focused->objectName().toStdString() << " at " << areaOf(*focused).y() << ", out of view";
+        }
+        screens::picture(*window, QStringLiteral("window-paged-%1").arg(size.width()));
+    }
+}
+
 // Tab reaches the Recent tiles and the arrows of the rows, and an arrow pressed scrolls its row:
 // the Recent row, which has no other control, can be scrolled from the keyboard.
 TEST_F(ShelvesWindowTest, TabReachesTheRecentTilesAndTheRowArrowsWhichScrollTheRow) {

@@ -133,6 +133,29 @@ Rectangle {
         property: "contentY"
         duration: 200
         easing.type: Easing.OutCubic
+        onFinished: root.focusInView()
+    }
+    // The page scrolled by the keyboard (Page Down, the arrows, Home, End) away from the focused
+    // control: the focus goes on, in the direction the page went, to the first control in view,
+    // so that Return never presses a control the person cannot see.
+    function focusInView() {
+        const focused = root.Window.activeFocusItem
+        if (!focused || !root.inPage(focused)) return
+        const inView = item => {
+            const area = item.mapToItem(shelves, 0, 0, item.width, item.height)
+            return area.y >= 0 && area.y + area.height <= shelves.height
+        }
+        if (inView(focused)) return
+        const forward = focused.mapToItem(shelves, 0, 0).y < 0
+        let at = focused
+        for (let step = 0; step < 1000; ++step) {
+            at = at.nextItemInFocusChain(forward)
+            if (!at || at === focused) return
+            if (at.visible && root.inPage(at) && inView(at)) {
+                at.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return
+            }
+        }
     }
     NumberAnimation {
         id: rowScroll
