@@ -1,8 +1,9 @@
-// From toggle on a prepared recorded answer to its first audible sample: the player plays to a
-// private sound server's null sink (scripts/sound-server.sh), and a recorder on the sink's
-// monitor (parecord, 5 ms latency, raw PCM through a pipe read as it arrives)
-// timestamps the first sample above -26 dBFS. Each iteration's time is that span, on the
-// monotonic clock; the recorder's own latency is included, so the figure errs high.
+// From toggle on a prepared recorded answer to its first audible sample, and from stop to its
+// last: the player plays to a private sound server's null sink (scripts/sound-server.sh), and a
+// recorder on the sink's monitor (parecord, 5 ms latency, raw PCM through a pipe read as it
+// arrives) timestamps the first and the last samples above -26 dBFS. Each iteration's time is
+// that span, on the monotonic clock; the recorder's own latency is included, so the figures err
+// high.
 //
 //   bash scripts/sound-server.sh start /tmp/tavlio-sound
 //   PULSE_SERVER=unix:/tmp/tavlio-sound/native build/bench/bench_audio_latency
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,6 +56,8 @@ public:
     }
     bool heard() const { return heard_; }
     Clock::time_point heardAt() const { return heardAt_; }
+    // When the last loud sample arrived, armed or not.
+    Clock::time_point lastHeardAt() const { return lastHeardAt_; }
     std::int64_t bytes() const { return bytes_; }
 
 private:
@@ -61,22 +65,22 @@ private:
         const auto now = Clock::now();
         const QByteArray chunk = process_.readAllStandardOutput();
         bytes_ += chunk.size();
-        if (!armed_) return;
         const auto* samples = reinterpret_cast<const std::int16_t*>(chunk.constData());
-        for (qsizetype i = 0; i < chunk.size() / 2; ++i) {
-            if (std::abs(int(samples[i])) > 1640) {  // -26 dBFS
-                heardAt_ = now;
-                armed_ = false;
-                heard_ = true;
-                return;
-            }
-        }
+        const bool loud = std::any_of(samples, samples + chunk.size() / 2,
+                                      [](std::int16_t sample) { return std::abs(int(sample)) > 1640; });  // -26 dBFS
+        if (!loud) return;
+        lastHeardAt_ = now;
+        if (!armed_) return;
+        heardAt_ = now;
+        armed_ = false;
+        heard_ = true;
     }
 
     QProcess process_;
     bool armed_ = false;
     bool heard_ = false;
     Clock::time_point heardAt_;
+    Clock::time_point lastHeardAt_;
     std::int64_t bytes_ = 0;
 };
 
@@ -90,7 +94,17 @@ bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-void BM_ToggleToFirstAudibleSample(benchmark::State& state) {
+void recordSpans(benchmark::State& state, std::vector<double> spans) {
+    if (spans.empty()) return;
+    std::sort(spans.begin(), spans.end());
+    state.counters["median_ms"] = spans[spans.size() / 2];
+    state.counters["worst_ms"] = spans.back();
+    state.counters["best_ms"] = spans.front();
+}
+
+enum class Span { toggleToFirstSample, stopToLastSample };
+
+void measure(benchmark::State& state, Span span) {
     if (QMediaDevices::defaultAudioOutput().isNull()) {
         state.SkipWithError("No sound server: start one with scripts/sound-server.sh and set PULSE_SERVER");
         return;
@@ -128,19 +142,29 @@ void BM_ToggleToFirstAudibleSample(benchmark::State& state) {
             state.SkipWithError("The monitor heard nothing");
             break;
         }
-        const double seconds = std::chrono::duration<double>(listener.heardAt() - start).count();
+        Clock::time_point from = start;
+        Clock::time_point to = listener.heardAt();
+        if (span == Span::stopToLastSample) {
+            testing_support::settle(200);  // the tone (1 s) plays on meanwhile
+            from = Clock::now();
+            player.stop();
+            // What was queued ahead of the speaker plays out; then nothing is heard.
+            testing_support::settle(400);
+            to = listener.lastHeardAt();
+        } else {
+            player.stop();
+        }
+        const double seconds = std::max(0.0, std::chrono::duration<double>(to - from).count());
         spans.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
-        player.stop();
     }
-    if (!spans.empty()) {
-        std::sort(spans.begin(), spans.end());
-        state.counters["median_ms"] = spans[spans.size() / 2];
-        state.counters["worst_ms"] = spans.back();
-        state.counters["best_ms"] = spans.front();
-    }
+    recordSpans(state, std::move(spans));
 }
+
+void BM_ToggleToFirstAudibleSample(benchmark::State& state) { measure(state, Span::toggleToFirstSample); }
+void BM_StopToLastAudibleSample(benchmark::State& state) { measure(state, Span::stopToLastSample); }
 BENCHMARK(BM_ToggleToFirstAudibleSample)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopToLastAudibleSample)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

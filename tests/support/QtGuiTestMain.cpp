@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // What the last tests left queued (the deletion of stopped outputs and replies) runs while
-    // the application lives, not never.
+    // What the last tests left queued (replies and objects deleted later) runs while the
+    // application lives, not never.
     QCoreApplication::sendPostedEvents();
     // Then the process ends without the libraries' teardown (see EndProcess.hpp), so the home
     // goes first.

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -22,6 +21,7 @@
 #include "Config/Network.hpp"
 #include "Foundation/Console.hpp"
 #include "Services/Audio/ClipDecoder.hpp"
+#include "Services/Audio/ClipOutput.hpp"
 #include "Services/ImageService/ImageLoadError.hpp"
 #include "Models/Vocabulary/VocabAnnotations.hpp"
 #include "Tracking/Track.hpp"
@@ -31,11 +31,15 @@ namespace {
 
 constexpr const char* kPlayerDomain = "Tavlio.AnnotationAudioPlayer";
 constexpr const char* kAbandoned = "tavlioAbandoned";
+// What the output keeps queued ahead of the speaker: the audio thread may miss its turn this
+// long on a busy machine before a gap is heard (with a tenth of a second queued, gaps of up to
+// 60 ms were heard at a load of twice the cores). Starting waits for nothing more (the clip
+// decodes far faster than it plays) and stopping drops what is queued, so neither is slower.
+constexpr int kOutputBufferMs = 200;
 // Silence after a clip's last sample: the output reports the clip done when it has handed over
 // its last bytes, and what the sound server still buffers then is this silence, not the clip.
 constexpr int kTailMs = 250;
-// What the output keeps queued ahead of the speaker.
-constexpr int kOutputBufferMs = 100;
+static_assert(kTailMs > kOutputBufferMs, "the end is reported once the clip itself has been heard");
 
 class ClipDownloadError : public Error {
 public:
@@ -62,11 +66,14 @@ void printFailure(const char* prefix, const QUrl& url, const std::string& descri
 struct ProbeOutcome {
     std::optional<double> duration;
     std::string error;
+    bool cancelled = false;  // nobody wanted it any more: no verdict on the file
 };
 
-ProbeOutcome probeFile(const QString& path) {
+ProbeOutcome probeFile(const QString& path, std::shared_ptr<const std::atomic<bool>> cancelled) {
     try {
-        return {ClipDecoder::probe(path), {}};
+        return {ClipDecoder::probe(path, [&cancelled] { return cancelled->load(); }), {}};
+    } catch (const ClipReadingCancelled&) {
+        return {std::nullopt, {}, true};
     } catch (const std::exception& error) {
         return {std::nullopt, describeError(error)};
     }
@@ -76,36 +83,6 @@ ProbeOutcome probeFile(const QString& path) {
 // for the main thread, so a fast server cannot pile up a body in memory ahead of the cap.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
 
-qint64 bytesFor(const QAudioFormat& format, int milliseconds) {
-    return qint64(format.bytesForDuration(qint64(milliseconds) * 1000));
-}
-
-// Outputs, each from its start until it is deleted; and those of them that were stopped and wait
-// for deletion. Qt 6.4's sink turns the event loop in its destructor, so a sink is never deleted
-// inside another object's teardown (a parent deleting it crashed there): a stopped sink is
-// deleted by a queued call, which any turn of the event loop delivers (deleteLater does not
-// outside a running loop: in tests, and once the application's loop has returned). None is left
-// for the exit: the sound library's engine is torn down after main returns, and must find no
-// stream of ours on its connection then.
-std::set<QAudioSink*>& liveSinks() {
-    static std::set<QAudioSink*> sinks;
-    return sinks;
-}
-std::set<QAudioSink*>& stoppedSinks() {
-    static std::set<QAudioSink*> sinks;
-    return sinks;
-}
-
-void retire(QAudioSink* sink) {
-    stoppedSinks().insert(sink);
-    QMetaObject::invokeMethod(
-        sink,
-        [sink] {
-            if (stoppedSinks().erase(sink) != 0) delete sink;
-        },
-        Qt::QueuedConnection);
-}
-
 // Two threads: a probe reads a few pieces of a clip, or counts one that states no length up to
 // the cap; more at once would only take processors from the window.
 struct ClipProbePool : QThreadPool {
@@ -114,66 +91,18 @@ struct ClipProbePool : QThreadPool {
 
 }  // namespace
 
-// What the output reads: the clip decoded from its file as the output asks, then kTailMs of
-// silence. Owned by the output that reads it, read on the main thread.
-//
-// It never tells the output that it is at its end. Qt 6.4's PulseAudio output asks atEnd() from
-// the sound library's own thread when its stream runs dry, and at the end it then starts a drain
-// whose completion calls back into the output object from that thread, even once the output has
-// been stopped, and so after it was deleted: a crash now and then under load, at the end of a
-// clip. Without an end in sight the output only reports idle, and the player decides the clip is
-// over from handedOver(), on its own thread.
-class ClipSource : public QIODevice {
-public:
-    ClipSource(const QString& file, qint64 tailBytes, QObject* parent)
-        : QIODevice(parent), stream_(file), tailLeft_(tailBytes) {}
-
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return false; }
-    // Every sample and the silence after them went to the output.
-    bool handedOver() const { return ended_ && tailLeft_ == 0; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        qint64 got = 0;
-        if (!ended_) {
-            try {
-                got = stream_.read(data, maxSize);
-                // Nothing read is not the end: the output also asks for less than a frame, or for
-                // nothing at all, while the clip plays. Only the stream's own end ends the clip.
-                if (got == 0 && stream_.atEnd()) ended_ = true;
-            } catch (const std::exception&) {
-                // A file that breaks off mid-clip ends the clip there.
-                got = 0;
-                ended_ = true;
-            }
-        }
-        if (ended_ && got < maxSize && tailLeft_ > 0) {
-            const qint64 silence = std::min(tailLeft_, maxSize - got);
-            std::fill_n(data + got, silence, '\0');
-            tailLeft_ -= silence;
-            got += silence;
-        }
-        return got;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    ClipStream stream_;
-    qint64 tailLeft_;
-    bool ended_ = false;
-};
-
-
-std::size_t AnnotationAudioPlayer::liveOutputs() { return liveSinks().size(); }
+std::size_t AnnotationAudioPlayer::liveOutputs() { return ClipOutput::live(); }
 
 void AnnotationAudioPlayer::deleteStoppedOutputs() {
-    for (QAudioSink* sink : std::exchange(stoppedSinks(), {})) delete sink;
+    if (!ClipOutput::waitForReleased(5000))
+        Console::print("AnnotationAudioPlayer: the audio thread did not delete a stopped output in time");
 }
 
 QThreadPool& AnnotationAudioPlayer::probePool() {
-    static ClipProbePool pool;
-    return pool;
+    // Never deleted: a pool's destructor waits for every probe queued or running, and the process
+    // must not wait for clips nobody will hear. By then every player has cancelled its probes.
+    static auto* pool = new ClipProbePool();
+    return *pool;
 }
 
 AnnotationAudioPlayer& AnnotationAudioPlayer::shared() {
@@ -189,11 +118,11 @@ AnnotationAudioPlayer::AnnotationAudioPlayer(Options options, QObject* parent)
       session_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
     if (options_.cacheDirectory.isEmpty())
         options_.cacheDirectory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    // The application's loop ends with no clip playing and no output left, players that live on
-    // (the shared one) included.
+    // The application's loop ends with no clip playing, no output left and no probe wanted,
+    // players that live on (the shared one) included.
     if (auto* application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this, [this] {
-            stop();
+            close();
             deleteStoppedOutputs();
         });
     }
@@ -203,6 +132,7 @@ AnnotationAudioPlayer::~AnnotationAudioPlayer() {
     // From here on no download or probe that ends touches this object.
     *alive_ = false;
     releaseOutput();
+    for (auto& [url, flight] : flights_) flight.cancelled->store(true);
     for (QNetworkReply* reply : std::exchange(downloads_, {})) abandonTransfer(reply);
 }
 
@@ -250,6 +180,12 @@ bool AnnotationAudioPlayer::abandoned(const Flight& flight) {
     return flight.abandoned || (flight.reply && flight.reply->property(kAbandoned).toBool());
 }
 
+void AnnotationAudioPlayer::abandon(Flight& flight) {
+    flight.abandoned = true;
+    flight.cancelled->store(true);
+    if (QNetworkReply* reply = flight.reply.data()) abandonTransfer(reply);
+}
+
 std::optional<double> AnnotationAudioPlayer::duration(const QUrl& url) const {
     const auto found = prepared_.find(url);
     if (found == prepared_.end()) return std::nullopt;
@@ -263,10 +199,7 @@ void AnnotationAudioPlayer::stop() {
         // already reading its file back: a stopped play stores nothing. One a prefetch wants
         // goes on.
         const auto flight = flights_.find(url);
-        if (flight != flights_.end() && !flight->second.forPrefetch) {
-            flight->second.abandoned = true;
-            if (QNetworkReply* reply = flight->second.reply.data()) abandonTransfer(reply);
-        }
+        if (flight != flights_.end() && !flight->second.forPrefetch) abandon(flight->second);
     }
     releaseOutput();
     setPlaying(false);
@@ -280,6 +213,8 @@ void AnnotationAudioPlayer::reset() {
 
 void AnnotationAudioPlayer::close() {
     stop();
+    // Whatever is on its way, read back, downloading or being probed, is nobody's any more.
+    for (auto& [url, flight] : flights_) abandon(flight);
     // A copy: each transfer leaves the set as it ends.
     for (QNetworkReply* reply : std::set<QNetworkReply*>(downloads_)) abandonTransfer(reply);
 }
@@ -299,9 +234,9 @@ QAudioDevice AnnotationAudioPlayer::output() const {
     return options_.output ? *options_.output : QMediaDevices::defaultAudioOutput();
 }
 
-AnnotationAudioPlayer::Start AnnotationAudioPlayer::start(const QUrl& url, const Prepared& prepared) {
+AnnotationAudioPlayer::Start AnnotationAudioPlayer::start(const QUrl& url, const Prepared& prepared,
+                                                         bool justFetched) {
     const QAudioDevice device = output();
-    const QAudioFormat format = ClipDecoder::playbackFormat();
     auto refuse = [&](const QString& reason) {
         releaseOutput();
         printFailure("AnnotationAudioPlayer: playback did not start for ", url, reason.toStdString());
@@ -309,64 +244,82 @@ AnnotationAudioPlayer::Start AnnotationAudioPlayer::start(const QUrl& url, const
         return Start::refused;
     };
     if (device.isNull()) return refuse(QStringLiteral("there is no audio output"));
-    if (!device.isFormatSupported(format)) return refuse(QStringLiteral("the output cannot play the clip's format"));
+    if (!device.isFormatSupported(ClipDecoder::playbackFormat()))
+        return refuse(QStringLiteral("the output cannot play the clip's format"));
+    // A file that went (the cache's limit, a wipe) is known at once; one that broke, once the
+    // audio thread has tried it.
+    if (!QFileInfo::exists(prepared.file)) return Start::unreadable;
 
-    std::unique_ptr<ClipSource> source;
-    try {
-        source = std::make_unique<ClipSource>(prepared.file, bytesFor(format, kTailMs), nullptr);
-    } catch (const std::exception&) {
-        return Start::unreadable;
-    }
-    // No parent: a sink is deleted on its own, once stopped (retire). It owns the device it reads.
-    sink_ = new QAudioSink(device, format);
-    liveSinks().insert(sink_);
-    connect(sink_, &QObject::destroyed, [sink = sink_] { liveSinks().erase(sink); });
-    source->setParent(sink_);
-    source_ = source.release();
-    source_->open(QIODevice::ReadOnly);
-    sink_->setBufferSize(bytesFor(format, kOutputBufferMs));
+    releaseOutput();
+    output_ = new ClipOutput(prepared.file, device, kOutputBufferMs, kTailMs);
+    ticket_ = ++lastTicket_;
+    outputJustFetched_ = justFetched;
     activeUrl_ = url;
-    sink_->start(source_);
-    if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState)
-        return refuse(QStringLiteral("the audio output refused the clip"));
-    // Queued, and for this output only: a change the sound library reports late, or from its own
-    // thread, never reaches a later clip's output, nor one already released.
-    connect(
-        sink_, &QAudioSink::stateChanged, this,
-        [this, sink = sink_] {
-            if (sink == sink_) onOutputState();
-        },
-        Qt::QueuedConnection);
+    const auto current = [this, ticket = ticket_](auto report) {
+        return [this, ticket, report](auto... arguments) {
+            if (ticket == ticket_) (this->*report)(arguments...);
+        };
+    };
+    connect(output_, &ClipOutput::finished, this, current(&AnnotationAudioPlayer::onOutputFinished),
+            Qt::QueuedConnection);
+    connect(output_, &ClipOutput::refused, this, current(&AnnotationAudioPlayer::onOutputRefused),
+            Qt::QueuedConnection);
+    connect(output_, &ClipOutput::unreadable, this, current(&AnnotationAudioPlayer::onOutputUnreadable),
+            Qt::QueuedConnection);
+    connect(output_, &ClipOutput::failed, this, current(&AnnotationAudioPlayer::onOutputFailed),
+            Qt::QueuedConnection);
+    output_->start();
     return Start::started;
 }
 
-void AnnotationAudioPlayer::onOutputState() {
-    if (!sink_) return;
-    const QAudio::State state = sink_->state();
-    if (state == QAudio::IdleState && source_ && source_->handedOver()) {
-        const QUrl url = activeUrl_;
-        releaseOutput();
-        emit finished(url);
-        setPlaying(false);
-        return;
+void AnnotationAudioPlayer::onOutputFinished() {
+    const QUrl url = activeUrl_;
+    releaseOutput();
+    emit finished(url);
+    setPlaying(false);
+}
+
+void AnnotationAudioPlayer::onOutputRefused(const QString& reason) {
+    const QUrl url = activeUrl_;
+    releaseOutput();
+    printFailure("AnnotationAudioPlayer: playback did not start for ", url, reason.toStdString());
+    emit failed(url, reason);
+    setPlaying(false);
+}
+
+void AnnotationAudioPlayer::onOutputUnreadable() {
+    const QUrl url = activeUrl_;
+    const bool justFetched = outputJustFetched_;
+    releaseOutput();
+    const auto found = prepared_.find(url);
+    if (found != prepared_.end()) {
+        QFile::remove(found->second.file);
+        prepared_.erase(found);
     }
-    if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
-        const QUrl url = activeUrl_;
-        releaseOutput();
-        printFailure("AnnotationAudioPlayer: playback stopped for ", url, "the audio output failed");
-        emit failed(url, QStringLiteral("the audio output failed"));
-        setPlaying(false);
+    if (justFetched) {
+        printFailure("AnnotationAudioPlayer: download fallback failed for ", url, "the clip file cannot be read");
+        emit failed(url, QStringLiteral("the clip file cannot be read"));
+    } else if (currentUrl_ == url) {
+        // Its file broke since it was prepared: fetched again, as a file that went is.
+        fallBack(url);
     }
+    setPlaying(false);
+}
+
+void AnnotationAudioPlayer::onOutputFailed(const QString& reason) {
+    const QUrl url = activeUrl_;
+    releaseOutput();
+    printFailure("AnnotationAudioPlayer: playback stopped for ", url, reason.toStdString());
+    emit failed(url, reason);
+    setPlaying(false);
 }
 
 void AnnotationAudioPlayer::releaseOutput() {
-    source_ = nullptr;  // the sink's child
-    if (sink_) {
-        QAudioSink* sink = std::exchange(sink_, nullptr);
-        sink->disconnect(this);
-        sink->stop();
-        retire(sink);
+    if (ClipOutput* output = std::exchange(output_, nullptr)) {
+        output->disconnect(this);
+        output->release();
     }
+    ticket_ = 0;
     activeUrl_.clear();
 }
 
@@ -386,7 +339,7 @@ void AnnotationAudioPlayer::prefetch(const std::vector<QUrl>& urls) {
 
 void AnnotationAudioPlayer::preparePlayerIfNeeded(const QString& filePath, const QUrl& url) {
     if (prepared_.count(url)) return;
-    const ProbeOutcome outcome = probeFile(filePath);
+    const ProbeOutcome outcome = probeFile(filePath, std::make_shared<std::atomic<bool>>(false));
     if (!outcome.duration) {
         printFailure("AnnotationAudioPlayer: AVAudioPlayer init failed for ", url, outcome.error);
         return;
@@ -406,6 +359,10 @@ void AnnotationAudioPlayer::fly(const QUrl& url, bool forPrefetch) {
 
 QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
     const std::shared_ptr<bool> alive = alive_;
+    const auto flying = flights_.find(url);
+    const std::shared_ptr<std::atomic<bool>> unwanted = flying != flights_.end() && flying->second.id == flightId
+                                                            ? flying->second.cancelled
+                                                            : std::make_shared<std::atomic<bool>>(true);
     QString file = cacheFilePath(url);
     std::optional<double> duration;
     std::string error;
@@ -413,8 +370,9 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
     try {
         // A clip downloaded before (by this run or an earlier one) is read back, not fetched.
         if (QFileInfo::exists(file)) {
-            const ProbeOutcome kept = co_await QtConcurrent::run(&probePool(), probeFile, file);
+            const ProbeOutcome kept = co_await QtConcurrent::run(&probePool(), probeFile, file, unwanted);
             if (!*alive) co_return;
+            if (kept.cancelled) throw ClipDownloadCancelled();
             if (kept.duration) {
                 duration = kept.duration;
                 QFile(file).setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
@@ -429,8 +387,10 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
             const QString downloaded = co_await download(url, handle);
             if (!*alive) co_return;
             file = cachedFileURL(downloaded, url);
-            const ProbeOutcome fresh = co_await QtConcurrent::run(&probePool(), probeFile, file);
+            const ProbeOutcome fresh = co_await QtConcurrent::run(&probePool(), probeFile, file, unwanted);
             if (!*alive) co_return;
+            // Whole and in its place: a later play probes it again.
+            if (fresh.cancelled) throw ClipDownloadCancelled();
             if (!fresh.duration) {
                 // Not audio (a page, an empty or random body): nothing of it stays.
                 QFile::remove(file);
@@ -470,7 +430,7 @@ void AnnotationAudioPlayer::landed(const QUrl& url, int flightId, const QString&
     }
     if (!awaited || currentUrl_ != url) return;
     waiting_.reset();
-    const Start started = start(url, prepared_.at(url));
+    const Start started = start(url, prepared_.at(url), true);
     if (started == Start::unreadable) {
         printFailure("AnnotationAudioPlayer: download fallback failed for ", url, "the clip file cannot be read");
         emit failed(url, QStringLiteral("the clip file cannot be read"));

@@ -6,8 +6,11 @@
 // already there is read back instead) and probed for its length: it is then prepared. Playing
 // decodes it from that file a few pieces ahead of the output, so however many long clips a
 // sheet prepares, memory holds none of them whole. The clip files stay within a size limit,
-// oldest first. Bound to the main thread; downloads and probing run beside it.
+// oldest first. Bound to the main thread; downloads and probing run beside it, and the clip
+// playing is read and fed to the output on the audio thread (ClipOutput), which the window's
+// thread never holds up.
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -24,8 +27,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 
-class ClipSource;
-class QAudioSink;
+class ClipOutput;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QThreadPool;
@@ -101,13 +103,15 @@ public:
     static QString md5Hex(const QUrl& url);
     static QString cacheExtension(const QUrl& url);
 
-    // The outputs of this process that exist: playing, or stopped and not deleted yet. A stopped
-    // output is deleted at the next turn of the event loop, and when the application quits.
+    // The outputs of this process that exist: starting, playing, or stopped and not deleted yet.
+    // Clips play from the audio thread, which deletes a stopped output on its own, at once.
     static std::size_t liveOutputs();
-    // Deletes the stopped outputs now; never from inside an object's destructor.
+    // Waits until the audio thread has deleted every stopped output (what quitting does).
     static void deleteStoppedOutputs();
     // The threads that probe clips, a pool of the players' own: the global pool decodes the
     // window's pictures and the service's answers, and a sheet of long clips held all of it.
+    // A probe nobody wants any more (its play stopped, its player closed or gone) ends before it
+    // starts, or at its next piece; the process never waits for the pool when it exits.
     static QThreadPool& probePool();
 
 signals:
@@ -128,14 +132,17 @@ private:
     struct Flight {
         int id = 0;
         bool forPrefetch = false;  // a prefetch wants it; else only a play waits for it
-        // The play it was for stopped and nobody else wants it: whatever it returns is dropped.
+        // The play it was for stopped and nobody else wants it, or the player closed: whatever
+        // it returns is dropped, and its probe ends at its next piece.
         bool abandoned = false;
         QPointer<QNetworkReply> reply;
+        std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
     };
     enum class Start { started, refused, unreadable };
 
     void fly(const QUrl& url, bool forPrefetch);
     static bool abandoned(const Flight& flight);
+    static void abandon(Flight& flight);
     QCoro::Task<void> prepareOne(QUrl url, int flightId);
     void landed(const QUrl& url, int flightId, const QString& file, std::optional<double> duration,
                 const std::string& error, bool cancelled);
@@ -143,11 +150,17 @@ private:
     // returns its path. handle holds the transfer while it runs (so stop can abandon it).
     QCoro::Task<QString> download(QUrl url, QPointer<QNetworkReply>* handle);
     void fallBack(const QUrl& url);
-    Start start(const QUrl& url, const Prepared& prepared);
+    // Hands the clip to the audio thread, which reports back whether it played (finished,
+    // failed), could not start (refused) or found no clip in its file (unreadable). A clip just
+    // fetched that turns out unreadable fails; one prepared earlier is fetched again.
+    Start start(const QUrl& url, const Prepared& prepared, bool justFetched = false);
     void store(const QUrl& url, Prepared prepared);
     void trimCache(const QString& keep);
     void releaseOutput();
-    void onOutputState();
+    void onOutputFinished();
+    void onOutputRefused(const QString& reason);
+    void onOutputUnreadable();
+    void onOutputFailed(const QString& reason);
     void setPlaying(bool value);
     void setLoading(bool value);
     void setCurrentUrl(const QUrl& url);
@@ -164,9 +177,12 @@ private:
     int lastFlightId_ = 0;
     // The address a play waits for (not prepared when it was played); stop forgets it.
     std::optional<QUrl> waiting_;
-    // The output of the clip playing, and the device it reads the clip from.
-    QAudioSink* sink_ = nullptr;
-    ClipSource* source_ = nullptr;
+    // The clip playing on the audio thread; ticket_ tells its reports from those of clips
+    // released before it, which may still be on their way.
+    ClipOutput* output_ = nullptr;
+    int ticket_ = 0;
+    int lastTicket_ = 0;
+    bool outputJustFetched_ = false;
     QUrl activeUrl_;
     std::set<QNetworkReply*> downloads_;
 };

@@ -53,6 +53,10 @@ constexpr qint64 kClipRoomSlackBytes = 4096 * kClipBytesPerFrame;
 
 [[noreturn]] void failTooLong() { failDecoding("it is longer than a clip may be"); }
 
+void refuseUnusualRate(int rate) {
+    if (rate > ClipDecoder::kMaxSampleRate) failDecoding("its sample rate is higher than sound files use");
+}
+
 // Converts decoded frames to the playback format and appends them to a buffer, within the cap
 // on all it makes.
 class ClipConverter {
@@ -105,6 +109,7 @@ struct ClipStream::State {
     std::unique_ptr<ClipConverter> converter;
     std::unique_ptr<AVPacket, ClipPacketDeleter> packet;
     std::unique_ptr<AVFrame, ClipFrameDeleter> frame;
+    ClipDecoder::Cancelled cancelled;
     int streamIndex = -1;
     double duration = 0;
     // Converted samples not read yet, from offset on.
@@ -112,6 +117,11 @@ struct ClipStream::State {
     qint64 offset = 0;
     bool inputEnded = false;  // the file is read and the decoder flushed
     bool finished = false;    // and the resampler too
+
+    bool isCancelled() const { return cancelled && cancelled(); }
+    void stopIfCancelled() const {
+        if (isCancelled()) throw ClipReadingCancelled();
+    }
 
     void drain() {
         int status = 0;
@@ -129,6 +139,7 @@ struct ClipStream::State {
             offset = 0;
         }
         while (!finished && pending.size() - offset < wanted) {
+            stopIfCancelled();
             if (inputEnded) {
                 converter->add(nullptr, pending);
                 finished = true;
@@ -136,6 +147,7 @@ struct ClipStream::State {
             }
             const int status = av_read_frame(format.get(), packet.get());
             if (status < 0) {
+                stopIfCancelled();
                 if (status != AVERROR_EOF) failDecoding(clipFfmpegText(status));
                 avcodec_send_packet(decoder.get(), nullptr);
                 drain();
@@ -156,25 +168,46 @@ struct ClipStream::State {
     }
 };
 
-ClipStream::ClipStream(const QString& path, qint64 maxBytes) : d_(std::make_unique<State>()) {
+ClipStream::ClipStream(const QString& path, qint64 maxBytes, ClipDecoder::Cancelled cancelled)
+    : d_(std::make_unique<State>()) {
+    d_->cancelled = std::move(cancelled);
+    d_->stopIfCancelled();
     AVDictionary* rawOptions = nullptr;
     av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
     av_dict_set(&rawOptions, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,mp3,ogg,wav,flac,matroska,webm,aac", 0);
     std::unique_ptr<AVDictionary, ClipDictionaryDeleter> options(rawOptions);
 
-    AVFormatContext* rawFormat = nullptr;
+    AVFormatContext* rawFormat = avformat_alloc_context();
+    if (!rawFormat) failDecoding("out of memory");
+    // The demuxer asks this while it opens and reads, so a reading nobody wants ends within one
+    // of its steps. A context that fails to open is freed by avformat_open_input.
+    rawFormat->interrupt_callback = {+[](void* state) { return int(static_cast<const State*>(state)->isCancelled()); },
+                                     d_.get()};
     const QByteArray file = path.toUtf8();
     AVDictionary* openOptions = options.release();
     int status = avformat_open_input(&rawFormat, file.constData(), nullptr, &openOptions);
     options.reset(openOptions);
-    if (status < 0) failDecoding(clipFfmpegText(status));
+    if (status < 0) {
+        d_->stopIfCancelled();
+        failDecoding(clipFfmpegText(status));
+    }
     d_->format.reset(rawFormat);
-    if ((status = avformat_find_stream_info(d_->format.get(), nullptr)) < 0) failDecoding(clipFfmpegText(status));
+    // Judged on what the header states, before anything reads or decodes at that rate.
+    for (unsigned i = 0; i < d_->format->nb_streams; ++i) {
+        const AVCodecParameters* parameters = d_->format->streams[i]->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) refuseUnusualRate(parameters->sample_rate);
+    }
+    if ((status = avformat_find_stream_info(d_->format.get(), nullptr)) < 0) {
+        d_->stopIfCancelled();
+        failDecoding(clipFfmpegText(status));
+    }
+    d_->stopIfCancelled();
 
     const AVCodec* codec = nullptr;
     d_->streamIndex = av_find_best_stream(d_->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (d_->streamIndex < 0 || !codec) failDecoding("it holds no audio");
     const AVStream* stream = d_->format->streams[d_->streamIndex];
+    refuseUnusualRate(stream->codecpar->sample_rate);
 
     d_->decoder.reset(avcodec_alloc_context3(codec));
     if (!d_->decoder || avcodec_parameters_to_context(d_->decoder.get(), stream->codecpar) < 0)
@@ -182,6 +215,7 @@ ClipStream::ClipStream(const QString& path, qint64 maxBytes) : d_(std::make_uniq
     d_->decoder->pkt_timebase = stream->time_base;
     if ((status = avcodec_open2(d_->decoder.get(), codec, nullptr)) < 0) failDecoding(clipFfmpegText(status));
     if (d_->decoder->sample_rate <= 0) failDecoding("it has no sample rate");
+    refuseUnusualRate(d_->decoder->sample_rate);
 
     d_->converter = std::make_unique<ClipConverter>(*d_->decoder, maxBytes);
     d_->packet.reset(av_packet_alloc());
@@ -237,8 +271,8 @@ DecodedClip ClipDecoder::decode(const QString& path, qint64 maxBytes) {
     return clip;
 }
 
-double ClipDecoder::probe(const QString& path) {
-    ClipStream stream(path);
+double ClipDecoder::probe(const QString& path, const Cancelled& cancelled) {
+    ClipStream stream(path, kMaxPcmBytes, cancelled);
     // A body that opens as audio but whose first samples do not decode is no clip either.
     char first[kClipBytesPerFrame * 256];
     if (stream.read(first, sizeof first) == 0) failDecoding("it holds no samples");
@@ -251,7 +285,7 @@ double ClipDecoder::probe(const QString& path) {
     qint64 bytes = 0;
     qint64 got = 0;
     std::vector<char> piece(64 * 1024);
-    ClipStream whole(path);
+    ClipStream whole(path, kMaxPcmBytes, cancelled);
     while ((got = whole.read(piece.data(), qint64(piece.size()))) > 0) bytes += got;
     return double(bytes / kClipBytesPerFrame) / kClipRate;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "Foundation/Error.hpp"
@@ -20,6 +21,15 @@ struct DecodedClip {
 class ClipDecodingError : public Error {
 public:
     explicit ClipDecodingError(std::string description) : Error("Tavlio.ClipDecoding", 1, std::move(description)) {}
+
+protected:
+    ClipDecodingError(long code, std::string description) : Error("Tavlio.ClipDecoding", code, std::move(description)) {}
+};
+
+// Reading stopped because whoever asked for the clip no longer wants it; nobody's failure.
+class ClipReadingCancelled : public ClipDecodingError {
+public:
+    ClipReadingCancelled() : ClipDecodingError(2, "Reading the audio clip was cancelled.") {}
 };
 
 namespace ClipDecoder {
@@ -30,17 +40,29 @@ namespace ClipDecoder {
 // states one sample a second lasts over half an hour).
 inline constexpr qint64 kMaxPcmBytes = 64ll * 1024 * 1024;
 
+// The highest sample rate a clip may state. Sound formats go no higher (DXD and the like stop at
+// 768 kHz), and the resampler's filter grows with the ratio of the stated rate to the playback
+// rate: a header stating a gigahertz cost seconds and gigabytes before any sample was read.
+inline constexpr int kMaxSampleRate = 768000;
+
+// Asked before reading starts and between pieces of it (while the container is opened, at each
+// packet): true stops the reading with ClipReadingCancelled. None: the reading always goes on.
+using Cancelled = std::function<bool()>;
+
 }  // namespace ClipDecoder
 
 // The first audio stream of a file, decoded as it is read. Only common audio containers are
 // opened (MP4/M4A, MP3, Ogg, WAV, FLAC, Matroska/WebM, AAC) and only from the file itself, so a
 // hostile body cannot make the demuxer reach anywhere else. The constructor throws
-// ClipDecodingError for a file that is not such audio or has no audio; read throws it for a
+// ClipDecodingError for a file that is not such audio, has no audio or states a sample rate above
+// kMaxSampleRate (refused before the decoder or the resampler is made); read throws it for a
 // stream that breaks further on, or that would give more than maxBytes of PCM in all (judged
-// before each piece is converted, so no piece past the cap is ever made).
+// before each piece is converted, so no piece past the cap is ever made). Both throw
+// ClipReadingCancelled once cancelled says so.
 class ClipStream {
 public:
-    explicit ClipStream(const QString& path, qint64 maxBytes = ClipDecoder::kMaxPcmBytes);
+    explicit ClipStream(const QString& path, qint64 maxBytes = ClipDecoder::kMaxPcmBytes,
+                        ClipDecoder::Cancelled cancelled = {});
     ~ClipStream();
     ClipStream(const ClipStream&) = delete;
     ClipStream& operator=(const ClipStream&) = delete;
@@ -68,8 +90,9 @@ QAudioFormat playbackFormat();
 DecodedClip decode(const QString& path, qint64 maxBytes = kMaxPcmBytes);
 
 // The clip's length in seconds, once its first samples decode; holds no more than a piece of
-// it. Throws ClipDecodingError for a file that is not audio, holds no samples or is longer than
-// kMaxPcmBytes of PCM.
-double probe(const QString& path);
+// it. Throws ClipDecodingError for a file that is not audio, holds no samples, states a sample
+// rate above kMaxSampleRate or is longer than kMaxPcmBytes of PCM; ClipReadingCancelled as soon
+// as cancelled says so, before the file is opened or at the next piece.
+double probe(const QString& path, const Cancelled& cancelled = {});
 
 }  // namespace ClipDecoder

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <set>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -177,6 +183,89 @@ TEST_F(AnnotationAudioPlayerTest, PlaysARealClipToTheSoundServerFromLoadingToIdl
     EXPECT_GT(*peak, 0.2) << "the monitor heard nothing of the clip";
 }
 
+// The clip is fed to the output from the audio thread: with the player's own thread (the
+// window's) held busy for half a second in mid-clip, the monitor hears the clip whole and
+// without a gap. Fed from the window's thread, that half second was a hole of the same length.
+TEST_F(AnnotationAudioPlayerTest, AClipIsHeardWithoutAGapWhileThePlayersThreadIsBusy) {
+    // Four seconds of unbroken sound: a square wave whose every sample is loud.
+    const QString steady = writeWav(cache.filePath("steady.wav"), 48000, 4 * 48000 * 2);
+    const auto clip = testing_support::audible(steady);
+    ASSERT_TRUE(clip.has_value()) << "ffmpeg could not read the clip";
+    ASSERT_NEAR(clip->seconds, 4.0, 0.01);
+    ASSERT_EQ(clip->longestGap, 0.0);
+    // Heard alone: other tests play to the default sink meanwhile.
+    testing_support::PrivateSink sink;
+    ASSERT_FALSE(sink.device().isNull()) << "a null sink of its own could not be made (pactl)";
+    auto player = makePlayer(sink.device());
+    const QUrl url(QStringLiteral("https://cdn.example/steady.wav"));
+    player->preparePlayerIfNeeded(steady, url);
+    ASSERT_TRUE(player->isPrepared(url));
+    testing_support::MonitorRecording recording(cache.filePath("monitor.wav"), sink.name());
+    ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
+    testing_support::settle(200);
+
+    QSignalSpy finished(player.get(), &AnnotationAudioPlayer::finished);
+    player->play(url);
+    ASSERT_TRUE(player->isPlaying());
+    testing_support::settle(1000);
+    ASSERT_TRUE(player->isPlaying()) << "the clip ended before the thread was held";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }, 20000));
+    testing_support::settle(300);
+    recording.stop();
+
+    EXPECT_EQ(finished.size(), 1);
+    const auto heard = testing_support::audible(recording.path());
+    ASSERT_TRUE(heard.has_value()) << "ffmpeg could not read the recording";
+    std::cout << "the clip lasts " << clip->seconds << " s; the monitor heard " << heard->seconds
+              << " s, its longest gap " << heard->longestGap * 1000 << " ms\n";
+    EXPECT_LE(heard->longestGap, 0.030) << "silence was put into the clip";
+    EXPECT_GE(heard->seconds, clip->seconds - 0.05) << "the monitor heard the clip cut short";
+    EXPECT_LE(heard->seconds, clip->seconds + 0.05) << "the monitor heard more than the clip";
+}
+
+// A clip is opened for playing on the audio thread, never on the player's: here its file is a
+// pipe that gives the clip only once play has returned (and after a few seconds in any case, so
+// that a player that opens it itself is not stuck for good); the clip then plays to its end.
+TEST_F(AnnotationAudioPlayerTest, PlayReturnsBeforeTheClipsFileIsOpened) {
+    const QString file = cache.filePath("slow-to-open.wav");
+    const QByteArray wav = wavBytes(48000, 48000 * 2 / 2);  // half a second
+    writeWav(file, 48000, 48000 * 2 / 2);
+    auto player = makePlayer();
+    const QUrl url(QStringLiteral("https://cdn.example/slow-to-open.wav"));
+    player->preparePlayerIfNeeded(file, url);
+    ASSERT_TRUE(player->isPrepared(url));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+
+    std::atomic<bool> playReturned{false};
+    std::atomic<bool> gaveUpWaiting{false};
+    std::thread writer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!playReturned && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gaveUpWaiting = !playReturned;
+        // Blocks until the reader opens the pipe.
+        const int pipe = ::open(QFile::encodeName(file).constData(), O_WRONLY);
+        if (pipe < 0) return;
+        for (qsizetype written = 0; written < wav.size();) {
+            const ssize_t put = ::write(pipe, wav.constData() + written, std::size_t(wav.size() - written));
+            if (put <= 0) break;
+            written += put;
+        }
+        ::close(pipe);
+    });
+    QSignalSpy finished(player.get(), &AnnotationAudioPlayer::finished);
+    player->play(url);
+    playReturned = true;
+    EXPECT_TRUE(player->isPlaying());
+    const bool ended = waitUntil([&] { return !player->isPlaying(); }, 20000);
+    writer.join();
+    EXPECT_FALSE(gaveUpWaiting) << "play opened the clip's file on the player's thread";
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(finished.size(), 1) << "the clip played to its end";
+}
+
 TEST_F(AnnotationAudioPlayerTest, APreparedClipStartsAtOnceWithoutTheNetwork) {
     auto player = makePlayer();
     ASSERT_TRUE(prepare(*player, toneUrl()));
@@ -222,21 +311,27 @@ TEST_F(AnnotationAudioPlayerTest, OneClipPlaysAtATime) {
     EXPECT_FALSE(player->isPlaying());
 }
 
-// A stopped output is deleted at the next turn of the event loop, wherever it was stopped (here
-// from the test's own code, outside any running loop), and quitting stops a clip and deletes
-// every output: none is left for the sound library's teardown after main returns.
+// A stopped output is deleted by the audio thread on its own, wherever it was stopped (here from
+// the test's own code, outside any running loop, which nothing turns meanwhile), and quitting
+// stops a clip and waits until every output is deleted: none is left for the sound library's
+// teardown after main returns.
 TEST_F(AnnotationAudioPlayerTest, NoOutputOutlivesItsClipOrTheApplicationsLoop) {
     auto player = makePlayer();
     ASSERT_TRUE(prepare(*player, toneUrl()));
     ASSERT_TRUE(prepare(*player, speechUrl()));
     ASSERT_EQ(AnnotationAudioPlayer::liveOutputs(), 0u) << "left over by an earlier test";
+    auto outputsBecome = [](std::size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (AnnotationAudioPlayer::liveOutputs() != count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return AnnotationAudioPlayer::liveOutputs() == count;
+    };
 
     player->play(toneUrl());
     ASSERT_TRUE(player->isPlaying());
     EXPECT_EQ(AnnotationAudioPlayer::liveOutputs(), 1u);
     player->stop();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(AnnotationAudioPlayer::liveOutputs(), 0u) << "stopped";
+    EXPECT_TRUE(outputsBecome(0)) << "stopped";
 
     player->play(speechUrl());
     auto other = makePlayer();
@@ -244,8 +339,7 @@ TEST_F(AnnotationAudioPlayerTest, NoOutputOutlivesItsClipOrTheApplicationsLoop) 
     other->play(toneUrl());
     ASSERT_EQ(AnnotationAudioPlayer::liveOutputs(), 2u);
     other.reset();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(AnnotationAudioPlayer::liveOutputs(), 1u) << "a player destroyed while playing";
+    EXPECT_TRUE(outputsBecome(1)) << "a player destroyed while playing";
 
     QSignalSpy stopped(player.get(), &AnnotationAudioPlayer::isPlayingChanged);
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
@@ -390,6 +484,10 @@ TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheC
         {"4 KiB that last 2,048 seconds", "/r/slow.wav",
          [] { return ServiceDouble::Response::bytes(wavBytes(1, 4096), "audio/wav"); }, "", true,
          AnnotationAudioPlayer::kMaxClipBytes, "The audio clip cannot be played: it is longer than a clip may be"},
+        {"a WAV that states 100 MHz", "/r/fast.wav",
+         [] { return ServiceDouble::Response::bytes(wavBytes(100'000'000, 600 * 1024), "audio/wav"); }, "", true,
+         AnnotationAudioPlayer::kMaxClipBytes,
+         "The audio clip cannot be played: its sample rate is higher than sound files use"},
         {"connection dropped", "/r/dropped.m4a", [] { return ServiceDouble::Response::dropped(); }},
         {"plain http to another host", "", nullptr, "http://example.com/a.m4a", false},
         {"a file of this machine", "", nullptr, "file:///etc/passwd", false},
@@ -622,8 +720,14 @@ TEST_F(AnnotationAudioPlayerTest, AnHttpsClipNeverRedirectsToPlainHttp) {
     }
 }
 
+// What the transfer may take off its socket while nobody reads it: its own read buffer (256 KiB),
+// what the network thread has read into its socket's buffer and handed on, with room to spare.
+constexpr qint64 kTakenAheadBound = 4ll * 1024 * 1024;
+
 // A server that sends a body without a length as fast as the connection takes it, counting
-// what it got out. It runs on a thread of its own, so it goes on while the application is busy.
+// what it got out, and what of that the kernel still holds on either side of the loopback
+// connection: the rest is what the application took. It runs on a thread of its own, so it goes
+// on while the application is busy.
 class FloodServer {
 public:
     FloodServer() {
@@ -647,11 +751,45 @@ public:
     bool started() const { return port_ != 0; }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/r/endless.m4a").arg(port_)); }
     qint64 sent() const { return sent_; }
+    // What the application has read off its socket so far: what was sent, less what waits in the
+    // server's send queue and in the client's receive queue. How much of it the kernel holds
+    // depends on the machine (a loopback socket may buffer 32 MiB), how much the application
+    // took does not. None before the connection, or where the kernel does not tell.
+    std::optional<qint64> takenByTheApplication() const {
+        const int connection = connection_;
+        if (connection < 0) return std::nullopt;
+        const qint64 sentBefore = sent_;
+        int unsent = 0;
+        if (::ioctl(connection, SIOCOUTQ, &unsent) != 0) return std::nullopt;
+        const auto unread = receiveQueue(clientPort_);
+        if (!unread) return std::nullopt;
+        return sentBefore - unsent - *unread;
+    }
 
 private:
+    // The receive queue of the loopback TCP socket whose local port is port, from /proc/net/tcp
+    // ("sl local_address rem_address st tx_queue:rx_queue ...", addresses and queues in hex).
+    static std::optional<qint64> receiveQueue(quint16 port) {
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 5 || QString::fromLatin1(fields[1]) != local) continue;
+            const QList<QByteArray> queues = fields[4].split(':');
+            bool ok = false;
+            const qint64 unread = queues.value(1).toLongLong(&ok, 16);
+            if (ok) return unread;
+        }
+        return std::nullopt;
+    }
+
     void serve() {
-        const int connection = ::accept(listener_, nullptr, nullptr);
+        sockaddr_in client{};
+        socklen_t clientLength = sizeof client;
+        const int connection = ::accept(listener_, reinterpret_cast<sockaddr*>(&client), &clientLength);
         if (connection < 0) return;
+        clientPort_ = ntohs(client.sin_port);
         timeval timeout{0, 200000};
         ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -665,16 +803,20 @@ private:
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mp4\r\nConnection: close\r\n\r\n";
         ::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
         const std::vector<char> block(64 * 1024, 'x');
+        connection_ = connection;
         while (!stop_) {
             const ssize_t put = ::send(connection, block.data(), block.size(), MSG_NOSIGNAL);
             if (put > 0) sent_ += put;
             else if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
         }
+        connection_ = -1;
         ::close(connection);
     }
 
     int listener_ = -1;
     quint16 port_ = 0;
+    std::atomic<int> connection_{-1};
+    std::atomic<quint16> clientPort_{0};
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<qint64> sent_{0};
@@ -682,20 +824,25 @@ private:
 
 // While the application is busy (here: its thread sleeps), the transfer reads no further ahead
 // than a bounded buffer: a server that sends without end cannot pile its body up in memory, and
-// the download still ends at the cap.
+// the download still ends at the cap. What the application took off the socket is judged, not
+// what the server got out: the kernel's own socket buffers are the machine's, not the
+// application's.
 TEST_F(AnnotationAudioPlayerTest, ABodyWithoutALengthNeverPilesUpAheadOfTheCap) {
     FloodServer flood;
     ASSERT_TRUE(flood.started());
     auto player = makePlayer(std::nullopt, 8ll * 1024 * 1024);
     ConsoleCapture console;
     player->play(flood.url());
-    ASSERT_TRUE(waitUntil([&] { return flood.sent() > 0; }, 10000));
-    const qint64 before = flood.sent();
+    ASSERT_TRUE(waitUntil([&] { return flood.takenByTheApplication().value_or(0) > 0; }, 10000))
+        << "the kernel tells nothing of the connection's queues";
+    const qint64 before = *flood.takenByTheApplication();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const qint64 whileBusy = flood.sent() - before;
-    std::cout << "sent while the application was busy: " << whileBusy / 1024 << " KiB\n";
-    // What the sockets' own buffers take on loopback, and the transfer's bounded buffer.
-    EXPECT_LT(whileBusy, 24ll * 1024 * 1024);
+    const auto after = flood.takenByTheApplication();
+    ASSERT_TRUE(after.has_value());
+    const qint64 whileBusy = *after - before;
+    std::cout << "taken by the application while it was busy: " << whileBusy / 1024 << " KiB (sent in all "
+              << flood.sent() / 1024 << " KiB)\n";
+    EXPECT_LT(whileBusy, kTakenAheadBound);
     ASSERT_TRUE(waitUntil([&] { return !player->isLoading(); }, 20000));
     EXPECT_FALSE(player->isPlaying());
     EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
@@ -710,6 +857,144 @@ TEST_F(AnnotationAudioPlayerTest, ClipsArePreparedOffThePoolThatDecodesPictures)
     auto player = makePlayer();
     ASSERT_TRUE(prepare(*player, toneUrl())) << "the probe waited for the global pool";
     EXPECT_NEAR(*player->duration(toneUrl()), 1.0, 0.05);
+}
+
+// Pipes in a player's cache folder, in place of clip files: a probe that opens one waits until a
+// writer comes, and one that reads it waits for what the writer sends. Whatever the test leaves
+// waiting is let go at the end (an empty write end), so no probe thread stays stuck.
+class PipeClips {
+public:
+    PipeClips(AnnotationAudioPlayer& player, const std::vector<QUrl>& urls) {
+        for (const QUrl& url : urls) {
+            paths_.push_back(QFile::encodeName(player.cacheFilePath(url)));
+            ok_ = ok_ && ::mkfifo(paths_.back().constData(), 0600) == 0;
+        }
+    }
+    ~PipeClips() {
+        for (const int end : writers_) ::close(end);
+        // Each reader still waiting in open or in read meets an end with nothing behind it.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (AnnotationAudioPlayer::probePool().activeThreadCount() > 0 && std::chrono::steady_clock::now() < until) {
+            for (const QByteArray& path : paths_) {
+                const int end = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (end >= 0) ::close(end);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (const QByteArray& path : paths_) ::unlink(path.constData());
+    }
+    bool made() const { return ok_; }
+    // Opens the write end of each pipe a probe has opened to read, until count are open; false
+    // when fewer probes opened theirs in time.
+    bool holdOpened(std::size_t count) {
+        return waitUntil(
+            [&] {
+                for (const QByteArray& path : paths_) {
+                    if (writers_.size() >= count || held_.count(path)) continue;
+                    const int end = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                    if (end < 0) continue;
+                    writers_.push_back(end);
+                    held_.insert(path);
+                }
+                return writers_.size() >= count;
+            },
+            15000);
+    }
+    // Sends a piece too small to tell what the file is: a reader reads it and wants more.
+    void sendAPiece() {
+        for (const int end : writers_) [[maybe_unused]] const auto put = ::write(end, "RIFF", 4);
+    }
+
+private:
+    std::vector<QByteArray> paths_;
+    std::vector<int> writers_;
+    std::set<QByteArray> held_;
+    bool ok_ = true;
+};
+
+// The probes of a sheet that closed, or whose player went, give way to the next sheet's: one not
+// started yet is dropped when its turn comes, without opening its file, and one under way stops
+// at the next piece it reads. Here the closed sheet's twelve clips are pipes that would keep a
+// probe waiting for good; the next sheet's clip is still prepared.
+TEST_F(AnnotationAudioPlayerTest, AClosedPlayersProbesGiveWayToTheNextOnes) {
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "the player destroyed" : "the player closed");
+        ASSERT_EQ(AnnotationAudioPlayer::probePool().activeThreadCount(), 0) << "a probe left over";
+        auto closing = makePlayer();
+        std::vector<QUrl> urls;
+        for (int i = 0; i < 12; ++i) urls.push_back(server.url(QStringLiteral("/r/pipe-%1-%2.wav").arg(destroyed).arg(i)));
+        PipeClips pipes(*closing, urls);
+        ASSERT_TRUE(pipes.made());
+        ConsoleCapture console;
+        closing->prefetch(urls);
+        // Both probe threads have opened a pipe and read what it sends: under way.
+        ASSERT_TRUE(pipes.holdOpened(2));
+        pipes.sendAPiece();
+        if (destroyed) closing.reset();
+        else closing->close();
+
+        QTemporaryDir otherCache;
+        AnnotationAudioPlayer::Options options;
+        options.cacheDirectory = otherCache.path();
+        AnnotationAudioPlayer next(options);
+        next.prefetch({toneUrl()});
+        // The probes under way read one more piece, and so see they are no longer wanted.
+        testing_support::settle(50);
+        pipes.sendAPiece();
+        EXPECT_TRUE(waitUntil([&] { return next.isPrepared(toneUrl()); }, 15000))
+            << "the next clip waited behind probes nobody wanted";
+        EXPECT_TRUE(console.lines.empty()) << "a cancelled probe is nobody's failure";
+        if (!destroyed) {
+            EXPECT_EQ(closing->preparing(), 0u);
+            for (const QUrl& url : urls) EXPECT_FALSE(closing->isPrepared(url));
+        }
+    }
+}
+
+// Run by the test below in a process of its own: a player whose probes can never end (its clips
+// are pipes nobody writes), then the end the application makes: its loop ends (aboutToQuit) and
+// the process exits through its static teardown, as when main returns.
+TEST(AnnotationAudioPlayerExit, DISABLED_ExitsWhileProbesWait) {
+    const QString folder = qEnvironmentVariable("TAVLIO_TEST_PIPE_CLIPS");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by QuittingDoesNotWaitForProbes";
+    AnnotationAudioPlayer::Options options;
+    options.cacheDirectory = folder;
+    AnnotationAudioPlayer player(options);
+    std::vector<QUrl> urls;
+    for (int i = 0; i < 6; ++i) urls.push_back(QUrl(QStringLiteral("http://127.0.0.1:9/r/pipe-%1.wav").arg(i)));
+    PipeClips* pipes = new PipeClips(player, urls);  // the process ends with them
+    ASSERT_TRUE(pipes->made());
+    player.prefetch(urls);
+    ASSERT_TRUE(waitUntil([] { return AnnotationAudioPlayer::probePool().activeThreadCount() == 2; }, 15000));
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
+// Quitting never waits for probes: the process whose probes wait for good ends as soon as it
+// has quit. It used to wait for every probe queued, one hostile clip after another.
+TEST(AnnotationAudioPlayerExit, QuittingDoesNotWaitForProbes) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TAVLIO_TEST_PIPE_CLIPS"), folder.path());
+    // The child's own home, which it cannot remove on the way out, goes with the folder.
+    environment.insert(QStringLiteral("TMPDIR"), folder.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AnnotationAudioPlayerExit.DISABLED_ExitsWhileProbesWait"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended) << "the process waited for probes that never end";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 TEST_F(AnnotationAudioPlayerTest, PlayAnnotationTogglesTheNotesClipAndRecordsEachActivation) {
@@ -906,6 +1191,69 @@ TEST(ClipDecoder, AClipLongerThanTheCapIsRefusedBeforeMoreThanTheCapIsMade) {
         }
     }
     EXPECT_EQ(ClipStream(dir.filePath("silence.flac")).announcedDuration(), 0) << "the FLAC row states no length";
+}
+
+// A clip's stated sample rate is judged before a decoder or a resampler is made: the resampler's
+// filter grows with the ratio of that rate to the playback rate, and a header stating a gigahertz
+// took seconds and gigabytes before a sample was read. The highest rate sound files use plays.
+TEST(ClipDecoder, ARateAboveWhatSoundFilesUseIsRefusedBeforeAnythingIsMade) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        quint32 rate;
+        int dataBytes;
+        bool plays;
+    } cases[] = {
+        {"768 kHz, the highest in use", 768000, 768000 * 2 / 10, true},
+        {"one hertz more", 768001, 4096, false},
+        {"100 MHz", 100'000'000, 600 * 1024, false},
+        {"1 GHz", 1'000'000'000, 1024 * 1024, false},
+    };
+    const std::string refusal = "The audio clip cannot be played: its sample rate is higher than sound files use";
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString path = writeWav(dir.filePath(QString::number(row.rate) + ".wav"), row.rate, row.dataBytes);
+        if (row.plays) {
+            EXPECT_NEAR(ClipDecoder::probe(path), 0.1, 0.001);
+            EXPECT_NEAR(ClipDecoder::decode(path).duration, 0.1, 0.001);
+            continue;
+        }
+        for (auto* step : {+[](const QString& clip) { ClipStream stream(clip); },
+                           +[](const QString& clip) { ClipDecoder::probe(clip); },
+                           +[](const QString& clip) { ClipDecoder::decode(clip); }}) {
+            try {
+                step(path);
+                ADD_FAILURE() << "not refused";
+            } catch (const ClipDecodingError& error) {
+                EXPECT_EQ(error.description(), refusal);
+            }
+        }
+    }
+}
+
+// Reading stops as soon as whoever asked says it is no longer wanted: before the file is opened,
+// or at the next piece of a long reading. A probe counting a clip that states no length is one.
+TEST(ClipDecoder, AReadingNobodyWantsStopsAtItsNextPiece) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString silence = writeSilenceWithoutLength(dir.filePath("silence.flac"), 120);
+    ASSERT_FALSE(silence.isEmpty()) << "ffmpeg could not make the clip";
+    int whole = 0;
+    EXPECT_NEAR(ClipDecoder::probe(silence, [&] { return ++whole < 0; }), 120, 0.01)
+        << "counted whole when nobody cancels";
+    ASSERT_GT(whole, 20) << "asked at every piece";
+    const struct {
+        const char* name;
+        int wantedFor;  // answers "not cancelled" this many times, then "cancelled"
+    } cases[] = {{"before it starts", 0}, {"while the file opens", 1}, {"while the samples are counted", whole / 2}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        int asked = 0;
+        EXPECT_THROW(ClipDecoder::probe(silence, [&] { return ++asked > row.wantedFor; }), ClipReadingCancelled);
+        // Asked once or twice more on the way out, never for another piece.
+        EXPECT_LE(asked, row.wantedFor + 3) << "read on after it was cancelled";
+    }
 }
 
 }  // namespace
