@@ -720,8 +720,10 @@ TEST_F(AnnotationAudioPlayerTest, AnHttpsClipNeverRedirectsToPlainHttp) {
     }
 }
 
-// What the transfer may take off its socket while nobody reads it: its own read buffer (256 KiB),
-// what the network thread has read into its socket's buffer and handed on, with room to spare.
+// What the transfer may take off its socket while nobody reads it: its own read buffer (256 KiB)
+// and what the network thread reads in one go before it sees the buffer full (at most 1.4 MiB in
+// 50 runs beside eight busy loops), with room to spare. Reading without a bound takes the
+// loopback's whole speed, hundreds of megabytes a second.
 constexpr qint64 kTakenAheadBound = 4ll * 1024 * 1024;
 
 // A server that sends a body without a length as fast as the connection takes it, counting
