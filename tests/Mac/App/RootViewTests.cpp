@@ -5,8 +5,10 @@
 
 #include <QAccessible>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
+#include "API/APIClient.hpp"
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
@@ -600,6 +602,34 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     picture("retry-progress");
     ASSERT_TRUE(waitUntil([&] { return shows("shelvesScreen"); }));
     EXPECT_EQ(world.accountRequests(), 2);
+}
+
+// Retry against a check that fails at once, refused by the service or by a port nobody listens
+// on, is seen to run: its progress is drawn for a moment, then the failure is back.
+TEST_F(RootViewTest, ARetryThatFailsAtOnceIsSeenToRun) {
+    SessionWorld world;
+    checkAccount(world, 503);
+    QTcpServer probe;  // a port that was free a moment ago and has nobody listening now
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"refused by the service", [] {}},
+        {"a refused connection", [&] { APIClient::setLocalServerUrl(nowhere); }},
+    };
+    for (const auto& [name, failing] : cases) {
+        SCOPED_TRACE(name);
+        failing();
+        ASSERT_TRUE(waitUntil([&] { return shows("retryButton"); }));
+        click("retryButton");
+        const int drawn = screens::mostDrawnWhile(
+            *window, "progressScreen", [&] { return store().state() == State::Checking; },
+            [](const QColor& c) { return c.rgb() != Palette::macBackground().rgb(); }, "retry-failing-at-once");
+        EXPECT_GT(drawn, 100) << "no sign that it tried";
+        ASSERT_TRUE(waitUntil([&] { return shows("retryButton"); }));
+        EXPECT_EQ(text("checkFailedMessage"), QString::fromLatin1(MacSessionStore::connectionMessage));
+    }
+    EXPECT_EQ(world.accountRequests(), 2) << "the refused connection reached nobody";
 }
 
 // A check that keeps failing (a kept sign-in of another service, one the service no longer
