@@ -16,9 +16,9 @@ AppCommands::AppCommands(QQmlEngine* engine, QObject* parent) : QObject(parent),
 
 QString AppCommands::version() const { return QString::fromStdString(Version::current()); }
 
-void AppCommands::checkForUpdates() {
+void AppCommands::checkForUpdates(QQuickWindow* asking) {
     Track::shared().track(Track::TrackObject::application, "mac_check_for_updates_tapped");
-    Updater::shared().checkForUpdates();
+    Updater::shared().checkForUpdates(asking);
 }
 
 void AppCommands::openNewWindow(QQuickWindow* opener) {
