@@ -4,13 +4,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "Mac/App/Updater.hpp"
+#include "Mac/App/WindowFrame.hpp"
 #include "Mac/Screens.hpp"
 #include "Window/DemoService.hpp"
 #include "service/IdentityDouble.hpp"
@@ -126,6 +129,27 @@ TEST_F(AppMenuWindowTest, CheckForUpdatesShowsItsDialogInTheWindowThatAsked) {
         testing_support::settle(300);  // past the second window's dialog closing
         EXPECT_TRUE(shown(firstDialog)) << "closing the dialog of the second window closed the first's";
         ASSERT_NO_FATAL_FAILURE(close(*window, firstDialog, secondDialog));
+    }
+}
+
+// New Window opens where it is seen to open: its title bar a step away from that of the window
+// it was chosen in, within the screen's available area. The test's screen is narrower than the
+// smallest window, so each window stands in the screen's right corner as much as at its left;
+// New Window is chosen in the first window and again in the one it opened.
+TEST_F(AppMenuWindowTest, NewWindowNeverOpensOverItsOpener) {
+    const QRect available = window->screen()->availableGeometry();
+    QQuickWindow* opener = window;
+    for (int opened = 1; opened <= 2; ++opened) {
+        SCOPED_TRACE(opened);
+        QQuickWindow* next = newWindowFrom(opener);
+        ASSERT_NE(next, nullptr) << "no new window";
+        const QPoint apart = next->framePosition() - opener->framePosition();
+        EXPECT_TRUE(std::abs(apart.x()) >= WindowFrame::kCascadeStep || std::abs(apart.y()) >= WindowFrame::kCascadeStep)
+            << "over its opener, at " << next->x() << "," << next->y();
+        EXPECT_TRUE(available.contains(next->framePosition())) << "its title bar is off the screen";
+        EXPECT_GE(next->width(), next->minimumWidth());
+        EXPECT_GE(next->height(), next->minimumHeight());
+        opener = next;
     }
 }
 
