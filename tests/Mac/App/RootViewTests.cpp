@@ -5,10 +5,8 @@
 
 #include <QAccessible>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
-#include "API/APIClient.hpp"
 #include "Config/Process.hpp"
 #include "Mac/Screens.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
@@ -21,6 +19,7 @@
 #include <cmath>
 #include "Services/AuthService/AuthService.hpp"
 #include "support/Await.hpp"
+#include "support/FailingAtOnce.hpp"
 #include "support/QmlWindow.hpp"
 
 namespace root_view_tests {
@@ -609,15 +608,7 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
 TEST_F(RootViewTest, ARetryThatFailsAtOnceIsSeenToRun) {
     SessionWorld world;
     checkAccount(world, 503);
-    QTcpServer probe;  // a port that was free a moment ago and has nobody listening now
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"refused by the service", [] {}},
-        {"a refused connection", [&] { APIClient::setLocalServerUrl(nowhere); }},
-    };
-    for (const auto& [name, failing] : cases) {
+    for (const auto& [name, failing] : testing_support::failuresAtOnce()) {
         SCOPED_TRACE(name);
         failing();
         ASSERT_TRUE(waitUntil([&] { return shows("retryButton"); }));

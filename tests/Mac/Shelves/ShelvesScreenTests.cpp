@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QWheelEvent>
 #include <QQuickItem>
-#include <QTcpServer>
 #include <QtTest/QTest>
 
 #include "API/APIClient.hpp"
@@ -20,6 +19,7 @@
 #include "Services/AuthService/AuthService.hpp"
 #include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
+#include "support/FailingAtOnce.hpp"
 #include "support/QmlWindow.hpp"
 
 namespace shelves_screen_tests {
@@ -210,15 +210,7 @@ TEST_F(ShelvesScreenTest, ARetryThatFailsAtOnceIsSeenToRun) {
     installDemo(kSmallDemo);
     server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(R"({"message": "down"})", 503));
     ASSERT_NO_FATAL_FAILURE(open());
-    QTcpServer probe;  // a port that was free a moment ago and has nobody listening now
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"refused by the service", [] {}},
-        {"a refused connection", [&] { APIClient::setLocalServerUrl(nowhere); }},
-    };
-    for (const auto& [name, failing] : cases) {
+    for (const auto& [name, failing] : testing_support::failuresAtOnce()) {
         SCOPED_TRACE(name);
         failing();
         ASSERT_TRUE(waitUntil([&] { return shows("shelvesError"); }, 15000));
