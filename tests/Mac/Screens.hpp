@@ -75,13 +75,18 @@ inline QString text(QQuickWindow& window, const QString& objectName) {
     return found ? found->property("text").toString() : QString();
 }
 
+// Saves image as <name>.png among the artifacts, for a person to look at.
+inline void keep(const QImage& image, const QString& name) {
+    const QString folder = QStringLiteral(TAVLIO_ARTIFACTS_DIR "/screens");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+}
+
 // The window as drawn, after the scene has settled; saved as <name>.png among the artifacts.
 inline QImage picture(QQuickWindow& window, const QString& name) {
     testing_support::settle(250);
     QImage image = window.grabWindow();
-    const QString folder = QStringLiteral(TAVLIO_ARTIFACTS_DIR "/screens");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    keep(image, name);
     return image;
 }
 
@@ -101,6 +106,27 @@ inline int count(const QImage& image, const QRectF& area, const std::function<bo
 inline QRectF area(QQuickWindow& window, const QString& objectName) {
     QQuickItem* found = item(window, objectName);
     return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
+}
+
+// What a person watching the window sees of a wait: the most pixels of the named item's area
+// that match, in pictures taken a frame apart while it shows and waiting() holds. Each picture
+// is taken after the event loop has turned for a frame's time, as the window draws; the fullest
+// is kept as <name>.png among the artifacts. 0 when it never showed in a picture.
+inline int mostDrawnWhile(QQuickWindow& window, const QString& objectName, const std::function<bool()>& waiting,
+                          const std::function<bool(const QColor&)>& match, const QString& name) {
+    int most = 0;
+    QImage fullest;
+    do {
+        testing_support::settle(16);
+        if (!shows(window, objectName)) continue;
+        const QImage image = window.grabWindow();
+        if (const int drawn = count(image, area(window, objectName), match); drawn > most) {
+            most = drawn;
+            fullest = image;
+        }
+    } while (waiting());
+    if (!fullest.isNull()) keep(fullest, name);
+    return most;
 }
 
 inline bool isAmber(const QColor& c) {

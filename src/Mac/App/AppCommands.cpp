@@ -16,9 +16,9 @@ AppCommands::AppCommands(QQmlEngine* engine, QObject* parent) : QObject(parent),
 
 QString AppCommands::version() const { return QString::fromStdString(Version::current()); }
 
-void AppCommands::checkForUpdates() {
+void AppCommands::checkForUpdates(QQuickWindow* asking) {
     Track::shared().track(Track::TrackObject::application, "mac_check_for_updates_tapped");
-    Updater::shared().checkForUpdates();
+    Updater::shared().checkForUpdates(asking);
 }
 
 void AppCommands::openNewWindow(QQuickWindow* opener) {
@@ -37,9 +37,15 @@ void AppCommands::openNewWindow(QQuickWindow* opener) {
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     // Gone before the engine whose objects it binds to.
     static_cast<QObject*>(window)->setParent(this);
-    if (opener)
-        window->setGeometry(
-            WindowFrame::cascaded(opener->geometry(), WindowFrame::screenAreas(), window->minimumSize()));
+    // Placed by frames, title bars included: the screen's area is what frames may take, and
+    // measured by their insides a window put at the area's top-left lands over an opener already
+    // there. The new window is framed as its opener is.
+    if (opener) {
+        const QMargins frame = opener->frameMargins();
+        window->setGeometry(WindowFrame::cascaded(opener->frameGeometry(), WindowFrame::screenAreas(),
+                                                  window->minimumSize().grownBy(frame))
+                                .marginsRemoved(frame));
+    }
     // A closed (hidden) window goes away; the last one closed ends the application.
     connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
         if (!visible) window->deleteLater();

@@ -25,8 +25,8 @@ public:
     QString version() const;
 
     // "Check for Updates…": raises "application-mac_check_for_updates_tapped", then asks the
-    // updater to check and show the outcome. Always enabled.
-    Q_INVOKABLE void checkForUpdates();
+    // updater to check and show the outcome in asking, the window it was chosen in. Always enabled.
+    Q_INVOKABLE void checkForUpdates(QQuickWindow* asking = nullptr);
     // "New Window": another window over the same session, a step below and to the right of
     // opener, the window it was chosen in, so that it does not hide behind it. It lives until it
     // is closed, or at the latest as long as this engine's commands.

@@ -65,7 +65,7 @@ ApplicationWindow {
             HouseMenuItem {
                 objectName: "checkForUpdatesItem"
                 text: qsTr("Check for Updates…")
-                onTriggered: AppCommands.checkForUpdates()
+                onTriggered: AppCommands.checkForUpdates(window)
             }
             MenuSeparator {
                 contentItem: Rectangle {
@@ -115,6 +115,7 @@ ApplicationWindow {
     }
 
     UpdateDialog {
+        host: window
         anchors.centerIn: parent
     }
 }

@@ -5,26 +5,33 @@ import Tavlio.Ui
 import Tavlio.App
 
 // What the updater has to tell: a check under way, up to date, a newer version (with the
-// button that opens its download page in the browser) or why the check failed.
+// button that opens its download page in the browser) or why the check failed. Each window has
+// one; it shows in the window whose command asked.
 Dialog {
     id: dialog
     objectName: "updateDialog"
+
+    // The window it belongs to.
+    required property Window host
+
     title: Updater.title
     modal: true
-    visible: Updater.presenting
+    visible: Updater.presenting && Updater.presenter === host
     width: 440
     closePolicy: Popup.CloseOnEscape
-    onClosed: Updater.presenting = false
+    onClosed: Updater.dismiss(host)
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
 
-        BusyIndicator {
+        // Made anew for each check: a second check in the same dialog showed none otherwise.
+        ProgressIndicator {
             Layout.alignment: Qt.AlignHCenter
-            visible: Updater.state === Updater.Checking
-            running: visible
-            Accessible.name: qsTr("Checking")
+            visible: running
+            running: Updater.state === Updater.Checking
+            indicatorName: "updateProgress"
+            accessibleName: qsTr("Checking")
         }
         Label {
             Layout.fillWidth: true

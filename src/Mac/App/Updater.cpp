@@ -1,6 +1,7 @@
 #include "Mac/App/Updater.hpp"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -10,7 +11,6 @@
 #include "Config/Version.hpp"
 #include "Foundation/Console.hpp"
 #include "Foundation/Error.hpp"
-#include "Foundation/Observable.hpp"
 #include "Services/Network/BoundedDownload.hpp"
 
 #ifndef TAVLIO_UPDATE_FEED_URL
@@ -22,6 +22,14 @@ constexpr int kCheckIntervalMs = 24 * 60 * 60 * 1000;
 constexpr int kFeedTimeoutMs = 15000;
 
 Error feedError(const QString& reason) { return Error("Updater", 0, reason.toStdString()); }
+
+// Where an outcome nobody asked for in a window shows: the active window, else the first open one.
+QWindow* activeWindow() {
+    if (QWindow* focused = QGuiApplication::focusWindow()) return focused;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && !window->transientParent()) return window;
+    return nullptr;
+}
 }  // namespace
 
 std::variant<Updater::Feed, QString> Updater::parseFeed(const QByteArray& body) {
@@ -78,8 +86,8 @@ void Updater::start() {
     auto running = check(true);
 }
 
-void Updater::checkForUpdates() {
-    setPresenting(true);
+void Updater::checkForUpdates(QWindow* asking) {
+    present(true, asking);
     if (checking_) return;  // the running check's outcome is shown
     auto running = check(false);
 }
@@ -89,8 +97,19 @@ bool Updater::openDownloadPage() {
     return QDesktopServices::openUrl(available_->url);
 }
 
-void Updater::setPresenting(bool presenting) {
-    setIfChanged(this, presenting_, presenting, &Updater::presentingChanged);
+void Updater::dismiss(QWindow* window) {
+    if (window == presenter_) setPresenting(false);
+}
+
+void Updater::setPresenting(bool presenting) { present(presenting, nullptr); }
+
+void Updater::present(bool presenting, QWindow* in) {
+    // One dialog at a time, in one window: every window has its own, bound to the presenter.
+    QWindow* presenter = in ? in : presenter_ ? presenter_.data() : activeWindow();
+    if (presenting == presenting_ && presenter == presenter_) return;
+    presenting_ = presenting;
+    presenter_ = presenter;
+    emit presentingChanged();
 }
 
 void Updater::setState(State state) {
@@ -150,7 +169,9 @@ QCoro::Task<void> Updater::check(bool quiet) {
     }
     checking_ = false;
     setState(outcome);
-    if (!quiet || outcome == UpdateAvailable) setPresenting(true);
+    // A check nobody asked for speaks up where the person is now.
+    if (!quiet) setPresenting(true);
+    else if (outcome == UpdateAvailable && !presenting_) present(true, activeWindow());
     if (outcome == Failed) Console::print("Updates: " + failure_.toStdString());
 }
 

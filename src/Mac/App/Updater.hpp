@@ -13,8 +13,10 @@
 #include <variant>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -32,6 +34,8 @@ class Updater : public QObject {
     QML_SINGLETON
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool presenting READ presenting WRITE setPresenting NOTIFY presentingChanged)
+    // The window whose dialog shows the outcome while presenting; none when no window is open.
+    Q_PROPERTY(QWindow* presenter READ presenter NOTIFY presentingChanged)
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY stateChanged)
@@ -65,8 +69,12 @@ public:
     // when a newer version exists. Nothing happens when no feed is configured.
     void start();
 
-    // The person asked: check and show the outcome, whatever it is.
-    Q_INVOKABLE void checkForUpdates();
+    // The person asked in window asking: check and show the outcome there, whatever it is. A
+    // running check's outcome moves there. Without a window, it shows where presenting does.
+    Q_INVOKABLE void checkForUpdates(QWindow* asking = nullptr);
+    // The dialog in window was closed: the outcome is no longer shown. Another window's closing
+    // changes nothing.
+    Q_INVOKABLE void dismiss(QWindow* window);
     // Opens the newer version's download page in the browser; false when there is none or it
     // is not an https page.
     Q_INVOKABLE bool openDownloadPage();
@@ -76,7 +84,10 @@ public:
 
     State state() const { return state_; }
     bool presenting() const { return presenting_; }
+    // Shows the outcome (in the window that asked last, or, gone or never named, the active one)
+    // or stops showing it.
     void setPresenting(bool presenting);
+    QWindow* presenter() const { return presenter_; }
     QString title() const;
     QString message() const;
     QString releaseNotes() const { return state_ == UpdateAvailable ? feed_.notes : QString(); }
@@ -91,6 +102,8 @@ signals:
 private:
     QCoro::Task<QByteArray> fetchFeed();
     void setState(State state);
+    // Shows the outcome in window in (none: the presenter's, or the active one) or stops.
+    void present(bool presenting, QWindow* in);
 
     QUrl feedUrl_;
     std::string currentVersion_;
@@ -98,6 +111,7 @@ private:
     QTimer* schedule_ = nullptr;
     State state_ = Idle;
     bool presenting_ = false;
+    QPointer<QWindow> presenter_;
     bool checking_ = false;
     Feed feed_;
     std::optional<Feed> available_;

@@ -1,6 +1,7 @@
 #include "Mac/App/WindowFrame.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <QGuiApplication>
@@ -35,22 +36,36 @@ void save(UserDefaults& defaults, const QRect& frame) {
     defaults.set(kDefaultsKey, values);
 }
 
-std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRect>& screens, const QSize& minimum) {
-    if (!saved || saved->isEmpty()) return std::nullopt;
-    if (screens.isEmpty()) return saved;
-    // The screen that shows the largest part of the frame.
+namespace {
+
+// The screen that shows the largest part of frame; the first one when none shows any of it.
+QRect screenShowing(const QRect& frame, const QList<QRect>& screens) {
     QRect screen = screens.front();
     qint64 shown = 0;
     for (const QRect& candidate : screens) {
-        const QRect part = candidate.intersected(*saved);
+        const QRect part = candidate.intersected(frame);
         const qint64 area = part.isEmpty() ? 0 : qint64(part.width()) * part.height();
         if (area > shown) {
             shown = area;
             screen = candidate;
         }
     }
-    const QSize size(std::max(minimum.width(), std::min(saved->width(), screen.width())),
-                     std::max(minimum.height(), std::min(saved->height(), screen.height())));
+    return screen;
+}
+
+// size, made no larger than room nor smaller than minimum.
+QSize fitted(const QSize& size, const QSize& room, const QSize& minimum) {
+    return {std::max(minimum.width(), std::min(size.width(), room.width())),
+            std::max(minimum.height(), std::min(size.height(), room.height()))};
+}
+
+}  // namespace
+
+std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRect>& screens, const QSize& minimum) {
+    if (!saved || saved->isEmpty()) return std::nullopt;
+    if (screens.isEmpty()) return saved;
+    const QRect screen = screenShowing(*saved, screens);
+    const QSize size = fitted(saved->size(), screen.size(), minimum);
     // On the screen where it fits; where it cannot, its top left corner stays on the screen,
     // so the title bar can still be reached.
     const int x = std::max(screen.left(), std::min(saved->x(), screen.x() + screen.width() - size.width()));
@@ -59,8 +74,22 @@ std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRe
 }
 
 QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& minimum) {
-    constexpr int kStep = 28;
-    return restored(opener.translated(kStep, kStep), screens, minimum).value_or(opener);
+    const QPoint step(kCascadeStep, kCascadeStep);
+    if (screens.isEmpty()) return opener.translated(step);
+    const QRect screen = screenShowing(opener, screens);
+    const QSize size = fitted(opener.size(), screen.size(), minimum);
+    const QRect next(opener.topLeft() + step, size);
+    if (screen.contains(next)) return next;
+    // The step would leave the screen: the cascade starts again at its top-left. A window that
+    // opened over its opener would look like a command that did nothing, so an opener standing
+    // there already (within a step) gets a window a step on from it, made smaller to stay on
+    // the screen.
+    const QPoint fromCorner = opener.topLeft() - screen.topLeft();
+    if (std::abs(fromCorner.x()) >= kCascadeStep || std::abs(fromCorner.y()) >= kCascadeStep)
+        return QRect(screen.topLeft(), size);
+    const QPoint stepped = next.topLeft();
+    const QSize room(screen.x() + screen.width() - stepped.x(), screen.y() + screen.height() - stepped.y());
+    return QRect(stepped, fitted(size, room, minimum));
 }
 
 QList<QRect> screenAreas() {

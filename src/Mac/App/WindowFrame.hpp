@@ -29,8 +29,12 @@ void save(UserDefaults& defaults, const QRect& frame);
 // little as needed to lie on it. None when nothing was saved: the window keeps its default size.
 std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRect>& screens, const QSize& minimum);
 
-// The frame of a window opened from the one at opener: a step down and to the right, where both
-// title bars show, kept on the screens as a restored frame is.
+// The frame of a window opened from the one whose frame (title bar and borders included) is
+// opener, on the screen that shows most of it: a step down and to the right, where both title
+// bars show, or, when that step would leave the screen's area, at the area's top-left, as
+// desktops cascade. Always at least a step away from the opener in one direction; no larger
+// than the area nor smaller than minimum.
+inline constexpr int kCascadeStep = 28;
 QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& minimum);
 
 // The areas of the screens that windows may take.

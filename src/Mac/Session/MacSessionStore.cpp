@@ -12,6 +12,7 @@
 #include "Config/Process.hpp"
 #include "Foundation/Localization.hpp"
 #include "Foundation/Observable.hpp"
+#include "Mac/Ui/ShownWait.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Tracking/TrackTemplate.hpp"
 
@@ -147,7 +148,9 @@ QCoro::Task<void> MacSessionStore::bootstrap() {
     }
 }
 
-QCoro::Task<void> MacSessionStore::check() {
+QCoro::Task<void> MacSessionStore::check() { return check(ShownWait()); }
+
+QCoro::Task<void> MacSessionStore::check(ShownWait wait) {
     QPointer<MacSessionStore> self(this);
     const unsigned operation = beginOperation();
     // All three before the first wait, the state last: no screen sees "checking" with an old
@@ -166,6 +169,12 @@ QCoro::Task<void> MacSessionStore::check() {
         failure = std::current_exception();
     }
     if (!self || !isCurrent(operation)) co_return;
+    if (!fetched) {
+        // A Retry that failed at once is seen to have run before its failure shows.
+        auto holding = wait.held();
+        co_await std::move(holding);
+        if (!self || !isCurrent(operation)) co_return;
+    }
 
     if (fetched) {
         setUser(std::move(fetched));
@@ -302,7 +311,7 @@ QCoro::Task<void> MacSessionStore::identitySignOut() {
 void MacSessionStore::signInWithApple() { signIn(SignInProvider::apple); }
 void MacSessionStore::signInWithGoogle() { signIn(SignInProvider::google); }
 void MacSessionStore::start() { bootstrap(); }
-void MacSessionStore::retry() { check(); }
+void MacSessionStore::retry() { check(ShownWait::beginning()); }
 void MacSessionStore::requestSignOut() { signOut(); }
 
 SessionStoreEnvironment SessionStoreEnvironment::over(AuthService& auth) {

@@ -29,6 +29,7 @@
 class AuthService;
 class QJSEngine;
 class QQmlEngine;
+class ShownWait;
 
 // What the store reads and awaits. standard() is the application's own: the shared
 // authentication service and GET /account.
@@ -148,6 +149,7 @@ public:
     Q_INVOKABLE void signInWithApple();
     Q_INVOKABLE void signInWithGoogle();
     Q_INVOKABLE void start();
+    // The check again; one that fails at once still shows its progress for a moment (ShownWait).
     Q_INVOKABLE void retry();
     Q_INVOKABLE void requestSignOut();
 
@@ -174,6 +176,8 @@ private:
         bool canceled = false;
         bool checking = false;  // the person is signed in; the account check runs
     };
+    // The check, whose failure waits until wait has been in view for its least time.
+    QCoro::Task<void> check(ShownWait wait);
     void endSignIn(const std::shared_ptr<SignInAttempt>& attempt);
     void setSignInLink(QUrl link);
     // No browser could show the running attempt's page.

@@ -11,6 +11,7 @@
 #include "Foundation/Console.hpp"
 #include "Foundation/Error.hpp"
 #include "Foundation/Observable.hpp"
+#include "Mac/Ui/ShownWait.hpp"
 #include "Services/ImageService/ImageService.hpp"
 
 using API::Lessons::LessonsFeedResponse;
@@ -70,9 +71,11 @@ void FeedViewModel::bootstrap(std::optional<LessonsFeedResponse> initial) {
     QTimer::singleShot(0, this, [this] { auto running = load(); });
 }
 
-void FeedViewModel::retry() { auto running = load(); }
+void FeedViewModel::retry() { auto running = load(ShownWait::beginning()); }
 
-QCoro::Task<void> FeedViewModel::load() {
+QCoro::Task<void> FeedViewModel::load() { return load(ShownWait()); }
+
+QCoro::Task<void> FeedViewModel::load(ShownWait wait) {
     if (Process::runtime() == Process::Runtime::previews) co_return;
     const std::shared_ptr<bool> alive = alive_;
     const std::uint64_t started = ++loadsStarted_;
@@ -96,6 +99,10 @@ QCoro::Task<void> FeedViewModel::load() {
         setLoadFailure(std::nullopt);
     } else {
         Console::print("FeedViewModel.load error: " + failure);
+        // A Retry that failed at once is seen to have run before its failure shows.
+        auto holding = wait.held();
+        co_await std::move(holding);
+        if (!*alive) co_return;
         setLoadFailure(QString::fromStdString(failure));
     }
     setIsLoading(false);

@@ -33,6 +33,7 @@
 #include "Mac/Shelves/FeedStore.hpp"
 #include "Mac/Ui/LoadState.hpp"
 
+class ShownWait;
 class UserDefaults;
 
 class FeedViewModel : public QObject {
@@ -105,7 +106,8 @@ public:
     // not look for a load in flight: a second call sends a second request, and the feed of an
     // earlier call that ends after it is not applied.
     QCoro::Task<void> load();
-    // The screen's Retry: starts a load and returns.
+    // The screen's Retry: starts a load and returns. A load that fails at once still shows its
+    // progress for a moment (ShownWait).
     Q_INVOKABLE void retry();
     // Replaces the state from a response, unless nothing the shelves show has changed.
     void apply(API::Lessons::LessonsFeedResponse response);
@@ -190,6 +192,8 @@ private:
     void setHasLoadedOnce(bool value);
     void setLoadFailure(std::optional<QString> failure);
     QCoro::Task<void> fetchFullLesson(std::string id);
+    // A load whose failure waits until wait has been in view for its least time.
+    QCoro::Task<void> load(ShownWait wait);
 
     Environment environment_;
     FeedStore store_;

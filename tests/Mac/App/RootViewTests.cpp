@@ -19,6 +19,7 @@
 #include <cmath>
 #include "Services/AuthService/AuthService.hpp"
 #include "support/Await.hpp"
+#include "support/FailingAtOnce.hpp"
 #include "support/QmlWindow.hpp"
 
 namespace root_view_tests {
@@ -600,6 +601,26 @@ TEST_F(RootViewTest, RetryShowsTheProgressAtOnceThenTheAccount) {
     picture("retry-progress");
     ASSERT_TRUE(waitUntil([&] { return shows("shelvesScreen"); }));
     EXPECT_EQ(world.accountRequests(), 2);
+}
+
+// Retry against a check that fails at once, refused by the service or by a port nobody listens
+// on, is seen to run: its progress is drawn for a moment, then the failure is back.
+TEST_F(RootViewTest, ARetryThatFailsAtOnceIsSeenToRun) {
+    SessionWorld world;
+    checkAccount(world, 503);
+    for (const auto& [name, failing] : testing_support::failuresAtOnce()) {
+        SCOPED_TRACE(name);
+        failing();
+        ASSERT_TRUE(waitUntil([&] { return shows("retryButton"); }));
+        click("retryButton");
+        const int drawn = screens::mostDrawnWhile(
+            *window, "progressScreen", [&] { return store().state() == State::Checking; },
+            [](const QColor& c) { return c.rgb() != Palette::macBackground().rgb(); }, "retry-failing-at-once");
+        EXPECT_GT(drawn, 100) << "no sign that it tried";
+        ASSERT_TRUE(waitUntil([&] { return shows("retryButton"); }));
+        EXPECT_EQ(text("checkFailedMessage"), QString::fromLatin1(MacSessionStore::connectionMessage));
+    }
+    EXPECT_EQ(world.accountRequests(), 2) << "the refused connection reached nobody";
 }
 
 // A check that keeps failing (a kept sign-in of another service, one the service no longer

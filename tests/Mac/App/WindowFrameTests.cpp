@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Config/UserDefaults.hpp"
 #include "Mac/App/WindowFrame.hpp"
+
+// Frames read as "x,y WxH" in failures.
+static void PrintTo(const QRect& frame, std::ostream* os) {
+    *os << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
 
 namespace window_frame_tests {
 namespace {
@@ -39,18 +46,57 @@ TEST(WindowFrame, RestoresTheSavedFrameOntoAScreenThatShowsIt) {
 }
 
 // A new window opens a step below and to the right of the one it was opened from: the saved frame
-// alone would put it exactly over that one.
+// alone would put it exactly over that one. Where the step would leave the opener's screen, the
+// cascade starts again at the screen's top-left, as desktops cascade.
 TEST(WindowFrame, ANewWindowStepsAwayFromItsOpenerAndStaysOnTheScreen) {
     const QRect wide(0, 0, 1920, 1080);
-    const std::pair<QRect, QRect> cases[] = {
-        {QRect(100, 80, 1100, 800), QRect(128, 108, 1100, 800)},
-        {QRect(820, 280, 1100, 800), QRect(820, 280, 1100, 800)},  // at the screen's corner already
-        {QRect(800, 100, 1100, 800), QRect(820, 128, 1100, 800)},
+    const QRect right(1920, 0, 1280, 1024);
+    const QRect underPanel(0, 32, 1920, 1048);  // a panel along the top edge
+    const QRect small(0, 0, 800, 600);          // smaller than the smallest window
+    struct Case {
+        const char* name;
+        QRect opener;
+        QList<QRect> screens;
+        QRect expected;
     };
-    for (const auto& [opener, expected] : cases) {
-        SCOPED_TRACE(testing::Message() << opener.x() << "," << opener.y());
-        EXPECT_EQ(WindowFrame::cascaded(opener, {wide}, kWindowMinimum), expected);
+    const Case cases[] = {
+        {"a step on", QRect(100, 80, 1100, 800), {wide}, QRect(128, 108, 1100, 800)},
+        {"from the bottom-right corner: the top-left", QRect(820, 280, 1100, 800), {wide}, QRect(0, 0, 1100, 800)},
+        {"past the right edge alone: the top-left", QRect(800, 100, 1100, 800), {wide}, QRect(0, 0, 1100, 800)},
+        {"past the bottom edge alone: the top-left", QRect(100, 270, 1100, 800), {wide}, QRect(0, 0, 1100, 800)},
+        {"the top-left of the area under a panel", QRect(820, 280, 1100, 800), {underPanel}, QRect(0, 32, 1100, 800)},
+        {"a step on from that top-left", QRect(0, 32, 1100, 800), {underPanel}, QRect(28, 60, 1100, 800)},
+        {"on the second screen's corner: its top-left", QRect(2100, 224, 1100, 800), {wide, right},
+         QRect(1920, 0, 1100, 800)},
+        // Nowhere left to step to: a step on, made smaller so it stays on the screen.
+        {"filling the screen from its top-left", QRect(0, 0, 1920, 1080), {wide}, QRect(28, 28, 1892, 1052)},
+        {"a screen smaller than the window", QRect(0, 0, 900, 640), {small}, QRect(28, 28, 900, 640)},
+        {"a few points from the top-left: a step on from it", QRect(2, 5, 900, 640), {small}, QRect(30, 33, 900, 640)},
+        {"hanging off a screen smaller than it", QRect(28, 28, 900, 640), {small}, QRect(0, 0, 900, 640)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowFrame::cascaded(c.opener, c.screens, kWindowMinimum), c.expected);
     }
+}
+
+// Wherever the opener stands on the screen, the new window's title bar is a step away from the
+// opener's, at least in one direction, and on the screen.
+TEST(WindowFrame, ANewWindowIsNeverOverItsOpener) {
+    for (const QRect& screen : {QRect(0, 0, 1920, 1080), QRect(0, 32, 1366, 736), QRect(0, 0, 800, 600)})
+        for (const QSize size : {QSize(900, 640), QSize(1100, 800), screen.size()})
+            for (int x = screen.left(); x <= screen.right(); x += 37)
+                for (int y = screen.top(); y <= screen.bottom(); y += 41) {
+                    const QRect opener(QPoint(x, y), size);
+                    const QRect opened = WindowFrame::cascaded(opener, {screen}, kWindowMinimum);
+                    const QPoint apart = opened.topLeft() - opener.topLeft();
+                    ASSERT_TRUE(std::abs(apart.x()) >= WindowFrame::kCascadeStep ||
+                                std::abs(apart.y()) >= WindowFrame::kCascadeStep)
+                        << "over the opener at " << x << "," << y;
+                    ASSERT_TRUE(screen.contains(opened.topLeft())) << "title bar off the screen from " << x << "," << y;
+                    ASSERT_GE(opened.width(), kWindowMinimum.width());
+                    ASSERT_GE(opened.height(), kWindowMinimum.height());
+                }
 }
 
 TEST(WindowFrame, ReadsBackWhatItSavedAndNothingMalformed) {

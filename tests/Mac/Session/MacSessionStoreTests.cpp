@@ -3,18 +3,21 @@
 #include <memory>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "API/APIClient.hpp"
 #include "API/BackendError.hpp"
 #include "Mac/App/TavlioMacApp.hpp"
 #include "Mac/Session/MacSessionStore.hpp"
 #include "Mac/Session/SessionWorld.hpp"
+#include "Mac/Ui/ShownWait.hpp"
 #include "support/Await.hpp"
 #include "support/WaitUntil.hpp"
 
@@ -246,6 +249,37 @@ TEST(MacSessionStoreTest, RetryShowsTheProgressAtOnceAndLogsInOnceTheServiceAnsw
     EXPECT_EQ(world.store.state(), State::Checking);
     EXPECT_EQ(world.store.errorMessage(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return world.store.state() == State::LoggedIn; }));
+    EXPECT_EQ(world.actions(), std::vector<std::string>{"login"});
+}
+
+// A Retry whose check fails at once (a refused connection answers in milliseconds) still shows
+// that it tried: the progress stays for the least time a person can see, counted from when the
+// window can first draw it, even on a thread kept busy until then; then the failure is back. A
+// check that succeeds is shown as soon as its answer comes.
+TEST(MacSessionStoreTest, ARetryThatFailsAtOnceShowsItsProgressForAMomentButASuccessIsNotHeld) {
+    SessionWorld world;
+    SessionStoreEnvironment environment = world.environment();
+    bool refused = true;
+    environment.fetchAccountUser = [&refused]() -> QCoro::Task<User> {
+        if (refused) throw BackendError("Could not connect to the server.");
+        co_return User::preview();
+    };
+    world.store.setEnvironment(environment);
+    world.store.setState(State::CheckFailed);
+
+    world.store.retry();
+    EXPECT_EQ(world.store.state(), State::Checking) << "the failure came before anything could be drawn";
+    QThread::msleep(2 * ShownWait::kLeast.count());  // the window's thread is busy: nothing is drawn
+    QElapsedTimer inView;
+    inView.start();
+    ASSERT_TRUE(waitUntil([&] { return world.store.state() != State::Checking; }, 10000));
+    EXPECT_GE(inView.elapsed(), ShownWait::kLeast.count()) << "the progress went before a person could see it";
+    EXPECT_EQ(world.store.state(), State::CheckFailed);
+    EXPECT_EQ(world.store.errorMessage(), kConnection);
+
+    refused = false;
+    world.store.retry();
+    EXPECT_EQ(world.store.state(), State::LoggedIn) << "a success waited";
     EXPECT_EQ(world.actions(), std::vector<std::string>{"login"});
 }
 

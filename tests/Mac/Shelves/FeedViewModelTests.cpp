@@ -1,21 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <qcoro6/qcoro/qcorotimer.h>
 
 #include "API/APIClient.hpp"
 #include "API/AuthHooks.hpp"
+#include "API/BackendError.hpp"
 #include "Codec/Codec.hpp"
 #include "Config/Process.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Mac/Shelves/BareLesson.hpp"
 #include "Mac/Shelves/FeedViewModel.hpp"
 #include "Mac/Shelves/ShelvesScreenModel.hpp"
+#include "Mac/Ui/ShownWait.hpp"
 #include "Tracking/RecordingTracker.hpp"
 #include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
@@ -237,6 +241,38 @@ TEST_F(FeedModelTest, AFailedFirstLoadIsAnErrorThatRetryReplacesWithTheShelves) 
     EXPECT_TRUE(model.hasLoadedOnce());
     EXPECT_FALSE(model.hasError());
     EXPECT_EQ(model.heroLessons().size(), 1u);
+}
+
+// Retry against a refused connection fails in milliseconds: its progress still stays for the
+// least time a person can see, counted from when the window can first draw it, even on a thread
+// kept busy until then; then the error is back. A load that succeeds is shown as soon as it ends.
+TEST_F(FeedModelTest, ARetryThatFailsAtOnceShowsItsProgressForAMomentButASuccessIsNotHeld) {
+    FeedViewModel::Environment e = environment();
+    bool refused = true;
+    e.feed = [&refused]() -> QCoro::Task<LessonsFeedResponse> {
+        if (refused) throw BackendError("Could not connect to the server.");
+        co_return feedOf(makeLessons({{"a"}}), shelvesOf({"a"}, {}, {}));
+    };
+    FeedViewModel model(e);
+    ConsoleCapture console;
+    model.bootstrap();
+    ASSERT_TRUE(waitUntil([&] { return model.hasError(); }));
+
+    model.retry();
+    EXPECT_TRUE(model.loading()) << "the failure came before anything could be drawn";
+    QThread::msleep(2 * ShownWait::kLeast.count());  // the window's thread is busy: nothing is drawn
+    QElapsedTimer inView;
+    inView.start();
+    ASSERT_TRUE(waitUntil([&] { return !model.loading(); }, 10000));
+    EXPECT_GE(inView.elapsed(), ShownWait::kLeast.count()) << "the progress went before a person could see it";
+    EXPECT_TRUE(model.hasError());
+    EXPECT_FALSE(model.isLoading());
+
+    refused = false;
+    model.retry();
+    EXPECT_TRUE(model.hasLoadedOnce()) << "a success waited";
+    EXPECT_FALSE(model.loading());
+    EXPECT_EQ(ids(model.heroLessons()), std::vector<std::string>{"a"});
 }
 
 // Holds every worker thread of the global pool until released: work handed to the pool waits.

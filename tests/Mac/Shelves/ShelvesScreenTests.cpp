@@ -19,6 +19,7 @@
 #include "Services/AuthService/AuthService.hpp"
 #include "service/DemoData.hpp"
 #include "service/ServiceDouble.hpp"
+#include "support/FailingAtOnce.hpp"
 #include "support/QmlWindow.hpp"
 
 namespace shelves_screen_tests {
@@ -201,6 +202,25 @@ TEST_F(ShelvesScreenTest, RetryDrawsItsProgressWhileTheLoadRuns) {
         EXPECT_GT(drawn("shelves-retry-progress"), 100) << "no sign that it tries";
     }
     ASSERT_TRUE(waitUntil([&] { return shows("shelvesError"); }, 15000));
+}
+
+// Retry against a load that fails at once, refused by the service or by a port nobody listens
+// on, is seen to run: its progress is drawn for a moment, then the error is back.
+TEST_F(ShelvesScreenTest, ARetryThatFailsAtOnceIsSeenToRun) {
+    installDemo(kSmallDemo);
+    server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(R"({"message": "down"})", 503));
+    ASSERT_NO_FATAL_FAILURE(open());
+    for (const auto& [name, failing] : testing_support::failuresAtOnce()) {
+        SCOPED_TRACE(name);
+        failing();
+        ASSERT_TRUE(waitUntil([&] { return shows("shelvesError"); }, 15000));
+        click(item("shelvesRetry"));
+        const int drawn = screens::mostDrawnWhile(
+            *window, "shelvesLoading", [&] { return shows("shelvesLoading"); },
+            [](const QColor& c) { return c.rgb() != Palette::macBackground().rgb(); }, "shelves-retry-failing-at-once");
+        EXPECT_GT(drawn, 100) << "no sign that it tried";
+        ASSERT_TRUE(waitUntil([&] { return shows("shelvesError"); }));
+    }
 }
 
 // The failed load's way out beside Retry: Sign Out ends the session, as the account menu's does.
