@@ -309,6 +309,61 @@ TEST_F(ShelvesWindowTest, AfterEscapeClosesTheSheetItsOpenerShowsItsRing) {
     expectRingDrawnAround(completers, "window-ring-after-escape");
 }
 
+// Tab and Shift+Tab go round the completions sheet's play controls: past the last, Tab comes back
+// to the first, as Shift+Tab from the first goes to the last, and the ring goes with the focus.
+TEST_F(ShelvesWindowTest, TabGoesRoundTheSheetsPlayControlsBothWays) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // A sheet with two play controls at least, opened from the keyboard.
+    std::vector<QQuickItem*> controls;
+    for (QQuickItem* completers : shownUnder("forYouShelf", "completersButton")) {
+        completers->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return shows("completionRow0"); }, 10000));
+        settle(300);
+        controls = shownUnder("completionsList", "playControl");
+        if (controls.size() >= 2) break;
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shows("completionsPopup"); }));
+    }
+    ASSERT_GE(controls.size(), 2u) << "no sheet of the For You shelf has two recordings";
+    std::sort(controls.begin(), controls.end(),
+              [](QQuickItem* a, QQuickItem* b) { return areaOf(*a).top() < areaOf(*b).top(); });
+    const std::size_t n = controls.size();
+    // Where the focus is: a play control by its place, else what holds it.
+    const auto where = [&](QQuickItem* at) -> std::string {
+        if (!at) return "nothing";
+        const auto found = std::find(controls.begin(), controls.end(), at);
+        if (found != controls.end()) return "play control " + std::to_string(found - controls.begin());
+        return std::string(at->metaObject()->className()) + " " + at->objectName().toStdString();
+    };
+
+    // The sheet just opened: the first Tab goes to the first play control.
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem(), controls.front()) << "the focus is on " << where(window->activeFocusItem());
+
+    struct Way {
+        const char* what;
+        Qt::KeyboardModifiers modifiers;
+        std::size_t start;
+        std::size_t step;  // to the next control, modulo the count
+    };
+    const Way ways[] = {{"Tab", Qt::NoModifier, 0, 1}, {"Shift+Tab", Qt::ShiftModifier, n - 1, n - 1}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        controls[way.start]->forceActiveFocus(way.modifiers ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        std::size_t at = way.start;
+        for (std::size_t press = 1; press <= n; ++press) {
+            SCOPED_TRACE(testing::Message() << "press " << press << " of " << n);
+            QTest::keyClick(window, way.modifiers ? Qt::Key_Backtab : Qt::Key_Tab, way.modifiers);
+            at = (at + way.step) % n;
+            QQuickItem* focused = window->activeFocusItem();
+            ASSERT_EQ(focused, controls[at]) << "the focus is on " << where(focused) << ", not play control " << at;
+        }
+        expectRingDrawnAround(controls[at],
+                              QStringLiteral("window-sheet-round-%1").arg(way.step == 1 ? "tab" : "backtab"));
+    }
+}
+
 // "See more" pressed from the keyboard puts six rows above itself: the page follows it down, and
 // when the last rows are out and it goes, the focus stays on a control of the page, in view.
 TEST_F(ShelvesWindowTest, SeeMoreByKeyboardKeepsTheFocusInView) {
