@@ -422,25 +422,41 @@ TEST_F(ShelvesWindowTest, PagingByKeyboardKeepsTheFocusInView) {
     }
 }
 
-// Tab reaches the Recent tiles and the arrows of the rows, and an arrow pressed scrolls its row:
-// the Recent row, which has no other control, can be scrolled from the keyboard.
-TEST_F(ShelvesWindowTest, TabReachesTheRecentTilesAndTheRowArrowsWhichScrollTheRow) {
+// Tab goes round the shelves stopping only on controls that act, so a Recent tile, which presses
+// nothing, is no stop; it reaches For You's arrows and the Recent row's, and an arrow pressed
+// scrolls its row: the Recent row, which has no control of its own, is scrolled from the keyboard.
+TEST_F(ShelvesWindowTest, TabStopsOnlyOnControlsThatActAndTheRowArrowsScrollTheirRows) {
     ASSERT_NO_FATAL_FAILURE(signIn());
     QQuickItem* recent = item("recentShelf");
-    item("accountMenuButton")->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* account = item("accountMenuButton");
+    account->forceActiveFocus(Qt::TabFocusReason);
     bool forYouArrow = false;
-    QQuickItem* tile = tabTo(
-        [&](QQuickItem* at) {
-            forYouArrow = forYouArrow || at->objectName().startsWith("forYouShelf");
-            return recent->isAncestorOf(at) && at->objectName() == "lessonCard";
-        },
-        120);
-    ASSERT_NE(tile, nullptr) << "Tab never reached a Recent tile";
+    bool recentArrow = false;
+    bool round = false;
+    std::string inert;
+    for (int press = 0; press < 150 && !round; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* at = window->activeFocusItem();
+        ASSERT_NE(at, nullptr);
+        round = at == account;
+        // A control that acts is a button: Return and Space fire its click.
+        if (at->metaObject()->indexOfSignal("clicked()") < 0)
+            inert += std::string(" ") + at->metaObject()->className() + " " + at->objectName().toStdString() +
+                     (recent->isAncestorOf(at) ? " of Recent" : "");
+        forYouArrow = forYouArrow || at->objectName().startsWith("forYouShelf");
+        recentArrow = recentArrow || at->objectName().startsWith("recentShelf");
+    }
+    ASSERT_TRUE(round) << "Tab never came back to the account button";
+    EXPECT_EQ(inert, "") << "Tab stops that press nothing";
     EXPECT_TRUE(forYouArrow) << "Tab passed For You's arrows by";
-    expectRingDrawnAround(tile, "window-recent-tile-focused");
+    EXPECT_TRUE(recentArrow) << "Tab passed the Recent row's arrows by";
 
-    QQuickItem* arrow = tabTo([](QQuickItem* at) { return at->objectName().startsWith("recentShelf"); }, 30);
+    QQuickItem* arrow = tabTo([](QQuickItem* at) { return at->objectName().startsWith("recentShelf"); }, 150);
     ASSERT_NE(arrow, nullptr) << "Tab never reached the Recent row's arrows";
+    settle(100);
+    EXPECT_TRUE(areaOf(*item("shelvesContent")).contains(areaOf(*recent)))
+        << "the row the arrow scrolls is cut, at " << areaOf(*recent).top() << ".." << areaOf(*recent).bottom();
+    expectRingDrawnAround(arrow, "window-recent-arrow-focused");
     settle(400);
     const qreal before = recent->property("contentX").toReal();
     const bool forward = arrow->objectName() == "recentShelfNext";

@@ -63,9 +63,8 @@ Rectangle {
         let card = null
         let row = null
         for (let at = focused; at; at = at.parent) {
-            if (!row && (at === forYou || at === recentRow)) row = at
-            if (!card && at.parent && (at.parent === forYou.contentItem || at.parent === recentRow.contentItem
-                                       || at.parent === newReleases.contentItem))
+            if (!row && at === forYou) row = at
+            if (!card && at.parent && (at.parent === forYou.contentItem || at.parent === newReleases.contentItem))
                 card = at
         }
         if (row && card) {
@@ -74,8 +73,10 @@ Rectangle {
             else if (card.x + card.width + root.inset > x + row.width) x = card.x + card.width + root.inset - row.width
             root.scrollRow(row, x, false)
         }
-        // The card whole where it fits, and the focused control in any case.
-        for (const shown of card ? [card, focused] : [focused]) {
+        // The card whole where it fits (for a row's arrow, the shelf it scrolls), and the focused
+        // control in any case.
+        const whole = card || focused.shelf || null
+        for (const shown of whole ? [whole, focused] : [focused]) {
             const area = shown.mapToItem(shelves.contentItem, 0, 0, shown.width, shown.height)
             let y = shelves.contentY
             if (area.y - 16 < y) y = area.y - 16
@@ -493,8 +494,6 @@ Rectangle {
                             model: root.model.recent
                             Accessible.role: Accessible.List
                             Accessible.name: qsTr("Recent")
-                            Keys.onLeftPressed: root.stepRow(recentRow, -1)
-                            Keys.onRightPressed: root.stepRow(recentRow, 1)
                             onWidthChanged: root.scrollRow(recentRow, contentX, false)
                             onContentWidthChanged: root.scrollRow(recentRow, contentX, false)
                             delegate: RecentCard {}
@@ -638,6 +637,8 @@ Rectangle {
         property bool forward: true
         // Takes the focus when this arrow goes with it, at its row's end.
         property Item heir
+        // The shelf the arrow scrolls, shown with it when it takes the focus.
+        readonly property Item shelf: parent
         anchors.verticalCenter: parent.verticalCenter
         width: 36
         height: 36
