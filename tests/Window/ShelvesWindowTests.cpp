@@ -309,6 +309,61 @@ TEST_F(ShelvesWindowTest, AfterEscapeClosesTheSheetItsOpenerShowsItsRing) {
     expectRingDrawnAround(completers, "window-ring-after-escape");
 }
 
+// Tab and Shift+Tab go round the completions sheet's play controls: past the last, Tab comes back
+// to the first, as Shift+Tab from the first goes to the last, and the ring goes with the focus.
+TEST_F(ShelvesWindowTest, TabGoesRoundTheSheetsPlayControlsBothWays) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // A sheet with two play controls at least, opened from the keyboard.
+    std::vector<QQuickItem*> controls;
+    for (QQuickItem* completers : shownUnder("forYouShelf", "completersButton")) {
+        completers->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return shows("completionRow0"); }, 10000));
+        settle(300);
+        controls = shownUnder("completionsList", "playControl");
+        if (controls.size() >= 2) break;
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shows("completionsPopup"); }));
+    }
+    ASSERT_GE(controls.size(), 2u) << "no sheet of the For You shelf has two recordings";
+    std::sort(controls.begin(), controls.end(),
+              [](QQuickItem* a, QQuickItem* b) { return areaOf(*a).top() < areaOf(*b).top(); });
+    const std::size_t n = controls.size();
+    // Where the focus is: a play control by its place, else what holds it.
+    const auto where = [&](QQuickItem* at) -> std::string {
+        if (!at) return "nothing";
+        const auto found = std::find(controls.begin(), controls.end(), at);
+        if (found != controls.end()) return "play control " + std::to_string(found - controls.begin());
+        return std::string(at->metaObject()->className()) + " " + at->objectName().toStdString();
+    };
+
+    // The sheet just opened: the first Tab goes to the first play control.
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem(), controls.front()) << "the focus is on " << where(window->activeFocusItem());
+
+    struct Way {
+        const char* what;
+        Qt::KeyboardModifiers modifiers;
+        std::size_t start;
+        std::size_t step;  // to the next control, modulo the count
+    };
+    const Way ways[] = {{"Tab", Qt::NoModifier, 0, 1}, {"Shift+Tab", Qt::ShiftModifier, n - 1, n - 1}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        controls[way.start]->forceActiveFocus(way.modifiers ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        std::size_t at = way.start;
+        for (std::size_t press = 1; press <= n; ++press) {
+            SCOPED_TRACE(testing::Message() << "press " << press << " of " << n);
+            QTest::keyClick(window, way.modifiers ? Qt::Key_Backtab : Qt::Key_Tab, way.modifiers);
+            at = (at + way.step) % n;
+            QQuickItem* focused = window->activeFocusItem();
+            ASSERT_EQ(focused, controls[at]) << "the focus is on " << where(focused) << ", not play control " << at;
+        }
+        expectRingDrawnAround(controls[at],
+                              QStringLiteral("window-sheet-round-%1").arg(way.step == 1 ? "tab" : "backtab"));
+    }
+}
+
 // "See more" pressed from the keyboard puts six rows above itself: the page follows it down, and
 // when the last rows are out and it goes, the focus stays on a control of the page, in view.
 TEST_F(ShelvesWindowTest, SeeMoreByKeyboardKeepsTheFocusInView) {
@@ -367,25 +422,152 @@ TEST_F(ShelvesWindowTest, PagingByKeyboardKeepsTheFocusInView) {
     }
 }
 
-// Tab reaches the Recent tiles and the arrows of the rows, and an arrow pressed scrolls its row:
-// the Recent row, which has no other control, can be scrolled from the keyboard.
-TEST_F(ShelvesWindowTest, TabReachesTheRecentTilesAndTheRowArrowsWhichScrollTheRow) {
+// Keyboard scrolling leaves the focused control with its whole ring in the page's view, below the
+// header, in windows of three sizes, and the page where the key put it: Home at the very top, For
+// You's title whole, and End at the very end. A step that would leave the focused control a pixel
+// inside the view, its ring cut by the header or the window's edge, hands the focus on as one that
+// scrolls it away.
+TEST_F(ShelvesWindowTest, KeyboardScrollingLeavesTheFocusedControlAndItsRingInView) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    QQuickItem* page = item("shelvesContent");
+    const auto pageY = [&] { return page->property("contentY").toReal(); };
+    const auto pageEnd = [&] { return std::max(0.0, page->property("contentHeight").toReal() - page->height()); };
+    // Past the scroll a key started, and whatever the focus it hands on does: the page still.
+    const auto pageStill = [&] {
+        settle(250);
+        qreal was = -1;
+        for (int tries = 0; tries < 30 && was != pageY(); ++tries) {
+            was = pageY();
+            settle(100);
+        }
+    };
+    const auto expectRingInView = [&](const char* picture) {
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(page->isAncestorOf(focused)) << "the focus left the page";
+        QQuickItem* ring = screens::findItem(focused, "focusRing");
+        ASSERT_NE(ring, nullptr) << focused->objectName().toStdString();
+        const QRectF view = areaOf(*page);
+        const QRectF drawn = areaOf(*ring);
+        EXPECT_TRUE(view.contains(drawn)) << focused->objectName().toStdString() << "'s ring at " << drawn.top() << ".."
+                                          << drawn.bottom() << ", the view " << view.top() << ".." << view.bottom();
+        if (picture) expectRingDrawnAround(focused, QString::fromLatin1(picture));
+    };
+    struct Step {
+        Qt::Key key;
+        const char* what;
+        std::optional<std::function<qreal()>> pageAt;  // where the key puts the page, if it says
+    };
+    const Step steps[] = {
+        {Qt::Key_End, "End", [&] { return pageEnd(); }},
+        {Qt::Key_Home, "Home", [] { return 0.0; }},
+        {Qt::Key_PageDown, "Page Down", std::nullopt},
+        {Qt::Key_PageDown, "Page Down", std::nullopt},
+        {Qt::Key_Down, "Down", std::nullopt},
+        {Qt::Key_PageUp, "Page Up", std::nullopt},
+        {Qt::Key_Up, "Up", std::nullopt},
+        {Qt::Key_End, "End", [&] { return pageEnd(); }},
+        {Qt::Key_PageUp, "Page Up", std::nullopt},
+        {Qt::Key_Home, "Home", [] { return 0.0; }},
+    };
+    // The window a person new to the app first sees, 1100 x 800 with the notice of a sign-in no
+    // keychain keeps along its bottom; the smallest window, and a large one.
+    struct Shape {
+        QSize size;
+        bool notice;
+    };
+    for (const Shape shape :
+         {Shape{QSize(1100, 800), true}, Shape{QSize(900, 640), false}, Shape{QSize(1600, 1000), false}}) {
+        const QSize size = shape.size;
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height()
+                                        << (shape.notice ? " with the notice" : ""));
+        MacSessionStore::shared().setNotice(shape.notice ? std::optional(std::string(AuthService::notRememberedNotice))
+                                                         : std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(resize(size));
+        page->setProperty("contentY", 0);
+        QQuickItem* first = firstUnder("forYouShelf", "completersButton");
+        ASSERT_NE(first, nullptr);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            QTest::keyClick(window, step.key);
+            pageStill();
+            if (step.pageAt) {
+                EXPECT_NEAR(pageY(), (*step.pageAt)(), 0.5) << "the page is not where the key put it";
+            }
+            ASSERT_NO_FATAL_FAILURE(expectRingInView(nullptr));
+        }
+        screens::picture(*window,
+                         QStringLiteral("window-home-%1%2").arg(size.width()).arg(shape.notice ? "-notice" : ""));
+    }
+
+    // A step of Down that leaves the focused control's top a pixel under the header (a control near
+    // the page's top), and of Up its bottom a pixel above the window's edge (one near its end).
+    auto* content = page->property("contentItem").value<QQuickItem*>();
+    struct Edge {
+        Qt::Key key;
+        const char* what;
+        std::function<QQuickItem*()> control;
+        std::function<qreal(const QRectF& control)> pageBefore;
+    };
+    const Edge edges[] = {
+        {Qt::Key_Down, "Down to a pixel under the header",
+         [&] { return firstUnder("newReleasesShelf", "completersButton"); },
+         [&](const QRectF& at) { return at.top() - 1 - 80; }},
+        {Qt::Key_Up, "Up to a pixel above the edge", [&] { return item("seeMoreButton"); },
+         [&](const QRectF& at) { return at.bottom() + 1 - page->height() + 80; }},
+    };
+    for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.what);
+        QQuickItem* control = edge.control();
+        ASSERT_NE(control, nullptr);
+        control->forceActiveFocus(Qt::TabFocusReason);
+        settle(100);
+        const QRectF at = control->mapRectToItem(content, QRectF(0, 0, control->width(), control->height()));
+        const qreal before = edge.pageBefore(at);
+        ASSERT_TRUE(before >= 80 && before <= pageEnd() - 80) << "no room for the step at " << before;
+        page->setProperty("contentY", before);
+        QTest::keyClick(window, edge.key);
+        pageStill();
+        ASSERT_NO_FATAL_FAILURE(expectRingInView(edge.key == Qt::Key_Down ? "window-ring-below-the-header" : nullptr));
+    }
+}
+
+// Tab goes round the shelves stopping only on controls that act, so a Recent tile, which presses
+// nothing, is no stop; it reaches For You's arrows and the Recent row's, and an arrow pressed
+// scrolls its row: the Recent row, which has no control of its own, is scrolled from the keyboard.
+TEST_F(ShelvesWindowTest, TabStopsOnlyOnControlsThatActAndTheRowArrowsScrollTheirRows) {
     ASSERT_NO_FATAL_FAILURE(signIn());
     QQuickItem* recent = item("recentShelf");
-    item("accountMenuButton")->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* account = item("accountMenuButton");
+    account->forceActiveFocus(Qt::TabFocusReason);
     bool forYouArrow = false;
-    QQuickItem* tile = tabTo(
-        [&](QQuickItem* at) {
-            forYouArrow = forYouArrow || at->objectName().startsWith("forYouShelf");
-            return recent->isAncestorOf(at) && at->objectName() == "lessonCard";
-        },
-        120);
-    ASSERT_NE(tile, nullptr) << "Tab never reached a Recent tile";
+    bool recentArrow = false;
+    bool round = false;
+    std::string inert;
+    for (int press = 0; press < 150 && !round; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* at = window->activeFocusItem();
+        ASSERT_NE(at, nullptr);
+        round = at == account;
+        // A control that acts is a button: Return and Space fire its click.
+        if (at->metaObject()->indexOfSignal("clicked()") < 0)
+            inert += std::string(" ") + at->metaObject()->className() + " " + at->objectName().toStdString() +
+                     (recent->isAncestorOf(at) ? " of Recent" : "");
+        forYouArrow = forYouArrow || at->objectName().startsWith("forYouShelf");
+        recentArrow = recentArrow || at->objectName().startsWith("recentShelf");
+    }
+    ASSERT_TRUE(round) << "Tab never came back to the account button";
+    EXPECT_EQ(inert, "") << "Tab stops that press nothing";
     EXPECT_TRUE(forYouArrow) << "Tab passed For You's arrows by";
-    expectRingDrawnAround(tile, "window-recent-tile-focused");
+    EXPECT_TRUE(recentArrow) << "Tab passed the Recent row's arrows by";
 
-    QQuickItem* arrow = tabTo([](QQuickItem* at) { return at->objectName().startsWith("recentShelf"); }, 30);
+    QQuickItem* arrow = tabTo([](QQuickItem* at) { return at->objectName().startsWith("recentShelf"); }, 150);
     ASSERT_NE(arrow, nullptr) << "Tab never reached the Recent row's arrows";
+    settle(100);
+    EXPECT_TRUE(areaOf(*item("shelvesContent")).contains(areaOf(*recent)))
+        << "the row the arrow scrolls is cut, at " << areaOf(*recent).top() << ".." << areaOf(*recent).bottom();
+    expectRingDrawnAround(arrow, "window-recent-arrow-focused");
     settle(400);
     const qreal before = recent->property("contentX").toReal();
     const bool forward = arrow->objectName() == "recentShelfNext";

@@ -83,7 +83,9 @@ FocusScope {
             model: root.model
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
-            activeFocusOnTab: true
+            // Not a Tab stop of its own: the play controls are. As a stop, the list would hand the
+            // focus back to the control inside it that last had it, and Tab past the last control
+            // would stay there instead of going round to the first.
             focus: true
             reuseItems: true
             Accessible.role: Accessible.List

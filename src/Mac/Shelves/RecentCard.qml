@@ -1,8 +1,9 @@
 import QtQuick
 import Tavlio.Ui
 
-// Recent: a 175-point tile, the thumbnail under a gradient and the title. The tile takes the
-// focus itself, as it has no control: Tab reaches the row, and Left and Right go tile by tile.
+// Recent: a 175-point tile, the thumbnail under a gradient and the title. The tile has no
+// control and takes no focus, so Tab does not stop on it: the keyboard scrolls the row with its
+// arrows.
 Item {
     id: tile
     objectName: "lessonCard"
@@ -15,10 +16,6 @@ Item {
     height: 175
     Accessible.role: Accessible.ListItem
     Accessible.name: title
-    Accessible.focusable: true
-    activeFocusOnTab: true
-    // What Left and Right give the focus to in this tile.
-    readonly property Item focusTarget: tile
 
     RemotePicture {
         anchors.fill: parent
@@ -47,8 +44,5 @@ Item {
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
-    }
-    FocusRing {
-        cornerRadius: 16
     }
 }

@@ -63,9 +63,8 @@ Rectangle {
         let card = null
         let row = null
         for (let at = focused; at; at = at.parent) {
-            if (!row && (at === forYou || at === recentRow)) row = at
-            if (!card && at.parent && (at.parent === forYou.contentItem || at.parent === recentRow.contentItem
-                                       || at.parent === newReleases.contentItem))
+            if (!row && at === forYou) row = at
+            if (!card && at.parent && (at.parent === forYou.contentItem || at.parent === newReleases.contentItem))
                 card = at
         }
         if (row && card) {
@@ -74,8 +73,12 @@ Rectangle {
             else if (card.x + card.width + root.inset > x + row.width) x = card.x + card.width + root.inset - row.width
             root.scrollRow(row, x, false)
         }
-        // The card whole where it fits, and the focused control in any case.
-        for (const shown of card ? [card, focused] : [focused]) {
+        // The card whole where it fits (for a row's arrow, the shelf it scrolls), and the focused
+        // control in any case; but where the focus moved because the keyboard scrolled the page,
+        // the page stays where the key put it.
+        if (root.pageKept) return
+        const whole = card || focused.shelf || null
+        for (const shown of whole ? [whole, focused] : [focused]) {
             const area = shown.mapToItem(shelves.contentItem, 0, 0, shown.width, shown.height)
             let y = shelves.contentY
             if (area.y - 16 < y) y = area.y - 16
@@ -136,26 +139,38 @@ Rectangle {
         onFinished: root.focusInView()
     }
     // The page scrolled by the keyboard (Page Down, the arrows, Home, End) away from the focused
-    // control: the focus goes on, in the direction the page went, to the first control in view,
-    // so that Return never presses a control the person cannot see.
+    // control, or far enough that the header or the window's edge cuts its ring: the focus goes
+    // on, in the direction the page went, to the first control in view with its whole ring, so
+    // that Return never presses a control the person cannot see. The page stays where the key
+    // put it (Home at the very top), not moved again to show the new control's card whole.
+    property bool pageKept: false
     function focusInView() {
         const focused = root.Window.activeFocusItem
         if (!focused || !root.inPage(focused)) return
-        const inView = item => {
-            const area = item.mapToItem(shelves, 0, 0, item.width, item.height)
-            return area.y >= 0 && area.y + area.height <= shelves.height
-        }
-        if (inView(focused)) return
-        const forward = focused.mapToItem(shelves, 0, 0).y < 0
+        if (root.ringInView(focused)) return
+        const forward = root.ringArea(focused).y < 0
         let at = focused
         for (let step = 0; step < 1000; ++step) {
             at = at.nextItemInFocusChain(forward)
             if (!at || at === focused) return
-            if (at.visible && root.inPage(at) && inView(at)) {
+            if (at.visible && root.inPage(at) && root.ringInView(at)) {
+                root.pageKept = true
                 at.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                root.pageKept = false
                 return
             }
         }
+    }
+    // A control and the ring it shows when focused, in the page's view.
+    function ringArea(item) {
+        let margin = 0
+        for (let i = 0; i < item.children.length; ++i)
+            if (item.children[i].objectName === "focusRing") margin = item.children[i].margin
+        return item.mapToItem(shelves, -margin, -margin, item.width + 2 * margin, item.height + 2 * margin)
+    }
+    function ringInView(item) {
+        const area = root.ringArea(item)
+        return area.y >= 0 && area.y + area.height <= shelves.height
     }
     NumberAnimation {
         id: rowScroll
@@ -493,8 +508,6 @@ Rectangle {
                             model: root.model.recent
                             Accessible.role: Accessible.List
                             Accessible.name: qsTr("Recent")
-                            Keys.onLeftPressed: root.stepRow(recentRow, -1)
-                            Keys.onRightPressed: root.stepRow(recentRow, 1)
                             onWidthChanged: root.scrollRow(recentRow, contentX, false)
                             onContentWidthChanged: root.scrollRow(recentRow, contentX, false)
                             delegate: RecentCard {}
@@ -638,6 +651,8 @@ Rectangle {
         property bool forward: true
         // Takes the focus when this arrow goes with it, at its row's end.
         property Item heir
+        // The shelf the arrow scrolls, shown with it when it takes the focus.
+        readonly property Item shelf: parent
         anchors.verticalCenter: parent.verticalCenter
         width: 36
         height: 36
