@@ -947,7 +947,8 @@ TEST_F(AnnotationAudioPlayerTest, AClosedPlayersProbesGiveWayToTheNextOnes) {
             << "the next clip waited behind probes nobody wanted";
         EXPECT_TRUE(console.lines.empty()) << "a cancelled probe is nobody's failure";
         if (!destroyed) {
-            EXPECT_EQ(closing->preparing(), 0u);
+            // Each dropped probe's end reaches the player in its own time.
+            EXPECT_TRUE(waitUntil([&] { return closing->preparing() == 0; }, 15000));
             for (const QUrl& url : urls) EXPECT_FALSE(closing->isPrepared(url));
         }
     }
