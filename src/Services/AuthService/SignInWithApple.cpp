@@ -51,6 +51,7 @@ QCoro::Task<SignInOutcome> AuthService::signInWithAppleWeb() {
         Console::print("Sign in with Apple needs a client id (TAVLIO_AUTH_CALLBACK_IDENTIFIER); this build has none");
         co_return SignInOutcome{SignInOutcome::Result::failed, localized(noAppleClientMessage)};
     }
+    if (auto refused = withoutIdentityService()) co_return *refused;
     const auto rawNonce = startAppleSignIn();
     if (!rawNonce) co_return SignInOutcome{};
     const std::shared_ptr<Attempt> attempt = attempt_;
