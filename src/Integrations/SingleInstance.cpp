@@ -15,8 +15,16 @@
 namespace SingleInstance {
 
 namespace {
+using Claim = WebAuthSession::Claim;
+
 // The longest link that goes over the socket, as sent (line breaks and backslashes escaped).
 constexpr qint64 kMaximumMessage = 64 * 1024;
+// Put before the link when the launch asks only whether it answers the instance's own waiting
+// sign-in. No link starts so: an instance of an older build refuses it as not a link, and takes
+// the plain link offered after.
+constexpr QByteArrayView kOwnStateOffer = "own-state ";
+// The longest line an instance reads.
+constexpr qint64 kMaximumLine = kMaximumMessage + kOwnStateOffer.size();
 // What the running instance answers once it has judged a link: taken by its waiting sign-in,
 // or not. An instance of an older build answers "taken" to every link it reads.
 constexpr QByteArrayView kTaken = "taken\n";
@@ -106,7 +114,7 @@ std::optional<QString> linkArgument(const QStringList& arguments, const QString&
     return std::nullopt;
 }
 
-Handover handOver(const QString& link, const QString& path, int timeoutMs) {
+Handover handOver(const QString& link, const QString& path, int timeoutMs, Claim claim) {
     using Outcome = Handover::Outcome;
     if (path.isEmpty()) return {Outcome::noRunningApp, {}};
     const QByteArray line = encodedLink(link);
@@ -122,6 +130,7 @@ Handover handOver(const QString& link, const QString& path, int timeoutMs) {
     if (line.size() > kMaximumMessage)
         return {Outcome::failed, "The link is too long to hand to the running Tavlio (" +
                                      std::to_string(line.size()) + " bytes; at most 64 KiB)"};
+    if (claim == Claim::ifOwnState) socket.write(kOwnStateOffer.data(), kOwnStateOffer.size());
     socket.write(line + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
         return {Outcome::failed, "The link could not be sent to the running Tavlio: " + socket.errorString().toStdString()};
@@ -143,15 +152,24 @@ Handover handOver(const QString& link, const QString& path, int timeoutMs) {
 Handover offer(const QString& link, const QStringList& paths, int timeoutMs) {
     using Outcome = Handover::Outcome;
     std::optional<Handover> failure;
-    bool refused = false;
+    // The sockets come in the order of their names, not of the sign-ins: the installed app's and
+    // the demo's may wait at once, and a link first goes to the one whose page it answers. A link
+    // whose state no waiting sign-in knows goes to the first that waits, whose sign-in judges it
+    // (a single waiting sign-in ends it as a mismatch rather than wait on).
+    QStringList running;
     for (const QString& path : paths) {
-        Handover handover = handOver(link, path, timeoutMs);
+        Handover handover = handOver(link, path, timeoutMs, Claim::ifOwnState);
         if (handover.outcome == Outcome::taken) return handover;
-        if (handover.outcome == Outcome::refused) refused = true;
+        if (handover.outcome == Outcome::refused) running.push_back(path);
+        if (handover.outcome == Outcome::failed && !failure) failure = std::move(handover);
+    }
+    for (const QString& path : running) {
+        Handover handover = handOver(link, path, timeoutMs, Claim::ifWaiting);
+        if (handover.outcome == Outcome::taken) return handover;
         if (handover.outcome == Outcome::failed && !failure) failure = std::move(handover);
     }
     if (failure) return *failure;
-    if (refused)
+    if (!running.isEmpty())
         return {Outcome::refused, "No running Tavlio took the link: one takes it only while its sign-in waits for "
                                   "the browser, and only when it is a well-formed link; it was not used"};
     return {Outcome::noRunningApp, "No Tavlio is running, so no sign-in waits for the link; it was not used"};
@@ -184,17 +202,22 @@ bool Server::listen(const QString& path) {
     return server_->listen(path);
 }
 
-bool Server::take(const QString& link) {
+bool Server::take(const QString& link, Claim claim) {
+    // Asked only whether the link is its own sign-in's, the instance is offered it again unless
+    // another took it; it says why it refuses a link then, once.
+    const bool quiet = claim == Claim::ifOwnState;
     if (!link.startsWith(scheme_ + QLatin1Char(':'), Qt::CaseInsensitive)) {
-        Console::print("⚠️ Refused a message on the instance socket that is not a " + scheme_.toStdString() + ": link");
+        if (!quiet)
+            Console::print("⚠️ Refused a message on the instance socket that is not a " + scheme_.toStdString() +
+                           ": link");
         return false;
     }
     const std::string problem = linkProblem(link, scheme_);
     if (!problem.empty()) {
-        Console::print("⚠️ Refused a " + scheme_.toStdString() + ": link (" + problem + ")");
+        if (!quiet) Console::print("⚠️ Refused a " + scheme_.toStdString() + ": link (" + problem + ")");
         return false;
     }
-    return taker_(QUrl(link, QUrl::StrictMode));
+    return taker_(QUrl(link, QUrl::StrictMode), claim);
 }
 
 void Server::accept() {
@@ -204,24 +227,27 @@ void Server::accept() {
         auto readLine = [this, guarded] {
             if (!guarded) return;
             if (!guarded->canReadLine()) {
-                if (guarded->bytesAvailable() > kMaximumMessage) {
+                if (guarded->bytesAvailable() > kMaximumLine) {
                     Console::print("⚠️ Refused a message on the instance socket longer than 64 KiB");
                     guarded->abort();
                 }
                 return;
             }
-            QByteArray line = guarded->readLine(kMaximumMessage + 2);
+            QByteArray line = guarded->readLine(kMaximumLine + 2);
             if (!line.endsWith('\n')) {
                 Console::print("⚠️ Refused a message on the instance socket longer than 64 KiB");
                 guarded->abort();
                 return;
             }
             line.chop(1);
+            const Claim claim = line.startsWith(kOwnStateOffer) ? Claim::ifOwnState : Claim::ifWaiting;
+            if (claim == Claim::ifOwnState) line.remove(0, kOwnStateOffer.size());
             const auto link = decodedLink(line);
-            if (!link) Console::print("⚠️ Refused a message on the instance socket that is not a link");
+            if (!link && claim == Claim::ifWaiting)
+                Console::print("⚠️ Refused a message on the instance socket that is not a link");
             // Judged before the answer, so that the launch offers a link this instance does not
             // take to the next one. The taker may have ended the socket's launch meanwhile.
-            const bool taken = link && take(*link);
+            const bool taken = link && take(*link, claim);
             if (!guarded) return;
             const QByteArrayView answer = taken ? kTaken : kRefused;
             guarded->write(answer.data(), answer.size());

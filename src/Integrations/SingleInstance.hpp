@@ -2,12 +2,15 @@
 
 // The application runs as one instance per user and service: when the browser sends the person
 // back through the "tavlio:" scheme, the operating system starts another launch with that
-// address, whichever build the scheme is registered to; it offers the address to each running
-// instance in turn through its local socket, and exits. An instance takes the address only when
-// its web authentication session waits for one, and answers whether it did, so the sign-in of
-// the installed app and the demo's each get their own way back. Each service (ServiceScope)
-// listens at a socket of its own, as it keeps folders of its own; all of them live in the user's
-// private runtime folder (mode 0700), so no other user can listen in their place or talk to them.
+// address, whichever build the scheme is registered to; it offers the address to the running
+// instances through their local sockets, and exits. An instance takes the address only when its
+// web authentication session waits for one, and answers whether it did. The launch offers it
+// first only as the answer to a waiting sign-in's own page (it carries that page's state), then,
+// when no instance claims it so, to the first whose sign-in waits; so the sign-ins of the
+// installed app and the demo each get their own way back, even while both wait. Each service
+// (ServiceScope) listens at a socket of its own, as it keeps folders of its own; all of them live
+// in the user's private runtime folder (mode 0700), so no other user can listen in their place or
+// talk to them.
 
 #include <functional>
 #include <optional>
@@ -17,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include "Integrations/WebAuthSession.hpp"
 
 class QLocalServer;
 
@@ -49,24 +54,28 @@ struct Handover {
     std::string problem;  // why it was not taken, for the person; never the link itself
 };
 
-// Hands link to the instance listening at path and waits for its answer.
-Handover handOver(const QString& link, const QString& path = socketPath(), int timeoutMs = 10000);
+// Hands link to the instance listening at path and waits for its answer; claim says which
+// waiting sign-in may take it.
+Handover handOver(const QString& link, const QString& path = socketPath(), int timeoutMs = 10000,
+                  WebAuthSession::Claim claim = WebAuthSession::Claim::ifWaiting);
 
-// Offers link to the instance at each of paths in turn until one takes it. Not taken, the outcome
-// says why: a refusal from every instance that runs, none running, or the first failure to reach one.
+// Offers link to the instances at paths until one takes it: first to each as its own sign-in's
+// answer, then to each in turn as any waiting sign-in's. Not taken, the outcome says why: a
+// refusal from every instance that runs, none running, or the first failure to reach one.
 Handover offer(const QString& link, const QStringList& paths = instanceSockets(), int timeoutMs = 10000);
 
 // handOver for an address built in-process; true once taken.
 bool forward(const QUrl& url, const QString& path = socketPath(), int timeoutMs = 3000);
 
-// The running instance's end: reads one link per connection (at most 64 KiB), hands a usable
-// address of its scheme to its taker, and answers whether the taker took it; a link it cannot
-// use is refused with a console line that says why, without the link.
+// The running instance's end: reads one link per connection (at most 64 KiB) and what the launch
+// asks of it, hands a usable address of its scheme to its taker, and answers whether the taker
+// took it; a link it cannot use is refused with a console line that says why, without the link
+// (once: not while it is only asked whether the link is its own sign-in's).
 class Server : public QObject {
 public:
-    // Takes a callback address, or not; true when taken. Unset: WebAuthSession::deliver, which
-    // takes one only while a web sign-in waits.
-    using Taker = std::function<bool(const QUrl&)>;
+    // Takes a callback address as claim allows, or not; true when taken. Unset:
+    // WebAuthSession::deliver, which takes one only while a web sign-in waits.
+    using Taker = std::function<bool(const QUrl&, WebAuthSession::Claim)>;
 
     explicit Server(QString scheme = QStringLiteral("tavlio"), Taker taker = {}, QObject* parent = nullptr);
     ~Server() override;
@@ -78,8 +87,8 @@ public:
 
 private:
     void accept();
-    // Judges a link an instance offered; true when the taker took it.
-    bool take(const QString& link);
+    // Judges a link a launch offered; true when the taker took it.
+    bool take(const QString& link, WebAuthSession::Claim claim);
 
     QString scheme_;
     Taker taker_;

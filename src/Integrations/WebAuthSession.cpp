@@ -78,16 +78,43 @@ void WebAuthSession::complete(Answer answer) {
     emit completed();
 }
 
-bool WebAuthSession::deliver(const QUrl& callbackUrl) {
+std::map<QString, QString> WebAuthSession::queryItems(const QUrl& url) {
+    std::map<QString, QString> items;
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QString& item : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const auto equals = item.indexOf(QLatin1Char('='));
+        if (equals < 0) continue;  // no value
+        const QString name = QUrl::fromPercentEncoding(item.left(equals).toUtf8());
+        const QString value = QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
+        items.emplace(name, value);  // the first occurrence wins
+    }
+    return items;
+}
+
+bool WebAuthSession::answersItsPage(const QUrl& callbackUrl) const {
+    const QString state = QStringLiteral("state");
+    const auto sent = queryItems(url_);
+    const auto ownState = sent.find(state);
+    if (ownState == sent.end() || ownState->second.isEmpty()) return false;
+    const auto returned = queryItems(callbackUrl);
+    const auto returnedState = returned.find(state);
+    return returnedState != returned.end() && returnedState->second == ownState->second;
+}
+
+bool WebAuthSession::deliver(const QUrl& callbackUrl, Claim claim) {
+    // A callback that is not this session's own answer is offered again to whichever session
+    // waits, which then says what became of it: one line for it, not two.
+    const bool quiet = claim == Claim::ifOwnState;
     WebAuthSession* session = waitingSession();
     if (!session || !session->waiting_) {
-        Console::print("Ignored a sign-in callback: no sign-in is waiting for one");
+        if (!quiet) Console::print("Ignored a sign-in callback: no sign-in is waiting for one");
         return false;
     }
     if (callbackUrl.scheme().compare(session->callbackScheme_, Qt::CaseInsensitive) != 0) {
-        Console::print("Ignored a sign-in callback of another scheme");
+        if (!quiet) Console::print("Ignored a sign-in callback of another scheme");
         return false;
     }
+    if (claim == Claim::ifOwnState && !session->answersItsPage(callbackUrl)) return false;
     registerCallbackSecrets(callbackUrl);
     session->complete({callbackUrl, std::nullopt});
     return true;

@@ -6,14 +6,17 @@
 // the URL, and that second instance hands it over to the running one (SingleInstance), which
 // delivers it here.
 //
-// A callback is accepted only while a session is waiting, and only once: the first address of
-// the session's scheme that arrives ends the wait, whoever sent it; the sign-in then judges it
-// (a state that is not its own ends that attempt as a mismatch and signs nobody in). Without a
-// waiting session a callback is dropped and changes nothing.
+// A callback is accepted only while a session is waiting, and only once. Offered as the answer
+// to the session's own page (Claim::ifOwnState), it is taken only when it carries the state that
+// page sent, so that with several applications waiting at once each takes its own. Otherwise the
+// first address of the session's scheme that arrives ends the wait, whoever sent it; the sign-in
+// then judges it (a state that is not its own ends that attempt as a mismatch and signs nobody
+// in). Without a waiting session a callback is dropped and changes nothing.
 // Callback addresses carry tokens: the one a waiting session takes has them registered as
 // secrets as it takes it, and none is ever printed.
 
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <QObject>
@@ -55,14 +58,24 @@ public:
     // The page the session opens.
     const QUrl& url() const { return url_; }
 
-    // Hands a callback address to the waiting session. True when a session took it.
-    static bool deliver(const QUrl& callbackUrl);
+    // Which callbacks a waiting session takes: only one that answers its own page (it carries
+    // the page's state), or any of its scheme.
+    enum class Claim { ifOwnState, ifWaiting };
+    // Hands a callback address to the waiting session. True when a session took it. Asked only
+    // whether the callback is its own, the session says nothing when it is not.
+    static bool deliver(const QUrl& callbackUrl, Claim claim = Claim::ifWaiting);
+    // The first value of each named item of an address's query, percent-decoded; items without
+    // a value are left out. The state is read so wherever it is judged.
+    static std::map<QString, QString> queryItems(const QUrl& url);
 
 signals:
     void completed();
 
 private:
     void complete(Answer answer);
+    // Whether callbackUrl carries the state this session's page sent (a page without one owns
+    // no callback).
+    bool answersItsPage(const QUrl& callbackUrl) const;
 
     QUrl url_;
     QString callbackScheme_;

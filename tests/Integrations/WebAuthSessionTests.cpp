@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -28,9 +30,10 @@ struct Outcome {
 
 class WebAuthSessionTest : public ::testing::Test {
 protected:
-    std::unique_ptr<WebAuthSession> makeSession(bool browserOpens = true) {
-        return std::make_unique<WebAuthSession>(QUrl("https://appleid.example/auth/authorize"),
-                                                QStringLiteral("tavlio"), [this, browserOpens](const QUrl& url) {
+    std::unique_ptr<WebAuthSession> makeSession(bool browserOpens = true,
+                                                QUrl page = QUrl("https://appleid.example/auth/authorize")) {
+        return std::make_unique<WebAuthSession>(std::move(page), QStringLiteral("tavlio"),
+                                                [this, browserOpens](const QUrl& url) {
                                                     opened.push_back(url);
                                                     return browserOpens;
                                                 });
@@ -68,8 +71,9 @@ TEST_F(WebAuthSessionTest, TheWaitingSessionTakesACallbackOnce) {
     EXPECT_EQ(outcome.calls, 1);
 }
 
-// The session does not judge a callback's state: the sign-in does, so that a callback that is not
-// its own ends the attempt as a mismatch instead of leaving it waiting.
+// Offered to whichever session waits (as a launch does once no sign-in claimed it as its own), the
+// session does not judge a callback's state: the sign-in does, so that a callback that is not its
+// own ends the attempt as a mismatch instead of leaving it waiting.
 TEST_F(WebAuthSessionTest, AnyCallbackOfItsSchemeEndsTheWaitingSessionOnce) {
     ConsoleCapture console;
     const QUrl forged("tavlio://auth/apple/callback?state=S-1&id_token=forged.token.value");
@@ -87,6 +91,55 @@ TEST_F(WebAuthSessionTest, AnyCallbackOfItsSchemeEndsTheWaitingSessionOnce) {
     EXPECT_EQ(outcome.url, stateless);
     EXPECT_FALSE(WebAuthSession::deliver(QUrl("tavlio://auth/apple/callback?state=S-2&id_token=other.token.value")));
     for (const auto& line : console.lines) EXPECT_EQ(line.find("token.value"), std::string::npos) << line;
+}
+
+// Asked whether a callback is its own, a waiting session takes it only when it carries the state
+// its page sent, read as the sign-in reads it (the first item with a value); any other it leaves
+// without a word, still waiting, for the launch to offer it to whichever session waits.
+TEST_F(WebAuthSessionTest, AskedForItsOwnAnswerASessionTakesOnlyTheCallbackOfItsPagesState) {
+    using Claim = WebAuthSession::Claim;
+    struct Case {
+        const char* name;
+        QString page;
+        QString callback;
+        bool own;
+    };
+    const QString page = "https://appleid.example/auth/authorize?client_id=c&state=S-1";
+    const Case cases[] = {
+        {"its state", page, "tavlio://auth/apple/callback?state=S-1&id_token=own.token.value", true},
+        {"its state, first of two", page, "tavlio://cb?state=S-1&state=S-2&id_token=own.token.value", true},
+        {"its state after one without a value", page, "tavlio://cb?state&state=S-1", true},
+        {"its state encoded", page, "tavlio://cb?st%61te=S%2D1", true},
+        {"another state", page, "tavlio://auth/apple/callback?state=S-2&id_token=other.token.value", false},
+        {"another state first", page, "tavlio://cb?state=S-2&state=S-1&id_token=other.token.value", false},
+        {"its state in other letters", page, "tavlio://cb?state=s-1&id_token=other.token.value", false},
+        {"its state as a prefix", page, "tavlio://cb?state=S-10&id_token=other.token.value", false},
+        {"no state", page, "tavlio://auth/apple/callback?id_token=other.token.value", false},
+        {"an empty state", page, "tavlio://cb?state=&id_token=other.token.value", false},
+        {"its state in the fragment", page, "tavlio://cb#state=S-1", false},
+        {"a page without a state", "https://appleid.example/auth/authorize", "tavlio://cb?state=", false},
+        {"a page with an empty state", "https://appleid.example/auth/authorize?state=", "tavlio://cb?state=", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcome = {};
+        ConsoleCapture console;
+        auto session = makeSession(true, QUrl(c.page));
+        start(*session);
+        const QUrl callback(c.callback);
+        EXPECT_EQ(WebAuthSession::deliver(callback, Claim::ifOwnState), c.own);
+        if (!c.own) {
+            EXPECT_TRUE(session->isWaiting());
+            EXPECT_TRUE(console.lines.empty()) << console.lines.front();
+            EXPECT_TRUE(WebAuthSession::deliver(callback, Claim::ifWaiting)) << "taken as any waiting session's";
+        }
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(outcome.url, callback);
+    }
+    // With no session waiting, the question is answered without a word too.
+    ConsoleCapture console;
+    EXPECT_FALSE(WebAuthSession::deliver(QUrl("tavlio://cb?state=S-1"), Claim::ifOwnState));
+    EXPECT_TRUE(console.lines.empty()) << console.lines.front();
 }
 
 // Only the callback a waiting sign-in takes holds secrets: links that nobody takes register
@@ -175,7 +228,7 @@ protected:
     QString path() const { return folder.filePath("tavlio-test.socket"); }
     // An instance whose sign-in waits for every link it is given; they are kept in received.
     SingleInstance::Server::Taker takingInto(std::vector<QUrl>& received) {
-        return [&received](const QUrl& url) {
+        return [&received](const QUrl& url, WebAuthSession::Claim) {
             received.push_back(url);
             return true;
         };
@@ -290,11 +343,11 @@ TEST_F(WebAuthSessionTest, ALinkIsTakenByTheRunningInstanceWhoseSignInWaitsWhich
         std::vector<std::unique_ptr<SingleInstance::Server>> servers;
         for (const QString& name : names) {
             // Unset, the taker is this process's waiting sign-in; the other stands for an app in
-            // which no sign-in waits.
+            // which no sign-in waits, and counts the offers to whichever sign-in waits.
             SingleInstance::Server::Taker taker;
             if (name != waiting)
-                taker = [&idleOffers](const QUrl&) {
-                    ++idleOffers;
+                taker = [&idleOffers](const QUrl&, WebAuthSession::Claim claim) {
+                    if (claim == WebAuthSession::Claim::ifWaiting) ++idleOffers;
                     return false;
                 };
             servers.push_back(std::make_unique<SingleInstance::Server>(QStringLiteral("tavlio"), taker));
@@ -312,13 +365,106 @@ TEST_F(WebAuthSessionTest, ALinkIsTakenByTheRunningInstanceWhoseSignInWaitsWhich
     EXPECT_EQ(idleOffers, 1) << "offered first to the instance where nothing waits in one of the two orders";
 }
 
+// The page of a sign-in that waits for the link carrying state.
+QUrl pageOfState(const QString& state) { return QUrl("https://appleid.example/auth/authorize?state=" + state); }
+QString linkOfState(const QString& state) { return "tavlio://auth/apple/callback?state=" + state + "&id_token=a.b.c"; }
+
+// Another service's running app for the test below: this executable started again, whose sign-in
+// waits at the socket it is given for the link of its state; it says the state of the link it took.
+class WebAuthSessionChildProcess : public WebAuthSessionTest {};
+
+TEST_F(WebAuthSessionChildProcess, WaitsForTheLinkOfItsState) {
+    const QString socket = qEnvironmentVariable("TAVLIO_WAITING_CHILD_SOCKET");
+    if (socket.isEmpty()) GTEST_SKIP() << "runs as a child of TwoServicesWaitingAtOnceEachTakeTheLinkOfTheirOwnSignIn";
+    auto session = makeSession(true, pageOfState(qEnvironmentVariable("TAVLIO_WAITING_CHILD_STATE")));
+    start(*session);
+    SingleInstance::Server server;
+    ASSERT_TRUE(server.listen(socket));
+    std::printf("waiting\n");
+    std::fflush(stdout);
+    ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, 30000));
+    ASSERT_TRUE(outcome.url);
+    std::printf("took state %s\n", qPrintable(QUrlQuery(*outcome.url).queryItemValue("state")));
+    std::fflush(stdout);
+}
+
+// The installed app and the demo each wait for Apple at once (this process and another): each
+// link goes to the sign-in whose page it answers, whichever link arrives first and whichever
+// socket comes first by name; a link whose state neither knows goes to the first that waits,
+// whose sign-in then judges it.
+TEST_F(WebAuthSessionTest, TwoServicesWaitingAtOnceEachTakeTheLinkOfTheirOwnSignIn) {
+    using Outcome = SingleInstance::Handover::Outcome;
+    const QString hosted = "tavlio.socket";
+    const QString demo = "tavlio-http-127.0.0.1-8080.socket";  // first by name
+    const QString here = "HERE-STATE", there = "THERE-STATE", nobodys = "NOBODYS-STATE";
+    struct Case {
+        const char* name;
+        QString socketHere;
+        std::vector<QString> arriving;  // the links' states, in the order they arrive
+        QString tookHere;
+        QString tookThere;
+    };
+    const Case cases[] = {
+        {"this app's link first, its socket last", hosted, {here, there}, here, there},
+        {"the other's link first, its socket first", hosted, {there, here}, here, there},
+        {"this app's link first, its socket first", demo, {here, there}, here, there},
+        {"the other's link first, its socket last", demo, {there, here}, here, there},
+        {"a link nobody's, the other's socket first", hosted, {nobodys, here}, here, nobodys},
+        {"a link nobody's, this app's socket first", demo, {nobodys, there}, nobodys, there},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TAVLIO_WAITING_CHILD_SOCKET", runtime.filePath(c.socketHere == hosted ? demo : hosted));
+        environment.insert("TAVLIO_WAITING_CHILD_STATE", there);
+        environment.remove("GTEST_TOTAL_SHARDS");
+        environment.remove("GTEST_SHARD_INDEX");
+        other.setProcessEnvironment(environment);
+        QByteArray said;
+        QObject::connect(&other, &QProcess::readyReadStandardOutput, [&] { said += other.readAllStandardOutput(); });
+        other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WebAuthSessionChildProcess.*"});
+        ASSERT_TRUE(waitUntil([&] { return said.contains("waiting\n") || other.state() == QProcess::NotRunning; },
+                              20000));
+        ASSERT_TRUE(said.contains("waiting\n")) << said.toStdString();
+
+        ConsoleCapture console;
+        outcome = {};
+        auto session = makeSession(true, pageOfState(here));
+        start(*session);
+        SingleInstance::Server server;
+        ASSERT_TRUE(server.listen(runtime.filePath(c.socketHere)));
+        const QStringList sockets = SingleInstance::instanceSockets(runtime.path());
+        ASSERT_EQ(sockets.size(), 2) << sockets.join(' ').toStdString();
+        for (const QString& state : c.arriving) {
+            const SingleInstance::Handover handover =
+                fromAnotherLaunch([&] { return SingleInstance::offer(linkOfState(state), sockets, 2000); });
+            EXPECT_EQ(handover.outcome, Outcome::taken) << handover.problem;
+        }
+        ASSERT_TRUE(answered());
+        ASSERT_TRUE(outcome.url);
+        EXPECT_EQ(QUrlQuery(*outcome.url).queryItemValue("state").toStdString(), c.tookHere.toStdString());
+        EXPECT_TRUE(other.waitForFinished(20000));
+        said += other.readAllStandardOutput();
+        EXPECT_TRUE(said.contains("took state " + c.tookThere.toUtf8() + "\n")) << said.toStdString();
+        EXPECT_EQ(other.exitCode(), 0) << said.toStdString();
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished();
+        }
+        for (const auto& line : console.lines) EXPECT_EQ(line.find("tavlio://"), std::string::npos) << line;
+    }
+}
+
 // With the apps running and no sign-in waiting in any of them, the link is offered to each and
 // refused by each; the launch is told so in words, without the link.
 TEST_F(SingleInstanceTest, ALinkNoRunningInstanceWaitsForIsRefusedByEach) {
     int idleOffers = 0;
     SingleInstance::Server hosted;  // this process: no sign-in waits
-    SingleInstance::Server demo(QStringLiteral("tavlio"), [&idleOffers](const QUrl&) {
-        ++idleOffers;
+    SingleInstance::Server demo(QStringLiteral("tavlio"), [&idleOffers](const QUrl&, WebAuthSession::Claim claim) {
+        if (claim == WebAuthSession::Claim::ifWaiting) ++idleOffers;
         return false;
     });
     ASSERT_TRUE(hosted.listen(folder.filePath("tavlio.socket")));

@@ -477,6 +477,47 @@ TEST(SignInFlowTest, WithoutTheProvidersClientNothingIsOpenedAndTheScreenSaysSo)
     }
 }
 
+// Without the identity service's key nothing a provider answers can sign anybody in: the screen
+// says so, and no page is opened, nothing is tracked and no attempt is left running. A build that
+// also lacks the provider's client is told that, as without the key.
+TEST(SignInFlowTest, WithoutTheIdentityServicesKeyNothingIsOpenedAndTheScreenSaysSo) {
+    struct Case {
+        SignInProvider provider;
+        bool buildHasClient;
+        const char* message;
+    };
+    const Case cases[] = {
+        {SignInProvider::google, true, AuthService::noIdentityServiceMessage},
+        {SignInProvider::apple, true, AuthService::noIdentityServiceMessage},
+        {SignInProvider::google, false, AuthService::noGoogleClientMessage},
+        {SignInProvider::apple, false, AuthService::noAppleClientMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.provider == SignInProvider::google ? "google: " : "apple: ") + c.message);
+        SignInWorld world;
+        world.appHasClientId = c.buildHasClient;
+        world.buildHasAppleClient = c.buildHasClient;
+        auto keyless = identityConfiguration(world.identity, world.folder, world.secrets);
+        keyless.apiKey.clear();
+        world.identityAuth = std::make_unique<IdentityAuth>(std::move(keyless));
+        AuthService& auth = world.start();
+        world.session.follow(c.provider == SignInProvider::google ? auth.signInWithGoogle() : auth.signInWithAppleWeb());
+        ASSERT_TRUE(world.finishes());
+        settle(50);
+        EXPECT_TRUE(world.browser.opened.empty()) << world.browser.opened.front().toString().toStdString();
+        ASSERT_EQ(world.session.outcomes.size(), 1u);
+        EXPECT_EQ(world.session.outcomes[0].result, SignInOutcome::Result::failed);
+        EXPECT_EQ(world.session.messages, std::vector<std::optional<std::string>>{std::string(c.message)});
+        EXPECT_TRUE(world.actions().empty());
+        EXPECT_FALSE(auth.isAuthenticating());
+        EXPECT_FALSE(auth.currentNonce()) << "no Apple attempt began";
+        EXPECT_TRUE(world.service.requests().empty());
+        if (c.message == AuthService::noIdentityServiceMessage) {
+            EXPECT_TRUE(world.console.printedStartingWith("Signing in needs the identity service"));
+        }
+    }
+}
+
 TEST(SignInFlowTest, AnEmptyFamilyNameKeepsTheStoredSurname) {
     SignInWorld world;
     world.defaults.set("authedSurname", "Earlier");

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,11 +123,13 @@ struct DemoWindow {
     std::vector<std::string> console;
 
     // Starts the double and the window; false (with a failure) when either did not come up.
-    bool open() {
+    // Given a sign-in setting, the build has it empty.
+    bool open(const char* emptiedSetting = nullptr) {
         Console::setSink([this](std::string_view line) { console.emplace_back(line); });
         if (!service.listen()) return false;
         identity = std::make_unique<IdentityDouble>(service);
         if (!window_tests::serveTheDemo(service, *identity)) return false;
+        if (emptiedSetting) qputenv(emptiedSetting, "");
 
         engine = new QQmlApplicationEngine;
         window = testing_support::openAppWindow(*engine);
@@ -224,6 +227,32 @@ TEST(SignInWindowTest, WithoutAGoogleClientTheWindowSaysSoAndOpensNoBrowser) {
     EXPECT_FALSE(MacSessionStore::shared().isAuthenticating());
     screens::picture(*window, "window-sign-in-no-google-client");
     APIClient::setShouldUseLocalServer(false);
+}
+
+
+// A build with no key for the identity service (TAVLIO_IDENTITY_API_KEY empty): neither Continue
+// with Apple nor Continue with Google opens a browser, and the window says why nobody can sign in.
+TEST(SignInWindowTest, WithoutAnIdentityKeyTheWindowSaysSoAndOpensNoBrowser) {
+    DemoWindow demo;
+    ASSERT_TRUE(demo.open("TAVLIO_IDENTITY_API_KEY"));
+    TestBrowser browser;
+    long refusals = 0;
+    for (const char* button : {"appleButton", "googleButton"}) {
+        SCOPED_TRACE(button);
+        demo.click(button);
+        EXPECT_TRUE(waitUntil([&] { return demo.shows("errorMessage"); }, 20000));
+        EXPECT_EQ(screens::text(*demo.window, "errorMessage").toStdString(), AuthService::noIdentityServiceMessage);
+        EXPECT_FALSE(MacSessionStore::shared().isAuthenticating());
+        // Each press is refused anew, aloud.
+        EXPECT_EQ(std::count_if(demo.console.begin(), demo.console.end(),
+                                [](const std::string& line) {
+                                    return line.starts_with("Signing in needs the identity service");
+                                }),
+                  ++refusals);
+        testing_support::settle(300);
+        EXPECT_TRUE(browser.opened.empty()) << browser.opened.front().toString().toStdString();
+    }
+    screens::picture(*demo.window, "window-sign-in-no-identity-key");
 }
 
 

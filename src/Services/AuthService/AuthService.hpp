@@ -213,6 +213,9 @@ public:
     // What it says when the build has no client of the provider's (its client id is empty).
     static constexpr const char* noGoogleClientMessage = "This build has no client for Google sign-in.";
     static constexpr const char* noAppleClientMessage = "This build has no client for Sign in with Apple.";
+    // What it says when the build has no identity service (its key is empty), without which no
+    // provider's answer can sign anybody in.
+    static constexpr const char* noIdentityServiceMessage = "This build has no identity service to sign in with.";
     // What the window says after a sign-in that no keychain could keep.
     static constexpr const char* notRememberedNotice = "This sign-in won't be remembered on this computer.";
 
@@ -255,6 +258,9 @@ private:
     SignInOutcome failAppleIdentityStep(const std::exception& error);
     SignInOutcome failGoogleSignIn(const std::exception& error);
     SignInOutcome canceled(const char* provider, const std::shared_ptr<Attempt>& attempt);
+    // The answer of a sign-in that cannot succeed because the identity service is not set up;
+    // nothing when it is.
+    std::optional<SignInOutcome> withoutIdentityService() const;
     // The identity service answered after a cancel: its user is let go again, unless a newer
     // attempt has signed someone in since.
     QCoro::Task<void> undoLateSignIn(std::optional<std::string> uid);

@@ -136,6 +136,10 @@ public:
     // once someone signs in or out on this device.
     const std::optional<IdentityError>& endedBecause() const { return endedBecause_; }
 
+    // Whether the service can be asked at all: it has its key and safe addresses of its
+    // endpoints. Without them no provider's credential can sign anybody in.
+    bool isConfigured() const;
+
     // The secret store's key of the refresh token.
     static constexpr const char* refreshTokenKey = "identity.refresh-token";
 
@@ -150,7 +154,6 @@ private:
     };
     class RefreshFlight;
 
-    bool isConfigured() const;
     QUrl endpoint(const QUrl& base, const QString& suffix) const;
     QCoro::Task<Reply> post(QUrl url, QByteArray body, QByteArray contentType);
     QCoro::Task<void> refresh(std::shared_ptr<RefreshFlight> flight);

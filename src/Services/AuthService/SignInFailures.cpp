@@ -66,6 +66,15 @@ SignInOutcome AuthService::canceled(const char* provider, const std::shared_ptr<
     return SignInOutcome{SignInOutcome::Result::canceled};
 }
 
+std::optional<SignInOutcome> AuthService::withoutIdentityService() const {
+    // The browser's round trip could only end at a service that cannot be asked: nothing is
+    // opened, and the person is told why.
+    if (!identity_ || identity_->isConfigured()) return std::nullopt;
+    Console::print("Signing in needs the identity service (TAVLIO_IDENTITY_API_KEY and its endpoints); this "
+                   "build has none");
+    return SignInOutcome{SignInOutcome::Result::failed, localized(noIdentityServiceMessage)};
+}
+
 SignInOutcome AuthService::failAppleSignIn(const std::string& reason, const std::string& message) {
     trackSignIn("apple", "sign_in_error", {{"source", JSONValue("apple_auth")}, {"reason", JSONValue(reason)}});
     if (!isPreviews()) {

@@ -22,20 +22,6 @@ namespace {
 
 constexpr const char* kCallbackScheme = "tavlio";
 
-// The first value of each named item of the callback's query; items without a value are left out.
-std::map<QString, QString> callbackParameters(const QUrl& url) {
-    std::map<QString, QString> parameters;
-    const QString query = url.query(QUrl::FullyEncoded);
-    for (const QString& item : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-        const auto equals = item.indexOf(QLatin1Char('='));
-        if (equals < 0) continue;  // no value
-        const QString name = QUrl::fromPercentEncoding(item.left(equals).toUtf8());
-        const QString value = QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
-        parameters.emplace(name, value);  // the first occurrence wins
-    }
-    return parameters;
-}
-
 }  // namespace
 
 std::string formattedName(const PersonName& name) {
@@ -65,6 +51,7 @@ QCoro::Task<SignInOutcome> AuthService::signInWithAppleWeb() {
         Console::print("Sign in with Apple needs a client id (TAVLIO_AUTH_CALLBACK_IDENTIFIER); this build has none");
         co_return SignInOutcome{SignInOutcome::Result::failed, localized(noAppleClientMessage)};
     }
+    if (auto refused = withoutIdentityService()) co_return *refused;
     const auto rawNonce = startAppleSignIn();
     if (!rawNonce) co_return SignInOutcome{};
     const std::shared_ptr<Attempt> attempt = attempt_;
@@ -117,7 +104,7 @@ QCoro::Task<SignInOutcome> AuthService::handleAppleWebCallback(std::optional<QUr
     }
     if (!callbackUrl || !callbackUrl->hasQuery())
         co_return fail("missing_callback", "Sign in with Apple returned no data.");
-    const auto parameters = callbackParameters(*callbackUrl);
+    const auto parameters = WebAuthSession::queryItems(*callbackUrl);
     auto item = [&](const char* name) -> std::optional<std::string> {
         const auto found = parameters.find(QString::fromLatin1(name));
         if (found == parameters.end()) return std::nullopt;

@@ -27,6 +27,10 @@ QCoro::Task<SignInOutcome> AuthService::signInWithGoogle() {
         Console::print("Google sign-in needs an OAuth client id (TAVLIO_GOOGLE_CLIENT_ID); this build has none");
         co_return SignInOutcome{SignInOutcome::Result::failed, localized(noGoogleClientMessage)};
     }
+    if (auto refused = withoutIdentityService()) {
+        endAttempt(attempt);
+        co_return *refused;
+    }
     if (environment_.userDefaults) environment_.userDefaults->set(UserDefaultsKey::didManuallyAuth, true);
     trackSignIn("google", "sign_in_started");
 
