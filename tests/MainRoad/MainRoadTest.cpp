@@ -273,13 +273,17 @@ void playARecordedAnswer(World& w) {
     ASSERT_TRUE(address.isValid() && !address.isEmpty()) << "the play control names no answer";
     const QString clip = fetchClip(w, address);
     ASSERT_FALSE(clip.isEmpty()) << "the answer at " << address.toString().toStdString() << " cannot be had";
-    const auto length = testing_support::audibleSeconds(clip);
-    const auto heard = testing_support::audibleSeconds(recording.path());
-    ASSERT_TRUE(length.has_value() && heard.has_value()) << "ffmpeg could not read the answer or the recording";
-    std::printf("the answer is heard for %.2f s; the monitor heard %.2f s; it played for %lld ms\n", *length, *heard,
-                static_cast<long long>(playedMs));
-    EXPECT_GE(*heard, 0.9 * *length) << "the monitor heard the answer cut short";
-    EXPECT_GE(double(playedMs), 900 * *length) << "the answer was over before it could have been heard";
+    const auto answer = testing_support::audible(clip);
+    const auto monitor = testing_support::audible(recording.path());
+    ASSERT_TRUE(answer.has_value() && monitor.has_value()) << "ffmpeg could not read the answer or the recording";
+    const double length = answer->seconds;
+    const double heard = monitor->seconds;
+    // The gaps are only told, not judged: other tests play to the same sink meanwhile.
+    std::printf("the answer is heard for %.2f s; the monitor heard %.2f s; it played for %lld ms; the longest "
+                "silence heard %.0f ms, in the answer itself %.0f ms\n",
+                length, heard, static_cast<long long>(playedMs), monitor->longestGap * 1000, answer->longestGap * 1000);
+    EXPECT_GE(heard, 0.9 * length) << "the monitor heard the answer cut short";
+    EXPECT_GE(double(playedMs), 900 * length) << "the answer was over before it could have been heard";
 }
 
 void closeCompletions(World& w) {
