@@ -567,8 +567,11 @@ std::vector<std::string> decodingErrorLines(const DecodingError& error, std::str
     if (quotesSecretValue(error)) {
         const auto raw = reached.value && reached.value->is_string() ? reached.value->get_string().value_unsafe()
                                                                      : std::string_view();
-        description = raw.empty() ? std::string(kRedacted) : replacingAll(description, raw, kRedacted);
-        if (underlying) *underlying = raw.empty() ? std::string(kRedacted) : replacingAll(*underlying, raw, kRedacted);
+        // A long value is quoted by its excerpt, which goes as the whole value would.
+        const std::string quoted = raw.size() > kExcerptBytes ? excerpt(raw) : std::string(raw);
+        description = raw.empty() ? std::string(kRedacted) : replacingAll(description, quoted, kRedacted);
+        if (underlying)
+            *underlying = raw.empty() ? std::string(kRedacted) : replacingAll(*underlying, quoted, kRedacted);
     }
     // What the walk reached, as the dump quotes it.
     const auto reachedText = [&](bool pretty) {

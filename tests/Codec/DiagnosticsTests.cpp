@@ -5,6 +5,7 @@
 #include "Codec/Codec.hpp"
 #include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
+#include "Codec/URLCoding.hpp"
 #include "support/Decoding.hpp"
 
 namespace diagnostics_tests {
@@ -20,6 +21,17 @@ struct Session {
     std::optional<Date> tokenExpiresAt;
 };
 BOOST_DESCRIBE_STRUCT(Session, (), (userId, createdAt, tokenExpiresAt))
+
+enum class Shade { light, dark };
+BOOST_DESCRIBE_ENUM(Shade, light, dark)
+
+// One member for each kind of value the codec's own decoders refuse by quoting it.
+struct Refusals {
+    std::optional<Shade> shade;
+    std::optional<Date> at;
+    std::optional<URL> link;
+};
+BOOST_DESCRIBE_STRUCT(Refusals, (), (shade, at, link))
 
 namespace diagnostics = codec::diagnostics;
 
@@ -80,6 +92,15 @@ TEST(DiagnosticsSecrets, ACorruptValueUnderASecretMemberIsMaskedInTheErrorsOwnWo
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Description: Unable to parse date string: <redacted>"),
               lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Full Path: tokenExpiresAt"), lines.end());
+
+    // So is one too long to quote whole, of which the error's words hold only an excerpt.
+    std::string secret;
+    while (secret.size() < 2 * diagnostics::kExcerptBytes) secret += "at-value-31337 ";
+    const auto longLines =
+        sessionDump(R"({"user_id":"u","created_at":"2024-01-01","token_expires_at":")" + secret + "\"}");
+    EXPECT_NE(std::find(longLines.begin(), longLines.end(), "🔴 Description: Unable to parse date string: <redacted>"),
+              longLines.end());
+    for (const auto& line : longLines) expectNoSecret(line);
 }
 
 TEST(DiagnosticsSecrets, ReportTextsKeepTheirShapeWithSecretsRedacted) {
@@ -238,6 +259,26 @@ TEST(DiagnosticsBounds, ABodyTooLargeToParseIsShownByItsSizeOnly) {
                          lines.size() > 5 ? lines[5] : std::string(),  // the decoder's own words
                          "🔴 Response body: " + size + " bytes, too large to inspect",
                          "🔴 ===== ALL DATE FIELDS IN JSON =====", "🔴 ====================================="}));
+}
+
+// The service's value a decoder refuses may be megabytes: the error quotes an excerpt of it after
+// its usual words, and so does the console dump.
+TEST(DiagnosticsBounds, AValueADecoderRefusesIsQuotedAsAnExcerpt) {
+    const std::string pad(100'000, 'x');
+    struct Case {
+        const char* member;
+        std::string value;
+        const char* words;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"shade", pad, "Cannot initialize Shade from invalid String value "},
+             {"at", pad, "Unable to parse date string: "},
+             {"link", "https://a b/" + pad, "Invalid URL string: "},
+         }) {
+        SCOPED_TRACE(c.member);
+        testing_support::expectQuotedAsAnExcerpt<Refusals>(std::string(R"({")") + c.member + R"(":")" + c.value + "\"}",
+                                                           c.words, c.value);
+    }
 }
 
 // Whatever stores a readable body may pass it through the redaction again (an error that keeps
