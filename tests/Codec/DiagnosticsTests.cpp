@@ -281,6 +281,59 @@ TEST(DiagnosticsBounds, AValueADecoderRefusesIsQuotedAsAnExcerpt) {
     }
 }
 
+// A rejected answer's texts are those of the value its body parses to, found without building
+// it; a body larger than the diagnostics inspect is not read at all.
+TEST(DiagnosticsBounds, TopLevelTextsAreTheParsedValuesAndALargeBodyIsNotRead) {
+    using Texts = std::vector<std::optional<std::string>>;
+    const auto textsOf = [](std::string_view body) {
+        return diagnostics::topLevelTexts(body, {"message", "error_code", "display_message"});
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        Texts expected;
+    };
+    const Texts none{std::nullopt, std::nullopt, std::nullopt};
+    const std::vector<Case> cases{
+        {"all three", R"({"display_message":"Try again","message":"bad","error_code":"x"})", {"bad", "x", "Try again"}},
+        {"not text",
+         R"({"message":42,"error_code":null,"display_message":"shown"})",
+         {std::nullopt, std::nullopt, "shown"}},
+        {"the first of repeated keys",
+         R"({"message":"first","message":"second"})",
+         {"first", std::nullopt, std::nullopt}},
+        {"an escaped key and text",
+         R"({"mess\u0061ge":"caf\u00e9 \"q\"\n"})",
+         {"caf\u00e9 \"q\"\n", std::nullopt, std::nullopt}},
+        {"only at the top", R"({"error":{"message":"nested"}})", none},
+        {"an array", R"([{"message":"x"}])", none},
+        {"a bare text", R"("message")", none},
+        {"plain text", "Service Unavailable", none},
+        {"empty", "", none},
+        {"cut short", R"({"message":"m","pad":[0,0)", none},
+        {"a byte that is not UTF-8", "{\"message\":\"m\",\"n\":\"\xff\"}", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Texts texts = textsOf(c.body);
+        EXPECT_EQ(texts, c.expected);
+        // The same as the value the body parses to.
+        const auto value = codec::jsonContainer(c.body);
+        const std::string_view keys[] = {"message", "error_code", "display_message"};
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const JSONValue* member = value && value->isObject() ? value->find(keys[i]) : nullptr;
+            EXPECT_EQ(texts[i], member && member->isString() ? std::optional(member->asString()) : std::nullopt);
+        }
+    }
+
+    // A padded body within what is inspected is read; two numbers more, and it is not.
+    std::string padded = R"({"message":"m","pad":[0)";
+    while (padded.size() + 4 <= diagnostics::kMaxInspectedBytes) padded += ",0";
+    ASSERT_LE(padded.size() + 2, diagnostics::kMaxInspectedBytes);
+    EXPECT_EQ(textsOf(padded + "]}"), (Texts{"m", std::nullopt, std::nullopt}));
+    EXPECT_EQ(textsOf(padded + ",0,0]}"), none);
+}
+
 // Whatever stores a readable body may pass it through the redaction again (an error that keeps
 // it, a report that receives it): nothing changes the second time.
 TEST(DiagnosticsBounds, TheReadableBodyIsAFixedPoint) {
