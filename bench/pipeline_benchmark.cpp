@@ -4,11 +4,13 @@
 // or counted as they arrive), with the process's peak resident memory as a counter; run one at
 // a time (--benchmark_filter) to read each one's own peak. Then the worst body for decoding
 // memory: a dense array of 60 MB, read and decoded. Last, the small answers that decode into
-// far more than they are: millions of empty records, each built into hundreds of bytes.
+// far more than they are: millions of empty records, each built into hundreds of bytes. Last, a
+// rejection whose message sits beside megabytes of padding.
 //
 //   build/bench/bench_pipeline
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -263,6 +266,66 @@ BENCHMARK(BM_PipelineEmptyRecordsDecode)
     ->Args({0, 100'000})
     ->Args({1, 100'000})
     ->ArgNames({"annotations", "records"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A 500 whose message sits beside a list of padding (0, {} or [] again and again; pad 0, 1, 2)
+// of 60 MB, sent as it is or gzipped (58 KB on the wire), under the service's own body limit. The
+// pipeline reads such a body for its message on a worker thread, and only up to what the
+// diagnostics inspect (4 MiB): the 3 MB one, which the tests run, is read. Besides the peak, the
+// longest the window's thread went without a turn of its event loop while the request ran. Run
+// each alone for its own peak.
+void BM_PipelineRejectionWithPadding(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    usePipeline();
+    const bool gzipped = state.range(0) != 0;
+    const QByteArray pads[] = {"0", "{}", "[]"};
+    const qint64 bodyBytes = state.range(2) * 1'000'000;
+    {
+        const QByteArray body = testing_support::rejectionWithPadding(bodyBytes, pads[state.range(1)]);
+        server->setRoute(
+            "GET", "/rejected",
+            gzipped ? ServiceDouble::Response::gzipped(body, 500) : ServiceDouble::Response::json(body, 500));
+    }
+    const double residentBefore = peakResidentMiB();
+    QTimer heartbeat;
+    double longestStall = 0;
+    Clock::time_point lastBeat;
+    const auto beat = [&] {
+        const auto now = Clock::now();
+        longestStall = std::max(longestStall, std::chrono::duration<double, std::milli>(now - lastBeat).count());
+        lastBeat = now;
+    };
+    QObject::connect(&heartbeat, &QTimer::timeout, beat);
+    bool messageRead = false;
+    for (auto _ : state) {
+        lastBeat = Clock::now();
+        heartbeat.start(5);
+        try {
+            testing_support::await(APIClient::request({.path = "/rejected"}), 120000);
+            state.SkipWithError("the answer was not rejected");
+        } catch (const BackendError& error) {
+            messageRead = error.localizedDescription() == "m";
+        }
+        // Up to the turn on which the request ended: the loop may end before the timer's next.
+        beat();
+        heartbeat.stop();
+        server->clearRequests();
+    }
+    state.SetBytesProcessed(state.iterations() * bodyBytes);
+    state.counters["message_read"] = messageRead ? 1 : 0;
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+    state.counters["peak_before_MiB"] = residentBefore;
+}
+// The 3 MB body is the one the tests run.
+BENCHMARK(BM_PipelineRejectionWithPadding)
+    ->Args({0, 0, 60})
+    ->Args({1, 0, 60})
+    ->Args({1, 1, 60})
+    ->Args({1, 2, 60})
+    ->Args({0, 0, 3})
+    ->ArgNames({"gzip", "pad", "MB"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +50,15 @@ void checkBodyTexts(std::string_view body) {
     (void)diagnostics::redactedText(body);
     (void)diagnostics::redactingQuotedSecrets(body);
     (void)diagnostics::dateFieldLines(body);
-    (void)diagnostics::jsonObject(body);
+    // A rejection's texts, read in the parsed document, are those of the value the body parses to.
+    constexpr std::string_view keys[] = {"message", "error_code"};
+    const auto texts = diagnostics::topLevelTexts(body, {keys[0], keys[1]});
+    const auto value = body.size() <= diagnostics::kMaxInspectedBytes ? codec::jsonContainer(body) : std::nullopt;
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        const JSONValue* member = value && value->isObject() ? value->find(keys[i]) : nullptr;
+        const auto expected = member && member->isString() ? std::optional(member->asString()) : std::nullopt;
+        if (texts[i] != expected) fail("a top-level text differs from the value's", keys[i], body);
+    }
 }
 
 template <class T>

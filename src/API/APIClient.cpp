@@ -99,10 +99,6 @@ QUrl buildUrl(const QUrl& base, const QString& path, const Query& query) {
     return url;
 }
 
-std::optional<JSONValue> parseObject(const QByteArray& bytes) {
-    return codec::diagnostics::jsonObject(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
 void print(const std::string& line) { Console::print(line); }
 
 bool isPreviews() { return Process::runtime() == Process::Runtime::previews; }
@@ -386,25 +382,45 @@ QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answ
     if (code.kind() == ErrorStatusCode::Case::notFound && path == "/users" && authFailureSignOut)
         co_await authFailureSignOut->signOutOnAuthFailure("users_404");
 
-    const auto object = parseObject(data);
-    const JSONValue* message = object ? object->find("message") : nullptr;
-    const bool hasMessage = message && message->isString();
-    const std::string backendMessage = hasMessage ? message->asString() : std::string();
+    // The body is read on a worker thread, as a large answer is decoded: it may be anything up to
+    // the body limit. Only the three texts are looked up, in the parsed document, and only in a
+    // body no larger than the diagnostics inspect; past that the status alone names the failure.
+    // The worker holds what it needs by value: the request may be gone by the time it ends.
+    struct Reading {
+        std::vector<std::optional<std::string>> texts;  // "message", "error_code", "display_message"
+        std::string readable;
+        std::exception_ptr failure;
+    };
+    auto reading = std::make_shared<Reading>();
+    // Named, not written inside the co_await (GCC 12 destroys such a temporary twice).
+    std::function<void()> read = [reading, data] {
+        try {
+            reading->texts = codec::diagnostics::topLevelTexts(
+                std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                {"message", "error_code", "display_message"});
+            reading->readable = prettyPrintedBody(data).toStdString();
+        } catch (...) {
+            reading->failure = std::current_exception();
+        }
+    };
+    co_await detail::decodeOnWorkerThread(std::move(read), data.size());
+    if (reading->failure) std::rethrow_exception(reading->failure);
+    const std::optional<std::string>& message = reading->texts[0];
+    const std::optional<std::string>& errorCode = reading->texts[1];
+    const std::optional<std::string>& display = reading->texts[2];
+    const std::string& readable = reading->readable;
+    const std::string backendMessage = message.value_or(std::string());
 
+    // Printed from the readable text, which made again is itself: the body is not parsed here.
     if (status >= 400 && status <= 499 && request.body)
-        printRequestDiagnostics("BACKEND REJECTED REQUEST", request.method, path, status, request.body, data, nullptr);
+        printRequestDiagnostics("BACKEND REJECTED REQUEST", request.method, path, status, request.body,
+                                QByteArray::fromStdString(readable), nullptr);
 
-    const std::string readable = prettyPrintedBody(data).toStdString();
     std::optional<BackendError> error;
-    if (hasMessage) {
-        const JSONValue* errorCode = object->find("error_code");
-        const JSONValue* display = object->find("display_message");
-        if (code.kind() == ErrorStatusCode::Case::conflict && errorCode && errorCode->isString() &&
-            errorCode->asString() == "username_taken")
+    if (message) {
+        if (code.kind() == ErrorStatusCode::Case::conflict && errorCode == "username_taken")
             throw UsernameError::taken();
-        error.emplace(backendMessage,
-                      display && display->isString() ? std::optional<std::string>(display->asString()) : std::nullopt,
-                      code, readable, url);
+        error.emplace(*message, display, code, readable, url);
     } else {
         error.emplace("Request failed with status " + std::to_string(status), std::nullopt, code, readable, url);
     }

@@ -217,7 +217,9 @@ QCoro::Task<T> fetchDecodedAside(Request request);
 QCoro::Task<void> send(Request request);
 
 // Failure mapping of an answer outside 200 to 299: the sign-out after a 404 on "/users", the
-// diagnostics block, the report, then BackendError or UsernameError thrown. Never returns.
+// diagnostics block, the report, then BackendError or UsernameError thrown. Never returns. The
+// body is read on a worker thread, and for its texts only when it is no larger than the
+// diagnostics inspect (codec::diagnostics::kMaxInspectedBytes).
 QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answer);
 
 // Failure mapping of a failed exchange: for a request with a body, the diagnostics block; the

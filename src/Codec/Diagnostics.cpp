@@ -417,10 +417,22 @@ std::string redactedLooseText(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::optional<JSONValue> jsonObject(std::string_view body) {
-    auto value = jsonContainer(body);
-    if (!value || !value->isObject()) return std::nullopt;
-    return value;
+std::vector<std::optional<std::string>> topLevelTexts(std::string_view body,
+                                                      std::initializer_list<std::string_view> keys) {
+    std::vector<std::optional<std::string>> texts(keys.size());
+    const ParsedBody parsed(body);
+    const auto top = parsed.object();
+    if (!top) return texts;
+    const simdjson::dom::object members = top->get_object().value_unsafe();
+    auto text = texts.begin();
+    for (const std::string_view key : keys) {
+        // The document's keys are unescaped, and the first of repeated keys is found.
+        const auto found = members.at_key(key);
+        if (!found.error() && found.value_unsafe().is_string())
+            *text = std::string(found.value_unsafe().get_string().value_unsafe());
+        ++text;
+    }
+    return texts;
 }
 
 std::string lossyUTF8(std::string_view bytes) {
@@ -567,8 +579,11 @@ std::vector<std::string> decodingErrorLines(const DecodingError& error, std::str
     if (quotesSecretValue(error)) {
         const auto raw = reached.value && reached.value->is_string() ? reached.value->get_string().value_unsafe()
                                                                      : std::string_view();
-        description = raw.empty() ? std::string(kRedacted) : replacingAll(description, raw, kRedacted);
-        if (underlying) *underlying = raw.empty() ? std::string(kRedacted) : replacingAll(*underlying, raw, kRedacted);
+        // A long value is quoted by its excerpt, which goes as the whole value would.
+        const std::string quoted = raw.size() > kExcerptBytes ? excerpt(raw) : std::string(raw);
+        description = raw.empty() ? std::string(kRedacted) : replacingAll(description, quoted, kRedacted);
+        if (underlying)
+            *underlying = raw.empty() ? std::string(kRedacted) : replacingAll(*underlying, quoted, kRedacted);
     }
     // What the walk reached, as the dump quotes it.
     const auto reachedText = [&](bool pretty) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,13 @@ inline constexpr std::size_t kExcerptBytes = 16 * 1024;
 // A body larger than this is not parsed for diagnostics: it is shown by its size only.
 inline constexpr std::size_t kMaxInspectedBytes = 4 * 1024 * 1024;
 
-// The body as JSON when its top level is an object; nothing otherwise (a bare scalar or an
-// array at the top, or bytes that do not parse).
-std::optional<JSONValue> jsonObject(std::string_view body);
+// The members named by keys at the top of a body that is a JSON object, in the order of keys:
+// each one's text, or nothing when it is absent or not text (of repeated keys the first counts,
+// as in a value parsed from the body). All are nothing for a body that is not a JSON object, and
+// for one above kMaxInspectedBytes, which is not parsed. Read in the parsed document: no value of
+// the body is built.
+std::vector<std::optional<std::string>> topLevelTexts(std::string_view body,
+                                                      std::initializer_list<std::string_view> keys);
 
 // The readable text of a body as it goes to the console and into reports: pretty JSON with
 // sorted keys and secrets redacted when the body is a JSON object or array; otherwise the bytes

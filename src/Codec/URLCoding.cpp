@@ -1,13 +1,14 @@
 #include "Codec/URLCoding.hpp"
 
 #include "Codec/Codable.hpp"
+#include "Codec/Diagnostics.hpp"
 
 void codec::Coding<URL>::decode(Decoder& d, Element e, URL& out) {
     if (!e.is_string()) d.throwTypeMismatch("String", e);
     std::string_view text = e.get_string().value_unsafe();
     d.spendText(text.size());  // a URL keeps its text
     auto url = URL::parse(text);
-    if (!url) d.throwDataCorrupted("Invalid URL string: " + std::string(text));
+    if (!url) d.throwDataCorrupted("Invalid URL string: " + diagnostics::excerpt(text));
     out = std::move(*url);
 }
 

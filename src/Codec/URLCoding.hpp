@@ -1,7 +1,7 @@
 #pragma once
 
 // URLs travel as their text. A text that does not parse as a URL fails as corrupted data
-// with "Invalid URL string: " and the text as received.
+// with "Invalid URL string: " and the text as received (an excerpt of a long one).
 
 #include "Codec/CodingTraits.hpp"
 #include "Foundation/URL.hpp"

@@ -42,8 +42,8 @@ struct HostileCase {
     HTTPMethod method;
     bool withBody = false;
     Outcome outcome;
-    // transportError: the network error and a text its description holds; rejected: the status
-    // in text; answered: the body.
+    // transportError: the network error and a text its description holds; rejected: the error's
+    // description; answered: the body.
     QNetworkReply::NetworkError code = QNetworkReply::NoError;
     std::string says = {};
     std::vector<Received> received;  // everything the double received, each exactly so often
@@ -79,6 +79,20 @@ HostileCase single(const char* name, HTTPMethod method, std::function<Response()
             .says = std::move(says),
             .received = {{verb, "/start", 1}},
             .announcedLength = announcedLength};
+}
+
+// A 500 whose body is the service's message beside padding of about bytes, sent as it is or
+// gzipped, under a body limit of 16 MiB.
+HostileCase paddedRejection(const char* name, qsizetype bytes, bool gzipped, std::string says) {
+    HostileCase c = single(
+        name, HTTPMethod::GET,
+        [bytes, gzipped] {
+            const QByteArray body = testing_support::rejectionWithPadding(bytes);
+            return gzipped ? Response::gzipped(body, 500) : Response::json(body, 500);
+        },
+        Outcome::rejected, QNetworkReply::NoError, std::move(says));
+    c.maxResponseBytes = 16 * MiB;
+    return c;
 }
 
 // The first request on a connection is answered (kFeed) and the connection kept open; the second
@@ -178,7 +192,7 @@ TEST_P(HostileServer, EndsInAClearErrorAndSendsOnce) {
         }
         case Outcome::rejected: {
             auto error = failure<BackendError>(APIClient::request(request));
-            EXPECT_EQ(error.localizedDescription(), "Request failed with status " + c.says);
+            EXPECT_EQ(error.localizedDescription(), c.says);
             break;
         }
     }
@@ -348,6 +362,12 @@ INSTANTIATE_TEST_SUITE_P(
         single(
             "bodyAtTheLimit", HTTPMethod::GET, [] { return Response::huge(MiB, Response::Framing::chunked); },
             Outcome::answered, QNetworkReply::NoError, std::string(MiB, 'x')),
+        // A rejection is read for its message only when the diagnostics would inspect its body
+        // (up to 4 MiB); a larger one fails by its status, however little it took on the wire.
+        paddedRejection("rejectionPaddedWithinWhatIsRead", 2 * MiB, false, "m"),
+        paddedRejection("gzippedRejectionPaddedWithinWhatIsRead", 2 * MiB, true, "m"),
+        paddedRejection("rejectionPaddedPastWhatIsRead", 5 * MiB, false, "Request failed with status 500"),
+        paddedRejection("gzippedRejectionPaddedPastWhatIsRead", 5 * MiB, true, "Request failed with status 500"),
         // Same-host redirects: one request per hop, method and body as the status says.
         HostileCase{.name = "twoSameHostHops",
                     .routes =
@@ -465,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .method = HTTPMethod::POST,
                     .withBody = true,
                     .outcome = Outcome::rejected,
-                    .says = "307",
+                    .says = "Request failed with status 307",
                     .received = {{"POST", "/start", 1}}}),
     [](const auto& info) { return info.param.name; });
 

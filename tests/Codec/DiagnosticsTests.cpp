@@ -5,6 +5,7 @@
 #include "Codec/Codec.hpp"
 #include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
+#include "Codec/URLCoding.hpp"
 #include "support/Decoding.hpp"
 
 namespace diagnostics_tests {
@@ -20,6 +21,17 @@ struct Session {
     std::optional<Date> tokenExpiresAt;
 };
 BOOST_DESCRIBE_STRUCT(Session, (), (userId, createdAt, tokenExpiresAt))
+
+enum class Shade { light, dark };
+BOOST_DESCRIBE_ENUM(Shade, light, dark)
+
+// One member for each kind of value the codec's own decoders refuse by quoting it.
+struct Refusals {
+    std::optional<Shade> shade;
+    std::optional<Date> at;
+    std::optional<URL> link;
+};
+BOOST_DESCRIBE_STRUCT(Refusals, (), (shade, at, link))
 
 namespace diagnostics = codec::diagnostics;
 
@@ -80,6 +92,15 @@ TEST(DiagnosticsSecrets, ACorruptValueUnderASecretMemberIsMaskedInTheErrorsOwnWo
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Description: Unable to parse date string: <redacted>"),
               lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Full Path: tokenExpiresAt"), lines.end());
+
+    // So is one too long to quote whole, of which the error's words hold only an excerpt.
+    std::string secret;
+    while (secret.size() < 2 * diagnostics::kExcerptBytes) secret += "at-value-31337 ";
+    const auto longLines =
+        sessionDump(R"({"user_id":"u","created_at":"2024-01-01","token_expires_at":")" + secret + "\"}");
+    EXPECT_NE(std::find(longLines.begin(), longLines.end(), "🔴 Description: Unable to parse date string: <redacted>"),
+              longLines.end());
+    for (const auto& line : longLines) expectNoSecret(line);
 }
 
 TEST(DiagnosticsSecrets, ReportTextsKeepTheirShapeWithSecretsRedacted) {
@@ -238,6 +259,79 @@ TEST(DiagnosticsBounds, ABodyTooLargeToParseIsShownByItsSizeOnly) {
                          lines.size() > 5 ? lines[5] : std::string(),  // the decoder's own words
                          "🔴 Response body: " + size + " bytes, too large to inspect",
                          "🔴 ===== ALL DATE FIELDS IN JSON =====", "🔴 ====================================="}));
+}
+
+// The service's value a decoder refuses may be megabytes: the error quotes an excerpt of it after
+// its usual words, and so does the console dump.
+TEST(DiagnosticsBounds, AValueADecoderRefusesIsQuotedAsAnExcerpt) {
+    const std::string pad(100'000, 'x');
+    struct Case {
+        const char* member;
+        std::string value;
+        const char* words;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"shade", pad, "Cannot initialize Shade from invalid String value "},
+             {"at", pad, "Unable to parse date string: "},
+             {"link", "https://a b/" + pad, "Invalid URL string: "},
+         }) {
+        SCOPED_TRACE(c.member);
+        testing_support::expectQuotedAsAnExcerpt<Refusals>(std::string(R"({")") + c.member + R"(":")" + c.value + "\"}",
+                                                           c.words, c.value);
+    }
+}
+
+// A rejected answer's texts are those of the value its body parses to, found without building
+// it; a body larger than the diagnostics inspect is not read at all.
+TEST(DiagnosticsBounds, TopLevelTextsAreTheParsedValuesAndALargeBodyIsNotRead) {
+    using Texts = std::vector<std::optional<std::string>>;
+    const auto textsOf = [](std::string_view body) {
+        return diagnostics::topLevelTexts(body, {"message", "error_code", "display_message"});
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        Texts expected;
+    };
+    const Texts none{std::nullopt, std::nullopt, std::nullopt};
+    const std::vector<Case> cases{
+        {"all three", R"({"display_message":"Try again","message":"bad","error_code":"x"})", {"bad", "x", "Try again"}},
+        {"not text",
+         R"({"message":42,"error_code":null,"display_message":"shown"})",
+         {std::nullopt, std::nullopt, "shown"}},
+        {"the first of repeated keys",
+         R"({"message":"first","message":"second"})",
+         {"first", std::nullopt, std::nullopt}},
+        {"an escaped key and text",
+         R"({"mess\u0061ge":"caf\u00e9 \"q\"\n"})",
+         {"caf\u00e9 \"q\"\n", std::nullopt, std::nullopt}},
+        {"only at the top", R"({"error":{"message":"nested"}})", none},
+        {"an array", R"([{"message":"x"}])", none},
+        {"a bare text", R"("message")", none},
+        {"plain text", "Service Unavailable", none},
+        {"empty", "", none},
+        {"cut short", R"({"message":"m","pad":[0,0)", none},
+        {"a byte that is not UTF-8", "{\"message\":\"m\",\"n\":\"\xff\"}", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Texts texts = textsOf(c.body);
+        EXPECT_EQ(texts, c.expected);
+        // The same as the value the body parses to.
+        const auto value = codec::jsonContainer(c.body);
+        const std::string_view keys[] = {"message", "error_code", "display_message"};
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const JSONValue* member = value && value->isObject() ? value->find(keys[i]) : nullptr;
+            EXPECT_EQ(texts[i], member && member->isString() ? std::optional(member->asString()) : std::nullopt);
+        }
+    }
+
+    // A padded body within what is inspected is read; two numbers more, and it is not.
+    std::string padded = R"({"message":"m","pad":[0)";
+    while (padded.size() + 4 <= diagnostics::kMaxInspectedBytes) padded += ",0";
+    ASSERT_LE(padded.size() + 2, diagnostics::kMaxInspectedBytes);
+    EXPECT_EQ(textsOf(padded + "]}"), (Texts{"m", std::nullopt, std::nullopt}));
+    EXPECT_EQ(textsOf(padded + ",0,0]}"), none);
 }
 
 // Whatever stores a readable body may pass it through the redaction again (an error that keeps

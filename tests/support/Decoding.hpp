@@ -138,4 +138,24 @@ void expectDecodeFailure(const DecodeFailure& expected) {
     }
 }
 
+// A value from the service, too long to quote whole, that a decoder of T refuses in body: the
+// error's description is its usual words and an excerpt of the value that names its full size,
+// and no line of the failure's console dump holds more than an excerpt and its heading.
+template <class T>
+void expectQuotedAsAnExcerpt(const std::string& body, const std::string& words, const std::string& value) {
+    try {
+        (void)codec::decode<T>(body);
+        ADD_FAILURE() << "decoded";
+    } catch (const DecodingError& error) {
+        // Compared as a truth, not printed whole: a whole value would fill the log.
+        const std::string& description = error.context().debugDescription;
+        EXPECT_TRUE(description == words + codec::diagnostics::excerpt(value))
+            << description.size() << " bytes: " << description.substr(0, 160) << "\u2026";
+        constexpr std::size_t kHeading = 256;  // "🔴 Description: " and the error's own words
+        for (const auto& line : codec::diagnostics::decodingErrorLines(error, "T", body)) {
+            EXPECT_LE(line.size(), codec::diagnostics::kExcerptBytes + kHeading) << line.substr(0, 160);
+        }
+    }
+}
+
 }  // namespace testing_support

@@ -2,7 +2,8 @@
 
 // Small answers that decode into far more than they are: a list or a map of millions of empty
 // records, each of which the codec builds into a record of hundreds of bytes, inside a record's
-// full fixture. Shared by the service client's tests and the pipeline benchmark.
+// full fixture; and a rejection whose few words sit beside megabytes of padding. Shared by the
+// service client's tests and the pipeline benchmark.
 
 #include <cstdio>
 #include <string>
@@ -52,6 +53,15 @@ inline QByteArray accountSnapshotOfEmptyAdditionalWeeks(qsizetype count) {
 inline QByteArray lessonsFeedOfOneLessonWithEmptyCaptionAnnotations(qsizetype count) {
     const QByteArray lesson = contractFixtureWith("TutorLesson", "caption_annotations", emptyRecords(count, true));
     return contractFixtureWith("API.Lessons.LessonsFeedResponse", "lessons", "[" + lesson + "]");
+}
+
+// A rejection's body of about bytes: the service's message and display message, then a list of
+// pad, a JSON value ("0", "{}" or "[]") written again and again.
+inline QByteArray rejectionWithPadding(qsizetype bytes, const QByteArray& pad = "0") {
+    QByteArray text = R"({"message":"m","display_message":"Try again","pad":[)" + pad;
+    text.reserve(bytes + pad.size() + 3);
+    while (text.size() + pad.size() + 3 <= bytes) text.append(',').append(pad);
+    return text + "]}";
 }
 
 }  // namespace testing_support

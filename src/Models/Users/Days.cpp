@@ -1,5 +1,6 @@
 #include "Models/Users/Days.hpp"
 #include "Codec/Codable.hpp"
+#include "Codec/Diagnostics.hpp"
 
 #include <charconv>
 #include <cerrno>
@@ -211,5 +212,5 @@ void codec::Coding<TimeOfDay>::decode(Decoder& d, Element e, TimeOfDay& out) {
         out = *time;
         return;
     }
-    d.throwDataCorrupted("Invalid TIME format: " + text);
+    d.throwDataCorrupted("Invalid TIME format: " + codec::diagnostics::excerpt(text));
 }
