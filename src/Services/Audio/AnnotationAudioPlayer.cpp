@@ -280,11 +280,7 @@ void AnnotationAudioPlayer::onOutputFinished() {
 }
 
 void AnnotationAudioPlayer::onOutputRefused(const QString& reason) {
-    const QUrl url = activeUrl_;
-    releaseOutput();
-    printFailure("AnnotationAudioPlayer: playback did not start for ", url, reason.toStdString());
-    emit failed(url, reason);
-    setPlaying(false);
+    endOutput("AnnotationAudioPlayer: playback did not start for ", reason);
 }
 
 void AnnotationAudioPlayer::onOutputUnreadable() {
@@ -307,9 +303,13 @@ void AnnotationAudioPlayer::onOutputUnreadable() {
 }
 
 void AnnotationAudioPlayer::onOutputFailed(const QString& reason) {
+    endOutput("AnnotationAudioPlayer: playback stopped for ", reason);
+}
+
+void AnnotationAudioPlayer::endOutput(const char* printedAs, const QString& reason) {
     const QUrl url = activeUrl_;
     releaseOutput();
-    printFailure("AnnotationAudioPlayer: playback stopped for ", url, reason.toStdString());
+    printFailure(printedAs, url, reason.toStdString());
     emit failed(url, reason);
     setPlaying(false);
 }

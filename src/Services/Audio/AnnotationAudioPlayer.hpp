@@ -161,6 +161,8 @@ private:
     void onOutputRefused(const QString& reason);
     void onOutputUnreadable();
     void onOutputFailed(const QString& reason);
+    // The output ended without the clip's end: printed, told, idle.
+    void endOutput(const char* printedAs, const QString& reason);
     void setPlaying(bool value);
     void setLoading(bool value);
     void setCurrentUrl(const QUrl& url);
