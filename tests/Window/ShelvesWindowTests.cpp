@@ -293,6 +293,39 @@ TEST_F(ShelvesWindowTest, ReturnPressesEveryKindOfControl) {
     }
 }
 
+// The page keys scroll the shelves as soon as they show, however the person got there: signed in
+// with the mouse, nothing focused by hand, and again after a sheet opened and closed by the mouse
+// and Escape.
+TEST_F(ShelvesWindowTest, ThePageKeysScrollTheShelvesAsSoonAsTheyShow) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    QQuickItem* page = item("shelvesContent");
+    const auto pageY = [&] { return page->property("contentY").toReal(); };
+    const auto pageEnd = [&] { return std::max(0.0, page->property("contentHeight").toReal() - page->height()); };
+    ASSERT_TRUE(waitUntil([&] { return pageEnd() > 0; })) << "a page that does not scroll";
+    const auto endThenHome = [&](const char* after) {
+        SCOPED_TRACE(after);
+        QTest::keyClick(window, Qt::Key_End);
+        EXPECT_TRUE(waitUntil([&] { return pageY() == pageEnd(); }, 3000))
+            << "End left the page at " << pageY() << " of " << pageEnd() << "; the focus is on "
+            << (window->activeFocusItem() ? window->activeFocusItem()->metaObject()->className() : "nothing");
+        QTest::keyClick(window, Qt::Key_Home);
+        EXPECT_TRUE(waitUntil([&] { return pageY() == 0; }, 3000)) << "Home left the page at " << pageY();
+    };
+    endThenHome("signed in with the mouse");
+
+    QQuickItem* completers = firstUnder("forYouShelf", "completersButton");
+    ASSERT_NE(completers, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, areaOf(*completers).center().toPoint());
+    ASSERT_TRUE(waitUntil([&] { return shows("completionRow0"); }, 10000));
+    QQuickItem* play = firstUnder("completionsPopup", "playControl");
+    ASSERT_NE(play, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, areaOf(*play).center().toPoint());
+    settle(200);
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shows("completionsPopup"); }));
+    endThenHome("a sheet opened and closed");
+}
+
 // Escape closes the completions sheet and gives the focus back to the completers that opened
 // it, ring and all, so the keyboard goes on from there.
 TEST_F(ShelvesWindowTest, AfterEscapeClosesTheSheetItsOpenerShowsItsRing) {

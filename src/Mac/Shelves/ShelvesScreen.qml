@@ -12,6 +12,9 @@ Rectangle {
     id: root
     objectName: "shelvesScreen"
     color: Colors.macBackground
+    // The screen takes the keyboard as it shows, so the page keys scroll it before anything is
+    // focused by hand (a sign-in or a sheet closed with the mouse leaves no control focused).
+    focus: true
 
     // The screen's model; a screen made with a prepared one (a preview) shows that one.
     property ShelvesScreenModel model: ShelvesScreenModel {}
