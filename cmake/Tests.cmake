@@ -12,6 +12,15 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 # A private PulseAudio server with a null sink as the default output, for the tests that play
 # real audio: started before them and stopped by its pid after them (tests/CMakeLists.txt).
 set(TAVLIO_SOUND_DIR ${PROJECT_BINARY_DIR}/sound)
+# Its socket's path may hold no blank (a client splits its list of servers at blanks) and no more
+# than a socket's 107 bytes: a build tree whose path breaks either keeps the folder under /tmp,
+# named after the tree.
+string(LENGTH "${TAVLIO_SOUND_DIR}/native" _sound_socket_length)
+if(TAVLIO_SOUND_DIR MATCHES "[ \t]" OR _sound_socket_length GREATER 100)
+  string(MD5 _sound_tree "${PROJECT_BINARY_DIR}")
+  string(SUBSTRING "${_sound_tree}" 0 16 _sound_tree)
+  set(TAVLIO_SOUND_DIR /tmp/tavlio-sound-${_sound_tree})
+endif()
 
 # ctest starts the costliest tests first; a fresh tree has no timings of its own, so without
 # costs the long ones could start last and end the run alone. Seconds a test takes when the whole

@@ -15,6 +15,12 @@ usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 command=$1
 dir=$(realpath -m "$2")
+case "$dir" in
+*[[:space:]]*)
+  echo "$0: the folder's path holds a blank, which a sound server's address cannot: $dir" >&2
+  exit 2
+  ;;
+esac
 
 running_pid() {
   [ -f "$dir/pid" ] || return 1
