@@ -32,8 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// parecord on the null sink's monitor, its samples read the moment they arrive: the main
-// thread spins on its events while it waits, so the pipe is read as soon as it has data.
+// parecord on the null sink's monitor, its samples read the moment they arrive: the pipe wakes
+// the main thread's event loop as soon as it has data.
 class MonitorListener {
 public:
     MonitorListener() {
@@ -84,12 +84,14 @@ private:
     std::int64_t bytes_ = 0;
 };
 
-// Spins on the event loop until condition holds or the time is up.
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
+// Turns the event loop until condition holds or the time is up, sleeping between events as the
+// app's window thread does: the recorder's pipe wakes it the moment it has data. A thread that
+// spun instead took a core from the player's audio thread, which the app's never does.
+bool turnUntil(const std::function<bool()>& condition, int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
         if (Clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -128,7 +130,7 @@ void measure(benchmark::State& state, Span span) {
         return;
     }
     MonitorListener listener;
-    if (!listener.running() || !spinUntil([&] { return listener.bytes() > 0; }, 5000)) {
+    if (!listener.running() || !turnUntil([&] { return listener.bytes() > 0; }, 5000)) {
         state.SkipWithError("parecord does not record the null sink's monitor");
         return;
     }
@@ -138,7 +140,7 @@ void measure(benchmark::State& state, Span span) {
         listener.arm();
         const auto start = Clock::now();
         player.toggle(url);
-        if (!spinUntil([&] { return listener.heard(); }, 3000)) {
+        if (!turnUntil([&] { return listener.heard(); }, 3000)) {
             state.SkipWithError("The monitor heard nothing");
             break;
         }
