@@ -147,11 +147,11 @@ void measure(benchmark::State& state, Span span) {
         Clock::time_point from = start;
         Clock::time_point to = listener.heardAt();
         if (span == Span::stopToLastSample) {
-            testing_support::settle(200);  // the tone (1 s) plays on meanwhile
+            // Stopped while the tone (1 s) plays; what was queued ahead of the speaker, if it
+            // played out, would be heard within the output's fifth of a second.
             from = Clock::now();
             player.stop();
-            // What was queued ahead of the speaker plays out; then nothing is heard.
-            testing_support::settle(400);
+            testing_support::settle(300);
             to = listener.lastHeardAt();
         } else {
             player.stop();
@@ -166,7 +166,7 @@ void measure(benchmark::State& state, Span span) {
 void BM_ToggleToFirstAudibleSample(benchmark::State& state) { measure(state, Span::toggleToFirstSample); }
 void BM_StopToLastAudibleSample(benchmark::State& state) { measure(state, Span::stopToLastSample); }
 BENCHMARK(BM_ToggleToFirstAudibleSample)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StopToLastAudibleSample)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopToLastAudibleSample)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -40,7 +40,7 @@ set(_costs
   service_scope                                                                             10
   service_double_tests                                                                       9
   models_tests                                                                               7
-  bench_audio_latency                                                                        7
+  bench_audio_latency                                                                       10
   bench_completions_memory                                                                   5
   window_tests                                                                               5
   app_preview                                                                                4
