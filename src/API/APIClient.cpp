@@ -383,32 +383,30 @@ QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answ
         co_await authFailureSignOut->signOutOnAuthFailure("users_404");
 
     // The body is read on a worker thread, as a large answer is decoded: it may be anything up to
-    // the body limit. Only the three texts are looked up, in the parsed document, and only in a
-    // body no larger than the diagnostics inspect; past that the status alone names the failure.
+    // the body limit. It is parsed once, for its readable text and the three texts, and only when
+    // no larger than the diagnostics inspect; past that the status alone names the failure.
     // The worker holds what it needs by value: the request may be gone by the time it ends.
     struct Reading {
-        std::vector<std::optional<std::string>> texts;  // "message", "error_code", "display_message"
-        std::string readable;
+        codec::diagnostics::BodyReading body;  // texts: "message", "error_code", "display_message"
         std::exception_ptr failure;
     };
     auto reading = std::make_shared<Reading>();
     // Named, not written inside the co_await (GCC 12 destroys such a temporary twice).
     std::function<void()> read = [reading, data] {
         try {
-            reading->texts = codec::diagnostics::topLevelTexts(
+            reading->body = codec::diagnostics::readBody(
                 std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
                 {"message", "error_code", "display_message"});
-            reading->readable = prettyPrintedBody(data).toStdString();
         } catch (...) {
             reading->failure = std::current_exception();
         }
     };
     co_await detail::decodeOnWorkerThread(std::move(read), data.size());
     if (reading->failure) std::rethrow_exception(reading->failure);
-    const std::optional<std::string>& message = reading->texts[0];
-    const std::optional<std::string>& errorCode = reading->texts[1];
-    const std::optional<std::string>& display = reading->texts[2];
-    const std::string& readable = reading->readable;
+    const std::optional<std::string>& message = reading->body.texts[0];
+    const std::optional<std::string>& errorCode = reading->body.texts[1];
+    const std::optional<std::string>& display = reading->body.texts[2];
+    const std::string& readable = reading->body.readable;
     const std::string backendMessage = message.value_or(std::string());
 
     // Printed from the readable text, which made again is itself: the body is not parsed here.

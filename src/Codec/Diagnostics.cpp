@@ -417,10 +417,11 @@ std::string redactedLooseText(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::vector<std::optional<std::string>> topLevelTexts(std::string_view body,
-                                                      std::initializer_list<std::string_view> keys) {
+namespace {
+
+std::vector<std::optional<std::string>> topLevelTextsOf(const ParsedBody& parsed,
+                                                        std::initializer_list<std::string_view> keys) {
     std::vector<std::optional<std::string>> texts(keys.size());
-    const ParsedBody parsed(body);
     const auto top = parsed.object();
     if (!top) return texts;
     const simdjson::dom::object members = top->get_object().value_unsafe();
@@ -433,6 +434,13 @@ std::vector<std::optional<std::string>> topLevelTexts(std::string_view body,
         ++text;
     }
     return texts;
+}
+
+}  // namespace
+
+std::vector<std::optional<std::string>> topLevelTexts(std::string_view body,
+                                                      std::initializer_list<std::string_view> keys) {
+    return topLevelTextsOf(ParsedBody(body), keys);
 }
 
 std::string lossyUTF8(std::string_view bytes) {
@@ -491,14 +499,28 @@ std::string tooLargeText(std::size_t bytes) {
     return text;
 }
 
-std::string redactedPrettyBody(std::string_view body) {
+namespace {
+
+// redactedPrettyBody of body, which parsed is.
+std::string redactedPrettyBodyOf(const ParsedBody& parsed, std::string_view body) {
     if (body.empty()) return {};
     if (body.size() > kMaxInspectedBytes) return tooLargeText(body.size());
-    const ParsedBody parsed(body);
     if (auto container = parsed.container()) return jsonText(*container, true);
     // A body cut short, or one byte that is not UTF-8, makes the whole document unreadable as
     // JSON; the secrets in it are redacted all the same.
     return redactedLooseText(lossyUTF8(body));
+}
+
+}  // namespace
+
+std::string redactedPrettyBody(std::string_view body) {
+    if (body.empty()) return {};
+    return redactedPrettyBodyOf(ParsedBody(body), body);
+}
+
+BodyReading readBody(std::string_view body, std::initializer_list<std::string_view> keys) {
+    const ParsedBody parsed(body);
+    return {topLevelTextsOf(parsed, keys), redactedPrettyBodyOf(parsed, body)};
 }
 
 namespace {
@@ -580,7 +602,7 @@ std::vector<std::string> decodingErrorLines(const DecodingError& error, std::str
         const auto raw = reached.value && reached.value->is_string() ? reached.value->get_string().value_unsafe()
                                                                      : std::string_view();
         // A long value is quoted by its excerpt, which goes as the whole value would.
-        const std::string quoted = raw.size() > kExcerptBytes ? excerpt(raw) : std::string(raw);
+        const std::string quoted = excerpt(raw);
         description = raw.empty() ? std::string(kRedacted) : replacingAll(description, quoted, kRedacted);
         if (underlying)
             *underlying = raw.empty() ? std::string(kRedacted) : replacingAll(*underlying, quoted, kRedacted);

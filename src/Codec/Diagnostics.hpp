@@ -46,6 +46,13 @@ std::vector<std::optional<std::string>> topLevelTexts(std::string_view body,
 // result changes nothing, so a text can pass it again wherever it is stored.
 std::string redactedPrettyBody(std::string_view body);
 
+// topLevelTexts and redactedPrettyBody of one body, from one parse of it.
+struct BodyReading {
+    std::vector<std::optional<std::string>> texts;
+    std::string readable;
+};
+BodyReading readBody(std::string_view body, std::initializer_list<std::string_view> keys);
+
 // The service client's readable body text is the redacted one: there is no other form.
 inline std::string prettyPrintedBody(std::string_view body) { return redactedPrettyBody(body); }
 

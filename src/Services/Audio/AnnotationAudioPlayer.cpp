@@ -31,6 +31,7 @@ namespace {
 
 constexpr const char* kPlayerDomain = "Tavlio.AnnotationAudioPlayer";
 constexpr const char* kAbandoned = "tavlioAbandoned";
+constexpr const char* kDidNotStart = "AnnotationAudioPlayer: playback did not start for ";
 // What the output keeps queued ahead of the speaker: the audio thread may miss its turn this
 // long on a busy machine before a gap is heard (with a tenth of a second queued, gaps of up to
 // 60 ms were heard at a load of twice the cores). Starting waits for nothing more (the clip
@@ -69,9 +70,9 @@ struct ProbeOutcome {
     bool cancelled = false;  // nobody wanted it any more: no verdict on the file
 };
 
-ProbeOutcome probeFile(const QString& path, std::shared_ptr<const std::atomic<bool>> cancelled) {
+ProbeOutcome probeFile(const QString& path, const ClipDecoder::Cancelled& cancelled = {}) {
     try {
-        return {ClipDecoder::probe(path, [&cancelled] { return cancelled->load(); }), {}};
+        return {ClipDecoder::probe(path, cancelled), {}};
     } catch (const ClipReadingCancelled&) {
         return {std::nullopt, {}, true};
     } catch (const std::exception& error) {
@@ -132,7 +133,7 @@ AnnotationAudioPlayer::~AnnotationAudioPlayer() {
     // From here on no download or probe that ends touches this object.
     *alive_ = false;
     releaseOutput();
-    for (auto& [url, flight] : flights_) flight.cancelled->store(true);
+    for (auto& [url, flight] : flights_) flight.unwanted->store(true);
     for (QNetworkReply* reply : std::exchange(downloads_, {})) abandonTransfer(reply);
 }
 
@@ -157,11 +158,7 @@ void AnnotationAudioPlayer::play(const QUrl& url) {
                 setLoading(false);
                 return;
             case Start::refused: return;
-            case Start::unreadable:
-                // Its file went (the cache's limit, a wipe) or broke: fetched again.
-                QFile::remove(found->second.file);
-                prepared_.erase(found);
-                break;
+            case Start::unreadable: unreadable(url, false); return;
         }
     }
     fallBack(url);
@@ -177,12 +174,11 @@ void AnnotationAudioPlayer::fallBack(const QUrl& url) {
 }
 
 bool AnnotationAudioPlayer::abandoned(const Flight& flight) {
-    return flight.abandoned || (flight.reply && flight.reply->property(kAbandoned).toBool());
+    return flight.unwanted->load() || (flight.reply && flight.reply->property(kAbandoned).toBool());
 }
 
 void AnnotationAudioPlayer::abandon(Flight& flight) {
-    flight.abandoned = true;
-    flight.cancelled->store(true);
+    flight.unwanted->store(true);
     if (QNetworkReply* reply = flight.reply.data()) abandonTransfer(reply);
 }
 
@@ -238,9 +234,7 @@ AnnotationAudioPlayer::Start AnnotationAudioPlayer::start(const QUrl& url, const
                                                          bool justFetched) {
     const QAudioDevice device = output();
     auto refuse = [&](const QString& reason) {
-        releaseOutput();
-        printFailure("AnnotationAudioPlayer: playback did not start for ", url, reason.toStdString());
-        emit failed(url, reason);
+        endOutput(url, kDidNotStart, reason);
         return Start::refused;
     };
     if (device.isNull()) return refuse(QStringLiteral("there is no audio output"));
@@ -279,13 +273,22 @@ void AnnotationAudioPlayer::onOutputFinished() {
     setPlaying(false);
 }
 
-void AnnotationAudioPlayer::onOutputRefused(const QString& reason) {
-    endOutput("AnnotationAudioPlayer: playback did not start for ", reason);
+void AnnotationAudioPlayer::onOutputRefused(const QString& reason) { endOutput(activeUrl_, kDidNotStart, reason); }
+
+void AnnotationAudioPlayer::onOutputUnreadable() { unreadable(activeUrl_, outputJustFetched_); }
+
+void AnnotationAudioPlayer::onOutputFailed(const QString& reason) {
+    endOutput(activeUrl_, "AnnotationAudioPlayer: playback stopped for ", reason);
 }
 
-void AnnotationAudioPlayer::onOutputUnreadable() {
-    const QUrl url = activeUrl_;
-    const bool justFetched = outputJustFetched_;
+void AnnotationAudioPlayer::endOutput(QUrl url, const char* printedAs, const QString& reason) {
+    releaseOutput();
+    printFailure(printedAs, url, reason.toStdString());
+    emit failed(url, reason);
+    setPlaying(false);
+}
+
+void AnnotationAudioPlayer::unreadable(QUrl url, bool justFetched) {
     releaseOutput();
     const auto found = prepared_.find(url);
     if (found != prepared_.end()) {
@@ -295,23 +298,13 @@ void AnnotationAudioPlayer::onOutputUnreadable() {
     if (justFetched) {
         printFailure("AnnotationAudioPlayer: download fallback failed for ", url, "the clip file cannot be read");
         emit failed(url, QStringLiteral("the clip file cannot be read"));
-    } else if (currentUrl_ == url) {
-        // Its file broke since it was prepared: fetched again, as a file that went is.
+        setPlaying(false);
+        setLoading(false);
+    } else {
+        // Its file went (the cache's limit, a wipe) or broke since it was prepared: fetched again.
         fallBack(url);
+        setPlaying(false);
     }
-    setPlaying(false);
-}
-
-void AnnotationAudioPlayer::onOutputFailed(const QString& reason) {
-    endOutput("AnnotationAudioPlayer: playback stopped for ", reason);
-}
-
-void AnnotationAudioPlayer::endOutput(const char* printedAs, const QString& reason) {
-    const QUrl url = activeUrl_;
-    releaseOutput();
-    printFailure(printedAs, url, reason.toStdString());
-    emit failed(url, reason);
-    setPlaying(false);
 }
 
 void AnnotationAudioPlayer::releaseOutput() {
@@ -339,7 +332,7 @@ void AnnotationAudioPlayer::prefetch(const std::vector<QUrl>& urls) {
 
 void AnnotationAudioPlayer::preparePlayerIfNeeded(const QString& filePath, const QUrl& url) {
     if (prepared_.count(url)) return;
-    const ProbeOutcome outcome = probeFile(filePath, std::make_shared<std::atomic<bool>>(false));
+    const ProbeOutcome outcome = probeFile(filePath);
     if (!outcome.duration) {
         printFailure("AnnotationAudioPlayer: AVAudioPlayer init failed for ", url, outcome.error);
         return;
@@ -354,15 +347,13 @@ void AnnotationAudioPlayer::store(const QUrl& url, Prepared prepared) {
 void AnnotationAudioPlayer::fly(const QUrl& url, bool forPrefetch) {
     // A new flight in place of an abandoned one: what the old one returns no longer lands.
     Flight& flight = flights_[url] = Flight{.id = ++lastFlightId_, .forPrefetch = forPrefetch};
-    auto running = prepareOne(url, flight.id);
+    auto running = prepareOne(url, flight.id, flight.unwanted);
 }
 
-QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
+QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId,
+                                                    std::shared_ptr<const std::atomic<bool>> unwanted) {
     const std::shared_ptr<bool> alive = alive_;
-    const auto flying = flights_.find(url);
-    const std::shared_ptr<std::atomic<bool>> unwanted = flying != flights_.end() && flying->second.id == flightId
-                                                            ? flying->second.cancelled
-                                                            : std::make_shared<std::atomic<bool>>(true);
+    const ClipDecoder::Cancelled notWanted = [unwanted] { return unwanted->load(); };
     QString file = cacheFilePath(url);
     std::optional<double> duration;
     std::string error;
@@ -370,7 +361,7 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
     try {
         // A clip downloaded before (by this run or an earlier one) is read back, not fetched.
         if (QFileInfo::exists(file)) {
-            const ProbeOutcome kept = co_await QtConcurrent::run(&probePool(), probeFile, file, unwanted);
+            const ProbeOutcome kept = co_await QtConcurrent::run(&probePool(), probeFile, file, notWanted);
             if (!*alive) co_return;
             if (kept.cancelled) throw ClipDownloadCancelled();
             if (kept.duration) {
@@ -387,7 +378,7 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId) {
             const QString downloaded = co_await download(url, handle);
             if (!*alive) co_return;
             file = cachedFileURL(downloaded, url);
-            const ProbeOutcome fresh = co_await QtConcurrent::run(&probePool(), probeFile, file, unwanted);
+            const ProbeOutcome fresh = co_await QtConcurrent::run(&probePool(), probeFile, file, notWanted);
             if (!*alive) co_return;
             // Whole and in its place: a later play probes it again.
             if (fresh.cancelled) throw ClipDownloadCancelled();
@@ -413,7 +404,7 @@ void AnnotationAudioPlayer::landed(const QUrl& url, int flightId, const QString&
     const auto flight = flights_.find(url);
     if (flight == flights_.end() || flight->second.id != flightId) return;
     const bool forPrefetch = flight->second.forPrefetch;
-    const bool dropped = flight->second.abandoned;
+    const bool dropped = flight->second.unwanted->load();
     flights_.erase(flight);
     if (dropped) return;
     if (duration) store(url, Prepared{file, *duration});
@@ -431,10 +422,7 @@ void AnnotationAudioPlayer::landed(const QUrl& url, int flightId, const QString&
     if (!awaited || currentUrl_ != url) return;
     waiting_.reset();
     const Start started = start(url, prepared_.at(url), true);
-    if (started == Start::unreadable) {
-        printFailure("AnnotationAudioPlayer: download fallback failed for ", url, "the clip file cannot be read");
-        emit failed(url, QStringLiteral("the clip file cannot be read"));
-    }
+    if (started == Start::unreadable) return unreadable(url, true);
     setPlaying(started == Start::started);
     setLoading(false);
 }

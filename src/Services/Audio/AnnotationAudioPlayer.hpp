@@ -132,18 +132,18 @@ private:
     struct Flight {
         int id = 0;
         bool forPrefetch = false;  // a prefetch wants it; else only a play waits for it
-        // The play it was for stopped and nobody else wants it, or the player closed: whatever
-        // it returns is dropped, and its probe ends at its next piece.
-        bool abandoned = false;
         QPointer<QNetworkReply> reply;
-        std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+        // The play it was for stopped and nobody else wants it, or the player closed or went:
+        // whatever it returns is dropped, and its probe, on a thread of the pool, ends at its
+        // next piece.
+        std::shared_ptr<std::atomic<bool>> unwanted = std::make_shared<std::atomic<bool>>(false);
     };
     enum class Start { started, refused, unreadable };
 
     void fly(const QUrl& url, bool forPrefetch);
     static bool abandoned(const Flight& flight);
     static void abandon(Flight& flight);
-    QCoro::Task<void> prepareOne(QUrl url, int flightId);
+    QCoro::Task<void> prepareOne(QUrl url, int flightId, std::shared_ptr<const std::atomic<bool>> unwanted);
     void landed(const QUrl& url, int flightId, const QString& file, std::optional<double> duration,
                 const std::string& error, bool cancelled);
     // Downloads url into a temporary file of the cache folder, 2xx only, within the size cap;
@@ -161,8 +161,11 @@ private:
     void onOutputRefused(const QString& reason);
     void onOutputUnreadable();
     void onOutputFailed(const QString& reason);
-    // The output ended without the clip's end: printed, told, idle.
-    void endOutput(const char* printedAs, const QString& reason);
+    // The output ended, or did not start, without the clip's end: printed, told, idle.
+    void endOutput(QUrl url, const char* printedAs, const QString& reason);
+    // url's prepared file holds no clip any more: forgotten, and fetched again; one just fetched
+    // fails instead.
+    void unreadable(QUrl url, bool justFetched);
     void setPlaying(bool value);
     void setLoading(bool value);
     void setCurrentUrl(const QUrl& url);

@@ -188,6 +188,7 @@ ClipStream::ClipStream(const QString& path, qint64 maxBytes, ClipDecoder::Cancel
     int status = avformat_open_input(&rawFormat, file.constData(), nullptr, &openOptions);
     options.reset(openOptions);
     if (status < 0) {
+        // An opening the callback ended is a cancellation, not a file that is no audio.
         d_->stopIfCancelled();
         failDecoding(clipFfmpegText(status));
     }
@@ -197,17 +198,14 @@ ClipStream::ClipStream(const QString& path, qint64 maxBytes, ClipDecoder::Cancel
         const AVCodecParameters* parameters = d_->format->streams[i]->codecpar;
         if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) refuseUnusualRate(parameters->sample_rate);
     }
-    if ((status = avformat_find_stream_info(d_->format.get(), nullptr)) < 0) {
-        d_->stopIfCancelled();
-        failDecoding(clipFfmpegText(status));
-    }
+    status = avformat_find_stream_info(d_->format.get(), nullptr);
     d_->stopIfCancelled();
+    if (status < 0) failDecoding(clipFfmpegText(status));
 
     const AVCodec* codec = nullptr;
     d_->streamIndex = av_find_best_stream(d_->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (d_->streamIndex < 0 || !codec) failDecoding("it holds no audio");
     const AVStream* stream = d_->format->streams[d_->streamIndex];
-    refuseUnusualRate(stream->codecpar->sample_rate);
 
     d_->decoder.reset(avcodec_alloc_context3(codec));
     if (!d_->decoder || avcodec_parameters_to_context(d_->decoder.get(), stream->codecpar) < 0)
@@ -215,6 +213,7 @@ ClipStream::ClipStream(const QString& path, qint64 maxBytes, ClipDecoder::Cancel
     d_->decoder->pkt_timebase = stream->time_base;
     if ((status = avcodec_open2(d_->decoder.get(), codec, nullptr)) < 0) failDecoding(clipFfmpegText(status));
     if (d_->decoder->sample_rate <= 0) failDecoding("it has no sample rate");
+    // Again as the decoder reads it: a container may state its rate only once it has been read.
     refuseUnusualRate(d_->decoder->sample_rate);
 
     d_->converter = std::make_unique<ClipConverter>(*d_->decoder, maxBytes);

@@ -126,7 +126,7 @@ ClipOutput::ClipOutput(QString file, QAudioDevice device, int bufferMs, int tail
 ClipOutput::~ClipOutput() {
     const std::lock_guard lock(census().mutex);
     --census().live;
-    if (released_) --census().released;
+    --census().released;
     census().changed.notify_all();
 }
 
@@ -142,7 +142,6 @@ void ClipOutput::release() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            released_ = true;
             stopOutput();
             deleteLater();
         },

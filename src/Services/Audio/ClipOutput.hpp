@@ -62,5 +62,4 @@ private:
     int tailMs_;
     QAudioSink* sink_ = nullptr;
     ClipSource* source_ = nullptr;  // owned here, read by sink_
-    bool released_ = false;
 };

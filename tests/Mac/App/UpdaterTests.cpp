@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 
 #include "Config/Network.hpp"
 #include "Mac/App/AppCommands.hpp"
@@ -11,6 +10,7 @@
 #include "service/ServiceDouble.hpp"
 #include "service/TestBrowser.hpp"
 #include "support/Await.hpp"
+#include "support/FailingAtOnce.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace updater_tests {
@@ -107,11 +107,9 @@ TEST_F(UpdaterTest, AnUnreachableOrRefusingFeedFails) {
     await(dropped.check(false));
     EXPECT_EQ(dropped.state(), Updater::Failed);
 
-    QTcpServer probe;  // a port that was free a moment ago and has nobody listening now
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(probe.serverPort()));
-    probe.close();
-    Updater unreachable(nowhere, "1.2.0", Network::sharedSession());
+    const QString nowhere = testing_support::refusingAddress();
+    ASSERT_FALSE(nowhere.isEmpty());
+    Updater unreachable(QUrl(nowhere + "/feed.json"), "1.2.0", Network::sharedSession());
     await(unreachable.check(false));
     EXPECT_EQ(unreachable.state(), Updater::Failed);
 }

@@ -80,12 +80,13 @@ QByteArray wavBytes(quint32 rate, int dataBytes) {
     return wav;
 }
 
-QString writeWav(const QString& path, quint32 rate, int dataBytes) {
-    const QByteArray wav = wavBytes(rate, dataBytes);
+QString writeWav(const QString& path, const QByteArray& wav) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
     return path;
 }
+
+QString writeWav(const QString& path, quint32 rate, int dataBytes) { return writeWav(path, wavBytes(rate, dataBytes)); }
 
 // What a player went through, in order: "loading", "playing", "finished", "idle", "failed".
 struct Journal {
@@ -228,9 +229,8 @@ TEST_F(AnnotationAudioPlayerTest, AClipIsHeardWithoutAGapWhileThePlayersThreadIs
 // pipe that gives the clip only once play has returned (and after a few seconds in any case, so
 // that a player that opens it itself is not stuck for good); the clip then plays to its end.
 TEST_F(AnnotationAudioPlayerTest, PlayReturnsBeforeTheClipsFileIsOpened) {
-    const QString file = cache.filePath("slow-to-open.wav");
     const QByteArray wav = wavBytes(48000, 48000 * 2 / 2);  // half a second
-    writeWav(file, 48000, 48000 * 2 / 2);
+    const QString file = writeWav(cache.filePath("slow-to-open.wav"), wav);
     auto player = makePlayer();
     const QUrl url(QStringLiteral("https://cdn.example/slow-to-open.wav"));
     player->preparePlayerIfNeeded(file, url);
@@ -1125,6 +1125,24 @@ TEST(ClipDecoder, DecodesTheGeneratedClipsToStereo48kAndRefusesWhatIsNotAudio) {
     EXPECT_THROW(ClipDecoder::decode(dir.filePath("absent.m4a")), ClipDecodingError);
 }
 
+// The ways of reading a clip: opening it as playback does, probing it, decoding it whole.
+void openClip(const QString& path) { ClipStream stream(path); }
+void probeClip(const QString& path) { ClipDecoder::probe(path); }
+void decodeClip(const QString& path) { ClipDecoder::decode(path); }
+
+// Each way of reading the clip at path refuses it, saying description.
+void expectRefusedBy(std::initializer_list<void (*)(const QString&)> ways, const QString& path,
+                     const std::string& description) {
+    for (auto* way : ways) {
+        try {
+            way(path);
+            ADD_FAILURE() << "not refused";
+        } catch (const ClipDecodingError& error) {
+            EXPECT_EQ(error.description(), description);
+        }
+    }
+}
+
 // Silence that lasts for seconds, in FLAC written to a pipe: the encoder cannot go back to put
 // its length in the header, so the file states none. Empty when ffmpeg cannot make it.
 QString writeSilenceWithoutLength(const QString& path, int seconds) {
@@ -1183,15 +1201,7 @@ TEST(ClipDecoder, AClipLongerThanTheCapIsRefusedBeforeMoreThanTheCapIsMade) {
         }
         EXPECT_EQ(refusal, tooLong);
         EXPECT_LE(delivered, ClipDecoder::kMaxPcmBytes);
-        for (auto* step : {+[](const QString& clip) { ClipDecoder::decode(clip); },
-                           +[](const QString& clip) { ClipDecoder::probe(clip); }}) {
-            try {
-                step(path);
-                ADD_FAILURE() << "not refused";
-            } catch (const ClipDecodingError& error) {
-                EXPECT_EQ(error.description(), tooLong);
-            }
-        }
+        expectRefusedBy({decodeClip, probeClip}, path, tooLong);
     }
     EXPECT_EQ(ClipStream(dir.filePath("silence.flac")).announcedDuration(), 0) << "the FLAC row states no length";
 }
@@ -1222,16 +1232,7 @@ TEST(ClipDecoder, ARateAboveWhatSoundFilesUseIsRefusedBeforeAnythingIsMade) {
             EXPECT_NEAR(ClipDecoder::decode(path).duration, 0.1, 0.001);
             continue;
         }
-        for (auto* step : {+[](const QString& clip) { ClipStream stream(clip); },
-                           +[](const QString& clip) { ClipDecoder::probe(clip); },
-                           +[](const QString& clip) { ClipDecoder::decode(clip); }}) {
-            try {
-                step(path);
-                ADD_FAILURE() << "not refused";
-            } catch (const ClipDecodingError& error) {
-                EXPECT_EQ(error.description(), refusal);
-            }
-        }
+        expectRefusedBy({openClip, probeClip, decodeClip}, path, refusal);
     }
 }
 
