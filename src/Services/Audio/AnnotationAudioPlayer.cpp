@@ -133,8 +133,7 @@ AnnotationAudioPlayer::~AnnotationAudioPlayer() {
     // From here on no download or probe that ends touches this object.
     *alive_ = false;
     releaseOutput();
-    for (auto& [url, flight] : flights_) flight.unwanted->store(true);
-    for (QNetworkReply* reply : std::exchange(downloads_, {})) abandonTransfer(reply);
+    abandonAll();
 }
 
 // MARK: - Playback
@@ -179,7 +178,19 @@ bool AnnotationAudioPlayer::abandoned(const Flight& flight) {
 
 void AnnotationAudioPlayer::abandon(Flight& flight) {
     flight.unwanted->store(true);
+    // The abort ends the download inside it, and the flight lands and is erased there: nothing of
+    // it is read after.
     if (QNetworkReply* reply = flight.reply.data()) abandonTransfer(reply);
+}
+
+void AnnotationAudioPlayer::abandonAll() {
+    for (auto& [url, flight] : flights_) flight.unwanted->store(true);
+    // An abort ends its download inside it: the download leaves downloads_ and its flight lands
+    // and leaves flights_ before abort returns. So the transfers are taken first, each one
+    // watched, and only then abandoned.
+    const std::vector<QPointer<QNetworkReply>> transfers(downloads_.begin(), downloads_.end());
+    for (const QPointer<QNetworkReply>& reply : transfers)
+        if (reply) abandonTransfer(reply);
 }
 
 std::optional<double> AnnotationAudioPlayer::duration(const QUrl& url) const {
@@ -210,9 +221,7 @@ void AnnotationAudioPlayer::reset() {
 void AnnotationAudioPlayer::close() {
     stop();
     // Whatever is on its way, read back, downloading or being probed, is nobody's any more.
-    for (auto& [url, flight] : flights_) abandon(flight);
-    // A copy: each transfer leaves the set as it ends.
-    for (QNetworkReply* reply : std::set<QNetworkReply*>(downloads_)) abandonTransfer(reply);
+    abandonAll();
 }
 
 void AnnotationAudioPlayer::playAnnotation(const TutorVocabAnnotation& annotation, const QString& surface) {

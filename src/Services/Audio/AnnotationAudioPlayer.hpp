@@ -143,6 +143,8 @@ private:
     void fly(const QUrl& url, bool forPrefetch);
     static bool abandoned(const Flight& flight);
     static void abandon(Flight& flight);
+    // Every flight is unwanted and every transfer abandoned, prefetches included.
+    void abandonAll();
     QCoro::Task<void> prepareOne(QUrl url, int flightId, std::shared_ptr<const std::atomic<bool>> unwanted);
     void landed(const QUrl& url, int flightId, const QString& file, std::optional<double> duration,
                 const std::string& error, bool cancelled);

@@ -641,6 +641,73 @@ TEST_F(AnnotationAudioPlayerTest, ClosingAbandonsPrefetchesAndDestroyingAPlayerM
     testing_support::settle(1500);
 }
 
+// A sheet of a dozen answers closed, or its player destroyed, while every clip is on its way, at
+// each moment a clip can be in: waiting for its first byte, halfway through its body (and the six
+// that a host does not take at once still queued), or downloaded and waiting for its probe. An
+// abort ends its download inside the call, and the flight it was for lands and goes there: a
+// close that walked its flights while it aborted read freed memory. Every transfer ends within
+// close, nothing is told, no partial file stays, and the player goes right after.
+TEST_F(AnnotationAudioPlayerTest, ClosingWithADozenClipsOnTheirWayEndsEachAndThePlayerCanGoAtOnce) {
+    using Response = ServiceDouble::Response;
+    const struct {
+        const char* name;
+        Response answer;
+        int probing;  // of the twelve, the first ones are downloaded at once and wait for a probe
+    } moments[] = {
+        {"before the first byte", Response::bytes(tone, "audio/mp4").withDelay(60000), 0},
+        {"halfway through the body", Response::trickled(tone, 5), 0},
+        {"six being probed, six halfway through the body", Response::trickled(tone, 5), 6},
+    };
+    int round = 0;
+    for (const auto& moment : moments) {
+        for (const bool closed : {true, false}) {
+            SCOPED_TRACE(std::string(moment.name) + (closed ? ", closed then destroyed" : ", destroyed"));
+            ++round;
+            QTemporaryDir folder;
+            AnnotationAudioPlayer::Options options;
+            options.cacheDirectory = folder.path();
+            auto player = std::make_unique<AnnotationAudioPlayer>(options);
+            std::vector<QUrl> urls;
+            for (int i = 0; i < 12; ++i) {
+                const QString path = QStringLiteral("/r/sheet-%1-%2.m4a").arg(round).arg(i);
+                server.setRoute("GET", path, i < moment.probing ? Response::bytes(tone, "audio/mp4") : moment.answer);
+                urls.push_back(server.url(path));
+            }
+            server.clearRequests();
+            ConsoleCapture console;
+            std::optional<HeldPool> probes;
+            if (moment.probing > 0) {
+                probes.emplace(AnnotationAudioPlayer::probePool());
+                ASSERT_TRUE(probes->holding());
+            }
+            player->prefetch(urls);
+            player->play(urls.back());  // waits for its prefetch's download
+            const auto downloaded = [&] {
+                return QDir(folder.path()).entryList({QStringLiteral("annotation-*")}, QDir::Files).size();
+            };
+            ASSERT_TRUE(waitUntil([&] { return downloaded() == moment.probing; }, 15000));
+            ASSERT_TRUE(server.waitForRequests(std::size_t(moment.probing) + 6, 15000));
+            testing_support::settle(100);
+            ASSERT_EQ(player->preparing(), urls.size()) << "every clip is still on its way";
+
+            if (closed) {
+                player->close();
+                EXPECT_EQ(player->preparing(), std::size_t(moment.probing))
+                    << "every transfer ended within close; only the probes' ends are still to come";
+                EXPECT_FALSE(player->isLoading());
+                EXPECT_FALSE(player->isPlaying());
+            }
+            player.reset();
+            if (probes) probes->release();
+            testing_support::settle(200);
+            EXPECT_TRUE(console.lines.empty()) << "an abandoned clip is nobody's failure";
+            EXPECT_EQ(downloaded(), moment.probing) << "a clip downloaded whole stays for a later play";
+            EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("download-*")}, QDir::Files).isEmpty())
+                << "no partial download stays";
+        }
+    }
+}
+
 TEST_F(AnnotationAudioPlayerTest, ResetForgetsPreparedClipsAndAPreparedLocalFilePlays) {
     auto player = makePlayer();
     ASSERT_TRUE(prepare(*player, toneUrl()));
