@@ -708,6 +708,34 @@ TEST_F(AnnotationAudioPlayerTest, ClosingWithADozenClipsOnTheirWayEndsEachAndThe
     }
 }
 
+// A transfer that the time-out ends says so, whoever wanted it: it is no abandoned one.
+TEST_F(AnnotationAudioPlayerTest, ATransferThatTimesOutSaysItTimedOut) {
+    server.setRoute("GET", "/r/late.m4a", ServiceDouble::Response::bytes(tone, "audio/mp4").withDelay(20000));
+    const QUrl url = server.url("/r/late.m4a");
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "played" : "prefetched");
+        AnnotationAudioPlayer::Options options;
+        options.cacheDirectory = cache.path();
+        options.transferTimeoutMs = 250;
+        AnnotationAudioPlayer player(options);
+        ConsoleCapture console;
+        QSignalSpy failures(&player, &AnnotationAudioPlayer::failed);
+        if (played) player.play(url);
+        else player.prefetch({url});
+        ASSERT_TRUE(waitUntil([&] { return player.preparing() == 0; }, 15000));
+        const std::string reason = "The transfer timed out: nothing arrived for 0.25 s.";
+        const std::string line = std::string(played ? "AnnotationAudioPlayer: download fallback failed for "
+                                                    : "AnnotationAudioPlayer: prefetch failed for ") +
+                                 "http://127.0.0.1:" + std::to_string(server.port()) + "/r/late.m4a: " + reason;
+        EXPECT_EQ(console.lines, std::vector<std::string>{line});
+        ASSERT_EQ(failures.size(), played ? 1 : 0);
+        if (played) {
+            EXPECT_EQ(failures.at(0).at(1).toString().toStdString(), reason);
+        }
+        EXPECT_FALSE(player.isLoading());
+    }
+}
+
 TEST_F(AnnotationAudioPlayerTest, ResetForgetsPreparedClipsAndAPreparedLocalFilePlays) {
     auto player = makePlayer();
     ASSERT_TRUE(prepare(*player, toneUrl()));
