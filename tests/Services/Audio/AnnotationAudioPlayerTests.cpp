@@ -1079,6 +1079,11 @@ TEST(AnnotationAudioPlayerExit, QuittingDoesNotWaitForProbes) {
     environment.insert(QStringLiteral("TAVLIO_TEST_PIPE_CLIPS"), folder.path());
     // The child's own home, which it cannot remove on the way out, goes with the folder.
     environment.insert(QStringLiteral("TMPDIR"), folder.path());
+    // It leaves its player and pipes behind on purpose, as a process that exits mid-work does: a
+    // sanitizer build's leak check at its exit is not what this test judges. Later options win.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
