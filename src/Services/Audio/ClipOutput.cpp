@@ -57,7 +57,7 @@ QThread* audioThread() {
         thread->setObjectName(QStringLiteral("Tavlio audio"));
         qAddPostRoutine(stopAudioThread);
     }
-    if (!thread->isRunning()) thread->start(QThread::TimeCriticalPriority);
+    if (!thread->isRunning()) thread->start();
     return thread;
 }
 

@@ -7,10 +7,16 @@
 // it. On the audio thread nothing else runs, so nothing the window does can starve a clip.
 //
 // The player makes a ClipOutput on its own thread, hands it to the audio thread (start), and
-// hears back by queued signals; it ends it with release, after which the output stops, is deleted
-// on the audio thread, and signals nothing the player could still receive (its connections go
-// with it). Opening the clip's file, which reads and probes the container, happens on the audio
-// thread too, so a clip slow to open never holds the window.
+// hears back by queued signals; it ends it with release, after which the output stops and is
+// deleted on the audio thread and emits nothing more. A report it queued before the release may
+// still be delivered to the player afterwards: the player tells such a late report by the ticket
+// it gave the clip, and drops it. Opening the clip's file, which reads and probes the container,
+// happens on the audio thread too, so a clip slow to open never holds the window.
+//
+// The audio thread is scheduled as the window's: under the ordinary scheduling policy a Qt thread
+// priority changes nothing, and a real-time one is not granted to an ordinary process. What keeps
+// the sound whole when that thread misses its turn on a busy machine is the output's queue: the
+// bufferMs of sound handed to the sound server ahead of what is heard.
 
 #include <cstddef>
 
@@ -32,7 +38,7 @@ public:
     // From the player's thread: opens the file and starts the output, on the audio thread.
     void start();
     // From the player's thread, once: stops the clip; the output and this object are deleted on
-    // the audio thread, and no signal of it is delivered afterwards.
+    // the audio thread and emit nothing afterwards (reports queued before still arrive).
     void release();
 
     // The outputs of this process that exist: started or not, playing, or released and not
