@@ -446,9 +446,13 @@ TEST_F(WebAuthSessionTest, TwoServicesWaitingAtOnceEachTakeTheLinkOfTheirOwnSign
         ASSERT_TRUE(answered());
         ASSERT_TRUE(outcome.url);
         EXPECT_EQ(QUrlQuery(*outcome.url).queryItemValue("state").toStdString(), c.tookHere.toStdString());
-        EXPECT_TRUE(other.waitForFinished(20000));
+        // The child may well have ended while this test turned the loop above: its end is judged by
+        // its state, not by a wait that answers false for a process already gone.
+        EXPECT_TRUE(waitUntil([&] { return other.state() == QProcess::NotRunning; }, 20000))
+            << "the other app never took its link";
         said += other.readAllStandardOutput();
         EXPECT_TRUE(said.contains("took state " + c.tookThere.toUtf8() + "\n")) << said.toStdString();
+        EXPECT_EQ(other.exitStatus(), QProcess::NormalExit) << said.toStdString();
         EXPECT_EQ(other.exitCode(), 0) << said.toStdString();
         if (other.state() != QProcess::NotRunning) {
             other.kill();
