@@ -153,6 +153,50 @@ TEST_F(AppMenuWindowTest, NewWindowNeverOpensOverItsOpener) {
     }
 }
 
+// New Window chosen three times in the same window opens three windows that stand clear of each
+// other and of it, their title bars a step apart at least one way, within the screen's available
+// area: from a window at the area's top-left, and from one in its bottom-right corner, where the
+// step would leave the area and each new window would otherwise open at its top-left.
+TEST_F(AppMenuWindowTest, NewWindowChosenThriceOpensNoWindowOverAnother) {
+    const QRect available = window->screen()->availableGeometry();
+    struct Place {
+        const char* name;
+        QPoint at;
+    };
+    const Place places[] = {
+        {"at the top-left", available.topLeft()},
+        {"in the bottom-right corner", available.bottomRight() - QPoint(100, 100)},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        window->setFramePosition(place.at);
+        ASSERT_TRUE(waitUntil([&] { return window->framePosition() == place.at; }));
+        std::vector<QQuickWindow*> windows{window};
+        for (int press = 1; press <= 3; ++press) {
+            SCOPED_TRACE(testing::Message() << "press " << press);
+            QQuickWindow* next = newWindowFrom(window);
+            ASSERT_NE(next, nullptr) << "no new window";
+            EXPECT_TRUE(available.contains(next->framePosition()))
+                << "its title bar is off the screen, at " << next->framePosition().x() << ","
+                << next->framePosition().y();
+            for (const QQuickWindow* other : windows) {
+                const QPoint apart = next->framePosition() - other->framePosition();
+                EXPECT_TRUE(std::abs(apart.x()) >= WindowFrame::kCascadeStep ||
+                            std::abs(apart.y()) >= WindowFrame::kCascadeStep)
+                    << "opened at " << next->framePosition().x() << "," << next->framePosition().y()
+                    << ", over a window at " << other->framePosition().x() << "," << other->framePosition().y();
+            }
+            windows.push_back(next);
+        }
+        // Only the first window left for the next place.
+        for (std::size_t i = 1; i < windows.size(); ++i) windows[i]->close();
+        ASSERT_TRUE(waitUntil([&] {
+            const QWindowList all = QGuiApplication::topLevelWindows();
+            return std::count_if(all.begin(), all.end(), [](const QWindow* shown) { return shown->isVisible(); }) == 1;
+        }));
+    }
+}
+
 }  // namespace
 
 }  // namespace app_menu_window_tests

@@ -342,6 +342,108 @@ TEST_F(ShelvesWindowTest, AfterEscapeClosesTheSheetItsOpenerShowsItsRing) {
     expectRingDrawnAround(completers, "window-ring-after-escape");
 }
 
+// A sheet that closes leaves the page and the For You row exactly where they were, and the focus
+// on the completers that opened it, however the sheet was opened and closed: Return on the
+// completers Home left at the view's bottom edge, their card cut by it, then Escape; a click on a
+// card's completers while the keyboard focus sat on other completers scrolled out of view, then
+// Escape, or a click beside the sheet. In the window a person new to the app first sees, 1100 x
+// 800 with the notice of a sign-in no keychain keeps along its bottom.
+TEST_F(ShelvesWindowTest, ASheetThatClosesLeavesThePageWhereItWas) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    MacSessionStore::shared().setNotice(std::string(AuthService::notRememberedNotice));
+    ASSERT_NO_FATAL_FAILURE(resize(QSize(1100, 800)));
+    QQuickItem* page = item("shelvesContent");
+    QQuickItem* forYou = item("forYouShelf");
+    auto* content = page->property("contentItem").value<QQuickItem*>();
+    const auto pageY = [&] { return page->property("contentY").toReal(); };
+    const auto rowX = [&] { return forYou->property("contentX").toReal(); };
+    const auto pageStill = [&] {
+        settle(250);
+        qreal was = -1;
+        for (int tries = 0; tries < 30 && was != pageY(); ++tries) {
+            was = pageY();
+            settle(100);
+        }
+    };
+    const auto inContent = [&](QQuickItem* at) {
+        return at->mapRectToItem(content, QRectF(0, 0, at->width(), at->height()));
+    };
+    const auto name = [](QQuickItem* at) -> std::string {
+        if (!at) return "nothing";
+        return std::string(at->metaObject()->className()) + " " + at->objectName().toStdString();
+    };
+
+    // Home from "See more": the page goes to its top, and the focus back to the last completers
+    // whose ring the view shows whole, at its bottom edge.
+    const auto byReturn = [&]() -> QQuickItem* {
+        item("seeMoreButton")->forceActiveFocus(Qt::TabFocusReason);
+        pageStill();
+        QTest::keyClick(window, Qt::Key_Home);
+        pageStill();
+        QQuickItem* focused = window->activeFocusItem();
+        if (!focused || focused->objectName() != "completersButton") {
+            ADD_FAILURE() << "Home focused " << name(focused);
+            return nullptr;
+        }
+        QQuickItem* card = focused;
+        while (card && card->objectName() != "lessonCard") card = card->parentItem();
+        EXPECT_GT(areaOf(*card).bottom(), areaOf(*page).bottom()) << "its card is whole in view: nothing to keep";
+        QTest::keyClick(window, Qt::Key_Return);
+        return focused;
+    };
+    // The keyboard focus on For You's first completers; the page then scrolled, as the wheel
+    // scrolls it, until the last New Releases completers stand in its middle, and those clicked.
+    const auto byClick = [&]() -> QQuickItem* {
+        QQuickItem* earlier = firstUnder("forYouShelf", "completersButton");
+        const std::vector<QQuickItem*> releases = shownUnder("newReleasesShelf", "completersButton");
+        if (!earlier || releases.empty()) return nullptr;
+        QQuickItem* clicked = releases.back();
+        earlier->forceActiveFocus(Qt::TabFocusReason);
+        settle(100);
+        page->setProperty("contentY", inContent(clicked).center().y() - page->height() / 2);
+        settle(100);
+        EXPECT_FALSE(areaOf(*page).intersects(areaOf(*earlier))) << "the focused completers are in view";
+        EXPECT_TRUE(areaOf(*page).contains(areaOf(*clicked))) << "the completers to click are out of view";
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, areaOf(*clicked).center().toPoint());
+        return clicked;
+    };
+    struct Way {
+        const char* name;
+        std::function<QQuickItem*()> open;  // the completers that opened the sheet
+        bool escape;                        // else a click beside the sheet
+        const char* picture;
+    };
+    const Way ways[] = {
+        {"Return, then Escape", byReturn, true, "window-sheet-closed-return-escape"},
+        {"a click, then Escape", byClick, true, "window-sheet-closed-click-escape"},
+        {"a click, then a click beside the sheet", byClick, false, nullptr},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QQuickItem* opener = way.open();
+        ASSERT_NE(opener, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return shows("completionRow0"); }, 10000)) << "no sheet";
+        settle(200);
+        const qreal before = pageY();
+        const qreal rowBefore = rowX();
+        const QRectF openerBefore = areaOf(*opener);
+        if (way.escape)
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(10, window->height() / 2));
+        ASSERT_TRUE(waitUntil([&] { return !shows("completionsPopup"); })) << "the sheet stayed";
+        pageStill();
+        EXPECT_EQ(pageY(), before) << "the page moved";
+        EXPECT_EQ(rowX(), rowBefore) << "For You moved";
+        const QRectF openerAfter = areaOf(*opener);
+        EXPECT_TRUE(openerAfter == openerBefore) << "the completers moved from " << openerBefore.x() << ","
+                                                 << openerBefore.y() << " to " << openerAfter.x() << ","
+                                                 << openerAfter.y();
+        EXPECT_EQ(window->activeFocusItem(), opener) << "the focus is on " << name(window->activeFocusItem());
+        if (way.picture) expectRingDrawnAround(opener, QString::fromLatin1(way.picture));
+    }
+}
+
 // Tab and Shift+Tab go round the completions sheet's play controls: past the last, Tab comes back
 // to the first, as Shift+Tab from the first goes to the last, and the ring goes with the focus.
 TEST_F(ShelvesWindowTest, TabGoesRoundTheSheetsPlayControlsBothWays) {

@@ -1,5 +1,6 @@
 #include "Mac/App/AppCommands.hpp"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -39,11 +40,16 @@ void AppCommands::openNewWindow(QQuickWindow* opener) {
     static_cast<QObject*>(window)->setParent(this);
     // Placed by frames, title bars included: the screen's area is what frames may take, and
     // measured by their insides a window put at the area's top-left lands over an opener already
-    // there. The new window is framed as its opener is.
+    // there. The new window is framed as its opener is. It keeps clear of every window of the
+    // app, not only its opener: New Window chosen again in the same window would otherwise put
+    // each new window where the last one opened.
     if (opener) {
         const QMargins frame = opener->frameMargins();
+        QList<QRect> open;
+        for (const QWindow* shown : QGuiApplication::topLevelWindows())
+            if (shown != window && shown->isVisible()) open << shown->frameGeometry();
         window->setGeometry(WindowFrame::cascaded(opener->frameGeometry(), WindowFrame::screenAreas(),
-                                                  window->minimumSize().grownBy(frame))
+                                                  window->minimumSize().grownBy(frame), open)
                                 .marginsRemoved(frame));
     }
     // A closed (hidden) window goes away; the last one closed ends the application.

@@ -28,8 +28,9 @@ public:
     // updater to check and show the outcome in asking, the window it was chosen in. Always enabled.
     Q_INVOKABLE void checkForUpdates(QQuickWindow* asking = nullptr);
     // "New Window": another window over the same session, a step below and to the right of
-    // opener, the window it was chosen in, so that it does not hide behind it. It lives until it
-    // is closed, or at the latest as long as this engine's commands.
+    // opener, the window it was chosen in, and clear of every window of the app, so that it
+    // hides behind none of them. It lives until it is closed, or at the latest as long as this
+    // engine's commands.
     Q_INVOKABLE void openNewWindow(QQuickWindow* opener);
 
 private:

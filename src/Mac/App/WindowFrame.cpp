@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -73,10 +74,12 @@ std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRe
     return QRect(QPoint(x, y), size);
 }
 
-QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& minimum) {
+namespace {
+
+// The first place cascading offers a window opened from opener: a step on, or the top-left of
+// the screen's area where the step would leave it.
+QRect firstStep(const QRect& opener, const QRect& screen, const QSize& minimum) {
     const QPoint step(kCascadeStep, kCascadeStep);
-    if (screens.isEmpty()) return opener.translated(step);
-    const QRect screen = screenShowing(opener, screens);
     const QSize size = fitted(opener.size(), screen.size(), minimum);
     const QRect next(opener.topLeft() + step, size);
     if (screen.contains(next)) return next;
@@ -90,6 +93,60 @@ QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& mi
     const QPoint stepped = next.topLeft();
     const QSize room(screen.x() + screen.width() - stepped.x(), screen.y() + screen.height() - stepped.y());
     return QRect(stepped, fitted(size, room, minimum));
+}
+
+// Title bars less than a step apart both ways read as one window: a new one there would look
+// like a command that did nothing.
+bool over(const QPoint& a, const QPoint& b) {
+    return std::abs(a.x() - b.x()) < kCascadeStep && std::abs(a.y() - b.y()) < kCascadeStep;
+}
+
+}  // namespace
+
+QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& minimum, const QList<QRect>& open) {
+    const QPoint step(kCascadeStep, kCascadeStep);
+    const auto free = [&](const QPoint& at) {
+        return !over(at, opener.topLeft()) &&
+               std::none_of(open.begin(), open.end(), [&](const QRect& window) { return over(at, window.topLeft()); });
+    };
+    if (screens.isEmpty()) {
+        // No area to keep to: on down the diagonal, where each window stands in the way of two
+        // places at most.
+        QRect next = opener.translated(step);
+        for (qsizetype tries = 0; tries <= 2 * open.size() + 2 && !free(next.topLeft()); ++tries) next.translate(step);
+        return next;
+    }
+    const QRect screen = screenShowing(opener, screens);
+    const QRect first = firstStep(opener, screen, minimum);
+    if (free(first.topLeft())) return first;
+
+    // Taken: the cascade goes on a step at a time from there, then in runs down from the area's
+    // top edge, each a step further right, then from its left edge, each a step further down.
+    // Top-left corners stay where the window, made as small as it may be, still lies on the
+    // area; on an area smaller than that, in its top-left quarter, so most of it stays in view.
+    const QSize size = fitted(opener.size(), screen.size(), minimum);
+    const QSize least = minimum.boundedTo(screen.size());
+    const QRect corners(screen.topLeft(), QSize(std::max(screen.width() - least.width(), screen.width() / 2) + 1,
+                                                 std::max(screen.height() - least.height(), screen.height() / 2) + 1));
+    std::vector<QPoint> places;
+    const auto run = [&](QPoint at) {
+        for (; corners.contains(at); at += step) places.push_back(at);
+    };
+    run(first.topLeft() + step);
+    for (QPoint start = screen.topLeft(); corners.contains(start); start.rx() += kCascadeStep) run(start);
+    for (QPoint start = screen.topLeft() + QPoint(0, kCascadeStep); corners.contains(start); start.ry() += kCascadeStep)
+        run(start);
+
+    // A free place where the window keeps its size; else one where it is made smaller, no
+    // smaller than minimum; else, with every place taken, the first one offered.
+    for (const QPoint& at : places)
+        if (free(at) && screen.contains(QRect(at, size))) return QRect(at, size);
+    for (const QPoint& at : places)
+        if (free(at)) {
+            const QSize room(screen.x() + screen.width() - at.x(), screen.y() + screen.height() - at.y());
+            return QRect(at, fitted(size, room, minimum));
+        }
+    return first;
 }
 
 QList<QRect> screenAreas() {

@@ -32,10 +32,13 @@ std::optional<QRect> restored(const std::optional<QRect>& saved, const QList<QRe
 // The frame of a window opened from the one whose frame (title bar and borders included) is
 // opener, on the screen that shows most of it: a step down and to the right, where both title
 // bars show, or, when that step would leave the screen's area, at the area's top-left, as
-// desktops cascade. Always at least a step away from the opener in one direction; no larger
-// than the area nor smaller than minimum.
+// desktops cascade. Where a window of open (the app's other windows) or the opener stands
+// within a step of that place both ways, the cascade goes on from there until it finds a place
+// clear of them all, within the area; the window is made smaller only where no place of its
+// size is clear. No larger than the area nor smaller than minimum.
 inline constexpr int kCascadeStep = 28;
-QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& minimum);
+QRect cascaded(const QRect& opener, const QList<QRect>& screens, const QSize& minimum,
+               const QList<QRect>& open = {});
 
 // The areas of the screens that windows may take.
 QList<QRect> screenAreas();

@@ -7,8 +7,8 @@ import Tavlio.Shelves
 Item {
     id: hero
     objectName: "lessonCard"
-    // The completers were activated.
-    signal completionsRequested(string lessonId)
+    // The completers were activated; opener is their control.
+    signal completionsRequested(string lessonId, Item opener)
     required property int index
     required property string lessonId
     required property string titleWithNewlines
@@ -72,7 +72,7 @@ Item {
         }
         CompletersStack {
             id: heroCompleters
-            onClicked: hero.completionsRequested(hero.lessonId)
+            onClicked: hero.completionsRequested(hero.lessonId, heroCompleters)
             people: hero.completers
             total: hero.totalCompletions
             text: hero.completionsText

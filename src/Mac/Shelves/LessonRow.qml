@@ -7,7 +7,8 @@ import Tavlio.Shelves
 Item {
     id: lessonRow
     objectName: "lessonCard"
-    signal completionsRequested(string lessonId)
+    // The completers were activated; opener is their control.
+    signal completionsRequested(string lessonId, Item opener)
     required property string lessonId
     required property string title
     required property string lengthLabel
@@ -81,7 +82,8 @@ Item {
             font.pixelSize: 15
         }
         CompletersStack {
-            onClicked: lessonRow.completionsRequested(lessonRow.lessonId)
+            id: rowCompleters
+            onClicked: lessonRow.completionsRequested(lessonRow.lessonId, rowCompleters)
             people: lessonRow.completers
             total: lessonRow.totalCompletions
             text: lessonRow.completionsText

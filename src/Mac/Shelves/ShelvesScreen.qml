@@ -13,7 +13,7 @@ Rectangle {
     objectName: "shelvesScreen"
     color: Colors.macBackground
     // The screen takes the keyboard as it shows, so the page keys scroll it before anything is
-    // focused by hand (a sign-in or a sheet closed with the mouse leaves no control focused).
+    // focused by hand (a sign-in leaves no control focused).
     focus: true
 
     // The screen's model; a screen made with a prepared one (a preview) shows that one.
@@ -31,7 +31,7 @@ Rectangle {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             root.focused = root.Window.activeFocusItem
-            root.revealFocus()
+            if (!root.sheetClosing) root.revealFocus()
         }
     }
     // Rows that "See more" puts above the focused control push it down: the page follows it
@@ -415,7 +415,7 @@ Rectangle {
                             onWidthChanged: root.scrollRow(forYou, contentX, false)
                             onContentWidthChanged: root.scrollRow(forYou, contentX, false)
                             delegate: HeroCard {
-                                onCompletionsRequested: lessonId => root.model.openCompletions(lessonId)
+                                onCompletionsRequested: (lessonId, opener) => root.openCompletions(lessonId, opener)
                             }
                         }
                         ShelfEdges {
@@ -444,7 +444,7 @@ Rectangle {
                         Accessible.role: Accessible.List
                         Accessible.name: qsTr("New Releases")
                         delegate: LessonRow {
-                            onCompletionsRequested: lessonId => root.model.openCompletions(lessonId)
+                            onCompletionsRequested: (lessonId, opener) => root.openCompletions(lessonId, opener)
                         }
                     }
                     Item {
@@ -527,6 +527,20 @@ Rectangle {
 
     // ---- The completions sheet of the lesson whose completers were activated
 
+    // The completers whose sheet shows, pressed from the keyboard or clicked: the focus goes back
+    // to them when it closes, so the keyboard goes on from the card the person chose, not from a
+    // control the focus sat on before a click.
+    property Item sheetOpener: null
+    function openCompletions(lessonId, opener) {
+        root.sheetOpener = opener
+        root.model.openCompletions(lessonId)
+        if (!completionsPopup.visible) root.sheetOpener = null
+    }
+    // While a closing sheet gives the focus back, the page and its rows stay where they were: the
+    // sheet covered them, and the person comes back to what they left, also where the focused
+    // control's card sits cut at the view's edge.
+    property bool sheetClosing: false
+
     Popup {
         id: completionsPopup
         objectName: "completionsPopup"
@@ -540,7 +554,16 @@ Rectangle {
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: root.model.dismissCompletions()
+        onAboutToHide: root.sheetClosing = true
+        // A sheet opened again before its closing ended never reports it closed.
+        onAboutToShow: root.sheetClosing = false
+        onClosed: {
+            const opener = root.sheetOpener
+            root.sheetOpener = null
+            if (opener && opener.visible && root.inPage(opener)) opener.forceActiveFocus()
+            root.sheetClosing = false
+            root.model.dismissCompletions()
+        }
         background: Rectangle {
             color: Colors.macBackground
             radius: 12

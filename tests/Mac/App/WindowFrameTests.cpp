@@ -99,6 +99,88 @@ TEST(WindowFrame, ANewWindowIsNeverOverItsOpener) {
                 }
 }
 
+// New Window chosen three times, again in the same window or each time in the one it just
+// opened: every new window stands clear of all the app's windows, a step from each at least one
+// way, so none opens exactly over another, and cascades on from where the last one opened.
+TEST(WindowFrame, NewWindowChosenAgainNeverOpensOverAnyWindowOfTheApp) {
+    const QRect wide(0, 0, 1920, 1080);
+    const QRect small(0, 0, 800, 600);  // smaller than the smallest window
+    struct Case {
+        const char* name;
+        QRect opener;
+        QList<QRect> screens;
+        bool fromTheNewest;     // chosen in the window opened last, else in the opener each time
+        QList<QRect> others;    // windows of the app open before
+        std::vector<QRect> expected;
+    };
+    const Case cases[] = {
+        {"from the corner", QRect(820, 280, 1100, 800), {wide}, false, {},
+         {QRect(0, 0, 1100, 800), QRect(28, 28, 1100, 800), QRect(56, 56, 1100, 800)}},
+        {"from the corner, each from the newest", QRect(820, 280, 1100, 800), {wide}, true, {},
+         {QRect(0, 0, 1100, 800), QRect(28, 28, 1100, 800), QRect(56, 56, 1100, 800)}},
+        {"a step on", QRect(100, 80, 1100, 800), {wide}, false, {},
+         {QRect(128, 108, 1100, 800), QRect(156, 136, 1100, 800), QRect(184, 164, 1100, 800)}},
+        {"a step on, each from the newest", QRect(100, 80, 1100, 800), {wide}, true, {},
+         {QRect(128, 108, 1100, 800), QRect(156, 136, 1100, 800), QRect(184, 164, 1100, 800)}},
+        {"a window moved by hand a few points from the step", QRect(100, 80, 1100, 800), {wide}, false,
+         {QRect(131, 104, 1000, 700)},
+         {QRect(156, 136, 1100, 800), QRect(184, 164, 1100, 800), QRect(212, 192, 1100, 800)}},
+        // Where the cascade has no room left for a window of its size, it starts again at the
+        // area's top-left rather than shrinking the window.
+        {"near the bottom of the cascade", QRect(350, 250, 1100, 800), {wide}, false, {},
+         {QRect(378, 278, 1100, 800), QRect(0, 0, 1100, 800), QRect(28, 28, 1100, 800)}},
+        {"filling the screen", QRect(0, 0, 1920, 1080), {wide}, false, {},
+         {QRect(28, 28, 1892, 1052), QRect(56, 56, 1864, 1024), QRect(84, 84, 1836, 996)}},
+        {"on a screen smaller than the window", QRect(200, 150, 900, 640), {small}, false, {},
+         {QRect(0, 0, 900, 640), QRect(28, 28, 900, 640), QRect(56, 56, 900, 640)}},
+        {"no screen known", QRect(100, 80, 1100, 800), {}, false, {},
+         {QRect(128, 108, 1100, 800), QRect(156, 136, 1100, 800), QRect(184, 164, 1100, 800)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QRect> open = c.others;
+        open.prepend(c.opener);
+        for (std::size_t press = 0; press < c.expected.size(); ++press) {
+            SCOPED_TRACE(testing::Message() << "press " << press + 1);
+            const QRect opened =
+                WindowFrame::cascaded(c.fromTheNewest ? open.back() : c.opener, c.screens, kWindowMinimum, open);
+            EXPECT_EQ(opened, c.expected[press]);
+            open << opened;
+        }
+    }
+}
+
+// Wherever the opener stands, New Window chosen five times in it, or each time in the window it
+// just opened, gives windows whose title bars are all a step apart at least one way, on the
+// screen's area, none smaller than the least a window may be.
+TEST(WindowFrame, NoNewWindowEverOpensOverAnother) {
+    for (const QRect& screen : {QRect(0, 0, 1920, 1080), QRect(0, 32, 1366, 736), QRect(0, 0, 800, 600)})
+        for (const QSize size : {QSize(900, 640), QSize(1100, 800), screen.size()})
+            for (const bool fromTheNewest : {false, true})
+                for (int x = screen.left(); x <= screen.right(); x += 73)
+                    for (int y = screen.top(); y <= screen.bottom(); y += 67) {
+                        const QRect opener(QPoint(x, y), size);
+                        QList<QRect> open{opener};
+                        for (int press = 1; press <= 5; ++press) {
+                            const QRect opened = WindowFrame::cascaded(fromTheNewest ? open.back() : opener,
+                                                                       {screen}, kWindowMinimum, open);
+                            for (const QRect& other : open) {
+                                const QPoint apart = opened.topLeft() - other.topLeft();
+                                ASSERT_TRUE(std::abs(apart.x()) >= WindowFrame::kCascadeStep ||
+                                            std::abs(apart.y()) >= WindowFrame::kCascadeStep)
+                                    << "press " << press << " from " << x << "," << y << " opened at "
+                                    << opened.x() << "," << opened.y() << " over a window at " << other.x() << ","
+                                    << other.y();
+                            }
+                            ASSERT_TRUE(screen.contains(opened.topLeft()))
+                                << "title bar off the screen, press " << press << " from " << x << "," << y;
+                            ASSERT_GE(opened.width(), kWindowMinimum.width());
+                            ASSERT_GE(opened.height(), kWindowMinimum.height());
+                            open << opened;
+                        }
+                    }
+}
+
 TEST(WindowFrame, ReadsBackWhatItSavedAndNothingMalformed) {
     UserDefaults defaults{std::filesystem::path{}};
     EXPECT_EQ(WindowFrame::saved(defaults), std::nullopt);
