@@ -36,7 +36,8 @@ run_build() {
   fi
 }
 
-for build in ${TEST_BUILDS:-sanitizer release}; do
+builds=${TEST_BUILDS:-sanitizer release}
+for build in $builds; do
   case $build in
     sanitizer) run_build sanitizer "${BUILD_DIR:-build-test}" Debug 1 ;;
     release) run_build release "${RELEASE_BUILD_DIR:-build}" RelWithDebInfo 0 ;;
@@ -44,7 +45,7 @@ for build in ${TEST_BUILDS:-sanitizer release}; do
   esac
 done
 if ((${#failed[@]})); then
-  echo "Tests failed in the ${failed[*]} build." >&2
+  echo "Tests failed in: ${failed[*]}." >&2
   exit 1
 fi
-echo "Every test passed in the ${TEST_BUILDS:-sanitizer release} build(s)."
+echo "Every test passed in: $builds."
