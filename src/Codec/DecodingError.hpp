@@ -17,7 +17,8 @@ struct CodingKey {
 };
 using CodingPath = std::vector<CodingKey>;
 
-// The path's keys joined by " → ": the text diagnostics and reports show.
+// The path's keys joined by " → ": the text diagnostics and reports show. A key longer than an
+// excerpt (codec::diagnostics::kExcerptBytes) is shown by its excerpt, registered secrets masked.
 std::string codingPathText(const CodingPath& path);
 
 // The four ways a body can fail to fit a record. Thrown by the codec; callers pass it on

@@ -83,7 +83,8 @@ std::string lossyUTF8(std::string_view bytes);
 // "typeMismatch", "valueNotFound", "keyNotFound", "dataCorrupted", or "unknown" for any other error.
 std::string_view decodingErrorKind(const std::exception& error);
 
-// The error's coding path joined by " → "; empty for an empty path and for other errors.
+// The error's coding path as ::codingPathText writes it (a long key by its excerpt); empty for an
+// empty path and for other errors.
 std::string codingPathText(const std::exception& error);
 
 // Whether a key names a secret as it is or in its snake_case form: a coding key or a

@@ -6,6 +6,7 @@
 #include "Foundation/Console.hpp"
 #include "API/ClientEnvironment.hpp"
 #include "API/RequestDiagnostics.hpp"
+#include "Codec/Diagnostics.hpp"
 
 namespace api_client_tests {
 
@@ -305,7 +306,10 @@ TEST_P(APIClientRejections, MapEveryStatus) {
     const auto& c = GetParam();
     server.setRoute("GET", "/lessons/feed", ServiceDouble::Response::json(c.body, c.status));
     auto error = failure<BackendError>(APIClient::request({.path = "/lessons/feed"}));
-    EXPECT_EQ(error.localizedDescription(), c.message);
+    // Compared as a truth, not printed whole: a long message would fill the log.
+    const std::string& description = error.localizedDescription();
+    EXPECT_TRUE(description == c.message) << description.size() << " bytes: " << description.substr(0, 160);
+    EXPECT_LE(description.size(), codec::diagnostics::kExcerptBytes);
     EXPECT_EQ(error.displayMessage, c.displayMessage);
     EXPECT_EQ(error.statusCode, c.code);
     ASSERT_TRUE(error.additionalData);  // present even for an empty body
@@ -332,6 +336,19 @@ TEST_P(APIClientRejections, MapEveryStatus) {
     EXPECT_FALSE(printedStartingWith("🔴 ====="));
 }
 
+// A rejection whose body, {"message":"MMM…"}, is bytes long. Its message is the error's
+// description, quoted as its excerpt when it is longer than one.
+RejectionCase messageOfMs(const char* name, std::size_t bytes) {
+    const std::string message(bytes - std::string_view(R"({"message":""})").size(), 'M');
+    return {name,
+            500,
+            QByteArray::fromStdString(R"({"message":")" + message + R"("})"),
+            codec::diagnostics::excerpt(message),
+            std::nullopt,
+            ErrorStatusCode::other(500),
+            true};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, APIClientRejections,
     ::testing::Values(RejectionCase{"notFoundWithMessage", 404, R"({"message":"Lesson not found"})", "Lesson not found",
@@ -354,7 +371,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectionCase{"redirectReachingThePipeline", 302, "", "Request failed with status 302",
                                     std::nullopt, ErrorStatusCode::other(302), true},
                       RejectionCase{"upgradeRequired", 426, R"({"message":"update"})", "update", std::nullopt,
-                                    ErrorStatusCode(426), true}),
+                                    ErrorStatusCode(426), true},
+                      messageOfMs("messageAsLongAsAnExcerpt",
+                                  codec::diagnostics::kExcerptBytes + std::string_view(R"({"message":""})").size()),
+                      messageOfMs("messageOfTheLargestBodyRead", codec::diagnostics::kMaxInspectedBytes)),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(APIClientTest, UsernameTakenIsItsOwnErrorAndNotReported) {

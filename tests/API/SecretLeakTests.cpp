@@ -251,6 +251,35 @@ TEST_F(SecretLeakTest, ARejectedBodyThatIsNotJSONKeepsPrintsAndReportsItsSecrets
     }
 }
 
+// A rejection's message too long to keep whole is kept as its excerpt, cut after the registered
+// secrets in it are masked: the console masks only a whole secret, so a cut through one would
+// leave its start to be printed with the error.
+TEST_F(SecretLeakTest, ALongRejectionMessageShowsNoPartOfARegisteredSecret) {
+    const std::string secret = "rg-leak-4711-rg-leak-4711";
+    struct Registered {
+        explicit Registered(const std::string& value) { Console::registerSecret("secret_leak_tests", value); }
+        ~Registered() { Console::forgetSecret("secret_leak_tests"); }
+    } registered(secret);
+    constexpr std::size_t kExcerpt = codec::diagnostics::kExcerptBytes;
+    // Raw, the secret would straddle the excerpt's edge.
+    for (std::size_t pad = kExcerpt - 80; pad < kExcerpt + 20; pad += 4) {
+        const std::string message = std::string(pad, 'm') + secret + std::string(kExcerpt, 'm');
+        server.setRoute(
+            "GET", "/lessons/feed",
+            ServiceDouble::Response::json(QByteArray::fromStdString(R"({"message":")" + message + R"("})"), 500));
+        try {
+            await(APIClient::request({.path = "/lessons/feed"}));
+            ADD_FAILURE() << "the request did not fail";
+        } catch (const BackendError& error) {
+            EXPECT_LE(error.localizedDescription().size(), kExcerpt) << pad;
+            Console::print("load error: " + describeError(error));  // as a screen that shows it does
+        }
+    }
+    for (const auto& line : console.lines) EXPECT_EQ(line.find("rg-l"), std::string::npos) << line.substr(0, 160);
+    for (const auto& report : spooled()) EXPECT_EQ(report.find("rg-l"), std::string::npos);
+    expectNoSecretAnywhere();
+}
+
 TEST_F(SecretLeakTest, ATransportErrorPrintsTheRequestBodyRedacted) {
     server.setRoute("POST", "/session", ServiceDouble::Response::dropped());
     EXPECT_THROW(await(APIClient::request(

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "Codec/Codec.hpp"
 #include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
 #include "Codec/URLCoding.hpp"
+#include "Foundation/Console.hpp"
 #include "support/Decoding.hpp"
 
 namespace diagnostics_tests {
@@ -25,13 +27,15 @@ BOOST_DESCRIBE_STRUCT(Session, (), (userId, createdAt, tokenExpiresAt))
 enum class Shade { light, dark };
 BOOST_DESCRIBE_ENUM(Shade, light, dark)
 
-// One member for each kind of value the codec's own decoders refuse by quoting it.
+// One member for each kind of value the codec's own decoders refuse by quoting it, and a map,
+// whose key the path of a refusal under it quotes.
 struct Refusals {
     std::optional<Shade> shade;
     std::optional<Date> at;
     std::optional<URL> link;
+    std::optional<std::map<std::string, Date>> stamps;
 };
-BOOST_DESCRIBE_STRUCT(Refusals, (), (shade, at, link))
+BOOST_DESCRIBE_STRUCT(Refusals, (), (shade, at, link, stamps))
 
 namespace diagnostics = codec::diagnostics;
 
@@ -101,6 +105,57 @@ TEST(DiagnosticsSecrets, ACorruptValueUnderASecretMemberIsMaskedInTheErrorsOwnWo
     EXPECT_NE(std::find(longLines.begin(), longLines.end(), "🔴 Description: Unable to parse date string: <redacted>"),
               longLines.end());
     for (const auto& line : longLines) expectNoSecret(line);
+}
+
+// A secret registered with the console for as long as it lives.
+class RegisteredSecret {
+public:
+    explicit RegisteredSecret(std::string value) : value(std::move(value)) {
+        Console::registerSecret("diagnostics_tests", this->value);
+    }
+    ~RegisteredSecret() { Console::forgetSecret("diagnostics_tests"); }
+    RegisteredSecret(const RegisteredSecret&) = delete;
+    RegisteredSecret& operator=(const RegisteredSecret&) = delete;
+    const std::string value;
+};
+
+// A map's key too long to quote whole is quoted by its excerpt wherever the path is written. The
+// console masks a registered secret only whole, so the cut is made after it is masked; and the
+// value under a long key that names a secret is still masked, the key being told by all of it.
+TEST(DiagnosticsSecrets, AKeyQuotedAsAnExcerptShowsNoPartOfASecret) {
+    constexpr std::size_t kBound = diagnostics::kExcerptBytes + 256;  // an excerpt and its heading
+    const auto texts = [](const std::string& body) {
+        std::vector<std::string> all;
+        try {
+            (void)codec::decode<Refusals>(body);
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodingError& error) {
+            all = diagnostics::decodingErrorLines(error, "Refusals", body);
+            all.push_back(error.debugDescription());
+            all.push_back(diagnostics::codingPathText(error));
+        }
+        return all;
+    };
+
+    const RegisteredSecret secret("rg-secret-31337-rg-secret-31337");
+    // Raw, the secret would straddle the excerpt's edge.
+    for (std::size_t pad = diagnostics::kExcerptBytes - 80; pad < diagnostics::kExcerptBytes + 20; pad += 3) {
+        const std::string key = std::string(pad, 'k') + secret.value + std::string(diagnostics::kExcerptBytes, 'k');
+        for (const auto& text : texts(R"({"stamps":{")" + key + R"(":1}})")) {
+            EXPECT_LE(text.size(), kBound) << pad;
+            EXPECT_EQ(Console::redact(text).find("rg-s"), std::string::npos) << pad;  // as the console prints it
+        }
+    }
+
+    const std::string named = std::string(2 * diagnostics::kExcerptBytes, 'k') + "_token";
+    const auto lines =
+        testing_support::decodingDump<Refusals>(R"({"stamps":{")" + named + R"(":"at-value-31337"}})", "Refusals");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "🔴 Description: Unable to parse date string: <redacted>"),
+              lines.end());
+    for (const auto& line : lines) {
+        EXPECT_LE(line.size(), kBound);
+        EXPECT_EQ(line.find("at-value-31337"), std::string::npos) << line.substr(0, 200);
+    }
 }
 
 TEST(DiagnosticsSecrets, ReportTextsKeepTheirShapeWithSecretsRedacted) {
@@ -262,22 +317,28 @@ TEST(DiagnosticsBounds, ABodyTooLargeToParseIsShownByItsSizeOnly) {
 }
 
 // The service's value a decoder refuses may be megabytes: the error quotes an excerpt of it after
-// its usual words, and so does the console dump.
+// its usual words, and so does the console dump. So may a map's key, which the error's path
+// quotes when a value under it is refused.
 TEST(DiagnosticsBounds, AValueADecoderRefusesIsQuotedAsAnExcerpt) {
+    using testing_support::QuotedIn;
     const std::string pad(100'000, 'x');
+    const auto text = [](const std::string& value) { return '"' + value + '"'; };
     struct Case {
         const char* member;
-        std::string value;
-        const char* words;
+        std::string json;   // the member's value in the body
+        std::string value;  // the service's text that is quoted
+        const char* before;
+        QuotedIn where = QuotedIn::description;
     };
     for (const Case& c : std::vector<Case>{
-             {"shade", pad, "Cannot initialize Shade from invalid String value "},
-             {"at", pad, "Unable to parse date string: "},
-             {"link", "https://a b/" + pad, "Invalid URL string: "},
+             {"shade", text(pad), pad, "Cannot initialize Shade from invalid String value "},
+             {"at", text(pad), pad, "Unable to parse date string: "},
+             {"link", text("https://a b/" + pad), "https://a b/" + pad, "Invalid URL string: "},
+             {"stamps", "{" + text(pad) + ":1}", pad, "stamps \u2192 ", QuotedIn::path},
          }) {
         SCOPED_TRACE(c.member);
-        testing_support::expectQuotedAsAnExcerpt<Refusals>(std::string(R"({")") + c.member + R"(":")" + c.value + "\"}",
-                                                           c.words, c.value);
+        testing_support::expectQuotedAsAnExcerpt<Refusals>(std::string(R"({")") + c.member + R"(":)" + c.json + "}",
+                                                           c.before, c.value, c.where);
     }
 }
 

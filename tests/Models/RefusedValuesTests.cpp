@@ -4,6 +4,7 @@
 
 #include "Models/Content/ContentItem.hpp"
 #include "Models/Lessons/ExplanationContent.hpp"
+#include "Models/Lessons/LessonsFeed.hpp"
 #include "Models/Users/Days.hpp"
 #include "support/RecordTests.hpp"
 
@@ -11,7 +12,8 @@ namespace refused_values_tests {
 namespace {
 
 // What the records' own decoders refuse is the service's text, which may be megabytes: their
-// errors quote an excerpt of it after their usual words, and so does the console dump.
+// errors quote an excerpt of it after their usual words, and so does the console dump. So is a
+// map's key, which the path of a refusal under it quotes.
 TEST(RefusedValues, AreQuotedAsAnExcerpt) {
     const std::string value(100'000, 'x');
     const std::string text = '"' + value + '"';
@@ -36,6 +38,14 @@ TEST(RefusedValues, AreQuotedAsAnExcerpt) {
          }},
         {"a time of day",
          [&] { testing_support::expectQuotedAsAnExcerpt<TimeOfDay>(text, "Invalid TIME format: ", value); }},
+        // A map's key is quoted in the path of a value refused under it.
+        {"a lessons feed's ordering key",
+         [&] {
+             testing_support::expectQuotedAsAnExcerpt<API::Lessons::LessonsFeedResponse>(
+                 edited(fixtureValue("contracts/API.Lessons.LessonsFeedResponse.json"), {"orderings"},
+                        JSONValue::object({{value, JSONValue(5)}})),
+                 "orderings \u2192 ", value, testing_support::QuotedIn::path);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

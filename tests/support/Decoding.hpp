@@ -138,23 +138,38 @@ void expectDecodeFailure(const DecodeFailure& expected) {
     }
 }
 
-// A value from the service, too long to quote whole, that a decoder of T refuses in body: the
-// error's description is its usual words and an excerpt of the value that names its full size,
-// and no line of the failure's console dump holds more than an excerpt and its heading.
+// Where a decoder quotes the service's text it refuses: after its own words in the error's
+// description, or as a map's key in the error's coding path, after the steps above it.
+enum class QuotedIn { description, path };
+
+// A text from the service, too long to quote whole, that a decoder of T refuses in body: the
+// error quotes it as what comes before it (the decoder's words, or the path above the key) and
+// an excerpt that names its full size; the error's whole text, the path a report carries and
+// every line of the failure's console dump hold no more than an excerpt and their headings, and
+// the dump quotes it as the error does.
 template <class T>
-void expectQuotedAsAnExcerpt(const std::string& body, const std::string& words, const std::string& value) {
+void expectQuotedAsAnExcerpt(const std::string& body, const std::string& before, const std::string& value,
+                             QuotedIn where = QuotedIn::description) {
+    namespace diagnostics = codec::diagnostics;
     try {
         (void)codec::decode<T>(body);
         ADD_FAILURE() << "decoded";
     } catch (const DecodingError& error) {
-        // Compared as a truth, not printed whole: a whole value would fill the log.
-        const std::string& description = error.context().debugDescription;
-        EXPECT_TRUE(description == words + codec::diagnostics::excerpt(value))
-            << description.size() << " bytes: " << description.substr(0, 160) << "\u2026";
-        constexpr std::size_t kHeading = 256;  // "🔴 Description: " and the error's own words
-        for (const auto& line : codec::diagnostics::decodingErrorLines(error, "T", body)) {
-            EXPECT_LE(line.size(), codec::diagnostics::kExcerptBytes + kHeading) << line.substr(0, 160);
+        // Compared as truths, not printed whole: a whole value would fill the log.
+        const std::string quoted = before + diagnostics::excerpt(value);
+        const std::string text = where == QuotedIn::description ? error.context().debugDescription
+                                                                : codingPathText(error.context().codingPath);
+        EXPECT_TRUE(text == quoted) << text.size() << " bytes: " << text.substr(0, 160) << "\u2026";
+        constexpr std::size_t kHeading = 256;  // "🔴 Description: ", the error's own words, the path above
+        const std::string whole = error.debugDescription();
+        EXPECT_LE(whole.size(), diagnostics::kExcerptBytes + kHeading) << whole.substr(0, 160);
+        EXPECT_LE(diagnostics::codingPathText(error).size(), diagnostics::kExcerptBytes + kHeading);
+        bool dumped = false;
+        for (const auto& line : diagnostics::decodingErrorLines(error, "T", body)) {
+            EXPECT_LE(line.size(), diagnostics::kExcerptBytes + kHeading) << line.substr(0, 160);
+            dumped = dumped || line.ends_with(quoted);
         }
+        EXPECT_TRUE(dumped) << "no line of the dump ends with the quote";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "API/AuthHooks.hpp"
 #include "API/BackendError.hpp"
 #include "Codec/Codec.hpp"
+#include "Codec/Diagnostics.hpp"
 #include "Config/Process.hpp"
 #include "Config/UserDefaults.hpp"
 #include "Mac/Shelves/BareLesson.hpp"
@@ -241,6 +242,40 @@ TEST_F(FeedModelTest, AFailedFirstLoadIsAnErrorThatRetryReplacesWithTheShelves) 
     EXPECT_TRUE(model.hasLoadedOnce());
     EXPECT_FALSE(model.hasError());
     EXPECT_EQ(model.heroLessons().size(), 1u);
+}
+
+// A failed load's text is kept as the shelves' error and printed. What the service sent may be
+// megabytes, and the text quotes it only as an excerpt: a map's key in the path of a value
+// refused under it, a rejection's message.
+TEST_F(FeedModelTest, AFailedLoadQuotesTheServicesLongTextsAsExcerpts) {
+    const std::string pad(100'000, 'x');
+    // The error's own text, the readable body a rejection keeps, and their headings.
+    constexpr std::size_t kBound = 2 * codec::diagnostics::kExcerptBytes + 512;
+    const struct {
+        const char* name;
+        ServiceDouble::Response answer;
+    } cases[] = {
+        {"an ordering's key", ServiceDouble::Response::json(QByteArray::fromStdString(
+                                  R"({"lessons":[],"filters":[],"orderings":{")" + pad + R"(":5}})"))},
+        {"a rejection's message",
+         ServiceDouble::Response::json(QByteArray::fromStdString(R"({"message":")" + pad + R"("})"), 500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setRoute("GET", "/lessons/feed", c.answer);
+        FeedViewModel model(environment());
+        ConsoleCapture console;
+        model.bootstrap();
+        ASSERT_TRUE(waitUntil([&] { return model.hasError(); }, 15000));
+        // Compared as truths, not printed whole: a whole text would fill the log.
+        const std::string error = model.error().toStdString();
+        EXPECT_LE(error.size(), kBound);
+        EXPECT_TRUE(error.find(codec::diagnostics::excerpt(pad)) != std::string::npos) << error.substr(0, 160);
+        EXPECT_TRUE(console.printed("FeedViewModel.load error: " + error));
+        for (const auto& line : console.lines) {
+            EXPECT_LE(line.size(), kBound) << line.substr(0, 160);
+        }
+    }
 }
 
 // Retry against a refused connection fails in milliseconds: its progress still stays for the
