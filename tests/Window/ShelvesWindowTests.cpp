@@ -90,6 +90,17 @@ protected:
         const QImage image = screens::picture(*window, picture);
         EXPECT_GT(screens::count(image, areaOf(*ring), screens::isAmber), 50) << "the ring is drawn";
     }
+    // Past the scroll a key or a closing sheet started, and whatever the focus it hands on does:
+    // the page still.
+    static void settlePage(const QQuickItem& page) {
+        const auto pageY = [&] { return page.property("contentY").toReal(); };
+        settle(250);
+        qreal was = -1;
+        for (int tries = 0; tries < 30 && was != pageY(); ++tries) {
+            was = pageY();
+            settle(100);
+        }
+    }
     QQuickItem* item(const QString& name) { return screens::item(*window, name); }
     std::vector<QQuickItem*> shownUnder(const QString& under, const QString& name) {
         return screens::shownUnder(item(under), name);
@@ -357,14 +368,7 @@ TEST_F(ShelvesWindowTest, ASheetThatClosesLeavesThePageWhereItWas) {
     auto* content = page->property("contentItem").value<QQuickItem*>();
     const auto pageY = [&] { return page->property("contentY").toReal(); };
     const auto rowX = [&] { return forYou->property("contentX").toReal(); };
-    const auto pageStill = [&] {
-        settle(250);
-        qreal was = -1;
-        for (int tries = 0; tries < 30 && was != pageY(); ++tries) {
-            was = pageY();
-            settle(100);
-        }
-    };
+    const auto pageStill = [&] { settlePage(*page); };
     const auto inContent = [&](QQuickItem* at) {
         return at->mapRectToItem(content, QRectF(0, 0, at->width(), at->height()));
     };
@@ -567,15 +571,7 @@ TEST_F(ShelvesWindowTest, KeyboardScrollingLeavesTheFocusedControlAndItsRingInVi
     QQuickItem* page = item("shelvesContent");
     const auto pageY = [&] { return page->property("contentY").toReal(); };
     const auto pageEnd = [&] { return std::max(0.0, page->property("contentHeight").toReal() - page->height()); };
-    // Past the scroll a key started, and whatever the focus it hands on does: the page still.
-    const auto pageStill = [&] {
-        settle(250);
-        qreal was = -1;
-        for (int tries = 0; tries < 30 && was != pageY(); ++tries) {
-            was = pageY();
-            settle(100);
-        }
-    };
+    const auto pageStill = [&] { settlePage(*page); };
     const auto expectRingInView = [&](const char* picture) {
         QQuickItem* focused = window->activeFocusItem();
         ASSERT_NE(focused, nullptr);
