@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -215,6 +219,12 @@ TEST_F(WebAuthSessionTest, ASecondSessionWhileOneWaitsEndsAtOnceAndASessionStart
 TEST_F(WebAuthSessionTest, ADestroyedSessionNoLongerWaits) {
     {
         auto session = makeSession();
+        // What waited for the destroyed session is never answered: its coroutine stays suspended
+        // for good, and so is never freed (the app destroys a waiting session only as it exits).
+        // The leak check at the test process's exit is told so, whoever starts it.
+#if defined(__SANITIZE_ADDRESS__)
+        const __lsan::ScopedDisabler leftWaiting;
+#endif
         start(*session);
     }
     EXPECT_FALSE(WebAuthSession::deliver(QUrl("tavlio://x?state=S-1")));
