@@ -5,7 +5,8 @@
 #   TAVLIO_HARNESS_SANITIZERS    tests/ and the service double: the same, less three costly checks
 #   TAVLIO_TOOL_LINK_OPTIONS     test, benchmark and fixture executables: linked at a fixed address
 #   TAVLIO_TEST_OPTIMIZATION     tests/: their own code optimised for debugging in every tree
-# and TAVLIO_TOOL_ENV, the environment of a build-time tool. All empty without TAVLIO_SANITIZE.
+# and TAVLIO_TOOL_ENV, the environment of a build-time tool. All but TAVLIO_TEST_OPTIMIZATION are
+# empty without TAVLIO_SANITIZE.
 # Where a source lives decides its instrumentation (the README's "How the build is shaped").
 add_library(tavlio_flags INTERFACE)
 target_compile_options(tavlio_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
@@ -50,7 +51,7 @@ endif()
 # The tests' own code compiles for debugging (-Og) in an optimised tree too, as in the sanitizer
 # tree: what runs as a person runs it is the code under test, src/, compiled as the app's. At -O2
 # the test sources compiled in nearly twice the time (a batch of the records' tests: 73 s against
-# 40 s), about 2 of the 26 minutes that CI takes for both trees on 2 cores.
+# 40 s): CI, both trees on 2 cores, took 25 min 56 s, and 23 min 27 s with them at -Og.
 set(TAVLIO_TEST_OPTIMIZATION "$<$<NOT:$<CONFIG:Debug>>:-Og>")
 
 # LLVM's linker when the machine has it: it links the large test executables several times

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests the two builds that must pass, one after the
 # other. This is what CI runs on a clean machine.
-#   sanitizer  build-test (BUILD_DIR): Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
-#              errors; freed memory is scribbled, so a read of it fails even inside a library the
+#   sanitizer  build-test (BUILD_DIR): Debug with AddressSanitizer and UndefinedBehaviorSanitizer;
+#              freed memory is scribbled, so a read of it fails even inside a library the
 #              sanitizer does not instrument (the C++ library's tree walks, Qt).
-#   release    build (RELEASE_BUILD_DIR): RelWithDebInfo, the tree scripts/run.sh builds the app in, with its tests;
-#              the tests run on glibc's allocator, where a read of freed memory often crashes.
+#   release    build (RELEASE_BUILD_DIR): RelWithDebInfo, the tree scripts/run.sh builds the app
+#              in, with its tests, which run on glibc's allocator.
+# Both with warnings as errors.
 # TEST_BUILDS names the builds to run ("sanitizer", "release", or both, the default). Each build's
 # tests run even when the other's failed; the script fails when either did.
 set -euo pipefail

@@ -398,11 +398,9 @@ QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answ
                 std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
                 {"message", "error_code", "display_message"});
             // The message becomes the error's description, which is printed, reported and kept by
-            // whoever shows the failure: a long one is kept only as its excerpt from here on. The
-            // cut comes after the registered secrets are masked: the console masks only a whole one.
-            std::optional<std::string>& message = reading->body.texts[0];
-            if (message && message->size() > codec::diagnostics::kExcerptBytes)
-                message = codec::diagnostics::excerpt(Console::redact(*message));
+            // whoever shows the failure: a long one is kept only as its excerpt from here on.
+            if (std::optional<std::string>& message = reading->body.texts[0])
+                message = codec::diagnostics::maskedExcerpt(*message);
         } catch (...) {
             reading->failure = std::current_exception();
         }

@@ -1,20 +1,15 @@
 #include "Codec/DecodingError.hpp"
 
 #include "Codec/Diagnostics.hpp"
-#include "Foundation/Console.hpp"
 
 std::string codingPathText(const CodingPath& path) {
-    namespace diagnostics = codec::diagnostics;
     std::string text;
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (i) text += " \u2192 ";
-        const std::string& key = path[i].stringValue;
         // A map's key is the service's text and may be megabytes. The path keeps it whole (the
         // dump finds the value under it, and a secret-named key is told by all of it); the text,
-        // which errors, the console and reports carry, quotes its excerpt. The cut comes after
-        // the registered secrets are masked: the console masks only a whole one.
-        if (key.size() > diagnostics::kExcerptBytes) text += diagnostics::excerpt(Console::redact(key));
-        else text += key;
+        // which errors, the console and reports carry, quotes it.
+        text += codec::diagnostics::maskedExcerpt(path[i].stringValue);
     }
     return text;
 }

@@ -492,6 +492,10 @@ std::string excerpt(std::string_view text, std::size_t limit) {
     return text.size() <= limit ? std::string(text) : cut(text, text.size(), limit);
 }
 
+std::string maskedExcerpt(std::string_view text) {
+    return text.size() <= kExcerptBytes ? std::string(text) : excerpt(Console::redact(text));
+}
+
 std::string tooLargeText(std::size_t bytes) {
     std::string text(1, '(');
     text += std::to_string(bytes);

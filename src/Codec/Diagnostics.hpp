@@ -74,6 +74,11 @@ std::string redactedText(std::string_view text);
 // and "… (first N of M bytes)", together at most limit bytes.
 std::string excerpt(std::string_view text, std::size_t limit = kExcerptBytes);
 
+// The service's text quoted where the console, a report or a kept error may show it: the text
+// itself when it fits in an excerpt; else the excerpt of it with registered secrets masked first,
+// since the console masks only a whole secret and the cut could leave the start of one.
+std::string maskedExcerpt(std::string_view text);
+
 // "(N bytes, too large to show)": what stands for a text too large to inspect.
 std::string tooLargeText(std::size_t bytes);
 

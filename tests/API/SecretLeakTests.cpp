@@ -255,11 +255,8 @@ TEST_F(SecretLeakTest, ARejectedBodyThatIsNotJSONKeepsPrintsAndReportsItsSecrets
 // secrets in it are masked: the console masks only a whole secret, so a cut through one would
 // leave its start to be printed with the error.
 TEST_F(SecretLeakTest, ALongRejectionMessageShowsNoPartOfARegisteredSecret) {
-    const std::string secret = "rg-leak-4711-rg-leak-4711";
-    struct Registered {
-        explicit Registered(const std::string& value) { Console::registerSecret("secret_leak_tests", value); }
-        ~Registered() { Console::forgetSecret("secret_leak_tests"); }
-    } registered(secret);
+    const RegisteredSecret registered("secret_leak_tests", "rg-leak-4711-rg-leak-4711");
+    const std::string& secret = registered.value;
     constexpr std::size_t kExcerpt = codec::diagnostics::kExcerptBytes;
     // Raw, the secret would straddle the excerpt's edge.
     for (std::size_t pad = kExcerpt - 80; pad < kExcerpt + 20; pad += 4) {

@@ -7,7 +7,7 @@
 #include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
 #include "Codec/URLCoding.hpp"
-#include "Foundation/Console.hpp"
+#include "support/ConsoleCapture.hpp"
 #include "support/Decoding.hpp"
 
 namespace diagnostics_tests {
@@ -107,18 +107,6 @@ TEST(DiagnosticsSecrets, ACorruptValueUnderASecretMemberIsMaskedInTheErrorsOwnWo
     for (const auto& line : longLines) expectNoSecret(line);
 }
 
-// A secret registered with the console for as long as it lives.
-class RegisteredSecret {
-public:
-    explicit RegisteredSecret(std::string value) : value(std::move(value)) {
-        Console::registerSecret("diagnostics_tests", this->value);
-    }
-    ~RegisteredSecret() { Console::forgetSecret("diagnostics_tests"); }
-    RegisteredSecret(const RegisteredSecret&) = delete;
-    RegisteredSecret& operator=(const RegisteredSecret&) = delete;
-    const std::string value;
-};
-
 // A map's key too long to quote whole is quoted by its excerpt wherever the path is written. The
 // console masks a registered secret only whole, so the cut is made after it is masked; and the
 // value under a long key that names a secret is still masked, the key being told by all of it.
@@ -137,7 +125,7 @@ TEST(DiagnosticsSecrets, AKeyQuotedAsAnExcerptShowsNoPartOfASecret) {
         return all;
     };
 
-    const RegisteredSecret secret("rg-secret-31337-rg-secret-31337");
+    const RegisteredSecret secret("diagnostics_tests", "rg-secret-31337-rg-secret-31337");
     // Raw, the secret would straddle the excerpt's edge.
     for (std::size_t pad = diagnostics::kExcerptBytes - 80; pad < diagnostics::kExcerptBytes + 20; pad += 3) {
         const std::string key = std::string(pad, 'k') + secret.value + std::string(diagnostics::kExcerptBytes, 'k');

@@ -25,3 +25,19 @@ public:
 
     std::vector<std::string> lines;
 };
+
+// A secret the console masks, registered under slot for as long as this lives.
+class RegisteredSecret {
+public:
+    RegisteredSecret(std::string slot, std::string value) : value(std::move(value)), slot_(std::move(slot)) {
+        Console::registerSecret(slot_, this->value);
+    }
+    ~RegisteredSecret() { Console::forgetSecret(slot_); }
+    RegisteredSecret(const RegisteredSecret&) = delete;
+    RegisteredSecret& operator=(const RegisteredSecret&) = delete;
+
+    const std::string value;
+
+private:
+    std::string slot_;
+};

@@ -18,6 +18,7 @@
 #include <qcoro6/qcoro/qcorofuture.h>
 #include <qcoro6/qcoro/qcoronetworkreply.h>
 
+#include "API/Exchange.hpp"
 #include "Config/Network.hpp"
 #include "Foundation/Console.hpp"
 #include "Services/Audio/ClipDecoder.hpp"
@@ -57,11 +58,6 @@ public:
 void abandonTransfer(QNetworkReply* reply) {
     reply->setProperty(kAbandoned, true);
     reply->abort();
-}
-
-// "30 s", "0.25 s": a time-out as a person reads it.
-std::string secondsText(int milliseconds) {
-    return QString::number(milliseconds / 1000.0, 'g', 6).toStdString() + " s";
 }
 
 // The address as the image service prints one: a signed address's query never reaches the console.
@@ -475,10 +471,8 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, QPointer<QNetwork
     auto writeFailed = std::make_shared<bool>(false);
     // Each hop judged from the address it leaves: https never hands over to plain http.
     auto hop = std::make_shared<QUrl>(url);
-    auto hopRefused = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::redirected, reply, [reply, hop, hopRefused](const QUrl& target) {
+    connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl& target) {
         if (!Network::isSafeRedirect(*hop, target)) {
-            *hopRefused = true;
             reply->abort();
             return;
         }
@@ -534,12 +528,13 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, QPointer<QNetwork
     if (*writeFailed) throw ClipDownloadError("The clip could not be written to the cache.");
     if (status != 0 && (status < 200 || status >= 300))
         throw ClipDownloadError("The server answered with status " + std::to_string(status) + ".", status);
-    // Every other abort of ours is told above; the one left is the transfer's own time-out, which
-    // Qt ends as an abort too (a transfer queued behind slow ones of the same host times out too).
-    if (!*hopRefused &&
-        (networkError == QNetworkReply::OperationCanceledError || networkError == QNetworkReply::TimeoutError))
+    // Every abort of ours is told above (a redirect refused by its 3xx status); the one left is
+    // the transfer's own time-out, which Qt ends as an abort too (a transfer queued behind slow
+    // ones of the same host times out too).
+    if (networkError == QNetworkReply::OperationCanceledError || networkError == QNetworkReply::TimeoutError)
         throw ClipDownloadError("The transfer timed out: nothing arrived for " +
-                                    secondsText(options_.transferTimeoutMs) + ".",
+                                    APIClient::secondsText(std::chrono::milliseconds(options_.transferTimeoutMs)) +
+                                    ".",
                                 QNetworkReply::TimeoutError);
     if (networkError != QNetworkReply::NoError) {
         // The transfer's own text may quote the whole address, query and all.
