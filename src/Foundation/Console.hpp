@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,14 @@ void registerSecret(std::string_view slot, std::string_view secret);
 // Empties a slot (at sign-out, say).
 void forgetSecret(std::string_view slot);
 
-// Replaces every registered secret in text with "<redacted>".
+// Replaces every registered secret in text with "<redacted>": each run of occurrences that overlap
+// (or contain one another) becomes one mask. One pass over the text, whatever it holds.
 std::string redact(std::string_view text);
+
+// The first `bytes` bytes of redact(text) (all of it when shorter), reading no further into text
+// than they need and a longest secret past that: what quoting the start of a long text costs
+// follows the quote, not the text.
+std::string redactedStart(std::string_view text, std::size_t bytes);
 
 // Tests capture the console by installing a sink; an empty sink restores standard output.
 using Sink = std::function<void(std::string_view line)>;
