@@ -1,6 +1,10 @@
 // What a body that fails to decode costs the diagnostics: the console dump and the report's body
 // text, beside the value-tree form they replaced (the body rebuilt as a JSONValue, redacted and
 // pretty-printed whole). Counters: printed bytes and the peak heap the work took.
+// And what masking registered secrets costs, on a text made of one repeated (the service has the
+// id token as the bearer, and may send it back as often as it likes) and on as much plain text:
+// the console's masking of a whole text, the excerpt a description quotes, and everything a
+// refusal under a map's long key shows.
 //
 //   build/bench/bench_diagnostics --benchmark_counters_tabular=true
 
@@ -10,12 +14,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <string>
 
 #include "Codec/Codec.hpp"
 #include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
+#include "Foundation/Console.hpp"
 
 // ---------------------------------------------------------------------------------------------
 // Heap accounting: every allocation of the process passes here, so a benchmark can read the
@@ -124,6 +130,66 @@ void BM_ValueTreeBodyText(benchmark::State& state) {
     }
     reportPeak(state, base, printed, body.size());
 }
+
+// A registered secret of 16 bytes, as the console holds the live id token.
+constexpr std::string_view kSecret = "tok-0123456789ab";
+
+// About `bytes` bytes of the secret repeated, a dash between each two, or of plain letters.
+std::string textOf(std::size_t bytes, bool secrets) {
+    if (!secrets) return std::string(bytes, 'x');
+    std::string text;
+    text.reserve(bytes + kSecret.size() + 1);
+    while (text.size() < bytes) (text += kSecret) += '-';
+    return text;
+}
+
+void registerSecret(benchmark::State& state) {
+    Console::registerSecret("id_token", kSecret);
+    state.SetLabel(state.range(1) ? "secret repeated" : "plain");
+}
+
+void BM_RedactWholeText(benchmark::State& state) {
+    registerSecret(state);
+    const std::string text = textOf(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(Console::redact(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_MaskedExcerpt(benchmark::State& state) {
+    registerSecret(state);
+    const std::string text = textOf(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(codec::diagnostics::maskedExcerpt(text));
+}
+
+struct Stamps {
+    std::map<std::string, Date> stamps;
+};
+BOOST_DESCRIBE_STRUCT(Stamps, (), (stamps))
+
+// A value refused under a map's key of the text: the decode that fails, then every text of the
+// failure that the console and a report show (the dump, the description, the reported path).
+void BM_RefusalUnderALongKey(benchmark::State& state) {
+    registerSecret(state);
+    const std::string body =
+        R"({"stamps":{")" + textOf(static_cast<std::size_t>(state.range(0)), state.range(1) != 0) + R"(":"never"}})";
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        try {
+            codec::decode<Stamps>(body);
+            state.SkipWithError("decoded");
+        } catch (const DecodingError& error) {
+            shown = error.debugDescription().size() + codec::diagnostics::codingPathText(error).size();
+            for (const auto& line : codec::diagnostics::decodingErrorLines(error, "Stamps", body)) shown += line.size();
+        }
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["shown_KB"] = static_cast<double>(shown) / 1024;
+}
+
+constexpr long long kMiB = 1024 * 1024;
+BENCHMARK(BM_RedactWholeText)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskedExcerpt)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefusalUnderALongKey)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 constexpr long long kKiB = 1024;
 BENCHMARK(BM_DecodeFailureDiagnostics)

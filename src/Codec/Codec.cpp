@@ -335,7 +335,7 @@ void writeJSONUnsigned(std::string& out, std::uint64_t value) {
 // it refuses: one string of a body may be megabytes, and the description is printed and reported.
 void throwInvalidEnumValue(Decoder& d, std::string_view typeName, std::string_view raw) {
     d.throwDataCorrupted("Cannot initialize " + std::string(typeName) + " from invalid String value " +
-                         diagnostics::excerpt(raw));
+                         diagnostics::maskedExcerpt(raw));
 }
 
 void throwInvalidEnumInteger(Decoder& d, std::string_view typeName, std::int64_t raw) {
@@ -455,7 +455,7 @@ void Coding<Date>::decode(Decoder& d, Element e, Date& out) {
         // "10000-..."); such a value could not be sent back as it came, so it is refused here.
         const auto year = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(*date)).year();
         if (year < std::chrono::year(0) || year > std::chrono::year(9999))
-            d.throwDataCorrupted("Date string \"" + diagnostics::excerpt(text) +
+            d.throwDataCorrupted("Date string \"" + diagnostics::maskedExcerpt(text) +
                                  "\" lies outside the years 0000-9999.");
         out = *date;
         return;
@@ -464,7 +464,7 @@ void Coding<Date>::decode(Decoder& d, Element e, Date& out) {
         out = *day;
         return;
     }
-    d.throwDataCorrupted("Unable to parse date string: " + diagnostics::excerpt(text));
+    d.throwDataCorrupted("Unable to parse date string: " + diagnostics::maskedExcerpt(text));
 }
 
 void Coding<Date>::write(Encoder&, const Date& value, std::string& out) {

@@ -1,6 +1,6 @@
 #include "Codec/DecodingError.hpp"
 
-#include "Codec/Diagnostics.hpp"
+#include "Codec/Excerpt.hpp"
 
 std::string codingPathText(const CodingPath& path) {
     std::string text;
@@ -26,7 +26,8 @@ DecodingError::DecodingError(Kind kind, std::string expectedType, CodingKey key,
       kind_(kind),
       expectedType_(std::move(expectedType)),
       key_(std::move(key)),
-      context_(std::move(context)) {}
+      context_(std::move(context)),
+      pathText_(::codingPathText(context_.codingPath)) {}
 
 DecodingError DecodingError::typeMismatch(std::string expectedType, Context context) {
     return {Kind::typeMismatch, std::move(expectedType), {}, std::move(context)};
@@ -54,7 +55,7 @@ std::string_view DecodingError::kindName() const {
 std::string DecodingError::debugDescription() const {
     std::string text(kindName());
     text += " at ";
-    text += context_.codingPath.empty() ? "(root)" : codingPathText(context_.codingPath);
+    text += context_.codingPath.empty() ? "(root)" : pathText_;
     text += ": ";
     text += context_.debugDescription;
     if (context_.underlyingError) text += " (" + *context_.underlyingError + ")";

@@ -46,6 +46,9 @@ public:
     // "typeMismatch", "valueNotFound", "keyNotFound" or "dataCorrupted".
     std::string_view kindName() const;
     std::string debugDescription() const override;
+    // codingPathText of the error's path, made once: the dump, the report and each description
+    // of one failure all show it, and a path's keys are the service's text, of any size.
+    const std::string& codingPathText() const { return pathText_; }
 
 private:
     DecodingError(Kind kind, std::string expectedType, CodingKey key, Context context);
@@ -54,6 +57,7 @@ private:
     std::string expectedType_;
     CodingKey key_;
     Context context_;
+    std::string pathText_;
 };
 
 // Raised when a value cannot be written as JSON (a non-finite number).

@@ -11,88 +11,6 @@ namespace codec::diagnostics {
 
 namespace {
 
-constexpr std::string_view kRedacted = "<redacted>";
-
-bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Just past the quoted string that opens at open, or the text's end when the text ends inside it.
-std::size_t stringEnd(std::string_view text, std::size_t open) {
-    for (std::size_t i = open + 1; i < text.size(); ++i) {
-        if (text[i] == '\\') ++i;
-        else if (text[i] == '"') return i + 1;
-    }
-    return text.size();
-}
-
-// Just past the value that starts at start: a string to its closing quote, an object or array
-// to its closing bracket, anything else to the next ',', '}', ']' or line break; the text's end
-// when the text stops first.
-std::size_t valueEnd(std::string_view text, std::size_t start) {
-    if (text[start] == '"') return stringEnd(text, start);
-    if (text[start] == '{' || text[start] == '[') {
-        int depth = 0;
-        for (std::size_t i = start; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '"') {
-                i = stringEnd(text, i) - 1;
-            } else if (c == '{' || c == '[') {
-                ++depth;
-            } else if ((c == '}' || c == ']') && --depth == 0) {
-                return i + 1;
-            }
-        }
-        return text.size();
-    }
-    const std::size_t end = text.find_first_of(",}]\r\n", start);
-    return end == std::string_view::npos ? text.size() : end;
-}
-
-// Calls found(keyStart, valueStart, valueEnd) for each member of text whose quoted key names a
-// secret, in order, and goes on after its value; valueStart and valueEnd are the text's end when
-// the text stops before the value.
-template <class Found>
-void forEachSecretMember(std::string_view text, Found found) {
-    std::size_t i = text.find('"');
-    while (i < text.size()) {
-        const std::size_t keyEnd = stringEnd(text, i);
-        std::size_t colon = keyEnd;
-        while (colon < text.size() && isJSONSpace(text[colon])) ++colon;
-        const bool closed = keyEnd - i >= 2 && text[keyEnd - 1] == '"';
-        if (closed && colon < text.size() && text[colon] == ':' &&
-            JSONValue::keyNamesSecret(text.substr(i + 1, keyEnd - i - 2))) {
-            std::size_t start = colon + 1;
-            while (start < text.size() && isJSONSpace(text[start])) ++start;
-            const std::size_t end = start < text.size() ? valueEnd(text, start) : text.size();
-            found(i, start, end);
-            if (start < text.size()) {
-                i = text.find('"', end);
-                continue;
-            }
-        }
-        i = text.find('"', keyEnd);
-    }
-}
-
-std::string cutMarker(std::size_t kept, std::size_t total) {
-    return "\n\u2026 (first " + std::to_string(kept) + " of " + std::to_string(total) + " bytes)";
-}
-
-// The start of text (whose full length is total) and the marker, together at most limit bytes.
-// The cut backs off to the start of a UTF-8 sequence, so no character is split.
-std::string cut(std::string_view text, std::size_t total, std::size_t limit) {
-    const std::size_t reserve = cutMarker(limit, total).size();  // no shorter kept count has more digits
-    std::size_t keep = std::min(limit > reserve ? limit - reserve : 0, text.size());
-    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-    // Nor between a secret-named key and the end of its value: the excerpt, redacted again
-    // wherever it is stored, would lose the rest to that value, the size marker with it. The
-    // cut goes back to the key's opening quote.
-    const std::string_view kept = text.substr(0, keep);
-    forEachSecretMember(kept, [&](std::size_t key, std::size_t, std::size_t end) {
-        if (end == kept.size()) keep = std::min(keep, key);
-    });
-    return std::string(text.substr(0, keep)) + cutMarker(keep, total);
-}
-
 // A text that keeps its first `limit` bytes and counts the rest, so a serialisation never
 // holds more than an excerpt of a large value while still knowing the full size.
 class BoundedText {
@@ -109,7 +27,7 @@ public:
     }
 
     // The whole text when it fit, else an excerpt that names the full size.
-    std::string finish() && { return total_ <= limit_ ? std::move(text_) : cut(text_, total_, limit_); }
+    std::string finish() && { return total_ <= limit_ ? std::move(text_) : excerptOfStart(text_, total_, limit_); }
 
 private:
     std::size_t limit_;
@@ -307,7 +225,7 @@ bool looksLikeDate(std::string_view key) {
 
 // A value as the listing quotes it: a string as itself, anything else as compact JSON.
 std::string plainDescription(Element value) {
-    if (value.is_string()) return excerpt(Console::redact(value.get_string().value_unsafe()));
+    if (value.is_string()) return redactedExcerpt(value.get_string().value_unsafe());
     return jsonText(value, false);
 }
 
@@ -318,7 +236,7 @@ public:
     bool full() const { return bytes_ >= kExcerptBytes; }
     void add(std::string line) {
         bytes_ += line.size();
-        lines_.push_back(excerpt(line));
+        lines_.push_back(maskedExcerpt(line));
     }
     void skip() { ++skipped_; }
     std::vector<std::string> finish() && {
@@ -379,27 +297,9 @@ std::string replacingAll(std::string text, std::string_view what, std::string_vi
     return text;
 }
 
-std::string pathOrRoot(const CodingPath& path) { return path.empty() ? "(root)" : ::codingPathText(path); }
-
-}  // namespace
-
-std::string redactingQuotedSecrets(std::string_view text) {
-    std::string out;
-    std::size_t copied = 0;
-    forEachSecretMember(text, [&](std::size_t, std::size_t start, std::size_t end) {
-        if (start == text.size()) return;  // the text stops before the value
-        out.append(text.substr(copied, start - copied));
-        out += '"';
-        out.append(kRedacted);
-        out += '"';
-        copied = end;
-    });
-    if (out.empty()) return std::string(text);
-    out.append(text.substr(copied));
-    return out;
+std::string pathOrRoot(const DecodingError& error) {
+    return error.context().codingPath.empty() ? "(root)" : error.codingPathText();
 }
-
-namespace {
 
 // The readable form of text that is not a JSON document as it stands: its members' secrets
 // redacted by their keys, pretty when what is left reads as JSON (a secret that was the only
@@ -410,7 +310,7 @@ std::string redactedLooseText(std::string_view text) {
         const ParsedBody parsed(redacted);
         if (auto container = parsed.container()) return jsonText(*container, true);
     }
-    return excerpt(Console::redact(redacted));
+    return redactedExcerpt(redacted);
 }
 
 }  // namespace
@@ -488,14 +388,6 @@ std::string lossyUTF8(std::string_view bytes) {
     return out;
 }
 
-std::string excerpt(std::string_view text, std::size_t limit) {
-    return text.size() <= limit ? std::string(text) : cut(text, text.size(), limit);
-}
-
-std::string maskedExcerpt(std::string_view text) {
-    return text.size() <= kExcerptBytes ? std::string(text) : excerpt(Console::redact(text));
-}
-
 std::string tooLargeText(std::size_t bytes) {
     std::string text(1, '(');
     text += std::to_string(bytes);
@@ -539,7 +431,7 @@ std::optional<std::string> redactedJSONText(std::string_view text) {
     JSONWriter writer(out, text.find('\n') != std::string_view::npos);
     writer.write(*container, 0);
     if (writer.redactions() > 0) return std::move(out).finish();
-    return excerpt(Console::redact(text));
+    return redactedExcerpt(text);
 }
 
 }  // namespace
@@ -554,7 +446,7 @@ std::string redactedText(std::string_view text) {
     if (loose != text) {
         if (auto json = redactedJSONText(loose)) return *std::move(json);
     }
-    return excerpt(Console::redact(loose));
+    return redactedExcerpt(loose);
 }
 
 std::string_view decodingErrorKind(const std::exception& error) {
@@ -564,7 +456,7 @@ std::string_view decodingErrorKind(const std::exception& error) {
 
 std::string codingPathText(const std::exception& error) {
     if (const auto* decoding = dynamic_cast<const DecodingError*>(&error))
-        return ::codingPathText(decoding->context().codingPath);
+        return decoding->codingPathText();
     return {};
 }
 
@@ -606,7 +498,7 @@ std::vector<std::string> decodingErrorLines(const DecodingError& error, std::str
         const auto raw = reached.value && reached.value->is_string() ? reached.value->get_string().value_unsafe()
                                                                      : std::string_view();
         // A long value is quoted by its excerpt, which goes as the whole value would.
-        const std::string quoted = excerpt(raw);
+        const std::string quoted = maskedExcerpt(raw);
         description = raw.empty() ? std::string(kRedacted) : replacingAll(description, quoted, kRedacted);
         if (underlying)
             *underlying = raw.empty() ? std::string(kRedacted) : replacingAll(*underlying, quoted, kRedacted);
@@ -622,19 +514,19 @@ std::vector<std::string> decodingErrorLines(const DecodingError& error, std::str
         case DecodingError::Kind::valueNotFound:
             lines.push_back("🔴 Error Type: " + std::string(error.kindName()));
             lines.push_back("🔴 Expected Type: " + error.expectedType());
-            lines.push_back("🔴 Full Path: " + pathOrRoot(context.codingPath));
+            lines.push_back("🔴 Full Path: " + pathOrRoot(error));
             lines.push_back("🔴 Description: " + description);
             break;
         case DecodingError::Kind::keyNotFound:
             lines.push_back("🔴 Error Type: keyNotFound");
             lines.push_back("🔴 Missing Key: " + error.key().stringValue);
-            lines.push_back("🔴 Parent Path: " + pathOrRoot(context.codingPath));
+            lines.push_back("🔴 Parent Path: " + pathOrRoot(error));
             lines.push_back("🔴 Description: " + description);
             if (top) lines.push_back("🔴 Parent JSON at path:\n" + (reached.value ? reachedText(true) : "null"));
             break;
         case DecodingError::Kind::dataCorrupted:
             lines.push_back("🔴 Error Type: dataCorrupted");
-            lines.push_back("🔴 Full Path: " + pathOrRoot(context.codingPath));
+            lines.push_back("🔴 Full Path: " + pathOrRoot(error));
             lines.push_back("🔴 Description: " + description);
             if (underlying) lines.push_back("🔴 Underlying Error: " + *underlying);
             if (top)

@@ -20,12 +20,11 @@
 #include <vector>
 
 #include "Codec/DecodingError.hpp"
+#include "Codec/Excerpt.hpp"
 #include "Foundation/JSONValue.hpp"
 
 namespace codec::diagnostics {
 
-// At most this much of any one text is printed or reported.
-inline constexpr std::size_t kExcerptBytes = 16 * 1024;
 // A body larger than this is not parsed for diagnostics: it is shown by its size only.
 inline constexpr std::size_t kMaxInspectedBytes = 4 * 1024 * 1024;
 
@@ -56,12 +55,6 @@ BodyReading readBody(std::string_view body, std::initializer_list<std::string_vi
 // The service client's readable body text is the redacted one: there is no other form.
 inline std::string prettyPrintedBody(std::string_view body) { return redactedPrettyBody(body); }
 
-// text with the value after every quoted key that names a secret ("password": ...) replaced by
-// "<redacted>", to the end of that value (a string, an object or array with what it holds, or a
-// bare word) or of the text: the redaction of a body that does not parse as JSON, because it
-// was cut short or holds bytes that are not UTF-8. Text without such a key comes back unchanged.
-std::string redactingQuotedSecrets(std::string_view text);
-
 // A secret-free, bounded copy of any text bound for a report: a JSON object or array keeps its
 // shape (pretty when the text spans lines, compact otherwise; unchanged when nothing in it is
 // secret) with secret members redacted; other text is made valid UTF-8 (invalid sequences
@@ -69,15 +62,6 @@ std::string redactingQuotedSecrets(std::string_view text);
 // masked; the result is at most an excerpt, and a text above kMaxInspectedBytes is shown by its
 // size only. The result is valid UTF-8, and applying it to its own result changes nothing.
 std::string redactedText(std::string_view text);
-
-// text itself when it fits in limit bytes; otherwise its start, cut at a character boundary,
-// and "… (first N of M bytes)", together at most limit bytes.
-std::string excerpt(std::string_view text, std::size_t limit = kExcerptBytes);
-
-// The service's text quoted where the console, a report or a kept error may show it: the text
-// itself when it fits in an excerpt; else the excerpt of it with registered secrets masked first,
-// since the console masks only a whole secret and the cut could leave the start of one.
-std::string maskedExcerpt(std::string_view text);
 
 // "(N bytes, too large to show)": what stands for a text too large to inspect.
 std::string tooLargeText(std::size_t bytes);

@@ -8,7 +8,7 @@ void codec::Coding<URL>::decode(Decoder& d, Element e, URL& out) {
     std::string_view text = e.get_string().value_unsafe();
     d.spendText(text.size());  // a URL keeps its text
     auto url = URL::parse(text);
-    if (!url) d.throwDataCorrupted("Invalid URL string: " + diagnostics::excerpt(text));
+    if (!url) d.throwDataCorrupted("Invalid URL string: " + diagnostics::maskedExcerpt(text));
     out = std::move(*url);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -143,6 +144,33 @@ TEST(DiagnosticsSecrets, AKeyQuotedAsAnExcerptShowsNoPartOfASecret) {
     for (const auto& line : lines) {
         EXPECT_LE(line.size(), kBound);
         EXPECT_EQ(line.find("at-value-31337"), std::string::npos) << line.substr(0, 200);
+    }
+}
+
+// A long text is masked only as far as its excerpt shows it, yet what shows is the start of the
+// text masked whole: no part of a secret, wherever the cut falls, whether the text holds one
+// secret or is made of them; and the marker names the size of the text as it came.
+TEST(DiagnosticsSecrets, AMaskedExcerptIsTheStartOfTheWholeTextMasked) {
+    const RegisteredSecret secret("diagnostics_tests", "rg-masked-2718-rg");
+    const std::string pad(diagnostics::kExcerptBytes, 'x');
+    std::string repeated;
+    while (repeated.size() < (1u << 20)) repeated += secret.value + (repeated.size() % 3 ? "-" : "");
+    for (std::size_t at = diagnostics::kExcerptBytes - 80; at < diagnostics::kExcerptBytes + 20; at += 3) {
+        SCOPED_TRACE(at);
+        for (const std::string& text : {pad.substr(0, at) + secret.value + pad, pad.substr(0, at % 40) + repeated,
+                                        std::string(at, 'y') + secret.value + secret.value + pad}) {
+            const std::string shown = diagnostics::maskedExcerpt(text);
+            EXPECT_LE(shown.size(), diagnostics::kExcerptBytes);
+            EXPECT_EQ(shown.find("rg-m"), std::string::npos);
+            const std::string marker = " of " + std::to_string(text.size()) + " bytes)";
+            ASSERT_TRUE(shown.ends_with(marker)) << shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 80));
+            const std::string kept = shown.substr(0, shown.rfind("\n\u2026 (first "));
+            EXPECT_TRUE(Console::redact(text).starts_with(kept));
+            // The cut stops short of a mask it would split.
+            for (std::size_t n = 1; n < diagnostics::kRedacted.size(); ++n)
+                EXPECT_FALSE(kept.ends_with(diagnostics::kRedacted.substr(0, n))) << kept.substr(kept.size() - 20);
+            EXPECT_GE(kept.size(), diagnostics::kExcerptBytes - 64);
+        }
     }
 }
 
@@ -306,27 +334,38 @@ TEST(DiagnosticsBounds, ABodyTooLargeToParseIsShownByItsSizeOnly) {
 
 // The service's value a decoder refuses may be megabytes: the error quotes an excerpt of it after
 // its usual words, and so does the console dump. So may a map's key, which the error's path
-// quotes when a value under it is refused.
+// quotes when a value under it is refused. A registered secret in such a text shows nowhere,
+// wherever the excerpt's cut falls in it.
 TEST(DiagnosticsBounds, AValueADecoderRefusesIsQuotedAsAnExcerpt) {
     using testing_support::QuotedIn;
-    const std::string pad(100'000, 'x');
+    const RegisteredSecret secret("diagnostics_tests", "rg-refusal-9137-");
     const auto text = [](const std::string& value) { return '"' + value + '"'; };
     struct Case {
         const char* member;
-        std::string json;   // the member's value in the body
-        std::string value;  // the service's text that is quoted
+        std::function<std::string(const std::string& value)> json;  // the member's value in the body
         const char* before;
+        std::string prefix = "";  // what the service's text must start with to be refused
         QuotedIn where = QuotedIn::description;
     };
     for (const Case& c : std::vector<Case>{
-             {"shade", text(pad), pad, "Cannot initialize Shade from invalid String value "},
-             {"at", text(pad), pad, "Unable to parse date string: "},
-             {"link", text("https://a b/" + pad), "https://a b/" + pad, "Invalid URL string: "},
-             {"stamps", "{" + text(pad) + ":1}", pad, "stamps \u2192 ", QuotedIn::path},
+             {"shade", text, "Cannot initialize Shade from invalid String value "},
+             {"at", text, "Unable to parse date string: "},
+             {"link", text, "Invalid URL string: ", "https://a b/"},
+             {"stamps", [&](const std::string& value) { return "{" + text(value) + ":1}"; }, "stamps \u2192 ", "",
+              QuotedIn::path},
          }) {
         SCOPED_TRACE(c.member);
-        testing_support::expectQuotedAsAnExcerpt<Refusals>(std::string(R"({")") + c.member + R"(":)" + c.json + "}",
-                                                           c.before, c.value, c.where);
+        const auto check = [&](const std::string& value, std::string_view hidden) {
+            testing_support::expectQuotedAsAnExcerpt<Refusals>(
+                std::string(R"({")") + c.member + R"(":)" + c.json(value) + "}", c.before, value, c.where, hidden);
+        };
+        check(c.prefix + std::string(100'000, 'x'), {});
+        for (std::size_t at = diagnostics::kExcerptBytes - 80; at < diagnostics::kExcerptBytes; at += 5) {
+            SCOPED_TRACE(at);
+            check(c.prefix + std::string(at - c.prefix.size(), 'x') + secret.value +
+                      std::string(diagnostics::kExcerptBytes, 'x'),
+                  secret.value);
+        }
     }
 }
 

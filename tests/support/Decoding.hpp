@@ -12,6 +12,7 @@
 
 #include "Codec/Codec.hpp"
 #include "Codec/Diagnostics.hpp"
+#include "Foundation/Console.hpp"
 #include "support/ContractReferences.hpp"
 
 // Fixtures and the expected shape of a decoding failure, shared by every record test.
@@ -146,27 +147,37 @@ enum class QuotedIn { description, path };
 // error quotes it as what comes before it (the decoder's words, or the path above the key) and
 // an excerpt that names its full size; the error's whole text, the path a report carries and
 // every line of the failure's console dump hold no more than an excerpt and their headings, and
-// the dump quotes it as the error does.
+// the dump quotes it as the error does. When the value holds a registered console secret, no
+// part of it shows in any of them as the console prints them, also where the excerpt's cut
+// falls inside it.
 template <class T>
 void expectQuotedAsAnExcerpt(const std::string& body, const std::string& before, const std::string& value,
-                             QuotedIn where = QuotedIn::description) {
+                             QuotedIn where = QuotedIn::description, std::string_view secret = {}) {
     namespace diagnostics = codec::diagnostics;
+    // The console masks a whole secret only: what would show of a cut one is its start.
+    const auto showsPartOfSecret = [&](const std::string& text) {
+        return !secret.empty() && Console::redact(text).find(secret.substr(0, 4)) != std::string::npos;
+    };
     try {
         (void)codec::decode<T>(body);
         ADD_FAILURE() << "decoded";
     } catch (const DecodingError& error) {
         // Compared as truths, not printed whole: a whole value would fill the log.
-        const std::string quoted = before + diagnostics::excerpt(value);
+        const std::string quoted = before + diagnostics::maskedExcerpt(value);
         const std::string text = where == QuotedIn::description ? error.context().debugDescription
                                                                 : codingPathText(error.context().codingPath);
         EXPECT_TRUE(text == quoted) << text.size() << " bytes: " << text.substr(0, 160) << "\u2026";
         constexpr std::size_t kHeading = 256;  // "🔴 Description: ", the error's own words, the path above
         const std::string whole = error.debugDescription();
         EXPECT_LE(whole.size(), diagnostics::kExcerptBytes + kHeading) << whole.substr(0, 160);
-        EXPECT_LE(diagnostics::codingPathText(error).size(), diagnostics::kExcerptBytes + kHeading);
+        const std::string reported = diagnostics::codingPathText(error);
+        EXPECT_LE(reported.size(), diagnostics::kExcerptBytes + kHeading);
+        for (const std::string* shown : {&text, &whole, &reported})
+            EXPECT_FALSE(showsPartOfSecret(*shown)) << shown->substr(shown->size() - std::min<std::size_t>(shown->size(), 160));
         bool dumped = false;
         for (const auto& line : diagnostics::decodingErrorLines(error, "T", body)) {
             EXPECT_LE(line.size(), diagnostics::kExcerptBytes + kHeading) << line.substr(0, 160);
+            EXPECT_FALSE(showsPartOfSecret(line)) << line.substr(0, 160);
             dumped = dumped || line.ends_with(quoted);
         }
         EXPECT_TRUE(dumped) << "no line of the dump ends with the quote";

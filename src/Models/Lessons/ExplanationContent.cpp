@@ -45,7 +45,7 @@ void codec::Coding<Card>::decode(Decoder& d, Element e, Card& out) {
         out = decodedCard<ExplanationContent::CorrectionCard>(d, e);
     else {
         PathScope scope(d, "type");
-        d.throwDataCorrupted("Unknown tutor explanation card type: " + codec::diagnostics::excerpt(type));
+        d.throwDataCorrupted("Unknown tutor explanation card type: " + codec::diagnostics::maskedExcerpt(type));
     }
 }
 

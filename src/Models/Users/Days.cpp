@@ -212,5 +212,5 @@ void codec::Coding<TimeOfDay>::decode(Decoder& d, Element e, TimeOfDay& out) {
         out = *time;
         return;
     }
-    d.throwDataCorrupted("Invalid TIME format: " + codec::diagnostics::excerpt(text));
+    d.throwDataCorrupted("Invalid TIME format: " + codec::diagnostics::maskedExcerpt(text));
 }

@@ -246,19 +246,31 @@ TEST_F(FeedModelTest, AFailedFirstLoadIsAnErrorThatRetryReplacesWithTheShelves) 
 
 // A failed load's text is kept as the shelves' error and printed. What the service sent may be
 // megabytes, and the text quotes it only as an excerpt: a map's key in the path of a value
-// refused under it, a rejection's message.
+// refused under it, a rejection's message. The service has the id token (it is the bearer) and may
+// send it back as often as it likes: no part of it shows, in the error or on the console.
 TEST_F(FeedModelTest, AFailedLoadQuotesTheServicesLongTextsAsExcerpts) {
+    const RegisteredSecret token("feed_view_model_tests", "rg-feed-1618-rg-");
     const std::string pad(100'000, 'x');
+    std::string tokens;
+    while (tokens.size() < (1u << 20)) tokens += token.value + "-";
     // The error's own text, the readable body a rejection keeps, and their headings.
     constexpr std::size_t kBound = 2 * codec::diagnostics::kExcerptBytes + 512;
+    const auto ordering = [](const std::string& key) {
+        return ServiceDouble::Response::json(
+            QByteArray::fromStdString(R"({"lessons":[],"filters":[],"orderings":{")" + key + R"(":5}})"));
+    };
+    const auto rejection = [](const std::string& message) {
+        return ServiceDouble::Response::json(QByteArray::fromStdString(R"({"message":")" + message + R"("})"), 500);
+    };
     const struct {
         const char* name;
+        const std::string& text;  // the service's long text
         ServiceDouble::Response answer;
     } cases[] = {
-        {"an ordering's key", ServiceDouble::Response::json(QByteArray::fromStdString(
-                                  R"({"lessons":[],"filters":[],"orderings":{")" + pad + R"(":5}})"))},
-        {"a rejection's message",
-         ServiceDouble::Response::json(QByteArray::fromStdString(R"({"message":")" + pad + R"("})"), 500)},
+        {"an ordering's key", pad, ordering(pad)},
+        {"a rejection's message", pad, rejection(pad)},
+        {"an ordering's key of the token repeated", tokens, ordering(tokens)},
+        {"a rejection's message of the token repeated", tokens, rejection(tokens)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,10 +282,12 @@ TEST_F(FeedModelTest, AFailedLoadQuotesTheServicesLongTextsAsExcerpts) {
         // Compared as truths, not printed whole: a whole text would fill the log.
         const std::string error = model.error().toStdString();
         EXPECT_LE(error.size(), kBound);
-        EXPECT_TRUE(error.find(codec::diagnostics::excerpt(pad)) != std::string::npos) << error.substr(0, 160);
-        EXPECT_TRUE(console.printed("FeedViewModel.load error: " + error));
+        EXPECT_TRUE(error.find(codec::diagnostics::maskedExcerpt(c.text)) != std::string::npos) << error.substr(0, 160);
+        EXPECT_EQ(error.find("rg-f"), std::string::npos) << error.substr(0, 160);
+        EXPECT_TRUE(console.printed("FeedViewModel.load error: " + Console::redact(error)));
         for (const auto& line : console.lines) {
             EXPECT_LE(line.size(), kBound) << line.substr(0, 160);
+            EXPECT_EQ(line.find("rg-f"), std::string::npos) << line.substr(0, 160);
         }
     }
 }
