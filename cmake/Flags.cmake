@@ -4,9 +4,7 @@
 #   TAVLIO_SANITIZERS            src/: every check of AddressSanitizer and UndefinedBehaviorSanitizer
 #   TAVLIO_HARNESS_SANITIZERS    tests/ and the service double: the same, less three costly checks
 #   TAVLIO_TOOL_LINK_OPTIONS     test, benchmark and fixture executables: linked at a fixed address
-#   TAVLIO_TEST_OPTIMIZATION     tests/: their own code optimised for debugging in every tree
-# and TAVLIO_TOOL_ENV, the environment of a build-time tool. All but TAVLIO_TEST_OPTIMIZATION are
-# empty without TAVLIO_SANITIZE.
+# and TAVLIO_TOOL_ENV, the environment of a build-time tool. All are empty without TAVLIO_SANITIZE.
 # Where a source lives decides its instrumentation (the README's "How the build is shaped").
 add_library(tavlio_flags INTERFACE)
 target_compile_options(tavlio_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
@@ -48,11 +46,10 @@ if(TAVLIO_SANITIZE)
       "ASAN_OPTIONS=detect_leaks=0:max_malloc_fill_size=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
 endif()
 
-# The tests' own code compiles for debugging (-Og) in an optimised tree too, as in the sanitizer
-# tree: what runs as a person runs it is the code under test, src/, compiled as the app's. At -O2
-# the test sources compiled in nearly twice the time (a batch of the records' tests: 73 s against
-# 40 s): CI, both trees on 2 cores, took 25 min 56 s, and 23 min 27 s with them at -Og.
-set(TAVLIO_TEST_OPTIMIZATION "$<$<NOT:$<CONFIG:Debug>>:-Og>")
+# The tests' own code compiles with the app's optimisation in every tree. A function defined in a
+# header of src/ (an inline function, a template: the codec's decoders among them) is compiled
+# into each test object that uses it as well as into the library, and the linker keeps one copy:
+# compiled otherwise, the test executable would run its own copy, not the one the app ships.
 
 # LLVM's linker when the machine has it: it links the large test executables several times
 # faster than the BFD linker.

@@ -7,8 +7,9 @@
 #   release    build (RELEASE_BUILD_DIR): RelWithDebInfo, the tree scripts/run.sh builds the app
 #              in, with its tests, which run on glibc's allocator.
 # Both with warnings as errors.
-# TEST_BUILDS names the builds to run ("sanitizer", "release", or both, the default). Each build's
-# tests run even when the other's failed; the script fails when either did.
+# TEST_BUILDS names the builds to run ("sanitizer", "release", or both, the default). Each build is
+# built and tested even when the other failed to build or failed a test; the script fails when
+# either did, naming it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,9 +19,10 @@ bash scripts/install-deps.sh
 export TEST_AUTOMATION=ON
 export QT_QPA_PLATFORM=offscreen
 # Freed memory keeps its first 4 KiB scribbled in the sanitizer's quarantine: a stale pointer read
-# from it leads nowhere sensible. The release build ignores these.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:max_free_fill_size=4096:free_fill_byte=190}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# from it leads nowhere sensible. The release build ignores these. A caller's own options come
+# after these, so they win where they name the same option and leave the others in force.
+export ASAN_OPTIONS="detect_leaks=0:max_free_fill_size=4096:free_fill_byte=190${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # Most tests spend their time waiting (for timers, the sound server, the service double or the app
 # under test), not computing, so a small machine runs more tests than it has cores: at least four
 # at once. On more cores, one a core: more only makes each test slower. TEST_JOBS sets the number.
@@ -31,8 +33,11 @@ failed=()
 run_build() {
   local name=$1 dir=$2 type=$3 sanitize=$4
   echo "== $name build ($dir, $type) =="
-  BUILD_DIR=$dir BUILD_TYPE=$type SANITIZE=$sanitize bash scripts/build.sh
-  if ! (cd "$dir" && ctest --output-on-failure --parallel "$test_jobs" --timeout 300); then
+  # A build that fails (a compile error) is named with the others at the end; the next build and
+  # its tests still run.
+  if ! BUILD_DIR=$dir BUILD_TYPE=$type SANITIZE=$sanitize bash scripts/build.sh; then
+    failed+=("$name (it did not build)")
+  elif ! (cd "$dir" && ctest --output-on-failure --parallel "$test_jobs" --timeout 300); then
     failed+=("$name")
   fi
 }
