@@ -36,7 +36,7 @@ run_build() {
   # A build that fails (a compile error) is named with the others at the end; the next build and
   # its tests still run.
   if ! BUILD_DIR=$dir BUILD_TYPE=$type SANITIZE=$sanitize bash scripts/build.sh; then
-    failed+=("$name (it did not build)")
+    failed+=("$name (did not build)")
   elif ! (cd "$dir" && ctest --output-on-failure --parallel "$test_jobs" --timeout 300); then
     failed+=("$name")
   fi
@@ -51,7 +51,8 @@ for build in $builds; do
   esac
 done
 if ((${#failed[@]})); then
-  echo "Tests failed in: ${failed[*]}." >&2
+  list=$(printf ', %s' "${failed[@]}")
+  echo "Failed: ${list:2}." >&2
   exit 1
 fi
 echo "Every test passed in: $builds."
