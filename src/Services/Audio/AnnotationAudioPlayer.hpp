@@ -149,8 +149,10 @@ private:
     void landed(const QUrl& url, int flightId, const QString& file, std::optional<double> duration,
                 const std::string& error, bool cancelled);
     // Downloads url into a temporary file of the cache folder, 2xx only, within the size cap;
-    // returns its path. handle holds the transfer while it runs (so stop can abandon it).
-    QCoro::Task<QString> download(QUrl url, QPointer<QNetworkReply>* handle);
+    // returns its path. The flight flightId holds the transfer while it runs (so stop can abandon
+    // it). A request whose connection closed before a byte of answer goes once more, as the
+    // service client's requests do (APIClient::sendsAgain).
+    QCoro::Task<QString> download(QUrl url, int flightId);
     void fallBack(const QUrl& url);
     // Hands the clip to the audio thread, which reports back whether it played (finished,
     // failed), could not start (refused) or found no clip in its file (unreadable). A clip just
