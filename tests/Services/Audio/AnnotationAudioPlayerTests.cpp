@@ -891,7 +891,11 @@ TEST_F(AnnotationAudioPlayerTest, AnHttpsClipNeverRedirectsToPlainHttp) {
         ASSERT_TRUE(waitUntil([&] { return !player->isLoading(); }, 20000));
         EXPECT_EQ(player->isPlaying(), c.plays);
         if (!c.plays) {
-            EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
+            // Refused by its own 3xx answer, which is all the player ever got.
+            EXPECT_EQ(console.lines,
+                      std::vector<std::string>{"AnnotationAudioPlayer: download fallback failed for " +
+                                               c.from.baseUrl().toString().toStdString() + path.toStdString() +
+                                               ": The server answered with status 302."});
             EXPECT_TRUE(server.requests().empty()) << "the plain server never heard of it";
             EXPECT_FALSE(QFile::exists(player->cacheFilePath(c.from.url(path))));
         }
