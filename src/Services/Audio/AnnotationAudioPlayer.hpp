@@ -9,6 +9,10 @@
 // oldest first. Bound to the main thread; downloads and probing run beside it, and the clip
 // playing is read and fed to the output on the audio thread (ClipOutput), which the window's
 // thread never holds up.
+//
+// It emits its signals in the middle of its own work and goes on using itself after them (play,
+// toggle, stop, reset and close; a download landing; a clip ending, failing or found unreadable):
+// a slot connected to them must never delete the player, though it may deleteLater it.
 
 #include <atomic>
 #include <cstddef>
