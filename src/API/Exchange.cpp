@@ -156,11 +156,15 @@ std::string quoted(const QByteArray& value) {
     return value.size() <= 64 ? value.toStdString() : value.left(64).toStdString() + "\u2026";
 }
 
-// The connection an earlier exchange had kept open closed as the request went out, before a byte
-// of answer: the server let it go (an idle time-out racing the request), and nothing came back.
-class UnansweredOnKeptConnection : public TransportError {
+// The connection closed as the request went out, before a byte of answer: transfer decides
+// (sendsAgain) whether it goes once more.
+class ClosedUnanswered : public TransportError {
 public:
-    using TransportError::TransportError;
+    explicit ClosedUnanswered(bool newConnection)
+        : TransportError(QNetworkReply::RemoteHostClosedError,
+                         "Connection closed before the whole answer came; the request is not sent again"),
+          newConnection(newConnection) {}
+    bool newConnection;
 };
 
 struct Hop {
@@ -301,10 +305,7 @@ public:
             // Qt also rewinds the body on a 307 or 308, to follow it itself; we follow it.
             if (status_ && (*status_ == 307 || *status_ == 308))
                 return Hop{status_, {}, reply_->rawHeaderPairs(), reply_->rawHeader("Location")};
-            if (!status_ && received_ == 0 && !newConnection_)
-                throw UnansweredOnKeptConnection(
-                    QNetworkReply::RemoteHostClosedError,
-                    "Connection closed before the whole answer came; the request is not sent again");
+            if (!status_ && received_ == 0) throw ClosedUnanswered(newConnection_);
             // Qt also rewinds the body when the close that ends an answer comes while it still
             // counts the request as going out (the answer began before the request was written
             // whole). After the status line, that close is judged by the answer's framing below
@@ -440,7 +441,6 @@ QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoi
     hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Asked for by name, compressed bodies reach the receiver as they came, to be inflated there.
     if (!hop.request.hasRawHeader("Accept-Encoding")) hop.request.setRawHeader("Accept-Encoding", "gzip, deflate");
-    const bool idempotent = hop.method == "GET" || hop.method == "HEAD";
     for (int attempt = 1;; ++attempt) {
         const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
         if (remaining.count() <= 0)
@@ -451,8 +451,8 @@ QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoi
         co_await qCoro(reply.get()).waitForFinished();
         try {
             co_return receiver.finish(hop.method == "HEAD");
-        } catch (const UnansweredOnKeptConnection&) {
-            if (!idempotent || attempt > 1) throw;
+        } catch (const ClosedUnanswered& closed) {
+            if (!sendsAgain({.method = hop.method, .attempt = attempt, .newConnection = closed.newConnection})) throw;
         }
     }
 }
@@ -476,6 +476,11 @@ ResponseTooLargeError::ResponseTooLargeError(std::int64_t limit, std::optional<s
                          (announcedLength ? " (Content-Length: " + std::to_string(*announcedLength) + ")" : "")),
       limit(limit),
       announcedLength(announcedLength) {}
+
+bool sendsAgain(const ClosedTry& closed) {
+    const bool idempotent = closed.method == "GET" || closed.method == "HEAD";
+    return idempotent && closed.attempt == 1 && !closed.answerBegan && !closed.newConnection;
+}
 
 std::string secondsText(std::chrono::milliseconds duration) {
     const auto ms = duration.count();

@@ -88,6 +88,25 @@ public:
 // before a byte of answer.
 QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, Limits limits);
 
+// A try of a request whose connection closed before its answer was whole, as far as it got.
+struct ClosedTry {
+    QByteArray method;
+    int attempt = 1;             // 1: its first try
+    bool answerBegan = false;    // a status line or a byte of body had come
+    bool newConnection = false;  // it went out on a connection opened for it (socketStartedConnecting)
+};
+
+// Whether that request is sent once more: a GET or HEAD on its first try, before a byte of
+// answer, on no connection opened for it. The one such rule of the application's transfers; each
+// tells from its own reply when the close came before the answer. The exchange: a connection kept
+// open from before that the server let go as the request went out (its idle time-out racing the
+// request), which its one-shot body makes the network layer report as ContentReSendError. The
+// clip downloads: a request that never went out at all; it waited for a connection to its host
+// when another of the host's connections broke, and the network layer fails every request still
+// waiting then (RemoteHostClosedError, "Connection closed", without a status or a byte). Nothing
+// else is ever sent again: a request that got part of an answer may have been acted on.
+bool sendsAgain(const ClosedTry& closed);
+
 // "60 s", "0.3 s": a duration as a reader of a time-out message wants it.
 std::string secondsText(std::chrono::milliseconds duration);
 

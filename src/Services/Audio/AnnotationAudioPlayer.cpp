@@ -382,10 +382,7 @@ QCoro::Task<void> AnnotationAudioPlayer::prepareOne(QUrl url, int flightId,
             }
         }
         if (!duration) {
-            const auto flight = flights_.find(url);
-            QPointer<QNetworkReply>* handle =
-                flight != flights_.end() && flight->second.id == flightId ? &flight->second.reply : nullptr;
-            const QString downloaded = co_await download(url, handle);
+            const QString downloaded = co_await download(url, flightId);
             if (!*alive) co_return;
             file = cachedFileURL(downloaded, url);
             const ProbeOutcome fresh = co_await QtConcurrent::run(&probePool(), probeFile, file, notWanted);
@@ -451,7 +448,7 @@ void AnnotationAudioPlayer::trimCache(const QString& keep) {
     }
 }
 
-QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, QPointer<QNetworkReply>* handle) {
+QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
     if (!url.isValid() || !Network::isSafeServiceUrl(url))
         throw ClipDownloadError("Only https addresses, or http to this computer, are downloaded.");
     if (!QDir().mkpath(options_.cacheDirectory)) throw ClipDownloadError("The cache folder cannot be created.");
@@ -463,94 +460,113 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, QPointer<QNetwork
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(options_.transferTimeoutMs);
-    QNetworkReply* reply = session_->get(request);
-    reply->setReadBufferSize(kReadBufferBytes);
-    downloads_.insert(reply);
-    if (handle) *handle = reply;
-    auto tooLarge = std::make_shared<bool>(false);
-    auto writeFailed = std::make_shared<bool>(false);
-    // Each hop judged from the address it leaves: https never hands over to plain http.
-    auto hop = std::make_shared<QUrl>(url);
-    connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl& target) {
-        if (!Network::isSafeRedirect(*hop, target)) {
-            reply->abort();
-            return;
-        }
-        *hop = target;
-        emit reply->redirectAllowed();
-    });
-    auto statusIsSuccess = [reply] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return status >= 200 && status < 300;
-    };
     const qint64 maxBytes = options_.maxClipBytes;
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge, maxBytes] {
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > maxBytes) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    auto written = std::make_shared<qint64>(0);
-    connect(reply, &QNetworkReply::readyRead, reply,
-            [reply, file, tooLarge, writeFailed, statusIsSuccess, maxBytes, written] {
-                // A bounded piece at a time, straight to the file.
-                while (reply->bytesAvailable() > 0 && !*tooLarge && !*writeFailed) {
-                    const QByteArray chunk = reply->read(kReadBufferBytes);
-                    if (chunk.isEmpty()) break;
-                    if (!statusIsSuccess()) continue;
-                    if (*written + chunk.size() > maxBytes) {
-                        *tooLarge = true;
-                        reply->abort();
-                        return;
-                    }
-                    if (file->write(chunk) != chunk.size()) {
-                        *writeFailed = true;
-                        reply->abort();
-                        return;
-                    }
-                    *written += chunk.size();
-                }
-            });
-
     const std::shared_ptr<bool> alive = alive_;
-    co_await reply;
-    const bool abandoned = reply->property(kAbandoned).toBool();
-    const QNetworkReply::NetworkError networkError = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString errorText = reply->errorString();
-    if (!*alive) throw ClipDownloadCancelled();
-    downloads_.erase(reply);
-    reply->deleteLater();
+    for (int attempt = 1;; ++attempt) {
+        QNetworkReply* reply = session_->get(request);
+        reply->setReadBufferSize(kReadBufferBytes);
+        downloads_.insert(reply);
+        // The flight holds the transfer while it runs, so that stop can abandon it.
+        const auto flight = flights_.find(url);
+        if (flight != flights_.end() && flight->second.id == flightId) flight->second.reply = reply;
+        auto tooLarge = std::make_shared<bool>(false);
+        auto writeFailed = std::make_shared<bool>(false);
+        // Whether it may go once more if its connection closes: what came of an answer, and on what.
+        auto received = std::make_shared<qint64>(0);
+        auto newConnection = std::make_shared<bool>(false);
+        connect(reply, &QNetworkReply::socketStartedConnecting, reply, [newConnection] { *newConnection = true; });
+        // Each hop judged from the address it leaves: https never hands over to plain http.
+        auto hop = std::make_shared<QUrl>(url);
+        connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl& target) {
+            if (!Network::isSafeRedirect(*hop, target)) {
+                reply->abort();
+                return;
+            }
+            *hop = target;
+            emit reply->redirectAllowed();
+        });
+        auto statusIsSuccess = [reply] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            return status >= 200 && status < 300;
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge, maxBytes] {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > maxBytes) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        });
+        auto written = std::make_shared<qint64>(0);
+        connect(reply, &QNetworkReply::readyRead, reply,
+                [reply, file, tooLarge, writeFailed, statusIsSuccess, maxBytes, written, received] {
+                    // A bounded piece at a time, straight to the file.
+                    while (reply->bytesAvailable() > 0 && !*tooLarge && !*writeFailed) {
+                        const QByteArray chunk = reply->read(kReadBufferBytes);
+                        if (chunk.isEmpty()) break;
+                        *received += chunk.size();
+                        if (!statusIsSuccess()) continue;
+                        if (*written + chunk.size() > maxBytes) {
+                            *tooLarge = true;
+                            reply->abort();
+                            return;
+                        }
+                        if (file->write(chunk) != chunk.size()) {
+                            *writeFailed = true;
+                            reply->abort();
+                            return;
+                        }
+                        *written += chunk.size();
+                    }
+                });
 
-    if (abandoned) throw ClipDownloadCancelled();
-    if (*tooLarge) throw ClipDownloadError("The clip is larger than " + std::to_string(maxBytes / 1024) + " KiB.");
-    if (*writeFailed) throw ClipDownloadError("The clip could not be written to the cache.");
-    if (status != 0 && (status < 200 || status >= 300))
-        throw ClipDownloadError("The server answered with status " + std::to_string(status) + ".", status);
-    // Every abort of ours is told above (a redirect refused by its 3xx status); the one left is
-    // the transfer's own time-out, which Qt ends as an abort too (a transfer queued behind slow
-    // ones of the same host times out too).
-    if (networkError == QNetworkReply::OperationCanceledError || networkError == QNetworkReply::TimeoutError)
-        throw ClipDownloadError("The transfer timed out: nothing arrived for " +
-                                    APIClient::secondsText(std::chrono::milliseconds(options_.transferTimeoutMs)) +
-                                    ".",
-                                QNetworkReply::TimeoutError);
-    if (networkError != QNetworkReply::NoError) {
-        // The transfer's own text may quote the whole address, query and all.
-        QString shown = errorText;
-        const QString printable = QString::fromStdString(printableAddress(url));
-        for (const QString& spelling : {url.toString(), QString::fromLatin1(url.toEncoded()), url.toDisplayString()})
-            shown.replace(spelling, printable);
-        throw ClipDownloadError(shown.toStdString(), networkError);
+        co_await reply;
+        const bool abandoned = reply->property(kAbandoned).toBool();
+        const QNetworkReply::NetworkError networkError = reply->error();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString errorText = reply->errorString();
+        if (!*alive) throw ClipDownloadCancelled();
+        downloads_.erase(reply);
+        reply->deleteLater();
+
+        if (abandoned) throw ClipDownloadCancelled();
+        // Closed before a byte of answer: the clips queued behind another of the host's
+        // connections fail so when that one breaks, unsent. Sent once more by the service
+        // client's own rule; the file is still empty.
+        if (networkError == QNetworkReply::RemoteHostClosedError &&
+            APIClient::sendsAgain({.method = "GET",
+                                   .attempt = attempt,
+                                   .answerBegan = status != 0 || *received > 0,
+                                   .newConnection = *newConnection}))
+            continue;
+        if (*tooLarge) throw ClipDownloadError("The clip is larger than " + std::to_string(maxBytes / 1024) + " KiB.");
+        if (*writeFailed) throw ClipDownloadError("The clip could not be written to the cache.");
+        if (status != 0 && (status < 200 || status >= 300))
+            throw ClipDownloadError("The server answered with status " + std::to_string(status) + ".", status);
+        // Every abort of ours is told above (a redirect refused by its 3xx status); the one left is
+        // the transfer's own time-out, which Qt ends as an abort too (a transfer queued behind slow
+        // ones of the same host times out too).
+        if (networkError == QNetworkReply::OperationCanceledError || networkError == QNetworkReply::TimeoutError)
+            throw ClipDownloadError("The transfer timed out: nothing arrived for " +
+                                        APIClient::secondsText(std::chrono::milliseconds(options_.transferTimeoutMs)) +
+                                        ".",
+                                    QNetworkReply::TimeoutError);
+        if (networkError != QNetworkReply::NoError) {
+            // The transfer's own text may quote the whole address, query and all.
+            QString shown = errorText;
+            const QString printable = QString::fromStdString(printableAddress(url));
+            for (const QString& spelling :
+                 {url.toString(), QString::fromLatin1(url.toEncoded()), url.toDisplayString()})
+                shown.replace(spelling, printable);
+            throw ClipDownloadError(shown.toStdString(), networkError);
+        }
+        if (status == 0) throw ClipDownloadError("The server sent no HTTP answer.");
+        if (!file->flush()) throw ClipDownloadError("The clip could not be written to the cache.");
+        // Only a whole 2xx body leaves the temporary name.
+        file->setAutoRemove(false);
+        const QString path = file->fileName();
+        file->close();
+        co_return path;
     }
-    if (status == 0) throw ClipDownloadError("The server sent no HTTP answer.");
-    if (!file->flush()) throw ClipDownloadError("The clip could not be written to the cache.");
-    // Only a whole 2xx body leaves the temporary name.
-    file->setAutoRemove(false);
-    const QString path = file->fileName();
-    file->close();
-    co_return path;
 }
 
 QString AnnotationAudioPlayer::cachedFileURL(const QString& downloadedFile, const QUrl& url) const {

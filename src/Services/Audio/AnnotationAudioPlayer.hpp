@@ -9,6 +9,10 @@
 // oldest first. Bound to the main thread; downloads and probing run beside it, and the clip
 // playing is read and fed to the output on the audio thread (ClipOutput), which the window's
 // thread never holds up.
+//
+// It emits its signals in the middle of its own work and goes on using itself after them (play,
+// toggle, stop, reset and close; a download landing; a clip ending, failing or found unreadable):
+// a slot connected to them must never delete the player, though it may deleteLater it.
 
 #include <atomic>
 #include <cstddef>
@@ -149,8 +153,10 @@ private:
     void landed(const QUrl& url, int flightId, const QString& file, std::optional<double> duration,
                 const std::string& error, bool cancelled);
     // Downloads url into a temporary file of the cache folder, 2xx only, within the size cap;
-    // returns its path. handle holds the transfer while it runs (so stop can abandon it).
-    QCoro::Task<QString> download(QUrl url, QPointer<QNetworkReply>* handle);
+    // returns its path. The flight flightId holds the transfer while it runs (so stop can abandon
+    // it). A request whose connection closed before a byte of answer goes once more, as the
+    // service client's requests do (APIClient::sendsAgain).
+    QCoro::Task<QString> download(QUrl url, int flightId);
     void fallBack(const QUrl& url);
     // Hands the clip to the audio thread, which reports back whether it played (finished,
     // failed), could not start (refused) or found no clip in its file (unreadable). A clip just

@@ -736,6 +736,90 @@ TEST_F(AnnotationAudioPlayerTest, ATransferThatTimesOutSaysItTimedOut) {
     }
 }
 
+// A sheet of twelve clips prefetched from one host, over connections that clips before them left
+// open: six go out at once, the first of them broken off by a reset halfway through its body, and
+// six wait for a connection. The reset makes the network layer fail every
+// clip still waiting for the host, though none of them reached the server: each is sent once
+// more and lands, and only the clip whose answer broke off fails, and says so. Sent once more and
+// failed again (another reset while they waited a second time), they are not sent a third time:
+// each fails and says so. The double counts what it heard of each clip.
+TEST_F(AnnotationAudioPlayerTest, AResetFailsOnlyItsOwnClipAndTheClipsWaitingForTheHostGoOnceMore) {
+    using Response = ServiceDouble::Response;
+    const struct {
+        const char* name;
+        int heldMs;                   // how long the five others sent at once wait for their answers
+        std::set<int> brokenOff;      // clips whose answer, begun a moment later, a reset breaks off halfway
+        std::set<int> lands;          // clips prepared in the end
+        std::set<int> unheard;        // clips the server never received
+        std::size_t stillOnTheirWay;  // the held clips, when the others are done
+    } cases[] = {
+        {"one connection reset", 1500, {0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, 0},
+        // The second clip that waited goes out first once more, on the connection the reset freed,
+        // and is broken off in turn while the other five wait again: the five held answers never
+        // come within the test.
+        {"another reset while they wait once more", 60000, {0, 6}, {}, {7, 8, 9, 10, 11}, 5},
+    };
+    // Clips 1 to 5 go out beside the first, and their answers wait.
+    const auto held = [](int i) { return i >= 1 && i <= 5; };
+    int round = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ++round;
+        QTemporaryDir folder;
+        AnnotationAudioPlayer::Options options;
+        options.cacheDirectory = folder.path();
+        auto player = std::make_unique<AnnotationAudioPlayer>(options);
+        // The connections kept open: six clips fetched together first, each answered a moment
+        // later, so that they take connections of their own.
+        std::vector<QUrl> warm;
+        for (int i = 0; i < 6; ++i) {
+            const QString path = QStringLiteral("/r/warm-%1-%2.m4a").arg(round).arg(i);
+            server.setRoute("GET", path, Response::bytes(tone, "audio/mp4").withDelay(100));
+            warm.push_back(server.url(path));
+        }
+        std::vector<QString> paths;
+        std::vector<QUrl> sheet;
+        for (int i = 0; i < 12; ++i) {
+            paths.push_back(QStringLiteral("/r/sheet-reset-%1-%2.m4a").arg(round).arg(i));
+            sheet.push_back(server.url(paths.back()));
+            server.setRoute("GET", paths.back(),
+                            row.brokenOff.count(i) ? Response::brokenOff(tone, tone.size() / 2).withDelay(200)
+                            : held(i)              ? Response::bytes(tone, "audio/mp4").withDelay(row.heldMs)
+                                                   : Response::bytes(tone, "audio/mp4"));
+        }
+        server.clearRequests();
+        ConsoleCapture console;
+        player->prefetch(warm);
+        ASSERT_TRUE(waitUntil([&] { return player->preparing() == 0; }, 15000));
+        std::set<int> kept;
+        for (const auto& request : server.requests()) kept.insert(request.connection);
+
+        player->prefetch(sheet);
+        ASSERT_TRUE(waitUntil([&] { return player->preparing() == row.stillOnTheirWay; }, 20000));
+        testing_support::settle(100);
+        EXPECT_EQ(player->preparing(), row.stillOnTheirWay) << "nothing is sent a third time";
+        std::vector<std::string> expectedLines;
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(paths[i].toStdString());
+            EXPECT_EQ(requestsFor(paths[i]), row.unheard.count(i) ? 0 : 1);
+            EXPECT_EQ(player->isPrepared(sheet[i]), row.lands.count(i) != 0);
+            if (!row.lands.count(i) && !(held(i) && row.stillOnTheirWay > 0))
+                expectedLines.push_back("AnnotationAudioPlayer: prefetch failed for " +
+                                        sheet[i].toString().toStdString() + ": Connection closed");
+        }
+        const auto reset = std::find_if(server.requests().begin(), server.requests().end(),
+                                        [&](const auto& request) { return request.path == paths[0]; });
+        ASSERT_NE(reset, server.requests().end());
+        EXPECT_TRUE(kept.count(reset->connection)) << "the connection reset was one kept open";
+        std::vector<std::string> printed = console.lines;
+        std::sort(printed.begin(), printed.end());
+        std::sort(expectedLines.begin(), expectedLines.end());
+        EXPECT_EQ(printed, expectedLines);
+        player->close();
+        EXPECT_EQ(player->preparing(), 0u);
+    }
+}
+
 TEST_F(AnnotationAudioPlayerTest, ResetForgetsPreparedClipsAndAPreparedLocalFilePlays) {
     auto player = makePlayer();
     ASSERT_TRUE(prepare(*player, toneUrl()));
@@ -807,7 +891,11 @@ TEST_F(AnnotationAudioPlayerTest, AnHttpsClipNeverRedirectsToPlainHttp) {
         ASSERT_TRUE(waitUntil([&] { return !player->isLoading(); }, 20000));
         EXPECT_EQ(player->isPlaying(), c.plays);
         if (!c.plays) {
-            EXPECT_TRUE(console.printedStartingWith("AnnotationAudioPlayer: download fallback failed for "));
+            // Refused by its own 3xx answer, which is all the player ever got.
+            EXPECT_EQ(console.lines,
+                      std::vector<std::string>{"AnnotationAudioPlayer: download fallback failed for " +
+                                               c.from.baseUrl().toString().toStdString() + path.toStdString() +
+                                               ": The server answered with status 302."});
             EXPECT_TRUE(server.requests().empty()) << "the plain server never heard of it";
             EXPECT_FALSE(QFile::exists(player->cacheFilePath(c.from.url(path))));
         }
