@@ -12,11 +12,13 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,18 @@ public:
     }
     ~MonitorRecording() { stop(); }
     bool started() { return process_.waitForStarted(5000); }
+    // Waits until the file holds sound (silence counts): the recorder connects to the server and
+    // its stream starts a while after the process does, a few tenths of a second on an idle
+    // machine. Sound played before then is not in the recording. False if it never comes.
+    bool recording(int timeoutMs = 10000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (QFileInfo(path_).size() <= kWavHeaderBytes) {
+            if (std::chrono::steady_clock::now() > until || process_.state() == QProcess::NotRunning) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+        }
+        return true;
+    }
     // Ends the recording; the file is complete afterwards.
     void stop() {
         if (process_.state() == QProcess::NotRunning) return;
@@ -52,6 +66,7 @@ public:
     const QString& path() const { return path_; }
 
 private:
+    static constexpr qint64 kWavHeaderBytes = 44;  // what parecord writes before the first sound
     QString path_;
     QProcess process_;
 };

@@ -156,7 +156,7 @@ TEST_F(AnnotationAudioPlayerTest, PlaysARealClipToTheSoundServerFromLoadingToIdl
     Journal journal(*player);
     testing_support::MonitorRecording recording(cache.filePath("monitor.wav"));
     ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
-    testing_support::settle(200);
+    ASSERT_TRUE(recording.recording()) << "the monitor's recording never began";
 
     player->toggle(speechUrl());
     EXPECT_TRUE(player->isLoading());
@@ -203,7 +203,7 @@ TEST_F(AnnotationAudioPlayerTest, AClipIsHeardWithoutAGapWhileThePlayersThreadIs
     ASSERT_TRUE(player->isPrepared(url));
     testing_support::MonitorRecording recording(cache.filePath("monitor.wav"), sink.name());
     ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
-    testing_support::settle(200);
+    ASSERT_TRUE(recording.recording()) << "the monitor's recording never began";
 
     QSignalSpy finished(player.get(), &AnnotationAudioPlayer::finished);
     player->play(url);
