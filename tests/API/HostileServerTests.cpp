@@ -53,6 +53,11 @@ struct HostileCase {
     // The same request sent (and answered) once before, so that the case's own request goes out
     // on the connection that one kept open.
     bool primed = false;
+    // The pipeline's time limits: the application's own, which no case comes near on however slow
+    // a machine (a request that hangs is caught by the test's own wait), but in a case about one
+    // of them (timedOutAfterSilence, endedByTheDeadline), where that one is short.
+    std::chrono::milliseconds inactivityTimeout = APIClient::Limits{}.inactivityTimeout;
+    std::chrono::milliseconds deadline = APIClient::Limits{}.deadline;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -79,6 +84,22 @@ HostileCase single(const char* name, HTTPMethod method, std::function<Response()
             .says = std::move(says),
             .received = {{verb, "/start", 1}},
             .announcedLength = announcedLength};
+}
+
+// A case about the inactivity time-out: 0.3 s without a byte ends the request. A slow machine
+// can only make the silence longer; the deadline, far past it, turns a time-out that never comes
+// into a failure that says so before the test's own wait gives up.
+HostileCase timedOutAfterSilence(HostileCase c) {
+    c.inactivityTimeout = 300ms;
+    c.deadline = 10s;
+    return c;
+}
+
+// A case about the overall deadline: 1 s however steadily the bytes come, with no time-out for
+// silence to end the request first on a slow machine.
+HostileCase endedByTheDeadline(HostileCase c) {
+    c.deadline = 1000ms;
+    return c;
 }
 
 // A 500 whose body is the service's message beside padding of about bytes, sent as it is or
@@ -155,8 +176,10 @@ class HostileServer : public HostileTest, public ::testing::WithParamInterface<H
 
 TEST_P(HostileServer, EndsInAClearErrorAndSendsOnce) {
     const HostileCase& c = GetParam();
-    APIClient::setLimits(
-        {.maxResponseBytes = c.maxResponseBytes, .inactivityTimeout = 300ms, .deadline = 1000ms, .maxRedirects = 3});
+    APIClient::setLimits({.maxResponseBytes = c.maxResponseBytes,
+                          .inactivityTimeout = c.inactivityTimeout,
+                          .deadline = c.deadline,
+                          .maxRedirects = 3});
     c.routes(server);
     APIClient::Request request{.method = c.method, .path = "/start"};
     if (c.withBody) request.body = APIClient::body(Payload{"n", "body-secret-9", 1});
@@ -306,16 +329,18 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   Outcome::transportError, QNetworkReply::RemoteHostClosedError,
                   "status 200, broke off after 4 of 39 bytes", 2, {1, 1}),
-        // Silence ends in a time-out that says so, and after how long.
-        single(
+        // Silence ends in a time-out that says so, and after how long; an answer that keeps coming
+        // a byte at a time (for 4 s: the deadline's timer is due first however slow the machine)
+        // ends at the deadline, which its bytes do not put off as they put off the time-out.
+        timedOutAfterSilence(single(
             "headersThenSilence", HTTPMethod::GET, [] { return Response::silentAfterHeaders(100); },
-            Outcome::transportError, QNetworkReply::TimeoutError, "The request timed out after 0.3 s without data"),
-        single(
+            Outcome::transportError, QNetworkReply::TimeoutError, "The request timed out after 0.3 s without data")),
+        timedOutAfterSilence(single(
             "silenceBeforeAnyAnswer", HTTPMethod::POST, [] { return Response::json("{}").withDelay(3000); },
-            Outcome::transportError, QNetworkReply::TimeoutError, "The request timed out after 0.3 s without data"),
-        single(
+            Outcome::transportError, QNetworkReply::TimeoutError, "The request timed out after 0.3 s without data")),
+        endedByTheDeadline(single(
             "tricklingOneByteAtATime", HTTPMethod::GET, [] { return Response::trickled(QByteArray(200, 'x'), 20); },
-            Outcome::transportError, QNetworkReply::TimeoutError, "The request did not finish within 1 s"),
+            Outcome::transportError, QNetworkReply::TimeoutError, "The request did not finish within 1 s")),
         // Bodies too large to hold are refused before they are held.
         // Headers only: the only way to know the size is to believe Content-Length.
         single(

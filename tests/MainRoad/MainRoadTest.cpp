@@ -249,6 +249,7 @@ void playARecordedAnswer(World& w) {
     const QString indicator = row + "/playControl/playIndicator";
     testing_support::MonitorRecording recording(w.home.filePath(QStringLiteral("monitor.wav")));
     ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
+    ASSERT_TRUE(recording.recording()) << "the monitor's recording never began";
     ASSERT_TRUE(w.click(row + "/playControl"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return w.property(indicator, QStringLiteral("playing")) == QStringLiteral("true"); },
                         30000))

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "API/APIClient.hpp"
 #include "Mac/App/TavlioMacApp.hpp"
@@ -91,9 +92,26 @@ protected:
         EXPECT_GT(screens::count(image, areaOf(*ring), screens::isAmber), 50) << "the ring is drawn";
     }
     // Past the scroll a key or a closing sheet started, and whatever the focus it hands on does:
-    // the page still.
+    // the page still. The page's and the rows' scrolling animations end first: the focus goes on
+    // as the page's ends, and a busy machine, drawing fewer frames, draws them out well past
+    // their length.
     static void settlePage(const QQuickItem& page) {
         const auto pageY = [&] { return page.property("contentY").toReal(); };
+        const QQuickItem* screen = &page;
+        while (screen && screen->objectName() != "shelvesScreen") screen = screen->parentItem();
+        ASSERT_NE(screen, nullptr) << "the page is not on the shelves screen";
+        std::vector<const QObject*> animations;
+        for (const char* name : {"pageScroll", "rowScroll"}) {
+            animations.push_back(screen->findChild<QObject*>(name));
+            ASSERT_NE(animations.back(), nullptr) << "the shelves screen has no " << name;
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return std::none_of(animations.begin(), animations.end(),
+                                    [](const QObject* animation) { return animation->property("running").toBool(); });
+            },
+            30000))
+            << "the page never stopped scrolling";
         settle(250);
         qreal was = -1;
         for (int tries = 0; tries < 30 && was != pageY(); ++tries) {
@@ -547,7 +565,7 @@ TEST_F(ShelvesWindowTest, PagingByKeyboardKeepsTheFocusInView) {
         for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageUp}) {
             SCOPED_TRACE(key == Qt::Key_PageDown ? "Page Down" : "Page Up");
             QTest::keyClick(window, key);
-            settle(400);  // past the scroll
+            ASSERT_NO_FATAL_FAILURE(settlePage(*page));
             const qreal now = page->property("contentY").toReal();
             EXPECT_NE(now, previous) << "the page did not scroll";
             previous = now;

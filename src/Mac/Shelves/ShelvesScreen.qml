@@ -135,6 +135,7 @@ Rectangle {
     }
     NumberAnimation {
         id: pageScroll
+        objectName: "pageScroll"
         target: shelves
         property: "contentY"
         duration: 200
@@ -177,6 +178,7 @@ Rectangle {
     }
     NumberAnimation {
         id: rowScroll
+        objectName: "rowScroll"
         property: "contentX"
         duration: 250
         easing.type: Easing.OutCubic

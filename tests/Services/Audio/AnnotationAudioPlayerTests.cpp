@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <set>
+#include <sstream>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -156,7 +157,7 @@ TEST_F(AnnotationAudioPlayerTest, PlaysARealClipToTheSoundServerFromLoadingToIdl
     Journal journal(*player);
     testing_support::MonitorRecording recording(cache.filePath("monitor.wav"));
     ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
-    testing_support::settle(200);
+    ASSERT_TRUE(recording.recording()) << "the monitor's recording never began";
 
     player->toggle(speechUrl());
     EXPECT_TRUE(player->isLoading());
@@ -187,7 +188,13 @@ TEST_F(AnnotationAudioPlayerTest, PlaysARealClipToTheSoundServerFromLoadingToIdl
 // The clip is fed to the output from the audio thread: with the player's own thread (the
 // window's) held busy for half a second in mid-clip, the monitor hears the clip whole and
 // without a gap. Fed from the window's thread, that half second was a hole of the same length.
+// A busy machine makes gaps of its own (the sound server, the recorder or this process's threads
+// late), so a steady low tone plays beside the clip through its own output, with as much queued
+// as the player's, from a thread nothing holds: the clip's silence that the tone has too, at the
+// same moment, is the machine's, and only the silence the tone played through counts against
+// the player. A square wave at 3 kHz and the tone at 250 Hz are heard apart in one recording.
 TEST_F(AnnotationAudioPlayerTest, AClipIsHeardWithoutAGapWhileThePlayersThreadIsBusy) {
+    constexpr int kPlayersQueueMs = 200;  // what the player's output keeps queued ahead of the speaker
     // Four seconds of unbroken sound: a square wave whose every sample is loud.
     const QString steady = writeWav(cache.filePath("steady.wav"), 48000, 4 * 48000 * 2);
     const auto clip = testing_support::audible(steady);
@@ -203,7 +210,10 @@ TEST_F(AnnotationAudioPlayerTest, AClipIsHeardWithoutAGapWhileThePlayersThreadIs
     ASSERT_TRUE(player->isPrepared(url));
     testing_support::MonitorRecording recording(cache.filePath("monitor.wav"), sink.name());
     ASSERT_TRUE(recording.started()) << "parecord (pulseaudio-utils) is needed to listen to the monitor";
-    testing_support::settle(200);
+    ASSERT_TRUE(recording.recording()) << "the monitor's recording never began";
+    testing_support::ControlTone tone(sink.device(), kPlayersQueueMs);
+    ASSERT_TRUE(tone.started()) << "the control tone's output did not start";
+    testing_support::settle(300);
 
     QSignalSpy finished(player.get(), &AnnotationAudioPlayer::finished);
     player->play(url);
@@ -216,13 +226,37 @@ TEST_F(AnnotationAudioPlayerTest, AClipIsHeardWithoutAGapWhileThePlayersThreadIs
     recording.stop();
 
     EXPECT_EQ(finished.size(), 1);
-    const auto heard = testing_support::audible(recording.path());
-    ASSERT_TRUE(heard.has_value()) << "ffmpeg could not read the recording";
+    const auto heard = testing_support::audible(recording.path(), testing_support::ControlTone::above());
+    const auto toneHeard = testing_support::audible(recording.path(), testing_support::ControlTone::band());
+    ASSERT_TRUE(heard.has_value() && toneHeard.has_value()) << "ffmpeg could not read the recording";
+    ASSERT_GT(heard->seconds, 0) << "the monitor heard nothing of the clip";
+    const double clipEnd = heard->start + heard->seconds;
+    ASSERT_TRUE(toneHeard->start < heard->start && toneHeard->start + toneHeard->seconds > clipEnd)
+        << "the tone was not heard all through the clip: from " << toneHeard->start << " s for "
+        << toneHeard->seconds << " s, the clip from " << heard->start << " s for " << heard->seconds << " s";
+    // Of each gap in the clip, the part the tone played through.
+    double playersOwn = 0;
+    std::ostringstream gaps;
+    for (const auto& gap : heard->gaps) {
+        double shared = 0;
+        for (const auto& toneGap : toneHeard->gaps)
+            shared += std::max(0.0, std::min(gap.end(), toneGap.end()) - std::max(gap.start, toneGap.start));
+        playersOwn = std::max(playersOwn, gap.seconds - shared);
+        gaps << " " << int(gap.seconds * 1000) << " ms at " << gap.start << " s (the tone's " << int(shared * 1000)
+             << " ms)";
+    }
+    double machinesGaps = 0;
+    for (const auto& toneGap : toneHeard->gaps)
+        if (toneGap.end() > heard->start && toneGap.start < clipEnd) machinesGaps += toneGap.seconds;
     std::cout << "the clip lasts " << clip->seconds << " s; the monitor heard " << heard->seconds
-              << " s, its longest gap " << heard->longestGap * 1000 << " ms\n";
-    EXPECT_LE(heard->longestGap, 0.030) << "silence was put into the clip";
-    EXPECT_GE(heard->seconds, clip->seconds - 0.05) << "the monitor heard the clip cut short";
-    EXPECT_LE(heard->seconds, clip->seconds + 0.05) << "the monitor heard more than the clip";
+              << " s, its gaps:" << (heard->gaps.empty() ? " none" : gaps.str()) << "; the tone's gaps meanwhile "
+              << int(machinesGaps * 1000) << " ms in all\n";
+    EXPECT_LE(playersOwn, 0.030) << "silence was put into the clip:" << gaps.str();
+    // What the monitor heard of the clip, the machine's gaps left out, is the clip: a stretch the
+    // machine held up is heard later, not lost.
+    const double played = heard->seconds - heard->gapsTotal();
+    EXPECT_GE(played, clip->seconds - 0.05) << "the monitor heard the clip cut short";
+    EXPECT_LE(played, clip->seconds + 0.05) << "the monitor heard more than the clip";
 }
 
 // A clip is opened for playing on the audio thread, never on the player's: here its file is a
