@@ -717,7 +717,8 @@ TEST_F(ShelvesWindowTest, TabStopsOnlyOnControlsThatActAndTheRowArrowsScrollThei
     EXPECT_TRUE(areaOf(*item("shelvesContent")).contains(areaOf(*recent)))
         << "the row the arrow scrolls is cut, at " << areaOf(*recent).top() << ".." << areaOf(*recent).bottom();
     expectRingDrawnAround(arrow, "window-recent-arrow-focused");
-    settle(400);
+    QQuickItem* page = item("shelvesContent");
+    ASSERT_NO_FATAL_FAILURE(settlePage(*page));
     const qreal before = recent->property("contentX").toReal();
     const bool forward = arrow->objectName() == "recentShelfNext";
     QTest::keyClick(window, Qt::Key_Return);
@@ -725,12 +726,12 @@ TEST_F(ShelvesWindowTest, TabStopsOnlyOnControlsThatActAndTheRowArrowsScrollThei
         const qreal now = recent->property("contentX").toReal();
         return forward ? now > before + 100 : now < before - 100;
     })) << arrow->objectName().toStdString() << " scrolled nothing from " << before;
-    settle(400);
+    ASSERT_NO_FATAL_FAILURE(settlePage(*page));
 
     // Pressed on to the row's end, the arrow goes, and the row's other arrow takes the focus.
     for (int press = 0; press < 12 && arrow->isVisible(); ++press) {
         QTest::keyClick(window, Qt::Key_Return);
-        settle(400);
+        ASSERT_NO_FATAL_FAILURE(settlePage(*page));
     }
     ASSERT_FALSE(arrow->isVisible()) << "the row has an end";
     QQuickItem* other = item(forward ? "recentShelfPrevious" : "recentShelfNext");
