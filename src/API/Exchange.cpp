@@ -156,13 +156,16 @@ std::string quoted(const QByteArray& value) {
     return value.size() <= 64 ? value.toStdString() : value.left(64).toStdString() + "\u2026";
 }
 
+// What a request whose connection closed before its answer was whole says, however far it got.
+constexpr const char* kClosedBeforeTheAnswer =
+    "Connection closed before the whole answer came; the request is not sent again";
+
 // The connection closed as the request went out, before a byte of answer: transfer decides
 // (sendsAgain) whether it goes once more.
 class ClosedUnanswered : public TransportError {
 public:
     explicit ClosedUnanswered(bool newConnection)
-        : TransportError(QNetworkReply::RemoteHostClosedError,
-                         "Connection closed before the whole answer came; the request is not sent again"),
+        : TransportError(QNetworkReply::RemoteHostClosedError, kClosedBeforeTheAnswer),
           newConnection(newConnection) {}
     bool newConnection;
 };
@@ -312,8 +315,7 @@ public:
             // like any other: it is the end of an answer framed by the close, or it fell short of
             // the Content-Length or the compressed stream. A chunked answer it ends is not whole.
             if (!status_ || chunked_)
-                brokenOff(QNetworkReply::RemoteHostClosedError,
-                          "Connection closed before the whole answer came; the request is not sent again");
+                brokenOff(QNetworkReply::RemoteHostClosedError, kClosedBeforeTheAnswer);
         } else if (error != QNetworkReply::NoError && !(status_ && *status_ >= 400 && isStatusError(error))) {
             QString reason = reply_->errorString().trimmed();
             if (reason.endsWith(':')) reason.chop(1);

@@ -74,7 +74,6 @@ std::string redactLocked(const std::vector<Secret>& secrets, std::string_view te
     // byte next occurs, or how far it was searched for in vain; each search only moves forward, and
     // for a start of the text it reads no further than that start could take.
     std::vector<std::size_t> next(secrets.size(), 0);
-    std::vector<bool> searched(secrets.size(), false);
     std::size_t partial = 0;  // secrets part-way matched
     for (std::size_t i = 0; i < text.size() && out.size() < limit; ++i) {
         if (partial == 0) {
@@ -83,16 +82,11 @@ std::string redactLocked(const std::vector<Secret>& secrets, std::string_view te
                 limit == std::string::npos ? text.size() : std::min(text.size(), i + (limit - out.size()) + longest);
             std::size_t nearest = horizon;
             for (std::size_t s = 0; s < secrets.size(); ++s) {
-                if (!searched[s] || next[s] < i) {
-                    next[s] = std::min(text.substr(0, horizon).find(secrets[s].value[0], i), horizon);
-                    searched[s] = true;
-                }
+                if (next[s] <= i) next[s] = std::min(text.substr(0, horizon).find(secrets[s].value[0], i), horizon);
                 nearest = std::min(nearest, next[s]);
             }
             if (nearest == text.size()) break;
             i = nearest;
-            if (i + 1 >= longest) settle(i + 1 - longest);
-            if (out.size() >= limit) break;
         }
         for (std::size_t s = 0; s < secrets.size(); ++s) {
             const std::string& value = secrets[s].value;

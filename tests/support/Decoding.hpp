@@ -162,8 +162,11 @@ void expectQuotedAsAnExcerpt(const std::string& body, const std::string& before,
         (void)codec::decode<T>(body);
         ADD_FAILURE() << "decoded";
     } catch (const DecodingError& error) {
-        // Compared as truths, not printed whole: a whole value would fill the log.
-        const std::string quoted = before + diagnostics::maskedExcerpt(value);
+        // Compared as truths, not printed whole: a whole value would fill the log. What is quoted is
+        // the start of the whole value as the console masks it, though only that start is masked.
+        const std::string quoted =
+            before + (secret.empty() ? diagnostics::excerpt(value)
+                                     : diagnostics::excerptOfStart(Console::redact(value), value.size()));
         const std::string text = where == QuotedIn::description ? error.context().debugDescription
                                                                 : codingPathText(error.context().codingPath);
         EXPECT_TRUE(text == quoted) << text.size() << " bytes: " << text.substr(0, 160) << "\u2026";

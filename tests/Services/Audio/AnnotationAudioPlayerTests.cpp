@@ -128,6 +128,12 @@ protected:
         options.maxClipBytes = maxClipBytes;
         return std::make_unique<AnnotationAudioPlayer>(options);
     }
+    // A player caching in a folder of its own, so that no clip of an earlier round is at hand.
+    static std::unique_ptr<AnnotationAudioPlayer> playerCachingIn(const QTemporaryDir& folder) {
+        AnnotationAudioPlayer::Options options;
+        options.cacheDirectory = folder.path();
+        return std::make_unique<AnnotationAudioPlayer>(options);
+    }
     int requestsFor(const QString& path) const {
         return int(std::count_if(server.requests().begin(), server.requests().end(),
                                  [&](const auto& request) { return request.path == path; }));
@@ -698,9 +704,7 @@ TEST_F(AnnotationAudioPlayerTest, ClosingWithADozenClipsOnTheirWayEndsEachAndThe
             SCOPED_TRACE(std::string(moment.name) + (closed ? ", closed then destroyed" : ", destroyed"));
             ++round;
             QTemporaryDir folder;
-            AnnotationAudioPlayer::Options options;
-            options.cacheDirectory = folder.path();
-            auto player = std::make_unique<AnnotationAudioPlayer>(options);
+            auto player = playerCachingIn(folder);
             std::vector<QUrl> urls;
             for (int i = 0; i < 12; ++i) {
                 const QString path = QStringLiteral("/r/sheet-%1-%2.m4a").arg(round).arg(i);
@@ -800,9 +804,7 @@ TEST_F(AnnotationAudioPlayerTest, AResetFailsOnlyItsOwnClipAndTheClipsWaitingFor
         SCOPED_TRACE(row.name);
         ++round;
         QTemporaryDir folder;
-        AnnotationAudioPlayer::Options options;
-        options.cacheDirectory = folder.path();
-        auto player = std::make_unique<AnnotationAudioPlayer>(options);
+        auto player = playerCachingIn(folder);
         // The connections kept open: six clips fetched together first, each answered a moment
         // later, so that they take connections of their own.
         std::vector<QUrl> warm;
