@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QTimer>
@@ -91,11 +92,10 @@ Outgoing redirected(const Outgoing& current, int status, const QUrl& target) {
     return next;
 }
 
-// A request body the network layer can read only once. Qt sends a request again by itself when
-// its connection closes before it counts the answer whole; it first rewinds the body, and this
-// one refuses, so the reply fails instead (ContentReSendError) and nothing is delivered twice:
-// the receiver then decides what the close means, and the transfer what is sent again. Every
-// request but HEAD carries one, an empty one included.
+// A request body the network layer can read only once. The network layer sends a request again by
+// itself when its connection closes before it counts the answer whole; it first rewinds the body,
+// and this one refuses, so the reply fails instead (ContentReSendError) and nothing is delivered
+// twice: the transfer decides what is sent again.
 class OneShotBody : public QIODevice {
 public:
     explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
@@ -119,16 +119,32 @@ private:
     qint64 position_ = 0;
 };
 
-QNetworkReply* send(QNetworkAccessManager& session, const Outgoing& outgoing) {
-    if (outgoing.method == "HEAD") return session.head(outgoing.request);
-    QNetworkRequest request = outgoing.request;
-    auto* body = new OneShotBody(outgoing.payload.value_or(QByteArray()));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    QNetworkReply* reply = session.sendCustomRequest(request, outgoing.method, body);
-    body->setParent(reply);
-    return reply;
-}
+// Hands the read bound to the network thread the moment the request starts. The network layer
+// starts a request with a body from the event loop, as the first call it queues for the reply;
+// only then does the reply's read bound have a way to its network thread, and a bound set before
+// is lost. So that call is made here, and the bound set right after it, in the same step: it
+// then reaches the network thread just behind the request, before anything of the answer can be
+// read there, whatever else the event loop has queued or however long it is held next.
+class ReadBoundAtStart : public QObject {
+public:
+    ReadBoundAtStart(QNetworkReply* reply, qint64 bytes) : QObject(reply), reply_(reply), bytes_(bytes) {
+        reply_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != reply_ || event->type() != QEvent::MetaCall) return false;
+        reply_->removeEventFilter(this);
+        reply_->event(event);  // the start
+        reply_->setReadBufferSize(bytes_);
+        deleteLater();
+        return true;
+    }
+
+private:
+    QNetworkReply* reply_;
+    qint64 bytes_;
+};
 
 // The length an answer's Content-Length gives: absent, one length (repeated as HTTP allows, all
 // alike), or none that can be believed (not a number, too large to be one, several that differ).
@@ -160,14 +176,20 @@ std::string quoted(const QByteArray& value) {
 constexpr const char* kClosedBeforeTheAnswer =
     "Connection closed before the whole answer came; the request is not sent again";
 
-// The connection closed as the request went out, before a byte of answer: transfer decides
-// (sendsAgain) whether it goes once more.
-class ClosedUnanswered : public TransportError {
+// A try that failed before a byte of its answer came: the transfer asks sendsAgain whether it goes
+// once more. A close says so, whichever way the network layer named it.
+class Unanswered : public TransportError {
 public:
-    explicit ClosedUnanswered(bool newConnection)
-        : TransportError(QNetworkReply::RemoteHostClosedError, kClosedBeforeTheAnswer),
-          newConnection(newConnection) {}
-    bool newConnection;
+    Unanswered(QNetworkReply::NetworkError error, const std::string& reason)
+        : TransportError(closes(error) ? QNetworkReply::RemoteHostClosedError : error,
+                         closes(error) ? std::string(kClosedBeforeTheAnswer) : reason),
+          error(error) {}
+    QNetworkReply::NetworkError error;  // as the network layer gave it
+
+private:
+    static bool closes(QNetworkReply::NetworkError error) {
+        return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError;
+    }
 };
 
 struct Hop {
@@ -241,16 +263,15 @@ private:
     bool ended_ = false;
 };
 
-enum class Stop { none, tooLarge, inactive, deadline, corrupt, unsupportedEncoding, brokenFraming };
+enum class Stop { none, tooLarge, inactive, deadline, corrupt, unsupportedEncoding, brokenFraming, headersWhole };
 
 // Reads one reply as it arrives and stops it the moment a limit is passed: the body limit
 // (from Content-Length up front, then by the bytes held), the inactivity time-out (restarted
 // by every sign of life in either direction) and what is left of the overall deadline.
 class Receiver {
 public:
-    Receiver(QNetworkReply* reply, const Limits& limits, std::chrono::milliseconds remaining)
-        : reply_(reply), limits_(limits) {
-        reply_->setReadBufferSize(readBufferBytes(limits));
+    Receiver(QNetworkReply* reply, const Limits& limits, std::chrono::milliseconds remaining, bool head)
+        : reply_(reply), limits_(limits), head_(head) {
         inactivity_.setSingleShot(true);
         inactivity_.setInterval(limits.inactivityTimeout);
         deadline_.setSingleShot(true);
@@ -262,8 +283,6 @@ public:
             QObject::connect(reply_, &QNetworkReply::readyRead, [this] { take(); }),
             QObject::connect(reply_, &QNetworkReply::downloadProgress, [this] { alive(); }),
             QObject::connect(reply_, &QNetworkReply::uploadProgress, [this] { alive(); }),
-            // Not emitted when the request goes out on a connection kept open from before.
-            QObject::connect(reply_, &QNetworkReply::socketStartedConnecting, [this] { newConnection_ = true; }),
         };
         inactivity_.start();
         deadline_.start();
@@ -275,12 +294,13 @@ public:
     Receiver& operator=(const Receiver&) = delete;
 
     // Once the reply has finished: its answer, or the failure that ended it.
-    Hop finish(bool head) {
+    Hop finish() {
         take();
         inactivity_.stop();
         deadline_.stop();
         switch (stopped_) {
             case Stop::none: break;
+            case Stop::headersWhole: return Hop{status_, {}, reply_->rawHeaderPairs(), reply_->rawHeader("Location")};
             case Stop::tooLarge: throw ResponseTooLargeError(limits_.maxResponseBytes, announcedLength_);
             case Stop::inactive:
                 throw TransportError(
@@ -301,6 +321,7 @@ public:
         const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
         const QNetworkReply::NetworkError error = reply_->error();
+        if (error != QNetworkReply::NoError && !status_ && received_ == 0) throw Unanswered(error, errorText());
         // An answer that broke off after its status line is no answer, whatever its status.
         // (Qt names a few statuses' errors "unknown content"; such an answer that also broke
         // off is still caught by its framing below.)
@@ -308,22 +329,18 @@ public:
             // Qt also rewinds the body on a 307 or 308, to follow it itself; we follow it.
             if (status_ && (*status_ == 307 || *status_ == 308))
                 return Hop{status_, {}, reply_->rawHeaderPairs(), reply_->rawHeader("Location")};
-            if (!status_ && received_ == 0) throw ClosedUnanswered(newConnection_);
             // Qt also rewinds the body when the close that ends an answer comes while it still
             // counts the request as going out (the answer began before the request was written
-            // whole). After the status line, that close is judged by the answer's framing below
-            // like any other: it is the end of an answer framed by the close, or it fell short of
-            // the Content-Length or the compressed stream. A chunked answer it ends is not whole.
-            if (!status_ || chunked_)
-                brokenOff(QNetworkReply::RemoteHostClosedError, kClosedBeforeTheAnswer);
+            // whole). That close is judged by the answer's framing below like any other: it is
+            // the end of an answer framed by the close, or it fell short of the Content-Length or
+            // the compressed stream. A chunked answer it ends is not whole.
+            if (!status_ || chunked_) brokenOff(QNetworkReply::RemoteHostClosedError, kClosedBeforeTheAnswer);
         } else if (error != QNetworkReply::NoError && !(status_ && *status_ >= 400 && isStatusError(error))) {
-            QString reason = reply_->errorString().trimmed();
-            if (reason.endsWith(':')) reason.chop(1);
-            brokenOff(error, reason.toStdString());
+            brokenOff(error, errorText());
         }
         // The network layer may end an answer whose connection broke as if it were whole: hold
         // the answer to its own framing.
-        if (status_ && carriesBody(*status_, head)) {
+        if (status_ && carriesBody(*status_)) {
             if (contentLength_ && received_ != *contentLength_)
                 brokenOff(QNetworkReply::RemoteHostClosedError, "Connection closed");
             if (inflater_ && !inflater_->ended())
@@ -339,7 +356,13 @@ public:
     }
 
 private:
-    static bool carriesBody(int status, bool head) { return !head && status >= 200 && status != 204 && status != 304; }
+    static bool carriesBody(int status) { return status >= 200 && status != 204 && status != 304; }
+
+    std::string errorText() const {
+        QString reason = reply_->errorString().trimmed();
+        if (reason.endsWith(':')) reason.chop(1);
+        return reason.toStdString();
+    }
 
     [[noreturn]] void brokenOff(QNetworkReply::NetworkError code, std::string reason) {
         if (status_) {
@@ -359,6 +382,12 @@ private:
         alive();
         const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
+        if (head_) {
+            // The whole answer to a HEAD: its Content-Length tells of a body it never carries,
+            // which the network layer would wait for (sendOnce).
+            stop(Stop::headersWhole);
+            return;
+        }
         const DeclaredLength declared = declaredLength(*reply_);
         if (declared.present && !declared.length) {
             stop(Stop::brokenFraming);
@@ -414,6 +443,7 @@ private:
 
     QNetworkReply* reply_;
     const Limits& limits_;
+    bool head_;
     QTimer inactivity_;
     QTimer deadline_;
     std::vector<QMetaObject::Connection> connections_;
@@ -422,7 +452,6 @@ private:
     std::optional<int> status_;
     std::optional<std::int64_t> contentLength_;
     bool chunked_ = false;
-    bool newConnection_ = false;
     QByteArray encoding_;
     std::optional<Inflater> inflater_;
     Stop stopped_ = Stop::none;
@@ -433,14 +462,10 @@ struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-// One hop: the request sent, its answer read. A GET or HEAD whose kept-alive connection the server
-// closed as it went out, before a byte of answer, is sent once more, as browsers do (the closed
-// connection is gone, so it goes out on another); no other request is ever sent again.
+// One hop: the request sent, its answer read, and sent again as sendsAgain says.
 QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoing, const Limits& limits,
                           const QDeadlineTimer& deadline) {
     Outgoing hop = outgoing;
-    // Redirects are ours to follow, hop by hop, whatever the session would do.
-    hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Asked for by name, compressed bodies reach the receiver as they came, to be inflated there.
     if (!hop.request.hasRawHeader("Accept-Encoding")) hop.request.setRawHeader("Accept-Encoding", "gzip, deflate");
     for (int attempt = 1;; ++attempt) {
@@ -448,13 +473,13 @@ QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoi
         if (remaining.count() <= 0)
             throw TransportError(QNetworkReply::TimeoutError,
                                  "The request did not finish within " + secondsText(limits.deadline));
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(send(session, hop));
-        Receiver receiver(reply.get(), limits, remaining);
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(sendOnce(session, hop, readBufferBytes(limits)));
+        Receiver receiver(reply.get(), limits, remaining, hop.method == "HEAD");
         co_await qCoro(reply.get()).waitForFinished();
         try {
-            co_return receiver.finish(hop.method == "HEAD");
-        } catch (const ClosedUnanswered& closed) {
-            if (!sendsAgain({.method = hop.method, .attempt = attempt, .newConnection = closed.newConnection})) throw;
+            co_return receiver.finish();
+        } catch (const Unanswered& failed) {
+            if (!sendsAgain({.method = hop.method, .attempt = attempt, .error = failed.error})) throw;
         }
     }
 }
@@ -479,9 +504,26 @@ ResponseTooLargeError::ResponseTooLargeError(std::int64_t limit, std::optional<s
       limit(limit),
       announcedLength(announcedLength) {}
 
-bool sendsAgain(const ClosedTry& closed) {
-    const bool idempotent = closed.method == "GET" || closed.method == "HEAD";
-    return idempotent && closed.attempt == 1 && !closed.answerBegan && !closed.newConnection;
+QNetworkReply* sendOnce(QNetworkAccessManager& session, const Outgoing& outgoing, qint64 readBufferBytes) {
+    QNetworkRequest request = outgoing.request;
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    auto* body = new OneShotBody(outgoing.payload.value_or(QByteArray()));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply* reply = session.sendCustomRequest(request, outgoing.method, body);
+    body->setParent(reply);
+    // Holds on its own where the network layer starts the request at once (a reply that failed
+    // already, say); otherwise the start carries it.
+    reply->setReadBufferSize(readBufferBytes);
+    new ReadBoundAtStart(reply, readBufferBytes);
+    return reply;
+}
+
+bool sendsAgain(const FailedTry& failed) {
+    const bool idempotent = failed.method == "GET" || failed.method == "HEAD";
+    const bool closed =
+        failed.error == QNetworkReply::RemoteHostClosedError || failed.error == QNetworkReply::ContentReSendError;
+    return idempotent && failed.attempt == 1 && closed && !failed.answerBegan;
 }
 
 std::string secondsText(std::chrono::milliseconds duration) {

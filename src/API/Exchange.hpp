@@ -9,10 +9,10 @@
 // answer that ends with a network error is a transport error whatever status it carried, and
 // one whose framing cannot be believed, a Content-Length that is not one number or a chunk size
 // that is not a number, is one too), make it buffer more than its body limit (refused from
-// Content-Length before reading, or as soon as the bytes read pass the limit), hold it forever
-// (an inactivity time-out and an overall deadline), make it send a request twice or carry the
-// token to another host. The one request it sends again: a GET or HEAD whose kept-alive
-// connection the server closed as it went out, before a byte of answer (once).
+// Content-Length before reading, or as soon as the bytes read pass the limit; what the network
+// layer reads ahead of it is bounded from before the first byte, see sendOnce), hold it forever
+// (an inactivity time-out and an overall deadline), make it send a request more than twice or a
+// write twice (sendsAgain), or carry the token to another host.
 
 #include <chrono>
 #include <cstdint>
@@ -79,33 +79,51 @@ public:
     std::optional<std::int64_t> announcedLength;  // the Content-Length that gave it away, if any
 };
 
-// Sends outgoing once through session and reads the answer whole. Same-host redirects (same
-// host and port, same or safer scheme) are followed hop by hop: 301 and 302 turn a POST, and
-// 303 anything but GET, into a GET without body; 307 and 308 keep method and body. A redirect
-// to another host or a less safe scheme is not followed: its 3xx answer is the answer. Throws
-// TransportError (ResponseTooLargeError for a body over the limit). Sends a request again only
-// as said above: a GET or HEAD, once, when a connection kept open from before closed under it
-// before a byte of answer.
+// Sends outgoing through session and reads the answer whole. Same-host redirects (same host and
+// port, same or safer scheme) are followed hop by hop: 301 and 302 turn a POST, and 303 anything
+// but GET, into a GET without body; 307 and 308 keep method and body. A redirect to another host
+// or a less safe scheme is not followed: its 3xx answer is the answer. Throws TransportError
+// (ResponseTooLargeError for a body over the limit). Each hop is sent again only as sendsAgain
+// says.
 QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, Limits limits);
 
-// A try of a request whose connection closed before its answer was whole, as far as it got.
-struct ClosedTry {
+// Sends one try of outgoing as every transfer of the application sends it (the exchange, the clip
+// downloads); the reply is the caller's.
+// - The network layer never sends it again by itself. It would send a request without a body
+//   again whenever its connection closed before the answer (a GET reached a server that closed
+//   on it twice over http, four times over TLS), and follow a redirect on its own; here every
+//   request goes out with a body it can read only once (empty for a GET), so such a try fails
+//   instead, and redirects are the caller's to follow (the request asks for
+//   ManualRedirectPolicy). What is sent again is the caller's choice, by sendsAgain.
+// - A HEAD goes out the same way, so the network layer reads its answer as one that may have a
+//   body: the caller counts it whole once its headers came (and the connection, on which the
+//   network layer still awaits the body the headers announce, is not kept).
+// - The network thread holds at most readBufferBytes of the answer ahead of the caller, from
+//   before its first byte: the bound reaches that thread right behind the request itself
+//   (QNetworkReply::setReadBufferSize alone arrives too late, or is lost, for a request the
+//   network layer starts from the event loop, as it starts every request with a body).
+QNetworkReply* sendOnce(QNetworkAccessManager& session, const Outgoing& outgoing, qint64 readBufferBytes);
+
+// How a try of a request ended, as far as whether it may go once more.
+struct FailedTry {
     QByteArray method;
-    int attempt = 1;             // 1: its first try
-    bool answerBegan = false;    // a status line or a byte of body had come
-    bool newConnection = false;  // it went out on a connection opened for it (socketStartedConnecting)
+    int attempt = 1;  // 1: its first try
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    bool answerBegan = false;  // a status line or a byte of body had come
 };
 
-// Whether that request is sent once more: a GET or HEAD on its first try, before a byte of
-// answer, on no connection opened for it. The one such rule of the application's transfers; each
-// tells from its own reply when the close came before the answer. The exchange: a connection kept
-// open from before that the server let go as the request went out (its idle time-out racing the
-// request), which its one-shot body makes the network layer report as ContentReSendError. The
-// clip downloads: a request that never went out at all; it waited for a connection to its host
-// when another of the host's connections broke, and the network layer fails every request still
-// waiting then (RemoteHostClosedError, "Connection closed", without a status or a byte). Nothing
-// else is ever sent again: a request that got part of an answer may have been acted on.
-bool sendsAgain(const ClosedTry& closed);
+// The one rule of the application's transfers for sending a request again: a GET or HEAD whose
+// connection closed before a byte of its answer (RemoteHostClosedError, or ContentReSendError
+// where the network layer meant to send it again itself) goes once more, on its first try only,
+// so no request reaches its server more than twice. That covers a kept-alive connection the
+// server let go just as the request went out, and a request that never went out at all: the
+// network layer fails every request still waiting for a connection to a host, with "Connection
+// closed" and nothing of an answer, when another connection to that host breaks. It also allows
+// a GET or HEAD the server did read, and closed on before answering, to be read once more, which
+// HTTP permits of those methods. Nothing else goes again: not a time-out, not a refused
+// connection, not a request that got part of an answer, and never a write (POST, PUT, PATCH,
+// DELETE), which may have been acted on.
+bool sendsAgain(const FailedTry& failed);
 
 // "60 s", "0.3 s": a duration as a reader of a time-out message wants it.
 std::string secondsText(std::chrono::milliseconds duration);

@@ -1,8 +1,9 @@
 // The request pipeline against a deliberately broken server: every way an answer can go wrong
 // after it began, redirect chains and loops, bodies too large to hold, small ones that would
 // decode into more than an answer may take, and servers too slow to wait for. Each case must end
-// in a clear error of the right kind, with the request sent once (the double counts what it
-// received) and no secret on the console or in a report.
+// in a clear error of the right kind, with the request sent once, or twice where the rule for
+// sending again allows it (the double counts what it received), and no secret on the console or
+// in a report.
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,12 @@ HostileCase single(const char* name, HTTPMethod method, std::function<Response()
             .says = std::move(says),
             .received = {{verb, "/start", 1}},
             .announcedLength = announcedLength};
+}
+
+// A GET whose connection closed before a byte of answer goes once more, and no more.
+HostileCase sentTwice(HostileCase c) {
+    c.received.front().times = 2;
+    return c;
 }
 
 // A case about the inactivity time-out: 0.3 s without a byte ends the request. A slow machine
@@ -174,7 +181,7 @@ protected:
 
 class HostileServer : public HostileTest, public ::testing::WithParamInterface<HostileCase> {};
 
-TEST_P(HostileServer, EndsInAClearErrorAndSendsOnce) {
+TEST_P(HostileServer, EndsInAClearErrorSendingNoRequestMoreOftenThanAllowed) {
     const HostileCase& c = GetParam();
     APIClient::setLimits({.maxResponseBytes = c.maxResponseBytes,
                           .inactivityTimeout = c.inactivityTimeout,
@@ -255,9 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
         single(
             "droppedBeforeAnyAnswer", HTTPMethod::POST, [] { return Response::dropped(); }, Outcome::transportError,
             QNetworkReply::RemoteHostClosedError, "the request is not sent again"),
-        single(
+        sentTwice(single(
             "droppedBeforeAnyAnswerToAGet", HTTPMethod::GET, [] { return Response::dropped(); },
-            Outcome::transportError, QNetworkReply::RemoteHostClosedError, "the request is not sent again"),
+            Outcome::transportError, QNetworkReply::RemoteHostClosedError, "the request is not sent again")),
         single(
             "shorterThanItsContentLength", HTTPMethod::GET,
             [] { return Response::shortBody(R"({"title":"x"})", 1000); }, Outcome::transportError,

@@ -457,34 +457,24 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
     auto file = std::make_shared<QTemporaryFile>(QDir(options_.cacheDirectory).filePath("download-XXXXXX.part"));
     if (!file->open()) throw ClipDownloadError(file->errorString().toStdString());
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(options_.transferTimeoutMs);
     const qint64 maxBytes = options_.maxClipBytes;
+    const int maxRedirects = APIClient::Limits{}.maxRedirects;
     const std::shared_ptr<bool> alive = alive_;
+    // Redirects are followed here, hop by hop, each judged from the address it leaves: https never
+    // hands over to plain http. Only a 2xx body is written, so the file is empty until the last hop.
+    QUrl hop = url;
+    int redirects = 0;
     for (int attempt = 1;; ++attempt) {
-        QNetworkReply* reply = session_->get(request);
-        reply->setReadBufferSize(kReadBufferBytes);
+        QNetworkRequest request(hop);
+        request.setTransferTimeout(options_.transferTimeoutMs);
+        QNetworkReply* reply = APIClient::sendOnce(*session_, {.request = request}, kReadBufferBytes);
         downloads_.insert(reply);
         // The flight holds the transfer while it runs, so that stop can abandon it.
         const auto flight = flights_.find(url);
         if (flight != flights_.end() && flight->second.id == flightId) flight->second.reply = reply;
         auto tooLarge = std::make_shared<bool>(false);
         auto writeFailed = std::make_shared<bool>(false);
-        // Whether it may go once more if its connection closes: what came of an answer, and on what.
-        auto received = std::make_shared<qint64>(0);
-        auto newConnection = std::make_shared<bool>(false);
-        connect(reply, &QNetworkReply::socketStartedConnecting, reply, [newConnection] { *newConnection = true; });
-        // Each hop judged from the address it leaves: https never hands over to plain http.
-        auto hop = std::make_shared<QUrl>(url);
-        connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl& target) {
-            if (!Network::isSafeRedirect(*hop, target)) {
-                reply->abort();
-                return;
-            }
-            *hop = target;
-            emit reply->redirectAllowed();
-        });
+        auto received = std::make_shared<qint64>(0);  // bytes of answer, written or not
         auto statusIsSuccess = [reply] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             return status >= 200 && status < 300;
@@ -524,27 +514,37 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
         const QNetworkReply::NetworkError networkError = reply->error();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QString errorText = reply->errorString();
+        const QByteArray location = reply->rawHeader("Location");
         if (!*alive) throw ClipDownloadCancelled();
         downloads_.erase(reply);
         reply->deleteLater();
 
         if (abandoned) throw ClipDownloadCancelled();
-        // Closed before a byte of answer: the clips queued behind another of the host's
-        // connections fail so when that one breaks, unsent. Sent once more by the service
-        // client's own rule; the file is still empty.
-        if (networkError == QNetworkReply::RemoteHostClosedError &&
-            APIClient::sendsAgain({.method = "GET",
+        if (APIClient::sendsAgain({.method = "GET",
                                    .attempt = attempt,
-                                   .answerBegan = status != 0 || *received > 0,
-                                   .newConnection = *newConnection}))
+                                   .error = networkError,
+                                   .answerBegan = status != 0 || *received > 0}))
             continue;
         if (*tooLarge) throw ClipDownloadError("The clip is larger than " + std::to_string(maxBytes / 1024) + " KiB.");
         if (*writeFailed) throw ClipDownloadError("The clip could not be written to the cache.");
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        if (redirect && networkError == QNetworkReply::NoError && !location.isEmpty()) {
+            const QUrl target = hop.resolved(QUrl::fromEncoded(location));
+            // A hop that is not taken leaves its own 3xx answer as the failure below.
+            if (Network::isSafeRedirect(hop, target)) {
+                if (redirects == maxRedirects)
+                    throw ClipDownloadError("The clip was redirected more than " + std::to_string(maxRedirects) +
+                                            " times.");
+                ++redirects;
+                hop = target;
+                attempt = 0;  // the next hop's first try
+                continue;
+            }
+        }
         if (status != 0 && (status < 200 || status >= 300))
             throw ClipDownloadError("The server answered with status " + std::to_string(status) + ".", status);
-        // Every abort of ours is told above (a redirect refused by its 3xx status); the one left is
-        // the transfer's own time-out, which Qt ends as an abort too (a transfer queued behind slow
-        // ones of the same host times out too).
+        // Every abort of ours is told above; the one left is the transfer's own time-out, which Qt
+        // ends as an abort too (a transfer queued behind slow ones of the same host times out too).
         if (networkError == QNetworkReply::OperationCanceledError || networkError == QNetworkReply::TimeoutError)
             throw ClipDownloadError("The transfer timed out: nothing arrived for " +
                                         APIClient::secondsText(std::chrono::milliseconds(options_.transferTimeoutMs)) +
@@ -553,10 +553,12 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
         if (networkError != QNetworkReply::NoError) {
             // The transfer's own text may quote the whole address, query and all.
             QString shown = errorText;
-            const QString printable = QString::fromStdString(printableAddress(url));
-            for (const QString& spelling :
-                 {url.toString(), QString::fromLatin1(url.toEncoded()), url.toDisplayString()})
-                shown.replace(spelling, printable);
+            for (const QUrl& address : {hop, url}) {
+                const QString printable = QString::fromStdString(printableAddress(address));
+                for (const QString& spelling :
+                     {address.toString(), QString::fromLatin1(address.toEncoded()), address.toDisplayString()})
+                    shown.replace(spelling, printable);
+            }
             throw ClipDownloadError(shown.toStdString(), networkError);
         }
         if (status == 0) throw ClipDownloadError("The server sent no HTTP answer.");

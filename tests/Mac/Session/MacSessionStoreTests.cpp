@@ -77,6 +77,8 @@ struct CheckCase {
     bool prompt;
     int signOuts;
     std::vector<std::string> events;
+    // A connection closed before a byte of answer is asked once more, and no more.
+    int requests = 1;
 };
 
 class MacSessionStoreCheckTest : public ::testing::TestWithParam<CheckCase> {};
@@ -104,7 +106,7 @@ TEST_P(MacSessionStoreCheckTest, EndsInTheOutcomeOfItsAnswer) {
     EXPECT_EQ(world.store.promptDownloadApp(), c.prompt);
     EXPECT_EQ(world.signOuts, c.signOuts);
     EXPECT_EQ(world.actions(), c.events);
-    EXPECT_EQ(world.accountRequests(), 1);
+    EXPECT_EQ(world.accountRequests(), c.requests);
     EXPECT_FALSE(world.store.user()) << "only a fetched snapshot sets the user";
 }
 
@@ -119,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ServerError", 500, false, false, State::CheckFailed, kConnection, false, 0, {}},
         CheckCase{"Unavailable", 503, false, false, State::CheckFailed, kConnection, false, 0, {}},
         CheckCase{"Conflict", 409, false, false, State::CheckFailed, kConnection, false, 0, {}},
-        CheckCase{"LostConnection", 0, true, false, State::CheckFailed, kConnection, false, 0, {}},
+        CheckCase{"LostConnection", 0, true, false, State::CheckFailed, kConnection, false, 0, {}, 2},
         CheckCase{"UndecodableSnapshot", 200, false, true, State::CheckFailed, kConnection, false, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

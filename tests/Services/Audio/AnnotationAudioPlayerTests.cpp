@@ -40,11 +40,13 @@
 #include "Tracking/Track.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/ConsoleCapture.hpp"
+#include "support/FloodServer.hpp"
 #include "support/SoundServer.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace annotation_audio_player_tests {
 
+using testing_support::FloodServer;
 using testing_support::waitUntil;
 
 namespace {
@@ -944,104 +946,6 @@ TEST_F(AnnotationAudioPlayerTest, AnHttpsClipNeverRedirectsToPlainHttp) {
 // 50 runs beside eight busy loops), with room to spare. Reading without a bound takes the
 // loopback's whole speed, hundreds of megabytes a second.
 constexpr qint64 kTakenAheadBound = 4ll * 1024 * 1024;
-
-// A server that sends a body without a length as fast as the connection takes it, counting
-// what it got out, and what of that the kernel still holds on either side of the loopback
-// connection: the rest is what the application took. It runs on a thread of its own, so it goes
-// on while the application is busy.
-class FloodServer {
-public:
-    FloodServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FloodServer() {
-        stop_ = true;
-        ::shutdown(listener_, SHUT_RDWR);
-        if (thread_.joinable()) thread_.join();
-        ::close(listener_);
-    }
-    bool started() const { return port_ != 0; }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/r/endless.m4a").arg(port_)); }
-    qint64 sent() const { return sent_; }
-    // What the application has read off its socket so far: what was sent, less what waits in the
-    // server's send queue and in the client's receive queue. How much of it the kernel holds
-    // depends on the machine (a loopback socket may buffer 32 MiB), how much the application
-    // took does not. None before the connection, or where the kernel does not tell.
-    std::optional<qint64> takenByTheApplication() const {
-        const int connection = connection_;
-        if (connection < 0) return std::nullopt;
-        const qint64 sentBefore = sent_;
-        int unsent = 0;
-        if (::ioctl(connection, SIOCOUTQ, &unsent) != 0) return std::nullopt;
-        const auto unread = receiveQueue(clientPort_);
-        if (!unread) return std::nullopt;
-        return sentBefore - unsent - *unread;
-    }
-
-private:
-    // The receive queue of the loopback TCP socket whose local port is port, from /proc/net/tcp
-    // ("sl local_address rem_address st tx_queue:rx_queue ...", addresses and queues in hex).
-    static std::optional<qint64> receiveQueue(quint16 port) {
-        QFile table(QStringLiteral("/proc/net/tcp"));
-        if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
-        for (const QByteArray& line : table.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 5 || QString::fromLatin1(fields[1]) != local) continue;
-            const QList<QByteArray> queues = fields[4].split(':');
-            bool ok = false;
-            const qint64 unread = queues.value(1).toLongLong(&ok, 16);
-            if (ok) return unread;
-        }
-        return std::nullopt;
-    }
-
-    void serve() {
-        sockaddr_in client{};
-        socklen_t clientLength = sizeof client;
-        const int connection = ::accept(listener_, reinterpret_cast<sockaddr*>(&client), &clientLength);
-        if (connection < 0) return;
-        clientPort_ = ntohs(client.sin_port);
-        timeval timeout{0, 200000};
-        ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        std::string request;
-        char buffer[4096];
-        while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-            if (got == 0) break;
-            if (got > 0) request.append(buffer, std::size_t(got));
-        }
-        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mp4\r\nConnection: close\r\n\r\n";
-        ::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
-        const std::vector<char> block(64 * 1024, 'x');
-        connection_ = connection;
-        while (!stop_) {
-            const ssize_t put = ::send(connection, block.data(), block.size(), MSG_NOSIGNAL);
-            if (put > 0) sent_ += put;
-            else if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
-        }
-        connection_ = -1;
-        ::close(connection);
-    }
-
-    int listener_ = -1;
-    quint16 port_ = 0;
-    std::atomic<int> connection_{-1};
-    std::atomic<quint16> clientPort_{0};
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<qint64> sent_{0};
-};
 
 // While the application is busy (here: its thread sleeps), the transfer reads no further ahead
 // than a bounded buffer: a server that sends without end cannot pile its body up in memory, and

@@ -173,6 +173,9 @@ TEST_F(ImageServiceTest, FailedAnswersAreNeverCached) {
         const char* path;
         Response response;
         ImageLoadError::Kind kind;
+        // What the server reads of one load: a picture closed on before a byte of answer is asked
+        // for once more, and no more.
+        std::size_t reads = 1;
     };
     downloader->setMaxBytes(4096);
     const std::vector<Case> cases{
@@ -181,7 +184,7 @@ TEST_F(ImageServiceTest, FailedAnswersAreNeverCached) {
          ImageLoadError::Kind::httpStatus},
         {"/huge.png", Response::bytes(QByteArray(10000, 'x'), "image/png"), ImageLoadError::Kind::tooLarge},
         {"/text.png", Response::bytes("<html>hello</html>", "text/html"), ImageLoadError::Kind::undecodable},
-        {"/gone.png", Response::dropped(), ImageLoadError::Kind::transfer},
+        {"/gone.png", Response::dropped(), ImageLoadError::Kind::transfer, 2},
     };
     auto service = makeService();
     for (const auto& c : cases) {
@@ -189,12 +192,13 @@ TEST_F(ImageServiceTest, FailedAnswersAreNeverCached) {
         server.setRoute("GET", c.path, c.response);
         const QUrl url = server.url(c.path);
         EXPECT_EQ(failureOf(service->loadImage(url)), c.kind);
+        EXPECT_EQ(requestsFor(c.path), c.reads);
         EXPECT_FALSE(service->imageManager().cache().diskImageDataExists(ImageManager::cacheKey(url)));
         EXPECT_FALSE(service->isImageInMemoryCache(url));
         // Asked again, it is asked of the server again.
         const std::size_t before = requestsFor(c.path);
         failureOf(service->loadImage(url));
-        EXPECT_EQ(requestsFor(c.path), before + 1);
+        EXPECT_EQ(requestsFor(c.path), before + c.reads);
     }
 }
 
