@@ -1,13 +1,12 @@
 #include "API/Exchange.hpp"
 #include "API/Timing.hpp"
+#include "Config/Network.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include <QDeadlineTimer>
-#include <QEvent>
-#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <qcoro6/qcoro/qcoronetworkreply.h>
@@ -92,60 +91,6 @@ Outgoing redirected(const Outgoing& current, int status, const QUrl& target) {
     return next;
 }
 
-// A request body the network layer can read only once. The network layer sends a request again by
-// itself when its connection closes before it counts the answer whole; it first rewinds the body,
-// and this one refuses, so the reply fails instead (ContentReSendError) and nothing is delivered
-// twice: the transfer decides what is sent again.
-class OneShotBody : public QIODevice {
-public:
-    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 size() const override { return bytes_.size(); }
-    qint64 bytesAvailable() const override { return bytes_.size() - position_ + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return position_ >= bytes_.size() && QIODevice::bytesAvailable() == 0; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 count = std::min<qint64>(maxSize, bytes_.size() - position_);
-        std::copy_n(bytes_.constData() + position_, count, data);
-        position_ += count;
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray bytes_;
-    qint64 position_ = 0;
-};
-
-// Hands the read bound to the network thread the moment the request starts. The network layer
-// starts a request with a body from the event loop, as the first call it queues for the reply;
-// only then does the reply's read bound have a way to its network thread, and a bound set before
-// is lost. So that call is made here, and the bound set right after it, in the same step: it
-// then reaches the network thread just behind the request, before anything of the answer can be
-// read there, whatever else the event loop has queued or however long it is held next.
-class ReadBoundAtStart : public QObject {
-public:
-    ReadBoundAtStart(QNetworkReply* reply, qint64 bytes) : QObject(reply), reply_(reply), bytes_(bytes) {
-        reply_->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != reply_ || event->type() != QEvent::MetaCall) return false;
-        reply_->removeEventFilter(this);
-        reply_->event(event);  // the start
-        reply_->setReadBufferSize(bytes_);
-        deleteLater();
-        return true;
-    }
-
-private:
-    QNetworkReply* reply_;
-    qint64 bytes_;
-};
-
 // The length an answer's Content-Length gives: absent, one length (repeated as HTTP allows, all
 // alike), or none that can be believed (not a number, too large to be one, several that differ).
 struct DeclaredLength {
@@ -176,8 +121,8 @@ std::string quoted(const QByteArray& value) {
 constexpr const char* kClosedBeforeTheAnswer =
     "Connection closed before the whole answer came; the request is not sent again";
 
-// A try that failed before a byte of its answer came: the transfer asks sendsAgain whether it goes
-// once more. A close says so, whichever way the network layer named it.
+// A try that failed before a byte of its answer came: the transfer asks Network::sendsAgain
+// whether it goes once more. A close says so, whichever way the network layer named it.
 class Unanswered : public TransportError {
 public:
     Unanswered(QNetworkReply::NetworkError error, const std::string& reason)
@@ -384,7 +329,7 @@ private:
         if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
         if (head_) {
             // The whole answer to a HEAD: its Content-Length tells of a body it never carries,
-            // which the network layer would wait for (sendOnce).
+            // which the network layer would wait for (Network::sendOnce).
             stop(Stop::headersWhole);
             return;
         }
@@ -462,7 +407,7 @@ struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-// One hop: the request sent, its answer read, and sent again as sendsAgain says.
+// One hop: the request sent, its answer read, and sent again as Network::sendsAgain says.
 QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoing, const Limits& limits,
                           const QDeadlineTimer& deadline) {
     Outgoing hop = outgoing;
@@ -473,13 +418,14 @@ QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoi
         if (remaining.count() <= 0)
             throw TransportError(QNetworkReply::TimeoutError,
                                  "The request did not finish within " + secondsText(limits.deadline));
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(sendOnce(session, hop, readBufferBytes(limits)));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(
+            Network::sendOnce(session, hop.request, hop.method, hop.payload.value_or(QByteArray()), readBufferBytes(limits)));
         Receiver receiver(reply.get(), limits, remaining, hop.method == "HEAD");
         co_await qCoro(reply.get()).waitForFinished();
         try {
             co_return receiver.finish();
         } catch (const Unanswered& failed) {
-            if (!sendsAgain({.method = hop.method, .attempt = attempt, .error = failed.error})) throw;
+            if (!Network::sendsAgain({.method = hop.method, .attempt = attempt, .error = failed.error})) throw;
         }
     }
 }
@@ -503,28 +449,6 @@ ResponseTooLargeError::ResponseTooLargeError(std::int64_t limit, std::optional<s
                          (announcedLength ? " (Content-Length: " + std::to_string(*announcedLength) + ")" : "")),
       limit(limit),
       announcedLength(announcedLength) {}
-
-QNetworkReply* sendOnce(QNetworkAccessManager& session, const Outgoing& outgoing, qint64 readBufferBytes) {
-    QNetworkRequest request = outgoing.request;
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    auto* body = new OneShotBody(outgoing.payload.value_or(QByteArray()));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    QNetworkReply* reply = session.sendCustomRequest(request, outgoing.method, body);
-    body->setParent(reply);
-    // Holds on its own where the network layer starts the request at once (a reply that failed
-    // already, say); otherwise the start carries it.
-    reply->setReadBufferSize(readBufferBytes);
-    new ReadBoundAtStart(reply, readBufferBytes);
-    return reply;
-}
-
-bool sendsAgain(const FailedTry& failed) {
-    const bool idempotent = failed.method == "GET" || failed.method == "HEAD";
-    const bool closed =
-        failed.error == QNetworkReply::RemoteHostClosedError || failed.error == QNetworkReply::ContentReSendError;
-    return idempotent && failed.attempt == 1 && closed && !failed.answerBegan;
-}
 
 std::string secondsText(std::chrono::milliseconds duration) {
     const auto ms = duration.count();

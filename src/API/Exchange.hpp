@@ -10,9 +10,9 @@
 // one whose framing cannot be believed, a Content-Length that is not one number or a chunk size
 // that is not a number, is one too), make it buffer more than its body limit (refused from
 // Content-Length before reading, or as soon as the bytes read pass the limit; what the network
-// layer reads ahead of it is bounded from before the first byte, see sendOnce), hold it forever
-// (an inactivity time-out and an overall deadline), make it send a request more than twice or a
-// write twice (sendsAgain), or carry the token to another host.
+// layer reads ahead of it is bounded from before the first byte, see Network::sendOnce), hold it
+// forever (an inactivity time-out and an overall deadline), make it send a request more than
+// twice or a write twice (Network::sendsAgain), or carry the token to another host.
 
 #include <chrono>
 #include <cstdint>
@@ -83,47 +83,9 @@ public:
 // port, same or safer scheme) are followed hop by hop: 301 and 302 turn a POST, and 303 anything
 // but GET, into a GET without body; 307 and 308 keep method and body. A redirect to another host
 // or a less safe scheme is not followed: its 3xx answer is the answer. Throws TransportError
-// (ResponseTooLargeError for a body over the limit). Each hop is sent again only as sendsAgain
-// says.
+// (ResponseTooLargeError for a body over the limit). Each hop goes out and is sent again as
+// every transfer of the application's (Network::sendOnce, Network::sendsAgain).
 QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, Limits limits);
-
-// Sends one try of outgoing as every transfer of the application sends it (the exchange, the clip
-// downloads); the reply is the caller's.
-// - The network layer never sends it again by itself. It would send a request without a body
-//   again whenever its connection closed before the answer (a GET reached a server that closed
-//   on it twice over http, four times over TLS), and follow a redirect on its own; here every
-//   request goes out with a body it can read only once (empty for a GET), so such a try fails
-//   instead, and redirects are the caller's to follow (the request asks for
-//   ManualRedirectPolicy). What is sent again is the caller's choice, by sendsAgain.
-// - A HEAD goes out the same way, so the network layer reads its answer as one that may have a
-//   body: the caller counts it whole once its headers came (and the connection, on which the
-//   network layer still awaits the body the headers announce, is not kept).
-// - The network thread holds at most readBufferBytes of the answer ahead of the caller, from
-//   before its first byte: the bound reaches that thread right behind the request itself
-//   (QNetworkReply::setReadBufferSize alone arrives too late, or is lost, for a request the
-//   network layer starts from the event loop, as it starts every request with a body).
-QNetworkReply* sendOnce(QNetworkAccessManager& session, const Outgoing& outgoing, qint64 readBufferBytes);
-
-// How a try of a request ended, as far as whether it may go once more.
-struct FailedTry {
-    QByteArray method;
-    int attempt = 1;  // 1: its first try
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    bool answerBegan = false;  // a status line or a byte of body had come
-};
-
-// The one rule of the application's transfers for sending a request again: a GET or HEAD whose
-// connection closed before a byte of its answer (RemoteHostClosedError, or ContentReSendError
-// where the network layer meant to send it again itself) goes once more, on its first try only,
-// so no request reaches its server more than twice. That covers a kept-alive connection the
-// server let go just as the request went out, and a request that never went out at all: the
-// network layer fails every request still waiting for a connection to a host, with "Connection
-// closed" and nothing of an answer, when another connection to that host breaks. It also allows
-// a GET or HEAD the server did read, and closed on before answering, to be read once more, which
-// HTTP permits of those methods. Nothing else goes again: not a time-out, not a refused
-// connection, not a request that got part of an answer, and never a write (POST, PUT, PATCH,
-// DELETE), which may have been acted on.
-bool sendsAgain(const FailedTry& failed);
 
 // "60 s", "0.3 s": a duration as a reader of a time-out message wants it.
 std::string secondsText(std::chrono::milliseconds duration);

@@ -32,5 +32,32 @@ TEST(Network, SafeServiceUrlsFollowTheOneRule) {
     EXPECT_FALSE(Network::isLoopbackHost("example.org"));
 }
 
+// Whether a failed try goes once more, by what the try met; the transfers' own tests hold them to
+// it against a server that counts what it reads.
+TEST(Network, OnlyAFirstGetOrHeadClosedOnBeforeAnyAnswerGoesOnceMore) {
+    using E = QNetworkReply::NetworkError;
+    const struct {
+        const char* what;
+        Network::FailedTry failed;
+        bool again;
+    } cases[] = {
+        {"a GET closed on", {"GET", 1, E::RemoteHostClosedError, false}, true},
+        {"a GET the network layer would have sent again", {"GET", 1, E::ContentReSendError, false}, true},
+        {"a HEAD closed on", {"HEAD", 1, E::RemoteHostClosedError, false}, true},
+        {"a GET closed on its second try", {"GET", 2, E::RemoteHostClosedError, false}, false},
+        {"a GET closed after its answer began", {"GET", 1, E::RemoteHostClosedError, true}, false},
+        {"a GET that timed out", {"GET", 1, E::TimeoutError, false}, false},
+        {"a GET ended by its transfer time-out", {"GET", 1, E::OperationCanceledError, false}, false},
+        {"a GET whose connection was refused", {"GET", 1, E::ConnectionRefusedError, false}, false},
+        {"a GET whose host is unknown", {"GET", 1, E::HostNotFoundError, false}, false},
+        {"a GET refused in the handshake", {"GET", 1, E::SslHandshakeFailedError, false}, false},
+        {"a POST closed on", {"POST", 1, E::RemoteHostClosedError, false}, false},
+        {"a PUT closed on", {"PUT", 1, E::RemoteHostClosedError, false}, false},
+        {"a PATCH closed on", {"PATCH", 1, E::ContentReSendError, false}, false},
+        {"a DELETE closed on", {"DELETE", 1, E::RemoteHostClosedError, false}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Network::sendsAgain(c.failed), c.again) << c.what;
+}
+
 }  // namespace
 }  // namespace network_tests

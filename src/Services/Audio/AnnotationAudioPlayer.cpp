@@ -467,7 +467,7 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
     for (int attempt = 1;; ++attempt) {
         QNetworkRequest request(hop);
         request.setTransferTimeout(options_.transferTimeoutMs);
-        QNetworkReply* reply = APIClient::sendOnce(*session_, {.request = request}, kReadBufferBytes);
+        QNetworkReply* reply = Network::sendOnce(*session_, request, "GET", {}, kReadBufferBytes);
         downloads_.insert(reply);
         // The flight holds the transfer while it runs, so that stop can abandon it.
         const auto flight = flights_.find(url);
@@ -520,10 +520,10 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
         reply->deleteLater();
 
         if (abandoned) throw ClipDownloadCancelled();
-        if (APIClient::sendsAgain({.method = "GET",
-                                   .attempt = attempt,
-                                   .error = networkError,
-                                   .answerBegan = status != 0 || *received > 0}))
+        if (Network::sendsAgain({.method = "GET",
+                                 .attempt = attempt,
+                                 .error = networkError,
+                                 .answerBegan = status != 0 || *received > 0}))
             continue;
         if (*tooLarge) throw ClipDownloadError("The clip is larger than " + std::to_string(maxBytes / 1024) + " KiB.");
         if (*writeFailed) throw ClipDownloadError("The clip could not be written to the cache.");

@@ -941,6 +941,23 @@ TEST_F(AnnotationAudioPlayerTest, AnHttpsClipNeverRedirectsToPlainHttp) {
     }
 }
 
+// A redirect that leads back to itself is followed ten times, as the service client's are, and
+// then the clip fails and says why: each hop is one request, never more.
+TEST_F(AnnotationAudioPlayerTest, ARedirectLoopEndsAfterTenHops) {
+    server.setRoute("GET", "/r/loop.m4a",
+                    ServiceDouble::Response::empty(302).withHeader("Location", "/r/loop.m4a"));
+    auto player = makePlayer();
+    ConsoleCapture console;
+    player->play(server.url("/r/loop.m4a"));
+    ASSERT_TRUE(waitUntil([&] { return !player->isLoading(); }, 20000));
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(console.lines, std::vector<std::string>{"AnnotationAudioPlayer: download fallback failed for " +
+                                                      server.url("/r/loop.m4a").toString().toStdString() +
+                                                      ": The clip was redirected more than 10 times."});
+    testing_support::settle(100);
+    EXPECT_EQ(requestsFor("/r/loop.m4a"), 11);
+}
+
 // What the transfer may take off its socket while nobody reads it: its own read buffer (256 KiB)
 // and what the network thread reads in one go before it sees the buffer full (at most 1.4 MiB in
 // 50 runs beside eight busy loops), with room to spare. Reading without a bound takes the
