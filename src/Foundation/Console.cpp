@@ -18,7 +18,8 @@ struct Secret {
 
 struct State {
     std::mutex mutex;
-    // Longest value first.
+    // Longest value first: the pass reads from the front how far behind it an occurrence it has
+    // yet to find may begin, and so which bytes it may write.
     std::vector<Secret> secrets;
     Console::Sink sink;
 };
