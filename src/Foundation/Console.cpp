@@ -153,6 +153,12 @@ void forgetSecret(std::string_view slot) {
     eraseSlotLocked(s.secrets, slot);
 }
 
+std::size_t registeredSecrets() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.secrets.size();
+}
+
 std::string redact(std::string_view text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);

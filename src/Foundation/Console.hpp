@@ -20,6 +20,8 @@ void print(std::string_view line);
 void registerSecret(std::string_view slot, std::string_view secret);
 // Empties a slot (at sign-out, say).
 void forgetSecret(std::string_view slot);
+// How many slots hold a secret: a mask's pass does about this much work for each byte it reads.
+std::size_t registeredSecrets();
 
 // Replaces every registered secret in text with "<redacted>": each run of occurrences that overlap
 // (or contain one another) becomes one mask. One pass over the text, whatever it holds.
