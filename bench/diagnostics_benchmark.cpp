@@ -217,12 +217,15 @@ void BM_RedactAfterASignInLink(benchmark::State& state) {
     state.counters["secrets_after"] = static_cast<double>(Console::registeredSecrets());
 }
 
-constexpr long long kMiB = 1024 * 1024;
-BENCHMARK(BM_RedactWholeText)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MaskedExcerpt)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefusalUnderALongKey)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMillisecond);
-
+// The 64 KiB instances are the ones the tests run: a cost that grows back with the text, or with
+// what it holds, shows there too.
 constexpr long long kKiB = 1024;
+constexpr long long kMiB = 1024 * kKiB;
+BENCHMARK(BM_RedactWholeText)->ArgsProduct({{64 * kKiB, 4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskedExcerpt)->ArgsProduct({{64 * kKiB, 4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefusalUnderALongKey)
+    ->ArgsProduct({{64 * kKiB, 4 * kMiB, 60'000'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedactAfterASignInLink)->ArgsProduct({{64 * kKiB, 4 * kMiB}, {0, 3000}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFailureDiagnostics)
     ->Arg(64 * kKiB)
