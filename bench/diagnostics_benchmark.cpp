@@ -4,7 +4,9 @@
 // And what masking registered secrets costs, on a text made of one repeated (the service has the
 // id token as the bearer, and may send it back as often as it likes) and on as much plain text:
 // the console's masking of a whole text, the excerpt a description quotes, and everything a
-// refusal under a map's long key shows.
+// refusal under a map's long key shows; and the console's masking of a body once a sign-in has
+// taken a link that carries thousands of token-named items (a second launch may hand over up to
+// 64 KiB), beside one that carries only the sign-in's own.
 //
 //   build/bench/bench_diagnostics --benchmark_counters_tabular=true
 
@@ -18,10 +20,13 @@
 #include <new>
 #include <string>
 
+#include <QCoreApplication>
+
 #include "Codec/Codec.hpp"
 #include "Codec/RecordCoding.hpp"
 #include "Codec/Diagnostics.hpp"
 #include "Foundation/Console.hpp"
+#include "Integrations/WebAuthSession.hpp"
 
 // ---------------------------------------------------------------------------------------------
 // Heap accounting: every allocation of the process passes here, so a benchmark can read the
@@ -186,12 +191,42 @@ void BM_RefusalUnderALongKey(benchmark::State& state) {
     state.counters["shown_KB"] = static_cast<double>(shown) / 1024;
 }
 
-constexpr long long kMiB = 1024 * 1024;
-BENCHMARK(BM_RedactWholeText)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MaskedExcerpt)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefusalUnderALongKey)->ArgsProduct({{4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMillisecond);
+// A failing feed-like body masked while a sign-in's answer lives: the answer of a link that holds
+// the sign-in's own items and `items` more whose names end in "token", each with a value of its own.
+// Counters: the secrets registered while the answer lives, and after (the other benchmarks of this
+// program register one).
+void BM_RedactAfterASignInLink(benchmark::State& state) {
+    const auto items = state.range(1);
+    QString link =
+        "tavlio://auth/apple/callback?state=S-1&id_token=eyJ-bench-id-token&code=c-bench-code"
+        "&user=%7B%22email%22%3A%22a%40b.example%22%7D";
+    for (long long i = 0; i < items; ++i) link += QStringLiteral("&n%1_token=eyJ%1").arg(i);
+    state.SetLabel(items ? std::to_string(link.size() / 1024) + " KiB link of token items" : "plain link");
+    {
+        WebAuthSession session(QUrl("https://appleid.example/auth/authorize?state=S-1"), "tavlio",
+                               [](const QUrl&) { return true; });
+        QCoro::Task<WebAuthSession::Answer> answer = session.start();
+        if (!WebAuthSession::deliver(QUrl(link))) state.SkipWithError("the link was not taken");
+        state.counters["secrets"] = static_cast<double>(Console::registeredSecrets());
+        const std::string text = failingBody(static_cast<std::size_t>(state.range(0)));
+        for (auto _ : state) benchmark::DoNotOptimize(Console::redact(text));
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+        QCoreApplication::processEvents();  // the answer reaches its waiter
+    }
+    // Once the sign-in is done with its answer, what the link registered is forgotten.
+    state.counters["secrets_after"] = static_cast<double>(Console::registeredSecrets());
+}
 
+// The 64 KiB instances are the ones the tests run: a cost that grows back with the text, or with
+// what it holds, shows there too.
 constexpr long long kKiB = 1024;
+constexpr long long kMiB = 1024 * kKiB;
+BENCHMARK(BM_RedactWholeText)->ArgsProduct({{64 * kKiB, 4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskedExcerpt)->ArgsProduct({{64 * kKiB, 4 * kMiB, 60'000'000}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefusalUnderALongKey)
+    ->ArgsProduct({{64 * kKiB, 4 * kMiB, 60'000'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedactAfterASignInLink)->ArgsProduct({{64 * kKiB, 4 * kMiB}, {0, 3000}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFailureDiagnostics)
     ->Arg(64 * kKiB)
     ->Arg(1024 * kKiB)
@@ -207,4 +242,11 @@ BENCHMARK(BM_ValueTreeBodyText)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // A sign-in's answer reaches its waiter through the event loop.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,7 +2,8 @@
 # sanitizers' shared flags, the linker), which every target links, and the sanitizer lists a
 # folder applies to its own targets with add_compile_options / add_link_options:
 #   TAVLIO_SANITIZERS            src/: every check of AddressSanitizer and UndefinedBehaviorSanitizer
-#   TAVLIO_HARNESS_SANITIZERS    tests/ and the service double: the same, less three costly checks
+#   TAVLIO_HARNESS_SANITIZERS    tests/ and the service double: the same, less three costly checks,
+#                                also in the code of src/ headers they compile themselves
 #   TAVLIO_TOOL_LINK_OPTIONS     test, benchmark and fixture executables: linked at a fixed address
 # and TAVLIO_TOOL_ENV, the environment of a build-time tool. All are empty without TAVLIO_SANITIZE.
 # Where a source lives decides its instrumentation (the README's "How the build is shaped").
@@ -34,7 +35,11 @@ if(TAVLIO_SANITIZE)
   set(TAVLIO_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   # The harnesses' own code leaves out UndefinedBehaviorSanitizer's null, alignment and vptr
   # checks and AddressSanitizer's use-after-scope poisoning, which cost a test source far more
-  # than they find there; the code under test keeps them all.
+  # than they find there. Their own code includes what of src/ a harness compiles itself: a
+  # function defined in a header of src/ (an inline function, a template) is compiled into each
+  # test object that uses it as well as into the library, and the linker keeps the test's copy, so
+  # a test program runs that code with these checks left out wherever a caller does not have it
+  # inlined. The code under test compiled in src/ keeps them all.
   set(TAVLIO_HARNESS_SANITIZERS ${TAVLIO_SANITIZERS} -fno-sanitize=null,alignment,vptr
                                 -fno-sanitize-address-use-after-scope)
   # A position-independent test executable is relocated by the loader at each of its many
@@ -45,11 +50,6 @@ if(TAVLIO_SANITIZE)
   set(TAVLIO_TOOL_ENV
       "ASAN_OPTIONS=detect_leaks=0:max_malloc_fill_size=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
 endif()
-
-# The tests' own code compiles with the app's optimisation in every tree. A function defined in a
-# header of src/ (an inline function, a template: the codec's decoders among them) is compiled
-# into each test object that uses it as well as into the library, and the linker keeps one copy:
-# compiled otherwise, the test executable would run its own copy, not the one the app ships.
 
 # LLVM's linker when the machine has it: it links the large test executables several times
 # faster than the BFD linker.

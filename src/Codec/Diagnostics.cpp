@@ -142,8 +142,8 @@ private:
 };
 
 // The JSON text of a parsed value, redacted and bounded.
-std::string jsonText(Element value, bool pretty) {
-    BoundedText out(kExcerptBytes);
+std::string jsonText(Element value, bool pretty, std::size_t limit = kExcerptBytes) {
+    BoundedText out(limit);
     JSONWriter(out, pretty).write(value, 0);
     return std::move(out).finish();
 }
@@ -223,10 +223,11 @@ bool looksLikeDate(std::string_view key) {
     return false;
 }
 
-// A value as the listing quotes it: a string as itself, anything else as compact JSON.
-std::string plainDescription(Element value) {
-    if (value.is_string()) return redactedExcerpt(value.get_string().value_unsafe());
-    return jsonText(value, false);
+// A value as the listing quotes it: a string as itself, anything else as compact JSON; a longer
+// one than limit by its excerpt.
+std::string plainDescription(Element value, std::size_t limit) {
+    if (value.is_string()) return redactedExcerpt(value.get_string().value_unsafe(), limit);
+    return jsonText(value, false, limit);
 }
 
 // The lines of the date listing, bounded: once about an excerpt's worth is listed, the rest
@@ -259,10 +260,16 @@ void listDateFields(Element object, std::string& path, DateListing& listing) {
         path += key;
         const bool secret = JSONValue::keyNamesSecret(key);
         if (looksLikeDate(key)) {
-            if (listing.full()) listing.skip();
-            else
-                listing.add("🔴   " + path + " = \"" + (secret ? std::string(kRedacted) : plainDescription(value)) +
-                            "\"");
+            if (listing.full()) {
+                listing.skip();
+            } else {
+                // The value's excerpt leaves room for the rest of its line, so that its marker, which
+                // names the value's size, is not cut off again with the line; only a path of about
+                // an excerpt's length leaves none.
+                const std::string head = "🔴   " + path + " = \"";
+                const std::size_t room = kExcerptBytes > head.size() + 1 ? kExcerptBytes - head.size() - 1 : 0;
+                listing.add(head + (secret ? std::string(kRedacted) : plainDescription(value, room)) + "\"");
+            }
         }
         // A secret member is "<redacted>" as a whole: nothing inside it is listed.
         if (!secret && value.is_object()) listDateFields(value, path, listing);

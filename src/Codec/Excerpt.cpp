@@ -103,10 +103,10 @@ std::string excerptOfStart(std::string_view start, std::size_t total, std::size_
     return total <= limit ? std::string(start) : cut(start, total, limit);
 }
 
-std::string redactedExcerpt(std::string_view text) {
+std::string redactedExcerpt(std::string_view text, std::size_t limit) {
     // One byte past the excerpt tells a masked text that fits from one that must be cut.
-    const std::string shown = Console::redactedStart(text, kExcerptBytes + 1);
-    return shown.size() <= kExcerptBytes ? shown : cut(shown, text.size(), kExcerptBytes);
+    const std::string shown = Console::redactedStart(text, limit + 1);
+    return shown.size() <= limit ? shown : cut(shown, text.size(), limit);
 }
 
 std::string maskedExcerpt(std::string_view text) {

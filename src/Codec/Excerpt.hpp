@@ -24,9 +24,12 @@ std::string excerpt(std::string_view text, std::size_t limit = kExcerptBytes);
 std::string excerptOfStart(std::string_view start, std::size_t total, std::size_t limit = kExcerptBytes);
 
 // The excerpt of text with registered console secrets masked, a secret across the cut among
-// them (the console masks only a whole secret). Only what the excerpt shows is masked, so its
-// cost does not grow with the text; the marker names the size of text as it came.
-std::string redactedExcerpt(std::string_view text);
+// them (the console masks only a whole secret), at most limit bytes. Only what the excerpt shows
+// is masked, and the text is read only a longest secret past it, so the cost follows the excerpt
+// rather than the text, but for a run of overlapping secrets: the console masks such a run as
+// one, and reads it to its end wherever that is, so one that starts in the excerpt costs its
+// whole length. The marker names the size of text as it came.
+std::string redactedExcerpt(std::string_view text, std::size_t limit = kExcerptBytes);
 
 // The service's text quoted where the console, a report or a kept error may show it: the text
 // itself when it fits in an excerpt (the console masks a whole secret), else redactedExcerpt.

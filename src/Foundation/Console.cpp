@@ -18,7 +18,8 @@ struct Secret {
 
 struct State {
     std::mutex mutex;
-    // Longest value first.
+    // Longest value first: the pass reads from the front how far behind it an occurrence it has
+    // yet to find may begin, and so which bytes it may write.
     std::vector<Secret> secrets;
     Console::Sink sink;
 };
@@ -150,6 +151,12 @@ void forgetSecret(std::string_view slot) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     eraseSlotLocked(s.secrets, slot);
+}
+
+std::size_t registeredSecrets() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.secrets.size();
 }
 
 std::string redact(std::string_view text) {

@@ -20,14 +20,17 @@ void print(std::string_view line);
 void registerSecret(std::string_view slot, std::string_view secret);
 // Empties a slot (at sign-out, say).
 void forgetSecret(std::string_view slot);
+// How many slots hold a secret: a mask's pass does about this much work for each byte it reads.
+std::size_t registeredSecrets();
 
 // Replaces every registered secret in text with "<redacted>": each run of occurrences that overlap
 // (or contain one another) becomes one mask. One pass over the text, whatever it holds.
 std::string redact(std::string_view text);
 
 // The first `bytes` bytes of redact(text) (all of it when shorter), reading no further into text
-// than they need and a longest secret past that: what quoting the start of a long text costs
-// follows the quote, not the text.
+// than they need and a longest secret past that. What quoting the start of a long text costs
+// follows the quote, not the text, but for a run of overlapping occurrences: its one mask is
+// written only once the run has ended, so the run is read to its end, however far that is.
 std::string redactedStart(std::string_view text, std::size_t bytes);
 
 // Tests capture the console by installing a sink; an empty sink restores standard output.

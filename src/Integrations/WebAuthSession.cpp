@@ -1,6 +1,8 @@
 #include "Integrations/WebAuthSession.hpp"
 
-#include <QUrlQuery>
+#include <array>
+#include <cstdint>
+
 #include <qcoro6/qcoro/qcorosignal.h>
 
 #include "Foundation/Console.hpp"
@@ -13,24 +15,56 @@ QPointer<WebAuthSession>& waitingSession() {
     return session;
 }
 
-// The secrets of the callback a waiting sign-in took, and of no other link: a link nobody takes
-// is never printed, and what it holds would only garble ordinary lines. An address without a
-// query or fragment carries nothing secret, and masking it ("tavlio:") would garble every line
-// that names the scheme.
-void registerCallbackSecrets(const QUrl& url) {
-    if (url.hasQuery() || url.hasFragment()) {
-        Console::registerSecret("web_callback_url", url.toString(QUrl::FullyEncoded).toStdString());
-        Console::registerSecret("web_callback_url_decoded", url.toString(QUrl::PrettyDecoded).toStdString());
-    }
-    // The token-bearing items; an "error" or "state" item is no secret and may be printed.
-    const QUrlQuery query(url);
-    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
-        if (name == QLatin1String("id_token") || name == QLatin1String("code") || name == QLatin1String("user") ||
-            name.endsWith(QLatin1String("token")))
-            Console::registerSecret("web_callback_" + name.toStdString(), value.toStdString());
+// Counts the callbacks whose secrets were registered: the slots hold the last one's.
+std::uint64_t& registeredCallbacks() {
+    static std::uint64_t count = 0;
+    return count;
 }
 
+// The slots of a taken callback's secrets: its address, as sent and as shown, and the items of
+// Apple's answer that carry credentials (the sign-in reads the identity token and the user; the
+// code it never reads, but the code is Apple's credential all the same). No other item takes one,
+// whatever its name: the sign-in reads none of them, a link is whatever a second launch hands over
+// (up to 64 KiB), and every slot adds to the work of each later mask.
+constexpr const char* kAddressSlot = "web_callback_url";
+constexpr const char* kShownAddressSlot = "web_callback_url_decoded";
+constexpr std::array<const char*, 3> kCredentialItems{"id_token", "code", "user"};
+
+std::string itemSlot(const char* item) { return std::string("web_callback_") + item; }
+
 }  // namespace
+
+// The secrets of the callback a waiting sign-in took, and of no other link: a link nobody takes
+// is never printed, and what it holds would only garble ordinary lines. Every slot is written, an
+// item the callback lacks emptying its own, so nothing of an earlier callback is left. An address
+// without a query or fragment carries nothing secret, and masking it ("tavlio:") would garble
+// every line that names the scheme.
+class WebAuthSession::CallbackSecrets {
+public:
+    explicit CallbackSecrets(const QUrl& url) : callback_(++registeredCallbacks()) {
+        const bool carries = url.hasQuery() || url.hasFragment();
+        Console::registerSecret(kAddressSlot, carries ? url.toString(QUrl::FullyEncoded).toStdString() : "");
+        Console::registerSecret(kShownAddressSlot, carries ? url.toString(QUrl::PrettyDecoded).toStdString() : "");
+        // As the sign-in reads them: the first value of each name.
+        const auto items = WebAuthSession::queryItems(url);
+        for (const char* item : kCredentialItems) {
+            const auto found = items.find(QString::fromLatin1(item));
+            Console::registerSecret(itemSlot(item), found == items.end() ? "" : found->second.toStdString());
+        }
+    }
+    // A later callback's secrets, which took the slots over, are that callback's answer's to forget.
+    ~CallbackSecrets() {
+        if (registeredCallbacks() != callback_) return;
+        Console::forgetSecret(kAddressSlot);
+        Console::forgetSecret(kShownAddressSlot);
+        for (const char* item : kCredentialItems) Console::forgetSecret(itemSlot(item));
+    }
+    CallbackSecrets(const CallbackSecrets&) = delete;
+    CallbackSecrets& operator=(const CallbackSecrets&) = delete;
+
+private:
+    std::uint64_t callback_;
+};
 
 WebAuthSession::WebAuthSession(QUrl url, QString callbackScheme, BrowserOpener openBrowser, QObject* parent)
     : QObject(parent),
@@ -115,8 +149,7 @@ bool WebAuthSession::deliver(const QUrl& callbackUrl, Claim claim) {
         return false;
     }
     if (claim == Claim::ifOwnState && !session->answersItsPage(callbackUrl)) return false;
-    registerCallbackSecrets(callbackUrl);
-    session->complete({callbackUrl, std::nullopt});
+    session->complete({callbackUrl, std::nullopt, std::make_shared<const CallbackSecrets>(callbackUrl)});
     return true;
 }
 

@@ -13,10 +13,14 @@
 // then judges it (a state that is not its own ends that attempt as a mismatch and signs nobody
 // in). Without a waiting session a callback is dropped and changes nothing.
 // Callback addresses carry tokens: the one a waiting session takes has them registered as
-// secrets as it takes it, and none is ever printed.
+// secrets as it takes it, and none is ever printed. They take a fixed few of the console's slots
+// (the address, and the credentials of Apple's answer as the sign-in reads them), whatever the
+// address holds besides, so that no link makes the console's masking dearer; the next callback
+// taken replaces them, and they are forgotten once no copy of their answer is left.
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <QObject>
@@ -38,10 +42,15 @@ class WebAuthSession : public QObject {
     Q_OBJECT
 
 public:
+    // The secrets of a taken callback, registered with the console for as long as this lives.
+    class CallbackSecrets;
     // How the session ended: the callback address, or the error that ended it.
     struct Answer {
         std::optional<QUrl> callbackUrl;
         std::optional<WebAuthSessionError> error;
+        // Shared by every copy of the answer: whoever reads the callback keeps its answer until
+        // done with it, and the secrets stay masked until then.
+        std::shared_ptr<const CallbackSecrets> callbackSecrets;
     };
     using BrowserOpener = std::function<bool(const QUrl&)>;
 

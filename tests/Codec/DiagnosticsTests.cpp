@@ -290,6 +290,43 @@ TEST(DiagnosticsBounds, APrintedOrReportedTextIsAnExcerptThatNamesTheFullSize) {
     EXPECT_NE(more.find(" more date fields not shown"), std::string::npos) << more;
 }
 
+// A date-like member's value too long to list whole is listed by its excerpt on a line within an
+// excerpt, whose marker names the size of the value, not of the line: a refused date's string,
+// or a list quoted as compact JSON.
+TEST(DiagnosticsBounds, AListedDateTooLongToShowNamesTheSizeOfItsValue) {
+    struct Case {
+        const char* name;
+        std::string member;
+        std::string json;   // the member's value in the body
+        std::string shown;  // the value as the listing writes it whole
+        bool refused;       // the failure is this value's, or a missing user_id
+    };
+    const std::string refused(1'000'000, 'x');
+    std::string list = "[";
+    while (list.size() < 1'000'000) list += "\"2024-01-01\",";
+    list.back() = ']';
+    for (const Case& c : std::vector<Case>{
+             {"a refused date", "created_at", '"' + refused + '"', refused, true},
+             {"a list under a date-like key", "updated", list, list, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string body = c.refused ? R"({"user_id":"u","created_at":)" + c.json + "}"
+                                           : R"({"created_at":"2024-01-01","updated":)" + c.json + "}";
+        const auto lines = sessionDump(body);
+        const std::string head = "🔴   " + c.member + " = \"";
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.starts_with(head); });
+        ASSERT_NE(line, lines.end());
+        EXPECT_LE(line->size(), diagnostics::kExcerptBytes);
+        const std::string marker = " of " + std::to_string(c.shown.size()) + " bytes)\"";
+        EXPECT_TRUE(line->ends_with(marker)) << line->substr(line->size() - std::min<std::size_t>(line->size(), 80));
+        const std::size_t cut = line->rfind("\n\u2026 (first ");
+        ASSERT_NE(cut, std::string::npos);
+        const std::string kept = line->substr(head.size(), cut - head.size());
+        EXPECT_GE(kept.size(), diagnostics::kExcerptBytes - 100);
+        EXPECT_TRUE(c.shown.starts_with(kept));
+    }
+}
+
 TEST(DiagnosticsBounds, TheCutIsMadeInTheRedactedTextSoNoPartOfASecretShows) {
     // Raw, the secret would straddle the excerpt's edge.
     for (std::size_t pad = diagnostics::kExcerptBytes - 80; pad < diagnostics::kExcerptBytes + 20; pad += 7) {

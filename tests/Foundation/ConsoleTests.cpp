@@ -124,5 +124,19 @@ TEST_F(ConsoleSecrets, ShortSecretsAndForgottenSlotsAreNotMasked) {
     EXPECT_EQ(printed("rt-0002"), "rt-0002");
 }
 
+// What a mask's work grows with: each slot that holds a secret counts once, whatever was
+// registered in it before.
+TEST_F(ConsoleSecrets, EachSlotThatHoldsASecretCountsOnce) {
+    const std::size_t before = Console::registeredSecrets();
+    Console::registerSecret("id_token", "token-one");
+    Console::registerSecret("id_token", "token-two");
+    Console::registerSecret("refresh_token", "rt-0003");
+    EXPECT_EQ(Console::registeredSecrets(), before + 2);
+    Console::registerSecret("refresh_token", "abc");  // too short to mask: empties the slot
+    EXPECT_EQ(Console::registeredSecrets(), before + 1);
+    Console::forgetSecret("id_token");
+    EXPECT_EQ(Console::registeredSecrets(), before);
+}
+
 }  // namespace
 }  // namespace console_tests

@@ -175,6 +175,48 @@ TEST_F(WebAuthSessionTest, OnlyTheTakenCallbacksTokensAreMaskedInLaterLines) {
     EXPECT_EQ(console.lines.back(), ordinary);
 }
 
+// A taken callback holds a fixed few of the console's slots, whatever its query holds besides: a
+// link of thousands of token-named items, each name given again and again, registers as many
+// secrets as one with the sign-in's own items alone, and the values the sign-in reads (the first
+// of each name) are masked. The next callback taken takes the slots over, and they are emptied
+// once no answer of theirs is left.
+TEST_F(WebAuthSessionTest, ACallbackHoldsAFixedFewSecretsWhileItsAnswerLives) {
+    ConsoleCapture console;
+    const std::size_t before = Console::registeredSecrets();
+    const QString plain =
+        "tavlio://auth/apple/callback?state=S-1&id_token=plain.id.token&code=plain-code&user=plain-user";
+    QString crowded = "tavlio://auth/apple/callback?state=S-1&id_token=read.id.token&code=read-code&user=read-user";
+    for (int i = 0; crowded.size() < 60 * 1024; ++i)
+        crowded +=
+            QStringLiteral("&n%1_token=item-%1&id_token=later-id-%1&code=later-code-%1&user=later-user-%1").arg(i);
+
+    auto first = makeSession();
+    start(*first);
+    ASSERT_TRUE(WebAuthSession::deliver(QUrl(plain)));
+    ASSERT_TRUE(answered());
+    const std::size_t taken = Console::registeredSecrets();
+    EXPECT_GT(taken, before);
+    EXPECT_LE(taken, before + 5);
+
+    auto second = makeSession();
+    start(*second);
+    ASSERT_TRUE(WebAuthSession::deliver(QUrl(crowded)));
+    ASSERT_TRUE(answered(2));
+    EXPECT_EQ(Console::registeredSecrets(), taken);
+    const auto read = WebAuthSession::queryItems(QUrl(crowded));
+    EXPECT_EQ(read.at("id_token"), "read.id.token");
+    EXPECT_EQ(read.at("user"), "read-user");
+    Console::print("id read.id.token, code read-code, user read-user");
+    EXPECT_EQ(console.lines.back(), "id <redacted>, code <redacted>, user <redacted>");
+
+    first.reset();  // its callback's slots were taken over: they stay the second's
+    EXPECT_EQ(Console::registeredSecrets(), taken);
+    Console::print("id read.id.token");
+    EXPECT_EQ(console.lines.back(), "id <redacted>");
+    second.reset();  // the last of its answers
+    EXPECT_EQ(Console::registeredSecrets(), before);
+}
+
 TEST_F(WebAuthSessionTest, CancellingEndsWithCodeOne) {
     auto session = makeSession();
     start(*session);

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 
+#include "Foundation/Console.hpp"
 #include "Services/AuthService/AuthService.hpp"
 #include "Services/AuthService/SystemBrowser.hpp"
 #include "Services/SignInWorld.hpp"
@@ -392,12 +393,29 @@ TEST(SignInFlowTest, ACallbackEndsOnlyTheAttemptThatWaitsAndNeverSignsInWithAnot
     world.expectNoSecretsAnywhere();
 }
 
+// What a callback link is made of: the state of the page the sign-in opened, and an ID token the
+// double issued for the attempt's nonce.
+using CallbackOf = std::function<QString(const QString& state, const QString& token)>;
+
+// Starts a sign-in with Apple whose browser never comes back, and hands the app the link that
+// callback makes, as a second launch does; true once the attempt is over.
+bool answerAppleSignIn(SignInWorld& world, const CallbackOf& callback) {
+    AuthService& auth = *world.auth;
+    world.browser.follows = false;
+    world.session.follow(auth.signInWithAppleWeb());
+    if (!waitUntil([&] { return !world.browser.opened.empty(); })) return false;
+    const QString state = QUrlQuery(world.browser.opened.back()).queryItemValue("state");
+    const QString token = world.identity.appleIdToken(QString::fromStdString(*auth.currentNonce()));
+    SingleInstance::forward(QUrl(callback(state, token)), world.instance.path(), 500);
+    return world.finishes();
+}
+
 // The callback's query as the flow reads it: items without a value are left out, the first of a
 // name counts, and the fragment is not read.
 TEST(SignInFlowTest, TheCallbackIsReadFromItsQueryFirstItemsFirst) {
     struct Case {
         const char* name;
-        std::function<QString(const QString& state, const QString& token)> callback;
+        CallbackOf callback;
         std::optional<std::string> reason;  // of the failure; nothing: signed in
     };
     const std::vector<Case> cases{
@@ -423,14 +441,8 @@ TEST(SignInFlowTest, TheCallbackIsReadFromItsQueryFirstItemsFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SignInWorld world;
-        AuthService& auth = world.start();
-        world.browser.follows = false;
-        world.session.follow(auth.signInWithAppleWeb());
-        ASSERT_TRUE(waitUntil([&] { return !world.browser.opened.empty(); }));
-        const QString state = QUrlQuery(world.browser.opened.back()).queryItemValue("state");
-        const QString token = world.identity.appleIdToken(QString::fromStdString(*auth.currentNonce()));
-        SingleInstance::forward(QUrl(c.callback(state, token)), world.instance.path(), 500);
-        ASSERT_TRUE(world.finishes());
+        world.start();
+        ASSERT_TRUE(answerAppleSignIn(world, c.callback));
         if (c.reason) {
             EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_error"}));
             EXPECT_EQ(propertiesOf(world.tracker->events.back()).at("reason"), *c.reason);
@@ -440,6 +452,32 @@ TEST(SignInFlowTest, TheCallbackIsReadFromItsQueryFirstItemsFirst) {
             EXPECT_EQ(world.identity.signIns.size(), 1u);
         }
     }
+}
+
+// A link that carries thousands of token-named items besides Apple's own signs in as a plain one
+// does and leaves the console no more secrets: the callback's take a fixed few slots, which are
+// emptied once the sign-in is done with its answer (Apple's code, which nothing else masks, shows
+// again), whatever the identity step and the account check registered staying as it is.
+TEST(SignInFlowTest, ALinkCrowdedWithTokenItemsLeavesNoMoreSecretsThanAPlainOne) {
+    const std::string code = "apple-code-31337";
+    std::vector<std::size_t> registered;
+    for (const bool crowded : {false, true}) {
+        SCOPED_TRACE(crowded ? "crowded" : "plain");
+        SignInWorld world;
+        world.start();
+        ASSERT_TRUE(answerAppleSignIn(world, [&](const QString& state, const QString& token) {
+            QString link = "tavlio://auth/apple/callback?state=" + state + "&id_token=" + token +
+                           "&code=" + QString::fromStdString(code) + "&user=%7B%7D";
+            for (int i = 0; crowded && link.size() < 60 * 1024; ++i)
+                link += QStringLiteral("&n%1_token=item-%1&id_token=later-%1").arg(i);
+            return link;
+        }));
+        EXPECT_EQ(world.actions(), (std::vector<std::string>{"sign_in_started", "sign_in_success"}));
+        EXPECT_TRUE(waitUntil([&] { return Console::redact(code) == code; }));
+        registered.push_back(Console::registeredSecrets());
+        world.expectNoSecretsAnywhere();
+    }
+    EXPECT_EQ(registered[0], registered[1]);
 }
 
 TEST(SignInFlowTest, AGoogleSignInWithoutAClientIdStartsWithTheEarlierConfiguration) {

@@ -72,7 +72,9 @@ QCoro::Task<SignInOutcome> AuthService::signInWithAppleWeb() {
         co_return failAppleSignIn("bad_authorize_url", "Could not build the Apple authorize URL.");
     }
 
-    // The browser's answer, or a cancel, or a page that could not be opened.
+    // The browser's answer, or a cancel, or a page that could not be opened. The answer is held
+    // until the callback is handled, identity step and all: the callback's tokens stay masked in
+    // the console for as long as an answer that carries them lives, and no longer.
     QPointer<AuthService> self(this);
     auto* session = new WebAuthSession(url, kCallbackScheme, environment_.openBrowser, this);
     setAppleWebAuthSession(session);
