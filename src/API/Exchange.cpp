@@ -418,8 +418,8 @@ QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoi
         if (remaining.count() <= 0)
             throw TransportError(QNetworkReply::TimeoutError,
                                  "The request did not finish within " + secondsText(limits.deadline));
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(
-            Network::sendOnce(session, hop.request, hop.method, hop.payload.value_or(QByteArray()), readBufferBytes(limits)));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(Network::sendOnce(
+            session, hop.request, hop.method, hop.payload.value_or(QByteArray()), readBufferBytes(limits)));
         Receiver receiver(reply.get(), limits, remaining, hop.method == "HEAD");
         co_await qCoro(reply.get()).waitForFinished();
         try {

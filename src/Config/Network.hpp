@@ -22,9 +22,9 @@ bool isLoopbackHost(const QString& host);
 bool isSafeRedirect(const QUrl& from, const QUrl& to);
 
 enum class Redirects {
-    // Never followed by the session: the service client's exchange follows them itself, hop by
-    // hop, only to the same host and port over the same or a safer scheme, so the bearer token
-    // never travels to another host and no request is sent twice.
+    // Never followed by the session: its clients follow them themselves, hop by hop, each hop one
+    // request (sendOnce). The service client's exchange follows them only to the same host and
+    // port over the same or a safer scheme, so the bearer token never travels to another host.
     sameHostOnly,
     // Followed when not to a less safe scheme: for clients whose requests carry no bearer token.
     noLessSafe,

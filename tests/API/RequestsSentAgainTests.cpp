@@ -76,7 +76,8 @@ public:
 // Through the service client's exchange, on a session of their own.
 class Exchanges : public Transfers {
 public:
-    explicit Exchanges(Kind kind) : method_(methodOf(kind)), session_(Network::makeSession(nullptr, Network::Redirects::sameHostOnly)) {}
+    explicit Exchanges(Kind kind)
+        : method_(methodOf(kind)), session_(Network::makeSession(nullptr, Network::Redirects::sameHostOnly)) {}
 
     void start(const std::vector<QUrl>& urls) override {
         for (const QUrl& url : urls) tasks_.push_back(run(url));
@@ -279,14 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"getsClosedUnansweredEveryTime", Kind::get, false, Situation::closedUnansweredEveryTime, 2, false},
         Row{"getsClosedUnansweredEveryTimeOverTls", Kind::get, true, Situation::closedUnansweredEveryTime, 2, false},
         Row{"headsClosedUnansweredEveryTime", Kind::head, false, Situation::closedUnansweredEveryTime, 2, false},
-        Row{"headsClosedUnansweredEveryTimeOverTls", Kind::head, true, Situation::closedUnansweredEveryTime, 2,
-            false},
+        Row{"headsClosedUnansweredEveryTimeOverTls", Kind::head, true, Situation::closedUnansweredEveryTime, 2, false},
         Row{"clipsClosedUnansweredEveryTime", Kind::clip, false, Situation::closedUnansweredEveryTime, 2, false},
-        Row{"clipsClosedUnansweredEveryTimeOverTls", Kind::clip, true, Situation::closedUnansweredEveryTime, 2,
-            false},
+        Row{"clipsClosedUnansweredEveryTimeOverTls", Kind::clip, true, Situation::closedUnansweredEveryTime, 2, false},
         Row{"postsClosedUnansweredEveryTime", Kind::post, false, Situation::closedUnansweredEveryTime, 1, false},
-        Row{"postsClosedUnansweredEveryTimeOverTls", Kind::post, true, Situation::closedUnansweredEveryTime, 1,
-            false},
+        Row{"postsClosedUnansweredEveryTimeOverTls", Kind::post, true, Situation::closedUnansweredEveryTime, 1, false},
         Row{"getsClosedUnansweredOnce", Kind::get, false, Situation::closedUnansweredOnce, 2, true},
         Row{"getsClosedUnansweredOnceOverTls", Kind::get, true, Situation::closedUnansweredOnce, 2, true},
         Row{"headsClosedUnansweredOnce", Kind::head, false, Situation::closedUnansweredOnce, 2, true},
