@@ -73,8 +73,10 @@ struct FailedTry {
 // closed" and nothing of an answer, when another connection to that host breaks. It also allows
 // a GET or HEAD the server did read, and closed on before answering, to be read once more, which
 // HTTP permits of those methods. Nothing else goes again: not a time-out, not a refused
-// connection, not a request that got part of an answer, and never a write (POST, PUT, PATCH,
-// DELETE), which may have been acted on.
+// connection, not a request that got part of an answer, not a try sent again (even one the
+// network layer failed unsent in turn: QNetworkReply::requestSent, which would tell, is not
+// emitted for every try a server read and reset), and never a write (POST, PUT, PATCH, DELETE),
+// which may have been acted on.
 bool sendsAgain(const FailedTry& failed);
 
 }  // namespace Network

@@ -10,9 +10,12 @@
 //   a write fails, never sent. (A HEAD keeps no connection open to wait behind: its answer is
 //   whole at its headers, and the connection, on which the network layer awaits the body the
 //   headers announce, is closed.)
-// - closed unanswered every time: each request read, then its connection reset without a byte
-//   of answer. A GET, HEAD or clip is read twice and fails; a write once.
-// - closed unanswered the first time: the same, but the second try is answered.
+// - closed unanswered every time: four requests at once, each read, then its connection reset
+//   without a byte of answer. A GET, HEAD or clip is read at most twice and fails; a write once.
+//   (Twice, or once where the network layer failed its second try unsent, another's reset coming
+//   while it waited for a connection: a third try never goes.)
+// - closed unanswered the first time: one request, read and reset, then read once more and
+//   answered; a write read once, and failed.
 
 #include <gtest/gtest.h>
 
@@ -135,7 +138,7 @@ struct Row {
     Kind kind;
     bool tls;
     Situation situation;
-    int reads;      // how often the double read each request the situation is about
+    int reads;      // how often the double read each request the situation is about (at most, every time)
     bool answered;  // whether each of them was answered in the end
 };
 
@@ -242,7 +245,7 @@ TEST_P(RequestsSentAgain, NoRequestGoesMoreThanOnceMoreAndNoWriteTwice) {
         case Situation::closedUnansweredEveryTime:
         case Situation::closedUnansweredOnce: {
             const bool once = row.situation == Situation::closedUnansweredOnce;
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < (once ? 1 : 4); ++i) {
                 watched.push_back(QStringLiteral("/closed-%1").arg(i));
                 server.setHandler(method, watched.back(), [this, once, answer, path = watched.back()](const auto&) {
                     return once && readsOf(path) > 1 ? answer() : Response::dropped();
@@ -257,7 +260,12 @@ TEST_P(RequestsSentAgain, NoRequestGoesMoreThanOnceMoreAndNoWriteTwice) {
     testing_support::settle(100);
     for (const QString& path : watched) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(readsOf(path), row.reads);
+        if (row.situation == Situation::closedUnansweredEveryTime) {
+            EXPECT_GE(readsOf(path), 1);
+            EXPECT_LE(readsOf(path), row.reads);
+        } else {
+            EXPECT_EQ(readsOf(path), row.reads);
+        }
         const Outcome outcome = transfers->outcome(server.url(path));
         EXPECT_EQ(outcome.answered, row.answered);
         if (!outcome.answered && row.kind != Kind::clip) {
