@@ -57,10 +57,6 @@ bool isStatusError(QNetworkReply::NetworkError error) {
     }
 }
 
-bool isRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 int effectivePort(const QUrl& url) {
     return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80);
 }
@@ -279,7 +275,7 @@ public:
             // whole). That close is judged by the answer's framing below like any other: it is
             // the end of an answer framed by the close, or it fell short of the Content-Length or
             // the compressed stream. A chunked answer it ends is not whole.
-            if (!status_ || chunked_) brokenOff(QNetworkReply::RemoteHostClosedError, kClosedBeforeTheAnswer);
+            if (chunked_) brokenOff(QNetworkReply::RemoteHostClosedError, kClosedBeforeTheAnswer);
         } else if (error != QNetworkReply::NoError && !(status_ && *status_ >= 400 && isStatusError(error))) {
             brokenOff(error, errorText());
         }
@@ -468,17 +464,17 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, 
         const QUrl url = outgoing.request.url();
         if (!hop.status) co_return Answer{0, std::move(hop.body), url, std::move(hop.headers)};
         const int status = *hop.status;
-        const QUrl target = url.resolved(QUrl::fromEncoded(hop.location));
-        if (!isRedirect(status) || hop.location.isEmpty() || !mayFollow(url, target))
+        const std::optional<QUrl> target = Network::redirectTarget(url, status, hop.location);
+        if (!target || !mayFollow(url, *target))
             co_return Answer{status, std::move(hop.body), url, std::move(hop.headers)};
 
-        Outgoing next = redirected(outgoing, status, target);
+        Outgoing next = redirected(outgoing, status, *target);
         const bool loop = std::any_of(sent.begin(), sent.end(), [&](const auto& earlier) {
-            return earlier.first == next.method && earlier.second == target;
+            return earlier.first == next.method && earlier.second == *target;
         });
         if (loop)
             throw TransportError(QNetworkReply::TooManyRedirectsError,
-                                 "The request was redirected in a loop (back to " + pathText(target) + ")");
+                                 "The request was redirected in a loop (back to " + pathText(*target) + ")");
         if (redirects >= limits.maxRedirects)
             throw TransportError(
                 QNetworkReply::TooManyRedirectsError,

@@ -69,8 +69,8 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != reply_ || event->type() != QEvent::MetaCall) return false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MetaCall) return false;
         reply_->removeEventFilter(this);
         reply_->event(event);  // the start
         reply_->setReadBufferSize(bytes_);
@@ -123,11 +123,14 @@ QNetworkReply* sendOnce(QNetworkAccessManager& session, QNetworkRequest request,
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     QNetworkReply* reply = session.sendCustomRequest(request, method, device);
     device->setParent(reply);
-    // Holds on its own where the network layer starts the request at once (a reply that failed
-    // already, say); otherwise the start carries it.
-    reply->setReadBufferSize(readBufferBytes);
     new ReadBoundAtStart(reply, readBufferBytes);
     return reply;
+}
+
+std::optional<QUrl> redirectTarget(const QUrl& from, int status, const QByteArray& location) {
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || location.isEmpty()) return std::nullopt;
+    return from.resolved(QUrl::fromEncoded(location));
 }
 
 bool sendsAgain(const FailedTry& failed) {

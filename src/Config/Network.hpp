@@ -5,6 +5,8 @@
 // loopback host) for addresses that come from settings or the service, and one way of sending a
 // request and of sending it again.
 
+#include <optional>
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -36,6 +38,11 @@ QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects);
 // The one process-wide session of the service client, created on first use on the thread that
 // asks (the main thread); it follows no redirect itself (Redirects::sameHostOnly).
 QNetworkAccessManager& sharedSession();
+
+// Where an answer sends its request next: a 301, 302, 303, 307 or 308 with a Location, resolved
+// against the address it answered for; none for any other answer. Whether to go there is the
+// caller's rule.
+std::optional<QUrl> redirectTarget(const QUrl& from, int status, const QByteArray& location);
 
 // Sends one try of a request (method, with body as its body, empty for a GET) as the application's
 // transfers send it: the service client's exchange and the clip downloads. The reply is the

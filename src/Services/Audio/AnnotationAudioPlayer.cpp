@@ -527,16 +527,15 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
             continue;
         if (*tooLarge) throw ClipDownloadError("The clip is larger than " + std::to_string(maxBytes / 1024) + " KiB.");
         if (*writeFailed) throw ClipDownloadError("The clip could not be written to the cache.");
-        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        if (redirect && networkError == QNetworkReply::NoError && !location.isEmpty()) {
-            const QUrl target = hop.resolved(QUrl::fromEncoded(location));
+        const std::optional<QUrl> target = Network::redirectTarget(hop, status, location);
+        if (target && networkError == QNetworkReply::NoError) {
             // A hop that is not taken leaves its own 3xx answer as the failure below.
-            if (Network::isSafeRedirect(hop, target)) {
+            if (Network::isSafeRedirect(hop, *target)) {
                 if (redirects == maxRedirects)
                     throw ClipDownloadError("The clip was redirected more than " + std::to_string(maxRedirects) +
                                             " times.");
                 ++redirects;
-                hop = target;
+                hop = *target;
                 attempt = 0;  // the next hop's first try
                 continue;
             }
