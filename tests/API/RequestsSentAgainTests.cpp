@@ -7,7 +7,10 @@
 //   of them broken off halfway by a reset, five held, and six more requests waiting for a
 //   connection. The network layer fails every request still waiting when the reset comes,
 //   though none of them went out: a GET or clip goes once more and is answered, each read once;
-//   a write fails, never sent. (A HEAD keeps no connection open to wait behind: its answer is
+//   a write is never sent twice. (Whether the network layer fails the waiting requests depends on
+//   how it reads the reset: as an error of the socket, it fails them all; as the end of the
+//   answer's bytes, only the broken one. So a waiting write either fails unsent or goes out once
+//   and is answered.) (A HEAD keeps no connection open to wait behind: its answer is
 //   whole at its headers, and the connection, on which the network layer awaits the body the
 //   headers announce, is closed.)
 // - closed unanswered every time: four requests at once, each read, then its connection reset
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 
@@ -138,8 +142,10 @@ struct Row {
     Kind kind;
     bool tls;
     Situation situation;
-    int reads;      // how often the double read each request the situation is about (at most, every time)
-    bool answered;  // whether each of them was answered in the end
+    int reads;  // how often the double read each request the situation is about
+    // Whether each was answered in the end; none: exactly when it was read.
+    std::optional<bool> answered;
+    bool atMost = false;  // reads is a bound, not a count
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -260,14 +266,14 @@ TEST_P(RequestsSentAgain, NoRequestGoesMoreThanOnceMoreAndNoWriteTwice) {
     testing_support::settle(100);
     for (const QString& path : watched) {
         SCOPED_TRACE(path.toStdString());
-        if (row.situation == Situation::closedUnansweredEveryTime) {
-            EXPECT_GE(readsOf(path), 1);
-            EXPECT_LE(readsOf(path), row.reads);
+        const int reads = readsOf(path);
+        if (row.atMost) {
+            EXPECT_LE(reads, row.reads);
         } else {
-            EXPECT_EQ(readsOf(path), row.reads);
+            EXPECT_EQ(reads, row.reads);
         }
         const Outcome outcome = transfers->outcome(server.url(path));
-        EXPECT_EQ(outcome.answered, row.answered);
+        EXPECT_EQ(outcome.answered, row.answered.value_or(reads > 0));
         if (!outcome.answered && row.kind != Kind::clip) {
             EXPECT_NE(outcome.says.find("Connection closed before the whole answer came"), std::string::npos)
                 << outcome.says;
@@ -283,16 +289,20 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"getsWaitingBehindABreakOverTls", Kind::get, true, Situation::waitingBehindABreak, 1, true},
         Row{"clipsWaitingBehindABreak", Kind::clip, false, Situation::waitingBehindABreak, 1, true},
         Row{"clipsWaitingBehindABreakOverTls", Kind::clip, true, Situation::waitingBehindABreak, 1, true},
-        Row{"postsWaitingBehindABreak", Kind::post, false, Situation::waitingBehindABreak, 0, false},
-        Row{"postsWaitingBehindABreakOverTls", Kind::post, true, Situation::waitingBehindABreak, 0, false},
-        Row{"getsClosedUnansweredEveryTime", Kind::get, false, Situation::closedUnansweredEveryTime, 2, false},
-        Row{"getsClosedUnansweredEveryTimeOverTls", Kind::get, true, Situation::closedUnansweredEveryTime, 2, false},
-        Row{"headsClosedUnansweredEveryTime", Kind::head, false, Situation::closedUnansweredEveryTime, 2, false},
-        Row{"headsClosedUnansweredEveryTimeOverTls", Kind::head, true, Situation::closedUnansweredEveryTime, 2, false},
-        Row{"clipsClosedUnansweredEveryTime", Kind::clip, false, Situation::closedUnansweredEveryTime, 2, false},
-        Row{"clipsClosedUnansweredEveryTimeOverTls", Kind::clip, true, Situation::closedUnansweredEveryTime, 2, false},
-        Row{"postsClosedUnansweredEveryTime", Kind::post, false, Situation::closedUnansweredEveryTime, 1, false},
-        Row{"postsClosedUnansweredEveryTimeOverTls", Kind::post, true, Situation::closedUnansweredEveryTime, 1, false},
+        Row{"postsWaitingBehindABreak", Kind::post, false, Situation::waitingBehindABreak, 1, std::nullopt, true},
+        Row{"postsWaitingBehindABreakOverTls", Kind::post, true, Situation::waitingBehindABreak, 1, std::nullopt, true},
+        Row{"getsClosedUnansweredEveryTime", Kind::get, false, Situation::closedUnansweredEveryTime, 2, false, true},
+        Row{"getsClosedUnansweredEveryTimeOverTls", Kind::get, true, Situation::closedUnansweredEveryTime, 2, false,
+            true},
+        Row{"headsClosedUnansweredEveryTime", Kind::head, false, Situation::closedUnansweredEveryTime, 2, false, true},
+        Row{"headsClosedUnansweredEveryTimeOverTls", Kind::head, true, Situation::closedUnansweredEveryTime, 2, false,
+            true},
+        Row{"clipsClosedUnansweredEveryTime", Kind::clip, false, Situation::closedUnansweredEveryTime, 2, false, true},
+        Row{"clipsClosedUnansweredEveryTimeOverTls", Kind::clip, true, Situation::closedUnansweredEveryTime, 2, false,
+            true},
+        Row{"postsClosedUnansweredEveryTime", Kind::post, false, Situation::closedUnansweredEveryTime, 1, false, true},
+        Row{"postsClosedUnansweredEveryTimeOverTls", Kind::post, true, Situation::closedUnansweredEveryTime, 1, false,
+            true},
         Row{"getsClosedUnansweredOnce", Kind::get, false, Situation::closedUnansweredOnce, 2, true},
         Row{"getsClosedUnansweredOnceOverTls", Kind::get, true, Situation::closedUnansweredOnce, 2, true},
         Row{"headsClosedUnansweredOnce", Kind::head, false, Situation::closedUnansweredOnce, 2, true},
