@@ -14,9 +14,12 @@
 // in). Without a waiting session a callback is dropped and changes nothing.
 // Callback addresses carry tokens: the one a waiting session takes has them registered as
 // secrets as it takes it, and none is ever printed. They take a fixed few of the console's slots
-// (the address, and the credentials of Apple's answer as the sign-in reads them), whatever the
-// address holds besides, so that no link makes the console's masking dearer; the next callback
-// taken replaces them, and they are forgotten once no copy of their answer is left.
+// (the address as sent and as shown, and the credentials of Apple's answer as the sign-in reads
+// them: five in all), whatever the address holds besides. While their answer lives, every line
+// the console prints is masked against those five as well, which makes masking dearer by what
+// five more secrets cost, and no more however long the link or however many tokens it repeats;
+// the next callback taken replaces them, and they are forgotten once no copy of their answer is
+// left.
 
 #include <functional>
 #include <map>
