@@ -423,6 +423,8 @@ QCoro::Task<void> throwRejection(Request request, Prepared prepared, Answer answ
         if (code.kind() == ErrorStatusCode::Case::conflict && errorCode == "username_taken")
             throw UsernameError::taken();
         error.emplace(*message, display, code, readable, url);
+    } else if (!answer.redirectNotFollowed.empty()) {
+        error.emplace(answer.redirectNotFollowed, std::nullopt, code, readable, url);
     } else {
         error.emplace("Request failed with status " + std::to_string(status), std::nullopt, code, readable, url);
     }

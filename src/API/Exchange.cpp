@@ -35,28 +35,6 @@ std::string mebibytesText(std::int64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-// The errors Qt raises for a complete answer whose status is 400 or above: the status's own,
-// not a failure of the transfer.
-bool isStatusError(QNetworkReply::NetworkError error) {
-    switch (error) {
-        case QNetworkReply::ProtocolInvalidOperationError:
-        case QNetworkReply::AuthenticationRequiredError:
-        case QNetworkReply::ProxyAuthenticationRequiredError:
-        case QNetworkReply::ContentAccessDenied:
-        case QNetworkReply::ContentOperationNotPermittedError:
-        case QNetworkReply::ContentNotFoundError:
-        case QNetworkReply::ContentConflictError:
-        case QNetworkReply::ContentGoneError:
-        case QNetworkReply::UnknownContentError:
-        case QNetworkReply::InternalServerError:
-        case QNetworkReply::OperationNotImplementedError:
-        case QNetworkReply::ServiceUnavailableError:
-        case QNetworkReply::UnknownServerError:
-        case QNetworkReply::ProtocolUnknownError: return true;
-        default: return false;
-    }
-}
-
 int effectivePort(const QUrl& url) {
     return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80);
 }
@@ -73,39 +51,14 @@ bool mayFollow(const QUrl& from, const QUrl& to) {
     return fromScheme == "http" && toScheme == "https" && (samePort || defaultPorts);
 }
 
-// The request for the next hop, as HTTP says: 301 and 302 turn a POST into a GET, 303 turns
-// anything but GET (and HEAD) into one; the body goes with the method. 307 and 308 keep both.
+// The request for the next hop, its method and body as HTTP says (Network::redirectedMethod).
 Outgoing redirected(const Outgoing& current, int status, const QUrl& target) {
     Outgoing next = current;
     next.request.setUrl(target);
-    const bool toGet = ((status == 301 || status == 302) && current.method == "POST") ||
-                       (status == 303 && current.method != "GET" && current.method != "HEAD");
-    if (toGet) {
-        next.method = "GET";
-        next.payload.reset();
-    }
+    const Network::Redirected method = Network::redirectedMethod(status, current.method);
+    next.method = method.method;
+    if (!method.keepsBody) next.payload.reset();
     return next;
-}
-
-// The length an answer's Content-Length gives: absent, one length (repeated as HTTP allows, all
-// alike), or none that can be believed (not a number, too large to be one, several that differ).
-struct DeclaredLength {
-    bool present = false;
-    std::optional<std::int64_t> length;
-};
-
-DeclaredLength declaredLength(const QNetworkReply& reply) {
-    if (!reply.hasRawHeader("Content-Length")) return {};
-    std::optional<std::int64_t> length;
-    // The network layer joins repeated fields with ", ".
-    for (const QByteArray& item : reply.rawHeader("Content-Length").split(',')) {
-        const QByteArray digits = item.trimmed();
-        const bool number = !digits.isEmpty() && digits.size() <= 18 &&
-                            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!number || (length && *length != digits.toLongLong())) return {true, std::nullopt};
-        length = digits.toLongLong();
-    }
-    return {true, length};
 }
 
 // A header's value as an error message quotes it: at most a line's worth.
@@ -113,24 +66,12 @@ std::string quoted(const QByteArray& value) {
     return value.size() <= 64 ? value.toStdString() : value.left(64).toStdString() + "\u2026";
 }
 
-// What a request whose connection closed before its answer was whole says, however far it got.
-constexpr const char* kClosedBeforeTheAnswer =
-    "Connection closed before the whole answer came; the request is not sent again";
-
-// A try that failed before a byte of its answer came: the transfer asks Network::sendsAgain
-// whether it goes once more. A close says so, whichever way the network layer named it.
+// A try that failed before a byte of its answer came, and whether it goes once more
+// (Network::readTry, by Network::sendsAgain).
 class Unanswered : public TransportError {
 public:
-    Unanswered(QNetworkReply::NetworkError error, const std::string& reason)
-        : TransportError(closes(error) ? QNetworkReply::RemoteHostClosedError : error,
-                         closes(error) ? std::string(kClosedBeforeTheAnswer) : reason),
-          error(error) {}
-    QNetworkReply::NetworkError error;  // as the network layer gave it
-
-private:
-    static bool closes(QNetworkReply::NetworkError error) {
-        return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError;
-    }
+    explicit Unanswered(const Network::Try& t) : TransportError(t.error, t.failure), again(t.again) {}
+    bool again;
 };
 
 struct Hop {
@@ -211,8 +152,10 @@ enum class Stop { none, tooLarge, inactive, deadline, corrupt, unsupportedEncodi
 // by every sign of life in either direction) and what is left of the overall deadline.
 class Receiver {
 public:
-    Receiver(QNetworkReply* reply, const Limits& limits, std::chrono::milliseconds remaining, bool head)
-        : reply_(reply), limits_(limits), head_(head) {
+    // The reply to try attempt (1: the first) of a request with method.
+    Receiver(QNetworkReply* reply, const Limits& limits, std::chrono::milliseconds remaining, QByteArray method,
+             int attempt)
+        : reply_(reply), limits_(limits), method_(std::move(method)), attempt_(attempt) {
         inactivity_.setSingleShot(true);
         inactivity_.setInterval(limits.inactivityTimeout);
         deadline_.setSingleShot(true);
@@ -259,31 +202,12 @@ public:
                                      "The answer's length is not one number (Content-Length: " +
                                          quoted(reply_->rawHeader("Content-Length")) + ")");
         }
-        const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
-        const QNetworkReply::NetworkError error = reply_->error();
-        if (error != QNetworkReply::NoError && !status_ && received_ == 0) throw Unanswered(error, errorText());
-        // An answer that broke off after its status line is no answer, whatever its status.
-        // (Qt names a few statuses' errors "unknown content"; such an answer that also broke
-        // off is still caught by its framing below.)
-        if (error == QNetworkReply::ContentReSendError) {
-            // Qt also rewinds the body on a 307 or 308, to follow it itself; we follow it.
-            if (status_ && (*status_ == 307 || *status_ == 308))
-                return Hop{status_, {}, reply_->rawHeaderPairs(), reply_->rawHeader("Location")};
-            // Qt also rewinds the body when the close that ends an answer comes while it still
-            // counts the request as going out (the answer began before the request was written
-            // whole). That close is judged by the answer's framing below like any other: it is
-            // the end of an answer framed by the close, or it fell short of the Content-Length or
-            // the compressed stream. A chunked answer it ends is not whole.
-            if (chunked_) brokenOff(QNetworkReply::RemoteHostClosedError, kClosedBeforeTheAnswer);
-        } else if (error != QNetworkReply::NoError && !(status_ && *status_ >= 400 && isStatusError(error))) {
-            brokenOff(error, errorText());
-        }
-        // The network layer may end an answer whose connection broke as if it were whole: hold
-        // the answer to its own framing.
-        if (status_ && carriesBody(*status_)) {
-            if (contentLength_ && received_ != *contentLength_)
-                brokenOff(QNetworkReply::RemoteHostClosedError, "Connection closed");
+        const Network::Try t = Network::readTry(*reply_, method_, attempt_, received_);
+        status_ = t.status;
+        if (t.failed() && !t.answerBegan) throw Unanswered(t);
+        if (t.failed()) throw TransportError(t.error, t.failure);
+        // Held to its own framing beyond what the network layer checks.
+        if (status_ && *status_ >= 200 && *status_ != 204 && *status_ != 304) {
             if (inflater_ && !inflater_->ended())
                 brokenOff(QNetworkReply::RemoteHostClosedError, "Connection closed inside the compressed body");
             // The network layer reads a chunk size that is not a number as the last chunk, so a
@@ -297,14 +221,6 @@ public:
     }
 
 private:
-    static bool carriesBody(int status) { return status >= 200 && status != 204 && status != 304; }
-
-    std::string errorText() const {
-        QString reason = reply_->errorString().trimmed();
-        if (reason.endsWith(':')) reason.chop(1);
-        return reason.toStdString();
-    }
-
     [[noreturn]] void brokenOff(QNetworkReply::NetworkError code, std::string reason) {
         if (status_) {
             reason +=
@@ -323,13 +239,15 @@ private:
         alive();
         const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (statusAttribute.isValid()) status_ = statusAttribute.toInt();
-        if (head_) {
-            // The whole answer to a HEAD: its Content-Length tells of a body it never carries,
-            // which the network layer would wait for (Network::sendOnce).
+        // The whole answer to a HEAD: its Content-Length tells of a body it never carries, which
+        // the network layer would wait for (Network::sendOnce). A redirect's body is never read
+        // either, followed or not: its status and Location are all of it the exchange uses, and
+        // a body without end would hold the exchange until its deadline.
+        if (method_ == "HEAD" || (status_ && Network::isRedirect(*status_))) {
             stop(Stop::headersWhole);
             return;
         }
-        const DeclaredLength declared = declaredLength(*reply_);
+        const Network::DeclaredLength declared = Network::declaredLength(*reply_);
         if (declared.present && !declared.length) {
             stop(Stop::brokenFraming);
             return;
@@ -372,19 +290,18 @@ private:
         }
     }
 
-    // Aborts from the event loop rather than from inside the reply's own signal, so the
-    // coroutine that waits for it never resumes on a stack the reply is still using.
     void stop(Stop reason) {
         if (stopped_ != Stop::none) return;
         stopped_ = reason;
         inactivity_.stop();
         deadline_.stop();
-        if (!reply_->isFinished()) QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
+        Network::abortLater(reply_);
     }
 
     QNetworkReply* reply_;
     const Limits& limits_;
-    bool head_;
+    QByteArray method_;
+    int attempt_;
     QTimer inactivity_;
     QTimer deadline_;
     std::vector<QMetaObject::Connection> connections_;
@@ -403,7 +320,7 @@ struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-// One hop: the request sent, its answer read, and sent again as Network::sendsAgain says.
+// One hop: the request sent, its answer read, and sent again as Network::readTry says.
 QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoing, const Limits& limits,
                           const QDeadlineTimer& deadline) {
     Outgoing hop = outgoing;
@@ -416,12 +333,12 @@ QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoi
                                  "The request did not finish within " + secondsText(limits.deadline));
         std::unique_ptr<QNetworkReply, DeleteLater> reply(Network::sendOnce(
             session, hop.request, hop.method, hop.payload.value_or(QByteArray()), readBufferBytes(limits)));
-        Receiver receiver(reply.get(), limits, remaining, hop.method == "HEAD");
+        Receiver receiver(reply.get(), limits, remaining, hop.method, attempt);
         co_await qCoro(reply.get()).waitForFinished();
         try {
             co_return receiver.finish();
         } catch (const Unanswered& failed) {
-            if (!Network::sendsAgain({.method = hop.method, .attempt = attempt, .error = failed.error})) throw;
+            if (!failed.again) throw;
         }
     }
 }
@@ -465,8 +382,12 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, 
         if (!hop.status) co_return Answer{0, std::move(hop.body), url, std::move(hop.headers)};
         const int status = *hop.status;
         const std::optional<QUrl> target = Network::redirectTarget(url, status, hop.location);
-        if (!target || !mayFollow(url, *target))
-            co_return Answer{status, std::move(hop.body), url, std::move(hop.headers)};
+        if (!target || !mayFollow(url, *target)) {
+            Answer answer{status, std::move(hop.body), url, std::move(hop.headers)};
+            if (Network::isRedirect(status))
+                answer.redirectNotFollowed = Network::unfollowedRedirectText(status, hop.location, target);
+            co_return answer;
+        }
 
         Outgoing next = redirected(outgoing, status, *target);
         const bool loop = std::any_of(sent.begin(), sent.end(), [&](const auto& earlier) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <QByteArray>
 #include <QList>
@@ -66,6 +67,9 @@ struct Answer {
     QByteArray body;
     QUrl url;  // where it came from
     QList<QNetworkReply::RawHeaderPair> headers;
+    // A redirect the exchange did not follow, in words (Network::unfollowedRedirectText): its
+    // status is the answer's, its body never read. Empty for any other answer.
+    std::string redirectNotFollowed;
 
     QByteArray header(const QByteArray& name) const;  // first value, name in any case; empty when absent
 };
@@ -82,9 +86,10 @@ public:
 // Sends outgoing through session and reads the answer whole. Same-host redirects (same host and
 // port, same or safer scheme) are followed hop by hop: 301 and 302 turn a POST, and 303 anything
 // but GET, into a GET without body; 307 and 308 keep method and body. A redirect to another host
-// or a less safe scheme is not followed: its 3xx answer is the answer. Throws TransportError
-// (ResponseTooLargeError for a body over the limit). Each hop goes out and is sent again as
-// every transfer of the application's (Network::sendOnce, Network::sendsAgain).
+// or a less safe scheme, or one without a Location that is an address, is not followed: its 3xx
+// status is the answer, and redirectNotFollowed says why. Throws TransportError
+// (ResponseTooLargeError for a body over the limit). Each hop goes out, is read and is sent again
+// as every transfer of the application's (Network::sendOnce, Network::readTry).
 QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, Limits limits);
 
 // "60 s", "0.3 s": a duration as a reader of a time-out message wants it.

@@ -83,6 +83,120 @@ private:
     qint64 bytes_;
 };
 
+
+// Marks a request sendOnce prepared, so that the session passes it through as it is.
+const auto kSentOnce = QNetworkRequest::Attribute(QNetworkRequest::User + 0x5e0);
+
+// What every request of the application's sessions goes out with, however it was built.
+void applyRules(QNetworkRequest& request) {
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+}
+
+// body as a request's one-shot body, the request told its length and not to keep a copy of it
+// (which the network layer would rewind, and send again).
+OneShotBody* oneShot(QNetworkRequest& request, QByteArray body) {
+    auto* device = new OneShotBody(std::move(body));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    return device;
+}
+
+// A request built elsewhere is read by its builder only once it has finished: an answer past
+// bytes, as announced or as it comes, is refused rather than left to stall, the network thread
+// holding no more than twice that (it hands over whole pieces only, so a bound of just over bytes
+// could stall at bytes). It ends at once, in the reply's own signal, before the rest of the
+// answer can finish it: its builder waits for no coroutine of ours.
+void refusePast(QNetworkReply* reply, qint64 bytes) {
+    new ReadBoundAtStart(reply, 2 * bytes);
+    const auto refuse = [reply] {
+        if (!reply->isFinished()) reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, bytes, refuse] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > bytes) refuse();
+    });
+    // (downloadProgress, emitted at most every so often, may never tell of the piece that fills
+    // the buffer.)
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, bytes, refuse] {
+        if (reply->bytesAvailable() > bytes) refuse();
+    });
+}
+
+class Session : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& original, QIODevice* data) override {
+        QNetworkRequest request(original);
+        applyRules(request);
+        if (request.attribute(kSentOnce).toBool() || operation == HeadOperation)
+            return QNetworkAccessManager::createRequest(operation, request, data);
+        QByteArray verb;
+        switch (operation) {
+            case GetOperation: verb = "GET"; break;
+            case PutOperation: verb = "PUT"; break;
+            case PostOperation: verb = "POST"; break;
+            case DeleteOperation: verb = "DELETE"; break;
+            case CustomOperation: verb = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray(); break;
+            default: return QNetworkAccessManager::createRequest(operation, request, data);
+        }
+        request.setAttribute(QNetworkRequest::CustomVerbAttribute, verb);
+        OneShotBody* body = oneShot(request, data ? data->readAll() : QByteArray());
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(CustomOperation, request, body);
+        body->setParent(reply);
+        refusePast(reply, Network::kUnreadAnswerBytes);
+        return reply;
+    }
+};
+
+// The errors the network layer raises for a complete answer whose status is 400 or above: the
+// status's own, not a failure of the transfer.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ProtocolInvalidOperationError:
+        case QNetworkReply::AuthenticationRequiredError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+        case QNetworkReply::ContentAccessDenied:
+        case QNetworkReply::ContentOperationNotPermittedError:
+        case QNetworkReply::ContentNotFoundError:
+        case QNetworkReply::ContentConflictError:
+        case QNetworkReply::ContentGoneError:
+        case QNetworkReply::UnknownContentError:
+        case QNetworkReply::InternalServerError:
+        case QNetworkReply::OperationNotImplementedError:
+        case QNetworkReply::ServiceUnavailableError:
+        case QNetworkReply::UnknownServerError:
+        case QNetworkReply::ProtocolUnknownError: return true;
+        default: return false;
+    }
+}
+
+bool carriesBody(int status) { return status >= 200 && status != 204 && status != 304; }
+
+// What a request whose connection closed before its answer was whole says, however far it got.
+constexpr const char* kClosedBeforeTheAnswer = "Connection closed before the whole answer came";
+
+// The network layer's own words for a failure, but where it has none worth reading.
+std::string errorText(const QNetworkReply& reply) {
+    QString reason = reply.errorString().trimmed();
+    if (reason.endsWith(QLatin1Char(':'))) reason.chop(1);
+    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+        return "The transfer failed (network error " + std::to_string(int(reply.error())) + ")";
+    return reason.toStdString();
+}
+
+// A try whose answer began and broke off: its words say how far it got.
+Network::Try brokenOff(Network::Try t, QNetworkReply::NetworkError error, std::string reason, qint64 received,
+                       std::optional<std::int64_t> declared) {
+    reason += " (the answer, status " + std::to_string(*t.status) + ", broke off after " + std::to_string(received);
+    if (declared) reason += " of " + std::to_string(*declared);
+    reason += " bytes of its body)";
+    t.error = error;
+    t.failure = std::move(reason);
+    return t;
+}
+
 }  // namespace
 
 namespace Network {
@@ -100,37 +214,67 @@ bool isSafeRedirect(const QUrl& from, const QUrl& to) {
                                                        to.host().toStdString());
 }
 
-QNetworkAccessManager* makeSession(QObject* parent, Redirects redirects) {
-    auto* manager = new QNetworkAccessManager(parent);
+QNetworkAccessManager* makeSession(QObject* parent) {
+    auto* manager = new Session(parent);
     manager->setCookieJar(new NoCookies(manager));
-    manager->setRedirectPolicy(redirects == Redirects::sameHostOnly ? QNetworkRequest::ManualRedirectPolicy
-                                                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     manager->setAutoDeleteReplies(false);
     manager->setProxyFactory(new LoopbackBypassingProxies());
     return manager;
 }
 
 QNetworkAccessManager& sharedSession() {
-    static QNetworkAccessManager* session = makeSession(nullptr, Redirects::sameHostOnly);
+    static QNetworkAccessManager* session = makeSession(nullptr);
     return *session;
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::optional<QUrl> redirectTarget(const QUrl& from, int status, const QByteArray& location) {
+    if (!isRedirect(status) || location.trimmed().isEmpty()) return std::nullopt;
+    const QUrl target = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    if (!target.isValid()) return std::nullopt;
+    return target;
+}
+
+Redirected redirectedMethod(int status, const QByteArray& method) {
+    const bool toGet = ((status == 301 || status == 302) && method == "POST") ||
+                       (status == 303 && method != "GET" && method != "HEAD");
+    if (toGet) return {"GET", false};
+    return {method, true};
+}
+
+std::string unfollowedRedirectText(int status, const QByteArray& location, const std::optional<QUrl>& target) {
+    std::string text = "The server answered with status " + std::to_string(status) + ", a redirect ";
+    if (location.trimmed().isEmpty()) return text + "without a Location";
+    if (!target) return text + "to a Location that is not an address";
+    const QUrl& to = *target;
+    if (to.host().isEmpty()) return text + "to a " + to.scheme().toStdString() + ": address that is not followed";
+    QString origin = to.scheme() + QStringLiteral("://") + to.host(QUrl::FullyEncoded);
+    if (to.port() != -1) origin += QLatin1Char(':') + QString::number(to.port());
+    return text + "to " + origin.toStdString() + " that is not followed";
 }
 
 QNetworkReply* sendOnce(QNetworkAccessManager& session, QNetworkRequest request, const QByteArray& method,
                         const QByteArray& body, qint64 readBufferBytes) {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    auto* device = new OneShotBody(body);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    applyRules(request);
+    request.setAttribute(kSentOnce, true);
+    OneShotBody* device = oneShot(request, body);
     QNetworkReply* reply = session.sendCustomRequest(request, method, device);
     device->setParent(reply);
     new ReadBoundAtStart(reply, readBufferBytes);
     return reply;
 }
 
-std::optional<QUrl> redirectTarget(const QUrl& from, int status, const QByteArray& location) {
-    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (!redirect || location.isEmpty()) return std::nullopt;
-    return from.resolved(QUrl::fromEncoded(location));
+void abortLater(QNetworkReply* reply) {
+    QMetaObject::invokeMethod(
+        reply,
+        [reply] {
+            if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 bool sendsAgain(const FailedTry& failed) {
@@ -138,6 +282,65 @@ bool sendsAgain(const FailedTry& failed) {
     const bool closed =
         failed.error == QNetworkReply::RemoteHostClosedError || failed.error == QNetworkReply::ContentReSendError;
     return idempotent && failed.attempt == 1 && closed && !failed.answerBegan;
+}
+
+DeclaredLength declaredLength(const QNetworkReply& reply) {
+    if (!reply.hasRawHeader("Content-Length")) return {};
+    std::optional<std::int64_t> length;
+    // The network layer joins repeated fields with ", ".
+    for (const QByteArray& item : reply.rawHeader("Content-Length").split(',')) {
+        const QByteArray digits = item.trimmed();
+        const bool number = !digits.isEmpty() && digits.size() <= 18 &&
+                            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!number || (length && *length != digits.toLongLong())) return {true, std::nullopt};
+        length = digits.toLongLong();
+    }
+    return {true, length};
+}
+
+Try readTry(const QNetworkReply& reply, const QByteArray& method, int attempt, qint64 bodyBytesReceived) {
+    Try t;
+    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statusAttribute.isValid()) t.status = statusAttribute.toInt();
+    t.location = reply.rawHeader("Location");
+    if (t.status) t.redirect = redirectTarget(reply.url(), *t.status, t.location);
+    t.answerBegan = t.status.has_value() || bodyBytesReceived > 0;
+    const QNetworkReply::NetworkError error = reply.error();
+    const bool closed = error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError;
+
+    if (error != QNetworkReply::NoError && !t.answerBegan) {
+        t.error = closed ? QNetworkReply::RemoteHostClosedError : error;
+        t.again = sendsAgain({.method = method, .attempt = attempt, .error = error});
+        if (!closed)
+            t.failure = errorText(reply);
+        else if (t.again || attempt == 1)
+            t.failure = std::string(kClosedBeforeTheAnswer) + "; the request is not sent again";
+        else
+            t.failure = std::string(kClosedBeforeTheAnswer) + ", also when the request was sent a second time";
+        return t;
+    }
+    if (!t.status) return t;
+
+    const std::optional<std::int64_t> declared = declaredLength(reply).length;
+    if (error == QNetworkReply::ContentReSendError) {
+        // Rewound to follow a 307 or 308: the redirect is the answer.
+        if (*t.status == 307 || *t.status == 308) return t;
+        // Also rewound when the close that ends an answer comes while the network layer still
+        // counts the request as going out (the answer began before the request was written
+        // whole). That close is judged by the answer's framing below like any other: it is the
+        // end of an answer framed by the close, or it fell short of the Content-Length. A chunked
+        // answer it ends is not whole.
+        if (reply.rawHeader("Transfer-Encoding").toLower().contains("chunked"))
+            return brokenOff(t, QNetworkReply::RemoteHostClosedError,
+                             std::string(kClosedBeforeTheAnswer) + "; the request is not sent again", bodyBytesReceived,
+                             declared);
+    } else if (error != QNetworkReply::NoError && !(*t.status >= 400 && isStatusError(error))) {
+        return brokenOff(t, error, errorText(reply), bodyBytesReceived, declared);
+    }
+    // The network layer may end an answer whose connection broke as if it were whole.
+    if (carriesBody(*t.status) && declared && bodyBytesReceived != *declared)
+        return brokenOff(t, QNetworkReply::RemoteHostClosedError, "Connection closed", bodyBytesReceived, declared);
+    return t;
 }
 
 }  // namespace Network

@@ -1,6 +1,7 @@
 #include "Integrations/CrashReporter.hpp"
 
 #include "Config/AtomicFile.hpp"
+#include "Config/Fetch.hpp"
 
 #include <algorithm>
 #include <typeinfo>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
@@ -117,10 +117,7 @@ CrashReporter::CrashReporter(CrashReporterOptions options, QObject* parent)
 }
 
 CrashReporter::~CrashReporter() {
-    if (inFlight_) {
-        inFlight_->disconnect(this);
-        inFlight_->abort();
-    }
+    delete inFlight_;
 }
 
 void CrashReporter::note(CrashLevel level, const std::string& text) const {
@@ -293,19 +290,21 @@ void CrashReporter::sendSpooled() {
     request.setRawHeader("X-Sentry-Auth", QByteArray("Sentry sentry_version=7, sentry_client=") + kClientName + "/" +
                                               kClientVersion +
                                               ", sentry_key=" + QByteArray::fromStdString(dsn_->publicKey));
-    QNetworkReply* reply = network_->post(request, envelope);
-    inFlight_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, path, eventId] { finishSend(reply, path, eventId); });
+    // Whether the event was taken is all its answer says: it ends at its headers.
+    auto* fetch = new Network::Fetch(*network_, {.request = request, .method = "POST", .body = envelope}, this);
+    inFlight_ = fetch;
+    connect(fetch, &Network::Fetch::done, this, [this, fetch, path, eventId] { finishSend(fetch, path, eventId); });
 }
 
-void CrashReporter::finishSend(QNetworkReply* reply, QString path, QString eventId) {
-    reply->deleteLater();
+void CrashReporter::finishSend(Network::Fetch* fetch, QString path, QString eventId) {
+    fetch->deleteLater();
     inFlight_ = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool delivered = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const Network::Fetch::Result& result = fetch->result();
+    const int status = result.status;
+    const bool delivered = result.succeeded();
     // An event the service refuses as invalid would be refused forever; throttling, server
     // faults and failed connections keep it for a later try.
-    const bool refused = status >= 400 && status < 500 && status != 408 && status != 429;
+    const bool refused = result.failure.empty() && status >= 400 && status < 500 && status != 408 && status != 429;
     if (delivered || refused) QFile::remove(path);
     if (delivered) {
         note(CrashLevel::debug, "sent event " + eventId.toStdString());
@@ -313,7 +312,7 @@ void CrashReporter::finishSend(QNetworkReply* reply, QString path, QString event
         sendSpooled();
         return;
     }
-    const std::string reason = status ? "status " + std::to_string(status) : reply->errorString().toStdString();
+    const std::string reason = result.reason();
     note(CrashLevel::warning, refused ? "the service refused event " + eventId.toStdString() + " (" + reason + ")"
                                       : "sending failed (" + reason + "); the report stays spooled");
     emit sendFailed(QString::fromStdString(reason));

@@ -26,7 +26,9 @@
 #include "Integrations/CrashReporting.hpp"
 
 class QNetworkAccessManager;
-class QNetworkReply;
+namespace Network {
+class Fetch;
+}
 
 struct CrashReporterOptions {
     std::string dsn;
@@ -89,7 +91,7 @@ signals:
 private:
     std::string capture(JSONValue event, const ScopeCallback& scope, CrashLevel defaultLevel);
     void spool(const std::string& eventId, const QByteArray& envelope);
-    void finishSend(QNetworkReply* reply, QString path, QString eventId);
+    void finishSend(Network::Fetch* fetch, QString path, QString eventId);
     void note(CrashLevel level, const std::string& text) const;
 
     CrashReporterOptions options_;
@@ -97,7 +99,7 @@ private:
     QString spoolDirectory_;
     QNetworkAccessManager* network_ = nullptr;
     QTimer retryTimer_;
-    QNetworkReply* inFlight_ = nullptr;
+    Network::Fetch* inFlight_ = nullptr;
 
     mutable std::mutex mutex_;
     std::deque<Breadcrumb> breadcrumbs_;

@@ -183,8 +183,11 @@ GoogleSignInClient::GoogleSignInClient(Endpoints endpoints, BrowserOpener openBr
     : QObject(parent),
       endpoints_(std::move(endpoints)),
       openBrowser_(std::move(openBrowser)),
-      // The exchange carries the code and the verifier: no redirect may take them elsewhere.
-      network_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
+      // QtNetworkAuth builds the token request itself, and the session sends it as it sends
+      // every request: once (the code is single-use), over HTTP/1.1, following no redirect (the
+      // code and the verifier go nowhere else), its answer refused past
+      // Network::kUnreadAnswerBytes.
+      network_(Network::makeSession(this)) {
     network_->setTransferTimeout(30000);
 }
 

@@ -54,8 +54,7 @@ std::string effectiveCrashReportingDsn(const std::string& compiledIn) {
 bool isAllowedEndpoint(const QUrl& url) { return Network::isSafeServiceUrl(url); }
 
 QNetworkAccessManager* makeNetworkAccess(QObject* parent) {
-    // These clients authenticate with keys inside their bodies, never a bearer token.
-    auto* manager = Network::makeSession(parent, Network::Redirects::noLessSafe);
+    auto* manager = Network::makeSession(parent);
     manager->setTransferTimeout(30000);
     return manager;
 }

@@ -45,9 +45,14 @@ std::string effectiveCrashReportingDsn(const std::string& compiledIn);
 // (another scheme, plain http to a remote host, a malformed URL) is treated as unset.
 bool isAllowedEndpoint(const QUrl& url);
 
-// A network access manager for one client: no cache, no cookie jar, redirects only to the same
-// or a safer scheme, transfer time-out of 30 s. TLS verification stays on.
+// A network session for one client, with the rules of every session of the application
+// (Network::makeSession) and a transfer time-out of 30 s. Its requests go out as Network::Fetch
+// sends them: redirects followed to any host over the same or a safer scheme (these clients
+// carry their keys inside their bodies, never a bearer token).
 QNetworkAccessManager* makeNetworkAccess(QObject* parent);
+
+// The most of an answer a client reads (feature flags, a configuration): far above either.
+inline constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
 
 // A JSON POST request to url with the given body type.
 QNetworkRequest jsonRequest(const QUrl& url, const char* contentType = "application/json");

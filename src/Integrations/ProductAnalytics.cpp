@@ -5,12 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUuid>
 
 #include "Codec/Codec.hpp"
+#include "Config/Fetch.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/IntegrationSupport.hpp"
 
@@ -94,14 +94,8 @@ ProductAnalytics::ProductAnalytics(ProductAnalyticsConfig config, QObject* paren
 
 ProductAnalytics::~ProductAnalytics() {
     // Whatever is still queued is on disk already and goes out with the next run.
-    if (inFlight_) {
-        inFlight_->disconnect(this);
-        inFlight_->abort();
-    }
-    if (flagsInFlight_) {
-        flagsInFlight_->disconnect(this);
-        flagsInFlight_->abort();
-    }
+    delete inFlight_;
+    delete flagsInFlight_;
 }
 
 bool ProductAnalytics::sendsAnything() const {
@@ -295,21 +289,26 @@ void ProductAnalytics::sendNextBatch() {
     JSONValue body = JSONValue::object({{"api_key", config_.apiKey},
                                         {"batch", JSONValue(std::move(batch))},
                                         {"sent_at", Integrations::isoTimestampNow()}});
-    QNetworkReply* reply =
-        network_->post(Integrations::jsonRequest(endpoint("/batch/")), QByteArray::fromStdString(body.serialized()));
-    inFlight_ = reply;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, uuids = std::move(uuids)]() mutable { finishBatch(reply, std::move(uuids)); });
+    // Whether the batch was taken is all its answer says: it ends at its headers.
+    auto* fetch = new Network::Fetch(*network_,
+                                     {.request = Integrations::jsonRequest(endpoint("/batch/")),
+                                      .method = "POST",
+                                      .body = QByteArray::fromStdString(body.serialized())},
+                                     this);
+    inFlight_ = fetch;
+    connect(fetch, &Network::Fetch::done, this,
+            [this, fetch, uuids = std::move(uuids)]() mutable { finishBatch(fetch, std::move(uuids)); });
 }
 
-void ProductAnalytics::finishBatch(QNetworkReply* reply, std::vector<std::string> uuids) {
-    reply->deleteLater();
+void ProductAnalytics::finishBatch(Network::Fetch* fetch, std::vector<std::string> uuids) {
+    fetch->deleteLater();
     inFlight_ = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool delivered = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const Network::Fetch::Result& result = fetch->result();
+    const int status = result.status;
+    const bool delivered = result.succeeded();
     // A batch the service refuses as malformed would be refused forever; anything else (no
     // connection, time-out, throttling, a server fault) keeps the events for a later try.
-    const bool refused = status >= 400 && status < 500 && status != 408 && status != 429;
+    const bool refused = result.failure.empty() && status >= 400 && status < 500 && status != 408 && status != 429;
     if (delivered || refused) {
         std::erase_if(queue_, [&](const JSONValue& event) {
             return std::find(uuids.begin(), uuids.end(), uuidOf(event)) != uuids.end();
@@ -321,7 +320,7 @@ void ProductAnalytics::finishBatch(QNetworkReply* reply, std::vector<std::string
         if (!queue_.empty()) sendNextBatch();
         return;
     }
-    const std::string reason = status ? "status " + std::to_string(status) : reply->errorString().toStdString();
+    const std::string reason = result.reason();
     if (refused)
         Console::print("Analytics: the service refused a batch of " + std::to_string(uuids.size()) + " events (" +
                        reason + "); they are dropped");
@@ -347,19 +346,23 @@ void ProductAnalytics::reloadFeatureFlags(std::function<void()> callback) {
     }
     JSONValue body = JSONValue::object(
         {{"api_key", config_.apiKey}, {"distinct_id", distinctId()}, {"$anon_distinct_id", anonymousId_}});
-    QNetworkReply* reply = network_->post(Integrations::jsonRequest(endpoint("/decide/?v=3")),
-                                          QByteArray::fromStdString(body.serialized()));
-    flagsInFlight_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishFlags(reply); });
+    auto* fetch = new Network::Fetch(*network_,
+                                     {.request = Integrations::jsonRequest(endpoint("/decide/?v=3")),
+                                      .method = "POST",
+                                      .body = QByteArray::fromStdString(body.serialized()),
+                                      .maxBodyBytes = Integrations::kMaxAnswerBytes},
+                                     this);
+    flagsInFlight_ = fetch;
+    connect(fetch, &Network::Fetch::done, this, [this, fetch] { finishFlags(fetch); });
 }
 
-void ProductAnalytics::finishFlags(QNetworkReply* reply) {
-    reply->deleteLater();
+void ProductAnalytics::finishFlags(Network::Fetch* fetch) {
+    fetch->deleteLater();
     flagsInFlight_ = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const Network::Fetch::Result& result = fetch->result();
     bool succeeded = false;
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        const QByteArray bytes = reply->readAll();
+    if (result.succeeded()) {
+        const QByteArray& bytes = result.body;
         auto body = codec::jsonContainer(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         const JSONValue* flags = body ? body->find("featureFlags") : nullptr;
         if (flags && flags->isObject()) {
@@ -378,8 +381,7 @@ void ProductAnalytics::finishFlags(QNetworkReply* reply) {
             Console::print("Analytics: the flags answer was not readable; the previous flags stay");
         }
     } else {
-        Console::print("Analytics: loading feature flags failed (" +
-                       (status ? "status " + std::to_string(status) : reply->errorString().toStdString()) + ")");
+        Console::print("Analytics: loading feature flags failed (" + result.reason() + ")");
     }
     emit featureFlagsLoaded(succeeded);
     runFlagCallbacks();

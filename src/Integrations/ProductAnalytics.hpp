@@ -25,7 +25,9 @@
 #include "Foundation/JSONValue.hpp"
 
 class QNetworkAccessManager;
-class QNetworkReply;
+namespace Network {
+class Fetch;
+}
 
 struct ProductAnalyticsConfig {
     std::string apiKey;
@@ -122,8 +124,8 @@ private:
     void saveQueue() const;
     void enqueue(JSONValue event);
     void sendNextBatch();
-    void finishBatch(QNetworkReply* reply, std::vector<std::string> uuids);
-    void finishFlags(QNetworkReply* reply);
+    void finishBatch(Network::Fetch* fetch, std::vector<std::string> uuids);
+    void finishFlags(Network::Fetch* fetch);
     void runFlagCallbacks();
     void captureLifecycleEvents();
     void touchSession();
@@ -147,8 +149,8 @@ private:
     std::string sessionId_;
     qint64 sessionLastActivity_ = 0;
 
-    QNetworkReply* inFlight_ = nullptr;
-    QNetworkReply* flagsInFlight_ = nullptr;
+    Network::Fetch* inFlight_ = nullptr;
+    Network::Fetch* flagsInFlight_ = nullptr;
     bool flushRequested_ = false;
     std::vector<std::function<void()>> flagCallbacks_;
     bool warnedNoHost_ = false;

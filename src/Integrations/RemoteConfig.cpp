@@ -8,12 +8,12 @@
 #include <QDir>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QThread>
 
 #include "Codec/Codec.hpp"
 #include "Codec/Diagnostics.hpp"
+#include "Config/Fetch.hpp"
 #include "Foundation/Console.hpp"
 #include "Integrations/IntegrationSupport.hpp"
 
@@ -176,21 +176,21 @@ void RemoteConfig::fetchAndActivate(Completion completion) {
     }
     QNetworkRequest request = Integrations::jsonRequest(url);
     request.setRawHeader("Accept", "application/json");
-    QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, completion = std::move(completion)]() mutable { finishFetch(reply, std::move(completion)); });
+    auto* fetch = new Network::Fetch(
+        *network_, {.request = request, .method = "GET", .maxBodyBytes = Integrations::kMaxAnswerBytes}, this);
+    connect(fetch, &Network::Fetch::done, this,
+            [this, fetch, completion = std::move(completion)]() mutable { finishFetch(fetch, std::move(completion)); });
 }
 
-void RemoteConfig::finishFetch(QNetworkReply* reply, Completion completion) {
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        const std::string reason = status ? "status " + std::to_string(status) : reply->errorString().toStdString();
+void RemoteConfig::finishFetch(Network::Fetch* fetch, Completion completion) {
+    fetch->deleteLater();
+    const Network::Fetch::Result& result = fetch->result();
+    if (!result.succeeded()) {
         complete(std::move(completion), RemoteConfigFetchStatus::error,
-                 "Remote configuration: fetch failed (" + reason + ")");
+                 "Remote configuration: fetch failed (" + result.reason() + ")");
         return;
     }
-    const QByteArray bytes = reply->readAll();
+    const QByteArray& bytes = result.body;
     auto body = codec::jsonContainer(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     const JSONValue* entries = body ? body->find("entries") : nullptr;
     const JSONValue* state = body ? body->find("state") : nullptr;

@@ -21,7 +21,9 @@
 #include "Foundation/JSONValue.hpp"
 
 class QNetworkAccessManager;
-class QNetworkReply;
+namespace Network {
+class Fetch;
+}
 
 struct RemoteConfigSettings {
     // Seconds between two fetches from the network; 12 hours unless set.
@@ -82,7 +84,7 @@ public:
     const JSONValue::Object& activeValues() const { return active_; }
 
 private:
-    void finishFetch(QNetworkReply* reply, Completion completion);
+    void finishFetch(Network::Fetch* fetch, Completion completion);
     void complete(Completion completion, RemoteConfigFetchStatus status, std::optional<std::string> error);
     void save() const;
     QString statePath() const;

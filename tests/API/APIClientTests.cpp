@@ -327,8 +327,9 @@ TEST_P(APIClientRejections, MapEveryStatus) {
         EXPECT_EQ(scope.extras()[0].first, "response_body");
         EXPECT_EQ(scope.extras()[0].second, JSONValue(*error.additionalData));
         EXPECT_EQ(scope.extras()[1].first, "backend_message");
-        // The body's "message" text, or empty text when there is none.
-        const bool ownMessage = c.message.rfind("Request failed with status ", 0) != 0;
+        // The body's "message" text, or empty text when there is none (the words are the client's).
+        const bool ownMessage = c.message.rfind("Request failed with status ", 0) != 0 &&
+                                c.message.rfind("The server answered with status ", 0) != 0;
         EXPECT_EQ(scope.extras()[1].second, JSONValue(ownMessage ? c.message : std::string()));
     }
     EXPECT_TRUE(crash->breadcrumbs.empty());  // rejected requests are not measured
@@ -368,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     ErrorStatusCode(401), false},
                       RejectionCase{"usernameCodeWithoutMessage", 409, R"({"error_code":"username_taken"})",
                                     "Request failed with status 409", std::nullopt, ErrorStatusCode(409), true},
-                      RejectionCase{"redirectReachingThePipeline", 302, "", "Request failed with status 302",
+                      RejectionCase{"redirectReachingThePipeline", 302, "",
+                                    "The server answered with status 302, a redirect without a Location",
                                     std::nullopt, ErrorStatusCode::other(302), true},
                       RejectionCase{"upgradeRequired", 426, R"({"message":"update"})", "update", std::nullopt,
                                     ErrorStatusCode(426), true},

@@ -44,15 +44,15 @@ struct HostileCase {
     bool withBody = false;
     Outcome outcome;
     // transportError: the network error and a text its description holds; rejected: the error's
-    // description; answered: the body.
+    // description ("{port}" standing for the double's); answered: the body.
     QNetworkReply::NetworkError code = QNetworkReply::NoError;
     std::string says = {};
     std::vector<Received> received;  // everything the double received, each exactly so often
     std::optional<std::int64_t> announcedLength = std::nullopt;  // tooLarge: from Content-Length
     std::int64_t maxResponseBytes = MiB;
     std::function<void(const std::vector<ServiceDouble::Request>&)> alsoCheck = nullptr;
-    // The same request sent (and answered) once before, so that the case's own request goes out
-    // on the connection that one kept open.
+    // A GET to the same path sent (and answered) once before, so that the case's own request goes
+    // out on the connection that one kept open.
     bool primed = false;
     // The pipeline's time limits: the application's own, which no case comes near on however slow
     // a machine (a request that hangs is caught by the test's own wait), but in a case about one
@@ -125,25 +125,37 @@ HostileCase paddedRejection(const char* name, qsizetype bytes, bool gzipped, std
 
 // The first request on a connection is answered (kFeed) and the connection kept open; the second
 // on it gets then() (the server closing it, say); a request on a new connection starts afresh.
+// The case's request (times in all, the GET that primes the connection among them) carries its
+// method; the connection is primed by a GET, never by a write: after the answer to a request
+// whose body the network layer took from the application's thread, that layer now and then closes
+// the connection itself at once (a read of the answer it had queued comes after the answer was
+// taken, finds no request on the connection and closes it; about one run in ten on a busy
+// machine), and the case's request would then go out on a new connection, no kept one at all.
 HostileCase keptAlive(const char* name, HTTPMethod method, std::function<Response()> then, Outcome outcome,
                       QNetworkReply::NetworkError code, std::string says, int times, std::vector<int> connections) {
     const QByteArray verb(boost::describe::enum_to_string(method, "?"));
+    const auto onAConnection = [then](ServiceDouble& s) {
+        return [&s, then](const ServiceDouble::Request& request) {
+            const auto onItsConnection =
+                std::count_if(s.requests().begin(), s.requests().end(),
+                              [&](const auto& earlier) { return earlier.connection == request.connection; });
+            return onItsConnection == 2 ? then() : Response::json(kFeed);
+        };
+    };
+    std::vector<Received> received{{"GET", "/start", verb == "GET" ? times : 1}};
+    if (verb != "GET") received.push_back({verb, "/start", times - 1});
     HostileCase c{.name = name,
                   .routes =
-                      [verb, then](ServiceDouble& s) {
-                          s.setHandler(verb, "/start", [&s, then](const ServiceDouble::Request& request) {
-                              const auto onItsConnection = std::count_if(
-                                  s.requests().begin(), s.requests().end(),
-                                  [&](const auto& earlier) { return earlier.connection == request.connection; });
-                              return onItsConnection == 2 ? then() : Response::json(kFeed);
-                          });
+                      [verb, onAConnection](ServiceDouble& s) {
+                          s.setHandler("GET", "/start", onAConnection(s));
+                          s.setHandler(verb, "/start", onAConnection(s));
                       },
                   .method = method,
                   .withBody = method != HTTPMethod::GET,
                   .outcome = outcome,
                   .code = code,
                   .says = std::move(says),
-                  .received = {{verb, "/start", times}}};
+                  .received = std::move(received)};
     c.alsoCheck = [connections](const std::vector<ServiceDouble::Request>& requests) {
         std::vector<int> carried;
         for (const auto& request : requests) carried.push_back(request.connection);
@@ -191,7 +203,7 @@ TEST_P(HostileServer, EndsInAClearErrorSendingNoRequestMoreOftenThanAllowed) {
     APIClient::Request request{.method = c.method, .path = "/start"};
     if (c.withBody) request.body = APIClient::body(Payload{"n", "body-secret-9", 1});
     if (c.primed) {
-        ASSERT_EQ(await(APIClient::request(request)), kFeed);
+        ASSERT_EQ(await(APIClient::request({.method = HTTPMethod::GET, .path = "/start"})), kFeed);
         console.clear();
         crash->breadcrumbs.clear();
     }
@@ -222,7 +234,9 @@ TEST_P(HostileServer, EndsInAClearErrorSendingNoRequestMoreOftenThanAllowed) {
         }
         case Outcome::rejected: {
             auto error = failure<BackendError>(APIClient::request(request));
-            EXPECT_EQ(error.localizedDescription(), c.says);
+            QString says = QString::fromStdString(c.says);
+            says.replace(QStringLiteral("{port}"), QString::number(server.port()));
+            EXPECT_EQ(error.localizedDescription(), says.toStdString());
             break;
         }
     }
@@ -264,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
             QNetworkReply::RemoteHostClosedError, "the request is not sent again"),
         sentTwice(single(
             "droppedBeforeAnyAnswerToAGet", HTTPMethod::GET, [] { return Response::dropped(); },
-            Outcome::transportError, QNetworkReply::RemoteHostClosedError, "the request is not sent again")),
+            Outcome::transportError, QNetworkReply::RemoteHostClosedError,
+            "Connection closed before the whole answer came, also when the request was sent a second time")),
         single(
             "shorterThanItsContentLength", HTTPMethod::GET,
             [] { return Response::shortBody(R"({"title":"x"})", 1000); }, Outcome::transportError,
@@ -506,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .outcome = Outcome::transportError,
                     .code = QNetworkReply::RemoteHostClosedError,
                     .received = {{"GET", "/start", 1}}},
-        // Another host never gets the request, nor its token: the 3xx is the answer.
+        // Another host never gets the request, nor its token: the 3xx is the answer, and says so.
         HostileCase{.name = "redirectToAnotherHost",
                     .routes =
                         [](ServiceDouble& s) {
@@ -517,7 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .method = HTTPMethod::POST,
                     .withBody = true,
                     .outcome = Outcome::rejected,
-                    .says = "Request failed with status 307",
+                    .says = "The server answered with status 307, a redirect to http://localhost:{port} that is not "
+                            "followed",
                     .received = {{"POST", "/start", 1}}}),
     [](const auto& info) { return info.param.name; });
 

@@ -4,8 +4,11 @@
 // also from the moment the request starts. Only the application's thread enforces the body limit,
 // so without that bound an answer would take the sender's rate times however long the thread is
 // busy. What the application took off its socket is judged, not what the server got out: the
-// kernel's own socket buffers are the machine's. The clip downloads' counterpart is the clip
-// player's own test.
+// kernel's own socket buffers are the machine's. Over TLS the server offers HTTP/2 beside
+// HTTP/1.1, as real hosts do: HTTP/2 in Qt 6.4 reads without regard for the bound, so the exchange
+// must not take it. (Held from the start, a request over TLS does not even go out: the network
+// layer waits for the application's thread to hear that the handshake is done.) The clip
+// downloads' counterpart is the clip player's own test.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +19,15 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include "API/Exchange.hpp"
 #include "Config/Network.hpp"
 #include "support/FloodServer.hpp"
+#include "support/TestAuthority.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace read_ahead_bound_tests {
@@ -44,6 +50,8 @@ struct Hold {
     // Held from the first step after the one that sends the request, before a byte can have come;
     // else once the body flows.
     bool fromTheStart;
+    // Over TLS, the server offering h2 and http/1.1 by ALPN.
+    bool tls = false;
 };
 
 void PrintTo(const Hold& hold, std::ostream* os) { *os << hold.name; }
@@ -51,9 +59,22 @@ void PrintTo(const Hold& hold, std::ostream* os) { *os << hold.name; }
 class ReadAheadBound : public ::testing::TestWithParam<Hold> {};
 
 TEST_P(ReadAheadBound, ABodyWithoutALengthNeverPilesUpAheadOfTheExchange) {
-    FloodServer flood(QStringLiteral("/lessons/feed"), "application/json");
+    std::optional<testing_support::TestAuthority> authority;
+    std::optional<QSslConfiguration> tls;
+    const QSslConfiguration platformTrust = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(platformTrust); });
+    if (GetParam().tls) {
+        authority.emplace();
+        ASSERT_EQ(authority->failure(), "");
+        tls = authority->serverConfiguration(QStringLiteral("trusted"));
+        tls->setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        QSslConfiguration trusting = platformTrust;
+        trusting.addCaCertificate(authority->authority());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    FloodServer flood(QStringLiteral("/lessons/feed"), "application/json", tls);
     ASSERT_TRUE(flood.started());
-    std::unique_ptr<QNetworkAccessManager> session(Network::makeSession(nullptr, Network::Redirects::sameHostOnly));
+    std::unique_ptr<QNetworkAccessManager> session(Network::makeSession(nullptr));
     const APIClient::Limits limits;  // the service's own: a 64 MiB body limit
     ASSERT_EQ(limits.maxResponseBytes, 64 * MiB);
 
@@ -95,13 +116,17 @@ TEST_P(ReadAheadBound, ABodyWithoutALengthNeverPilesUpAheadOfTheExchange) {
               << flood.sent() / 1024 << " KiB)\n";
     EXPECT_LT(whileBusy, kTakenAheadBound);
 
-    // It still ends at the body limit.
+    // It still ends at the body limit, having spoken HTTP/1.1.
     ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }, 60000));
     EXPECT_EQ(*failure, "The response is larger than the limit of 64 MiB");
+    if (GetParam().tls) {
+        EXPECT_NE(flood.negotiated(), QSslConfiguration::ALPNProtocolHTTP2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, ReadAheadBound,
-                         ::testing::Values(Hold{"onceTheBodyFlows", false}, Hold{"fromTheStart", true}),
+                         ::testing::Values(Hold{"onceTheBodyFlows", false}, Hold{"fromTheStart", true},
+                                           Hold{"onceTheBodyFlowsOverTlsOfferingHttp2", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,6 +19,8 @@
 //   while it waited for a connection: a third try never goes.)
 // - closed unanswered the first time: one request, read and reset, then read once more and
 //   answered; a write read once, and failed.
+// A request that fails says so in the same words whichever transfer sent it, and whether it was
+// sent a second time.
 
 #include <gtest/gtest.h>
 
@@ -39,9 +41,10 @@
 #include "API/Exchange.hpp"
 #include "Config/Network.hpp"
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
+#include "Services/ImageService/ImageLoadError.hpp"
 #include "service/ServiceDouble.hpp"
 #include "support/ConsoleCapture.hpp"
-#include "support/TestAuthority.hpp"
+#include "support/TlsSuite.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace requests_sent_again_tests {
@@ -84,7 +87,7 @@ public:
 class Exchanges : public Transfers {
 public:
     explicit Exchanges(Kind kind)
-        : method_(methodOf(kind)), session_(Network::makeSession(nullptr, Network::Redirects::sameHostOnly)) {}
+        : method_(methodOf(kind)), session_(Network::makeSession(nullptr)) {}
 
     void start(const std::vector<QUrl>& urls) override {
         for (const QUrl& url : urls) tasks_.push_back(run(url));
@@ -115,25 +118,32 @@ private:
     std::map<QUrl, Outcome> outcomes_;
 };
 
-// As the clip player's downloads: prefetched, each answered when its clip is prepared.
+// As the clip player's downloads: prefetched, each answered when its clip is prepared, its
+// failure told on the console line of the prefetch that failed.
 class Clips : public Transfers {
 public:
-    Clips() {
+    explicit Clips(const ConsoleCapture& console) : console_(console) {
         AnnotationAudioPlayer::Options options;
         options.cacheDirectory = folder_.path();
         player_ = std::make_unique<AnnotationAudioPlayer>(options);
     }
     void start(const std::vector<QUrl>& urls) override { player_->prefetch(urls); }
     bool done() const override { return player_->preparing() == 0; }
-    Outcome outcome(const QUrl& url) const override { return {player_->isPrepared(url), {}}; }
+    Outcome outcome(const QUrl& url) const override {
+        const std::string prefix = "AnnotationAudioPlayer: prefetch failed for " + printableAddress(url) + ": ";
+        for (const std::string& line : console_.lines)
+            if (line.starts_with(prefix)) return {player_->isPrepared(url), line.substr(prefix.size())};
+        return {player_->isPrepared(url), {}};
+    }
 
 private:
+    const ConsoleCapture& console_;
     QTemporaryDir folder_;
     std::unique_ptr<AnnotationAudioPlayer> player_;
 };
 
-std::unique_ptr<Transfers> transfersOf(Kind kind) {
-    if (kind == Kind::clip) return std::make_unique<Clips>();
+std::unique_ptr<Transfers> transfersOf(Kind kind, const ConsoleCapture& console) {
+    if (kind == Kind::clip) return std::make_unique<Clips>(console);
     return std::make_unique<Exchanges>(kind);
 }
 
@@ -150,28 +160,19 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-class RequestsSentAgain : public ::testing::TestWithParam<Row> {
+class RequestsSentAgain : public testing_support::TlsSuite<::testing::TestWithParam<Row>> {
 protected:
-    static void SetUpTestSuite() { authority = new testing_support::TestAuthority; }
-    static void TearDownTestSuite() {
-        delete authority;
-        authority = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_EQ(authority->failure(), "");
         tone = clip();
         ASSERT_FALSE(tone.isEmpty());
         if (GetParam().tls) {
-            QSslConfiguration trusting = platformTrust;
-            trusting.addCaCertificate(authority->authority());
-            QSslConfiguration::setDefaultConfiguration(trusting);
+            trustTheAuthority();
             ASSERT_TRUE(server.listen(authority->serverConfiguration(QStringLiteral("trusted"))));
         } else {
             ASSERT_TRUE(server.listen());
         }
     }
-    void TearDown() override { QSslConfiguration::setDefaultConfiguration(platformTrust); }
 
     static QByteArray clip() {
         QFile file(QStringLiteral(TAVLIO_GENERATED_FIXTURES_DIR "/clips/tone.m4a"));
@@ -192,8 +193,6 @@ protected:
         return waitUntil([&] { return transfers.done(); }, 30000);
     }
 
-    static inline testing_support::TestAuthority* authority = nullptr;
-    const QSslConfiguration platformTrust = QSslConfiguration::defaultConfiguration();
     ServiceDouble server;
     QByteArray tone;
     ConsoleCapture console;
@@ -203,7 +202,7 @@ TEST_P(RequestsSentAgain, NoRequestGoesMoreThanOnceMoreAndNoWriteTwice) {
     const Row& row = GetParam();
     const QByteArray method = methodOf(row.kind);
     const auto answer = [&] { return Response::bytes(tone, "audio/mp4"); };
-    auto transfers = transfersOf(row.kind);
+    auto transfers = transfersOf(row.kind, console);
 
     std::vector<QString> watched;  // the requests the situation is about
     switch (row.situation) {
@@ -274,9 +273,14 @@ TEST_P(RequestsSentAgain, NoRequestGoesMoreThanOnceMoreAndNoWriteTwice) {
         }
         const Outcome outcome = transfers->outcome(server.url(path));
         EXPECT_EQ(outcome.answered, row.answered.value_or(reads > 0));
-        if (!outcome.answered && row.kind != Kind::clip) {
-            EXPECT_NE(outcome.says.find("Connection closed before the whole answer came"), std::string::npos)
-                << outcome.says;
+        // A write read once, or a GET read twice, says which; a request the network layer failed
+        // unsent on its second try was still sent again.
+        if (!outcome.answered) {
+            const bool write = row.kind == Kind::post;
+            const std::string says =
+                write ? "Connection closed before the whole answer came; the request is not sent again"
+                      : "Connection closed before the whole answer came, also when the request was sent a second time";
+            EXPECT_TRUE(outcome.says.starts_with(says)) << outcome.says;
         }
     }
     for (const auto& request : server.requests()) EXPECT_EQ(request.method, method);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QUrl>
 
 #include "Config/Network.hpp"
@@ -57,6 +59,69 @@ TEST(Network, OnlyAFirstGetOrHeadClosedOnBeforeAnyAnswerGoesOnceMore) {
         {"a DELETE closed on", {"DELETE", 1, E::RemoteHostClosedError, false}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Network::sendsAgain(c.failed), c.again) << c.what;
+}
+
+// Where a redirect sends a request, with what method and body, and the words for one not
+// followed: the exchange, the clip downloads and the hosted services' clients all read them here.
+TEST(Network, ARedirectIsReadOneWay) {
+    const QUrl from("https://cdn.example.com/a/clip.m4a?sig=1");
+    const struct {
+        int status;
+        const char* location;
+        std::optional<const char*> target;
+    } targets[] = {
+        {301, "/b", "https://cdn.example.com/b"},
+        {302, "other.m4a", "https://cdn.example.com/a/other.m4a"},
+        {303, "https://eu.example.com/x", "https://eu.example.com/x"},
+        {307, " /b ", "https://cdn.example.com/b"},
+        {308, "//eu.example.com/y", "https://eu.example.com/y"},
+        {302, "", std::nullopt},
+        {302, "   ", std::nullopt},
+        {302, "http://[::1", std::nullopt},  // not an address
+        {300, "/b", std::nullopt},
+        {304, "/b", std::nullopt},
+        {200, "/b", std::nullopt},
+    };
+    for (const auto& c : targets) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.location);
+        const auto target = Network::redirectTarget(from, c.status, c.location);
+        ASSERT_EQ(target.has_value(), c.target.has_value());
+        if (target) {
+            EXPECT_EQ(target->toString().toStdString(), *c.target);
+        }
+    }
+
+    const struct {
+        int status;
+        const char* method;
+        const char* next;
+        bool keepsBody;
+    } methods[] = {
+        {301, "POST", "GET", false}, {302, "POST", "GET", false},  {303, "POST", "GET", false},
+        {303, "PATCH", "GET", false}, {303, "GET", "GET", true},   {303, "HEAD", "HEAD", true},
+        {301, "PATCH", "PATCH", true}, {302, "PUT", "PUT", true},  {307, "POST", "POST", true},
+        {308, "DELETE", "DELETE", true},
+    };
+    for (const auto& c : methods) {
+        const Network::Redirected next = Network::redirectedMethod(c.status, c.method);
+        EXPECT_EQ(next.method, c.next) << c.status << " " << c.method;
+        EXPECT_EQ(next.keepsBody, c.keepsBody) << c.status << " " << c.method;
+    }
+
+    const struct {
+        int status;
+        const char* location;
+        const char* says;
+    } unfollowed[] = {
+        {302, "", "The server answered with status 302, a redirect without a Location"},
+        {307, "http://[::1", "The server answered with status 307, a redirect to a Location that is not an address"},
+        {301, "http://cdn.example.com:8080/a?sig=secret",
+         "The server answered with status 301, a redirect to http://cdn.example.com:8080 that is not followed"},
+        {308, "file:///etc/passwd", "The server answered with status 308, a redirect to a file: address that is not followed"},
+    };
+    for (const auto& c : unfollowed)
+        EXPECT_EQ(Network::unfollowedRedirectText(c.status, c.location, Network::redirectTarget(from, c.status, c.location)),
+                  c.says);
 }
 
 }  // namespace

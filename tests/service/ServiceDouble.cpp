@@ -16,6 +16,7 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -486,6 +487,8 @@ bool ServiceDouble::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     recorded.headers = request.headers();
     recorded.body = request.body();
     recorded.connection = connectionNumber(socket);
+    if (const auto* tls = qobject_cast<const QSslSocket*>(socket))
+        recorded.protocol = tls->sslConfiguration().nextNegotiatedProtocol();
 
     requests_.push_back(recorded);
     emit requestReceived(int(requests_.size() - 1));

@@ -37,6 +37,9 @@ public:
         HeaderList headers;                         // in the order received, names as sent
         QByteArray body;
         int connection = 0;  // which connection carried it (1, 2, ... in order of arrival)
+        // What its connection chose by ALPN, over TLS: "http/1.1", or empty where the client
+        // offered nothing the double offers (see listen).
+        QByteArray protocol;
 
         // First value of the header (name compared case-insensitively); empty when absent.
         QByteArray header(const QByteArray& name) const;
@@ -112,7 +115,9 @@ public:
     bool listen(quint16 port = 0);
     // The same over TLS, with tls's certificate (its chain) and private key: the double then
     // answers at https://127.0.0.1:PORT. A client that refuses the certificate never gets to
-    // send a request, so none is recorded.
+    // send a request, so none is recorded. The protocols tls allows (setAllowedNextProtocols) are
+    // offered by ALPN; the double speaks HTTP/1.1 only, so a connection that chose another
+    // ("h2") carries no request it can read.
     bool listen(const QSslConfiguration& tls, quint16 port = 0);
     quint16 port() const { return port_; }
     QUrl baseUrl() const;                         // http://127.0.0.1:PORT (https over TLS)

@@ -1,8 +1,8 @@
 #pragma once
 
 // A server that floods: whatever it is asked, it answers with a body without a length, as fast as
-// the connection takes it. Tests of the transfers' read bound measure against it what the
-// application took off its socket while its thread was busy.
+// the connection takes it, over plain http or TLS. Tests of the transfers' read bound measure
+// against it what the application took off its socket while its thread was busy.
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>
@@ -18,8 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include <QByteArray>
+#include <QEventLoop>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 namespace testing_support {
@@ -30,9 +37,12 @@ namespace testing_support {
 // on while the application is busy.
 class FloodServer {
 public:
-    // Answers one request for path, sent with contentType (any path is answered alike).
-    explicit FloodServer(QString path = QStringLiteral("/r/endless.m4a"), std::string contentType = "audio/mp4")
-        : path_(std::move(path)), contentType_(std::move(contentType)) {
+    // Answers one request for path, sent with contentType (any path is answered alike); over TLS
+    // with tls's certificate and key where given, offering by ALPN the protocols tls allows and
+    // speaking HTTP/1.1 whatever the connection chose (negotiated() tells what it chose).
+    explicit FloodServer(QString path = QStringLiteral("/r/endless.m4a"), std::string contentType = "audio/mp4",
+                         std::optional<QSslConfiguration> tls = std::nullopt)
+        : path_(std::move(path)), contentType_(std::move(contentType)), tls_(std::move(tls)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -51,8 +61,17 @@ public:
         ::close(listener_);
     }
     bool started() const { return port_ != 0; }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_) + path_); }
+    QUrl url() const {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? "https" : "http").arg(port_) + path_);
+    }
+    // Bytes out on the wire (over TLS, as encrypted).
     qint64 sent() const { return sent_; }
+    // What the TLS connection chose by ALPN ("h2", "http/1.1"), once its handshake is done;
+    // empty before, where nothing was chosen, or over plain http.
+    QByteArray negotiated() const {
+        QMutexLocker lock(&mutex_);
+        return negotiated_;
+    }
     // What the application has read off its socket so far: what was sent, less what waits in the
     // server's send queue and in the client's receive queue. How much of it the kernel holds
     // depends on the machine (a loopback socket may buffer 32 MiB), how much the application
@@ -86,12 +105,17 @@ private:
         return std::nullopt;
     }
 
+    std::string head() const {
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType_ + "\r\nConnection: close\r\n\r\n";
+    }
+
     void serve() {
         sockaddr_in client{};
         socklen_t clientLength = sizeof client;
         const int connection = ::accept(listener_, reinterpret_cast<sockaddr*>(&client), &clientLength);
         if (connection < 0) return;
         clientPort_ = ntohs(client.sin_port);
+        if (tls_) return serveOverTls(connection);
         timeval timeout{0, 200000};
         ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -102,8 +126,8 @@ private:
             if (got == 0) break;
             if (got > 0) request.append(buffer, std::size_t(got));
         }
-        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType_ + "\r\nConnection: close\r\n\r\n";
-        ::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+        const std::string answer = head();
+        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
         const std::vector<char> block(64 * 1024, 'x');
         connection_ = connection;
         while (!stop_) {
@@ -115,8 +139,57 @@ private:
         ::close(connection);
     }
 
+    // The same through a TLS socket of this thread's own event loop, written to whenever less than
+    // a few blocks wait to be encrypted or sent: what went out is what it reports written to the
+    // connection.
+    void serveOverTls(int connection) {
+        // First: the loop gives this thread the event dispatcher the socket's notifiers need.
+        QEventLoop loop;
+        QSslSocket socket;
+        if (!socket.setSocketDescriptor(connection)) return;
+        socket.setSslConfiguration(*tls_);
+        const QByteArray block(64 * 1024, 'x');
+        std::string request;
+        bool flooding = false;
+        const auto pump = [&] {
+            while (flooding && socket.state() == QAbstractSocket::ConnectedState &&
+                   socket.bytesToWrite() + socket.encryptedBytesToWrite() < 4 * block.size())
+                socket.write(block);
+        };
+        QObject::connect(&socket, &QSslSocket::encrypted, [&] {
+            QMutexLocker lock(&mutex_);
+            negotiated_ = socket.sslConfiguration().nextNegotiatedProtocol();
+        });
+        QObject::connect(&socket, &QSslSocket::readyRead, [&] {
+            request += socket.readAll().toStdString();
+            if (flooding || request.find("\r\n\r\n") == std::string::npos) return;
+            socket.write(QByteArray::fromStdString(head()));
+            flooding = true;
+            connection_ = connection;
+            pump();
+        });
+        QObject::connect(&socket, &QSslSocket::encryptedBytesWritten, [&](qint64 written) {
+            sent_ += written;
+            pump();
+        });
+        QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, &QEventLoop::quit);
+        QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer stopping;
+        QObject::connect(&stopping, &QTimer::timeout, [&] {
+            if (stop_) loop.quit();
+        });
+        stopping.start(50);
+        socket.startServerEncryption();
+        loop.exec();
+        connection_ = -1;
+        socket.abort();
+    }
+
     QString path_;
     std::string contentType_;
+    std::optional<QSslConfiguration> tls_;
+    mutable QMutex mutex_;
+    QByteArray negotiated_;
     int listener_ = -1;
     quint16 port_ = 0;
     std::atomic<int> connection_{-1};

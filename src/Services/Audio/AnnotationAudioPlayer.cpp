@@ -117,7 +117,7 @@ AnnotationAudioPlayer::AnnotationAudioPlayer(QObject* parent) : AnnotationAudioP
 AnnotationAudioPlayer::AnnotationAudioPlayer(Options options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
-      session_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
+      session_(Network::makeSession(this)) {
     if (options_.cacheDirectory.isEmpty())
         options_.cacheDirectory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     // The application's loop ends with no clip playing, no output left and no probe wanted,
@@ -461,9 +461,17 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
     const int maxRedirects = APIClient::Limits{}.maxRedirects;
     const std::shared_ptr<bool> alive = alive_;
     // Redirects are followed here, hop by hop, each judged from the address it leaves: https never
-    // hands over to plain http. Only a 2xx body is written, so the file is empty until the last hop.
+    // hands over to plain http. Only a 2xx body is read, and written, so the file is empty until
+    // the last hop; any other answer ends at its headers, its status and Location all the
+    // download reads of it.
     QUrl hop = url;
     int redirects = 0;
+    // A failure on a later hop names where it happened; the line that prints it names the clip's
+    // own address.
+    const auto onHop = [&](std::string text) {
+        if (hop != url) text += " (after a redirect to " + printableAddress(hop) + ")";
+        return text + ".";
+    };
     for (int attempt = 1;; ++attempt) {
         QNetworkRequest request(hop);
         request.setTransferTimeout(options_.transferTimeoutMs);
@@ -474,93 +482,76 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
         if (flight != flights_.end() && flight->second.id == flightId) flight->second.reply = reply;
         auto tooLarge = std::make_shared<bool>(false);
         auto writeFailed = std::make_shared<bool>(false);
-        auto received = std::make_shared<qint64>(0);  // bytes of answer, written or not
-        auto statusIsSuccess = [reply] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            return status >= 200 && status < 300;
+        auto atItsHeaders = std::make_shared<bool>(false);  // ended there: not a 2xx answer
+        auto received = std::make_shared<qint64>(0);         // bytes of a 2xx body
+        // Ended from the event loop, so the download never goes on (to its next hop) on a stack
+        // the reply is still using.
+        auto end = [reply](bool& why) {
+            why = true;
+            Network::abortLater(reply);
         };
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge, maxBytes] {
-            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > maxBytes) {
-                *tooLarge = true;
-                reply->abort();
-            }
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge, atItsHeaders, maxBytes, end] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status != 0 && (status < 200 || status >= 300)) return end(*atItsHeaders);
+            if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes) end(*tooLarge);
         });
         auto written = std::make_shared<qint64>(0);
         connect(reply, &QNetworkReply::readyRead, reply,
-                [reply, file, tooLarge, writeFailed, statusIsSuccess, maxBytes, written, received] {
+                [reply, file, tooLarge, writeFailed, atItsHeaders, maxBytes, written, received, end] {
                     // A bounded piece at a time, straight to the file.
-                    while (reply->bytesAvailable() > 0 && !*tooLarge && !*writeFailed) {
+                    while (reply->bytesAvailable() > 0 && !*tooLarge && !*writeFailed && !*atItsHeaders) {
                         const QByteArray chunk = reply->read(kReadBufferBytes);
                         if (chunk.isEmpty()) break;
                         *received += chunk.size();
-                        if (!statusIsSuccess()) continue;
-                        if (*written + chunk.size() > maxBytes) {
-                            *tooLarge = true;
-                            reply->abort();
-                            return;
-                        }
-                        if (file->write(chunk) != chunk.size()) {
-                            *writeFailed = true;
-                            reply->abort();
-                            return;
-                        }
+                        if (*written + chunk.size() > maxBytes) return end(*tooLarge);
+                        if (file->write(chunk) != chunk.size()) return end(*writeFailed);
                         *written += chunk.size();
                     }
                 });
 
         co_await reply;
         const bool abandoned = reply->property(kAbandoned).toBool();
-        const QNetworkReply::NetworkError networkError = reply->error();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString errorText = reply->errorString();
-        const QByteArray location = reply->rawHeader("Location");
+        const Network::Try t = Network::readTry(*reply, "GET", attempt, *received);
         if (!*alive) throw ClipDownloadCancelled();
         downloads_.erase(reply);
         reply->deleteLater();
 
         if (abandoned) throw ClipDownloadCancelled();
-        if (Network::sendsAgain({.method = "GET",
-                                 .attempt = attempt,
-                                 .error = networkError,
-                                 .answerBegan = status != 0 || *received > 0}))
-            continue;
         if (*tooLarge) throw ClipDownloadError("The clip is larger than " + std::to_string(maxBytes / 1024) + " KiB.");
         if (*writeFailed) throw ClipDownloadError("The clip could not be written to the cache.");
-        const std::optional<QUrl> target = Network::redirectTarget(hop, status, location);
-        if (target && networkError == QNetworkReply::NoError) {
-            // A hop that is not taken leaves its own 3xx answer as the failure below.
-            if (Network::isSafeRedirect(hop, *target)) {
-                if (redirects == maxRedirects)
-                    throw ClipDownloadError("The clip was redirected more than " + std::to_string(maxRedirects) +
-                                            " times.");
-                ++redirects;
-                hop = *target;
-                attempt = 0;  // the next hop's first try
-                continue;
-            }
+        const int status = t.status.value_or(0);
+        if (*atItsHeaders && Network::isRedirect(status)) {
+            if (!t.redirect || !Network::isSafeRedirect(hop, *t.redirect))
+                throw ClipDownloadError(onHop(Network::unfollowedRedirectText(status, t.location, t.redirect)), status);
+            if (redirects == maxRedirects)
+                throw ClipDownloadError("The clip was redirected more than " + std::to_string(maxRedirects) + " times.");
+            ++redirects;
+            hop = *t.redirect;
+            attempt = 0;  // the next hop's first try
+            continue;
         }
-        if (status != 0 && (status < 200 || status >= 300))
-            throw ClipDownloadError("The server answered with status " + std::to_string(status) + ".", status);
+        if (*atItsHeaders)
+            throw ClipDownloadError(onHop("The server answered with status " + std::to_string(status)), status);
+        if (t.again) continue;
         // Every abort of ours is told above; the one left is the transfer's own time-out, which Qt
         // ends as an abort too (a transfer queued behind slow ones of the same host times out too).
-        if (networkError == QNetworkReply::OperationCanceledError || networkError == QNetworkReply::TimeoutError)
-            throw ClipDownloadError("The transfer timed out: nothing arrived for " +
-                                        APIClient::secondsText(std::chrono::milliseconds(options_.transferTimeoutMs)) +
-                                        ".",
-                                    QNetworkReply::TimeoutError);
-        if (networkError != QNetworkReply::NoError) {
-            // The transfer's own text may quote the whole address, query and all.
-            QString shown = errorText;
+        if (t.error == QNetworkReply::OperationCanceledError || t.error == QNetworkReply::TimeoutError)
+            throw ClipDownloadError(
+                onHop("The transfer timed out: nothing arrived for " +
+                      APIClient::secondsText(std::chrono::milliseconds(options_.transferTimeoutMs))),
+                QNetworkReply::TimeoutError);
+        if (t.failed()) {
+            // The network layer's own words may quote the whole address, query and all.
+            QString shown = QString::fromStdString(t.failure);
             for (const QUrl& address : {hop, url}) {
                 const QString printable = QString::fromStdString(printableAddress(address));
                 for (const QString& spelling :
                      {address.toString(), QString::fromLatin1(address.toEncoded()), address.toDisplayString()})
                     shown.replace(spelling, printable);
             }
-            throw ClipDownloadError(shown.toStdString(), networkError);
+            throw ClipDownloadError(onHop(shown.toStdString()), t.error);
         }
-        if (status == 0) throw ClipDownloadError("The server sent no HTTP answer.");
+        if (status == 0) throw ClipDownloadError(onHop("The server sent no HTTP answer"));
         if (!file->flush()) throw ClipDownloadError("The clip could not be written to the cache.");
         // Only a whole 2xx body leaves the temporary name.
         file->setAutoRemove(false);

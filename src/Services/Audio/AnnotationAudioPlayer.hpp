@@ -154,8 +154,8 @@ private:
                 const std::string& error, bool cancelled);
     // Downloads url into a temporary file of the cache folder, 2xx only, within the size cap;
     // returns its path. The flight flightId holds the transfer while it runs (so stop can abandon
-    // it). Each try goes out and is sent again as every transfer of the application's
-    // (Network::sendOnce, Network::sendsAgain); redirects are followed here, hop by hop.
+    // it). Each try goes out, is read and is sent again as every transfer of the application's
+    // (Network::sendOnce, Network::readTry); redirects are followed here, hop by hop.
     QCoro::Task<QString> download(QUrl url, int flightId);
     void fallBack(const QUrl& url);
     // Hands the clip to the audio thread, which reports back whether it played (finished,

@@ -182,7 +182,7 @@ IdentityError identityErrorFromResponse(int status, const QByteArray& body) {
 IdentityAuth::IdentityAuth(Configuration configuration, QObject* parent)
     : QObject(parent),
       configuration_(std::move(configuration)),
-      network_(Network::makeSession(this, Network::Redirects::sameHostOnly)) {
+      network_(Network::makeSession(this)) {
     network_->setTransferTimeout(30000);
     Console::registerSecret("identity_api_key", configuration_.apiKey.toStdString());
     loadProfile();

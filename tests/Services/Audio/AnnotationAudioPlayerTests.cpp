@@ -505,7 +505,8 @@ struct RefusedClip {
 
 TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheCacheClean) {
     const RefusedClip cases[] = {
-        {"not found", "/r/missing.m4a", [] { return ServiceDouble::Response::bytes("gone", "text/plain", 404); }},
+        {"not found", "/r/missing.m4a", [] { return ServiceDouble::Response::bytes("gone", "text/plain", 404); }, "",
+         true, AnnotationAudioPlayer::kMaxClipBytes, ": The server answered with status 404."},
         {"server error", "/r/broken.m4a", [] { return ServiceDouble::Response::json(R"({"message":"x"})", 500); }},
         {"larger than 64 MiB, announced", "/r/huge.m4a",
          [] { return ServiceDouble::Response::huge(65ll * 1024 * 1024); }},
@@ -530,7 +531,9 @@ TEST_F(AnnotationAudioPlayerTest, AClipThatCannotBeHadLeavesThePlayerIdleAndTheC
          [] { return ServiceDouble::Response::bytes(wavBytes(100'000'000, 600 * 1024), "audio/wav"); }, "", true,
          AnnotationAudioPlayer::kMaxClipBytes,
          "The audio clip cannot be played: its sample rate is higher than sound files use"},
-        {"connection dropped", "/r/dropped.m4a", [] { return ServiceDouble::Response::dropped(); }},
+        {"connection dropped", "/r/dropped.m4a", [] { return ServiceDouble::Response::dropped(); }, "", true,
+         AnnotationAudioPlayer::kMaxClipBytes,
+         ": Connection closed before the whole answer came, also when the request was sent a second time."},
         {"plain http to another host", "", nullptr, "http://example.com/a.m4a", false},
         {"a file of this machine", "", nullptr, "file:///etc/passwd", false},
         {"no address", "", nullptr, "", false},
@@ -841,9 +844,16 @@ TEST_F(AnnotationAudioPlayerTest, AResetFailsOnlyItsOwnClipAndTheClipsWaitingFor
             SCOPED_TRACE(paths[i].toStdString());
             EXPECT_EQ(requestsFor(paths[i]), row.unheard.count(i) ? 0 : 1);
             EXPECT_EQ(player->isPrepared(sheet[i]), row.lands.count(i) != 0);
+            // A broken-off answer says how far it got; a clip that waited, and waited again, that
+            // it was sent twice.
+            const std::string says =
+                row.brokenOff.count(i)
+                    ? "Connection closed (the answer, status 200, broke off after " + std::to_string(tone.size() / 2) +
+                          " of " + std::to_string(tone.size()) + " bytes of its body)."
+                    : "Connection closed before the whole answer came, also when the request was sent a second time.";
             if (!row.lands.count(i) && !(held(i) && row.stillOnTheirWay > 0))
                 expectedLines.push_back("AnnotationAudioPlayer: prefetch failed for " +
-                                        sheet[i].toString().toStdString() + ": Connection closed");
+                                        sheet[i].toString().toStdString() + ": " + says);
         }
         const auto reset = std::find_if(server.requests().begin(), server.requests().end(),
                                         [&](const auto& request) { return request.path == paths[0]; });
@@ -929,11 +939,13 @@ TEST_F(AnnotationAudioPlayerTest, AnHttpsClipNeverRedirectsToPlainHttp) {
         ASSERT_TRUE(waitUntil([&] { return !player->isLoading(); }, 20000));
         EXPECT_EQ(player->isPlaying(), c.plays);
         if (!c.plays) {
-            // Refused by its own 3xx answer, which is all the player ever got.
+            // Refused by its own 3xx answer, which is all the player ever got, and says so.
             EXPECT_EQ(console.lines,
                       std::vector<std::string>{"AnnotationAudioPlayer: download fallback failed for " +
                                                c.from.baseUrl().toString().toStdString() + path.toStdString() +
-                                               ": The server answered with status 302."});
+                                               ": The server answered with status 302, a redirect to " +
+                                               c.target.adjusted(QUrl::RemovePath).toString().toStdString() +
+                                               " that is not followed."});
             EXPECT_TRUE(server.requests().empty()) << "the plain server never heard of it";
             EXPECT_FALSE(QFile::exists(player->cacheFilePath(c.from.url(path))));
         }
