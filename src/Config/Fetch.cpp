@@ -53,7 +53,7 @@ void Fetch::send() {
         const bool success = status >= 200 && status <= 299;
         if (!success || request_.maxBodyBytes == 0) {
             stopped_ = Stopped::atItsHeaders;
-            stop();
+            if (!endsWithItsHeaders(*reply)) stop();
         } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > request_.maxBodyBytes) {
             stopped_ = Stopped::tooLarge;
             stop();

@@ -298,6 +298,8 @@ DeclaredLength declaredLength(const QNetworkReply& reply) {
     return {true, length};
 }
 
+bool endsWithItsHeaders(const QNetworkReply& reply) { return declaredLength(reply).length == 0; }
+
 Try readTry(const QNetworkReply& reply, const QByteArray& method, int attempt, qint64 bodyBytesReceived) {
     Try t;
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);

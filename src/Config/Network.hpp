@@ -128,6 +128,13 @@ struct DeclaredLength {
 };
 DeclaredLength declaredLength(const QNetworkReply& reply);
 
+// Whether an answer ends with its headers by itself: it announces an empty body
+// (Content-Length: 0), and the network layer counts it whole right away, keeping its connection.
+// A transfer that reads nothing of an answer's body ends one that does not itself, at its
+// headers; ending one that does, it would race the network layer's own end of it (Qt 6.4 then
+// warns of an error reported twice).
+bool endsWithItsHeaders(const QNetworkReply& reply);
+
 // What a finished try of a request came to, read off its reply the one way every transfer reads
 // it. Where the transfer ended the try itself (a limit passed, its body no longer wanted), only
 // status, location and redirect are read; error and failure are the network layer's word.

@@ -492,7 +492,11 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
         };
         connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge, atItsHeaders, maxBytes, end] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status != 0 && (status < 200 || status >= 300)) return end(*atItsHeaders);
+            if (status != 0 && (status < 200 || status >= 300)) {
+                if (!Network::endsWithItsHeaders(*reply)) return end(*atItsHeaders);
+                *atItsHeaders = true;
+                return;
+            }
             if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes) end(*tooLarge);
         });
         auto written = std::make_shared<qint64>(0);
