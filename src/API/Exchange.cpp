@@ -189,10 +189,10 @@ public:
             case Stop::inactive:
                 throw TransportError(
                     QNetworkReply::TimeoutError,
-                    "The request timed out after " + secondsText(limits_.inactivityTimeout) + " without data");
+                    "The request timed out after " + Network::secondsText(limits_.inactivityTimeout) + " without data");
             case Stop::deadline:
                 throw TransportError(QNetworkReply::TimeoutError,
-                                     "The request did not finish within " + secondsText(limits_.deadline));
+                                     "The request did not finish within " + Network::secondsText(limits_.deadline));
             case Stop::corrupt: brokenOff(QNetworkReply::ProtocolFailure, "The compressed body is corrupt");
             case Stop::unsupportedEncoding:
                 brokenOff(QNetworkReply::ProtocolFailure,
@@ -207,7 +207,7 @@ public:
         if (t.failed() && !t.answerBegan) throw Unanswered(t);
         if (t.failed()) throw TransportError(t.error, t.failure);
         // Held to its own framing beyond what the network layer checks.
-        if (status_ && *status_ >= 200 && *status_ != 204 && *status_ != 304) {
+        if (status_ && Network::carriesBody(*status_)) {
             if (inflater_ && !inflater_->ended())
                 brokenOff(QNetworkReply::RemoteHostClosedError, "Connection closed inside the compressed body");
             // The network layer reads a chunk size that is not a number as the last chunk, so a
@@ -222,12 +222,7 @@ public:
 
 private:
     [[noreturn]] void brokenOff(QNetworkReply::NetworkError code, std::string reason) {
-        if (status_) {
-            reason +=
-                " (the answer, status " + std::to_string(*status_) + ", broke off after " + std::to_string(received_);
-            if (contentLength_) reason += " of " + std::to_string(*contentLength_);
-            reason += " bytes of its body)";
-        }
+        if (status_) reason = Network::brokenOffText(std::move(reason), *status_, received_, contentLength_);
         throw TransportError(code, std::move(reason));
     }
 
@@ -330,7 +325,7 @@ QCoro::Task<Hop> transfer(QNetworkAccessManager& session, const Outgoing& outgoi
         const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
         if (remaining.count() <= 0)
             throw TransportError(QNetworkReply::TimeoutError,
-                                 "The request did not finish within " + secondsText(limits.deadline));
+                                 "The request did not finish within " + Network::secondsText(limits.deadline));
         std::unique_ptr<QNetworkReply, DeleteLater> reply(Network::sendOnce(
             session, hop.request, hop.method, hop.payload.value_or(QByteArray()), readBufferBytes(limits)));
         Receiver receiver(reply.get(), limits, remaining, hop.method, attempt);
@@ -362,14 +357,6 @@ ResponseTooLargeError::ResponseTooLargeError(std::int64_t limit, std::optional<s
                          (announcedLength ? " (Content-Length: " + std::to_string(*announcedLength) + ")" : "")),
       limit(limit),
       announcedLength(announcedLength) {}
-
-std::string secondsText(std::chrono::milliseconds duration) {
-    const auto ms = duration.count();
-    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
-    std::string text = std::to_string(static_cast<double>(ms) / 1000.0);
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    return text + " s";
-}
 
 QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, Limits limits) {
     const QDeadlineTimer deadline(limits.deadline);

@@ -92,7 +92,4 @@ public:
 // as every transfer of the application's (Network::sendOnce, Network::readTry).
 QCoro::Task<Answer> exchange(QNetworkAccessManager& session, Outgoing outgoing, Limits limits);
 
-// "60 s", "0.3 s": a duration as a reader of a time-out message wants it.
-std::string secondsText(std::chrono::milliseconds duration);
-
 }  // namespace APIClient

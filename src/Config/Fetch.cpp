@@ -12,10 +12,6 @@ namespace {
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 constexpr int kMaxRedirects = 10;
 
-std::string secondsText(std::chrono::milliseconds duration) {
-    return std::to_string((duration.count() + 999) / 1000) + " s";
-}
-
 }  // namespace
 
 namespace Network {
@@ -59,18 +55,20 @@ void Fetch::send() {
             stop();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (stopped_ != Stopped::no) return;
-        const QByteArray piece = reply->read(reply->bytesAvailable());
-        received_ += piece.size();
-        if (body_.size() + piece.size() > request_.maxBodyBytes) {
-            stopped_ = Stopped::tooLarge;
-            stop();
-            return;
-        }
-        body_.append(piece);
-    });
+    connect(reply, &QNetworkReply::readyRead, this, &Fetch::take);
     connect(reply, &QNetworkReply::finished, this, &Fetch::finished);
+}
+
+void Fetch::take() {
+    if (stopped_ != Stopped::no) return;
+    const QByteArray piece = reply_->read(reply_->bytesAvailable());
+    received_ += piece.size();
+    if (body_.size() + piece.size() > request_.maxBodyBytes) {
+        stopped_ = Stopped::tooLarge;
+        stop();
+        return;
+    }
+    body_.append(piece);
 }
 
 void Fetch::stop() {
@@ -78,18 +76,11 @@ void Fetch::stop() {
 }
 
 void Fetch::finished() {
+    take();
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
-    if (stopped_ == Stopped::no) {
-        const qint64 left = reply->bytesAvailable();
-        if (left > 0) {
-            received_ += left;
-            if (body_.size() + left > request_.maxBodyBytes) stopped_ = Stopped::tooLarge;
-            else body_.append(reply->read(left));
-        }
-    }
     const Try t = readTry(*reply, request_.method, attempt_, received_);
     const int status = t.status.value_or(0);
     switch (stopped_) {

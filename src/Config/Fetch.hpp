@@ -61,6 +61,8 @@ signals:
 
 private:
     void send();
+    // What the reply holds of the body, up to the bound.
+    void take();
     void finished();
     void end(Result result);
     void stop();

@@ -84,15 +84,6 @@ private:
 };
 
 
-// Marks a request sendOnce prepared, so that the session passes it through as it is.
-const auto kSentOnce = QNetworkRequest::Attribute(QNetworkRequest::User + 0x5e0);
-
-// What every request of the application's sessions goes out with, however it was built.
-void applyRules(QNetworkRequest& request) {
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-}
-
 // body as a request's one-shot body, the request told its length and not to keep a copy of it
 // (which the network layer would rewind, and send again).
 OneShotBody* oneShot(QNetworkRequest& request, QByteArray body) {
@@ -129,8 +120,10 @@ public:
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& original, QIODevice* data) override {
         QNetworkRequest request(original);
-        applyRules(request);
-        if (request.attribute(kSentOnce).toBool() || operation == HeadOperation)
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        // sendOnce's requests carry their one-shot body and their bound already.
+        if (dynamic_cast<OneShotBody*>(data) || operation == HeadOperation)
             return QNetworkAccessManager::createRequest(operation, request, data);
         QByteArray verb;
         switch (operation) {
@@ -172,8 +165,6 @@ bool isStatusError(QNetworkReply::NetworkError error) {
     }
 }
 
-bool carriesBody(int status) { return status >= 200 && status != 204 && status != 304; }
-
 // What a request whose connection closed before its answer was whole says, however far it got.
 constexpr const char* kClosedBeforeTheAnswer = "Connection closed before the whole answer came";
 
@@ -187,13 +178,10 @@ std::string errorText(const QNetworkReply& reply) {
 }
 
 // A try whose answer began and broke off: its words say how far it got.
-Network::Try brokenOff(Network::Try t, QNetworkReply::NetworkError error, std::string reason, qint64 received,
-                       std::optional<std::int64_t> declared) {
-    reason += " (the answer, status " + std::to_string(*t.status) + ", broke off after " + std::to_string(received);
-    if (declared) reason += " of " + std::to_string(*declared);
-    reason += " bytes of its body)";
+Network::Try brokenOff(Network::Try t, QNetworkReply::NetworkError error, const std::string& reason,
+                       qint64 received, std::optional<std::int64_t> declared) {
     t.error = error;
-    t.failure = std::move(reason);
+    t.failure = Network::brokenOffText(reason, *t.status, received, declared);
     return t;
 }
 
@@ -259,8 +247,6 @@ std::string unfollowedRedirectText(int status, const QByteArray& location, const
 
 QNetworkReply* sendOnce(QNetworkAccessManager& session, QNetworkRequest request, const QByteArray& method,
                         const QByteArray& body, qint64 readBufferBytes) {
-    applyRules(request);
-    request.setAttribute(kSentOnce, true);
     OneShotBody* device = oneShot(request, body);
     QNetworkReply* reply = session.sendCustomRequest(request, method, device);
     device->setParent(reply);
@@ -296,6 +282,22 @@ DeclaredLength declaredLength(const QNetworkReply& reply) {
         length = digits.toLongLong();
     }
     return {true, length};
+}
+
+bool carriesBody(int status) { return status >= 200 && status != 204 && status != 304; }
+
+std::string brokenOffText(std::string reason, int status, qint64 received, std::optional<std::int64_t> declared) {
+    reason += " (the answer, status " + std::to_string(status) + ", broke off after " + std::to_string(received);
+    if (declared) reason += " of " + std::to_string(*declared);
+    return reason + " bytes of its body)";
+}
+
+std::string secondsText(std::chrono::milliseconds duration) {
+    const auto ms = duration.count();
+    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+    std::string text = std::to_string(static_cast<double>(ms) / 1000.0);
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    return text + " s";
 }
 
 bool endsWithItsHeaders(const QNetworkReply& reply) { return declaredLength(reply).length == 0; }

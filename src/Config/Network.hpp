@@ -5,6 +5,7 @@
 // loopback host) for addresses that come from settings or the service, HTTP/1.1, and one way of
 // sending a request, of reading what a try of it came to, and of sending it again.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,6 +89,7 @@ std::string unfollowedRedirectText(int status, const QByteArray& location, const
 //   before its first byte: the bound reaches that thread right behind the request itself
 //   (QNetworkReply::setReadBufferSize alone arrives too late, or is lost, for a request the
 //   network layer starts from the event loop, as it starts every request with a body).
+// session is one of makeSession's, whose rules (HTTP/1.1, no redirect followed) it goes out by.
 QNetworkReply* sendOnce(QNetworkAccessManager& session, QNetworkRequest request, const QByteArray& method,
                         const QByteArray& body, qint64 readBufferBytes);
 
@@ -127,6 +129,16 @@ struct DeclaredLength {
     std::optional<std::int64_t> length;
 };
 DeclaredLength declaredLength(const QNetworkReply& reply);
+
+// Whether an answer of this status has a body to read: not a 1xx, 204 or 304.
+bool carriesBody(int status);
+
+// reason, and how far an answer that broke off got: "… (the answer, status 200, broke off after
+// 12 of 39 bytes of its body)", the "of" part where its length was declared.
+std::string brokenOffText(std::string reason, int status, qint64 received, std::optional<std::int64_t> declared);
+
+// "60 s", "0.3 s": a duration as a reader of a time-out message wants it.
+std::string secondsText(std::chrono::milliseconds duration);
 
 // Whether an answer ends with its headers by itself: it announces an empty body
 // (Content-Length: 0), and the network layer counts it whole right away, keeping its connection.

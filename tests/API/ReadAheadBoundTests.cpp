@@ -19,7 +19,6 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -27,7 +26,7 @@
 #include "API/Exchange.hpp"
 #include "Config/Network.hpp"
 #include "support/FloodServer.hpp"
-#include "support/TestAuthority.hpp"
+#include "support/TlsSuite.hpp"
 #include "support/WaitUntil.hpp"
 
 namespace read_ahead_bound_tests {
@@ -56,21 +55,15 @@ struct Hold {
 
 void PrintTo(const Hold& hold, std::ostream* os) { *os << hold.name; }
 
-class ReadAheadBound : public ::testing::TestWithParam<Hold> {};
+class ReadAheadBound : public testing_support::TlsSuite<::testing::TestWithParam<Hold>> {};
 
 TEST_P(ReadAheadBound, ABodyWithoutALengthNeverPilesUpAheadOfTheExchange) {
-    std::optional<testing_support::TestAuthority> authority;
     std::optional<QSslConfiguration> tls;
-    const QSslConfiguration platformTrust = QSslConfiguration::defaultConfiguration();
-    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(platformTrust); });
     if (GetParam().tls) {
-        authority.emplace();
         ASSERT_EQ(authority->failure(), "");
         tls = authority->serverConfiguration(QStringLiteral("trusted"));
         tls->setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
-        QSslConfiguration trusting = platformTrust;
-        trusting.addCaCertificate(authority->authority());
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        trustTheAuthority();
     }
     FloodServer flood(QStringLiteral("/lessons/feed"), "application/json", tls);
     ASSERT_TRUE(flood.started());

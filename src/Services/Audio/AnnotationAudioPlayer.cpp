@@ -542,7 +542,7 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
         if (t.error == QNetworkReply::OperationCanceledError || t.error == QNetworkReply::TimeoutError)
             throw ClipDownloadError(
                 onHop("The transfer timed out: nothing arrived for " +
-                      APIClient::secondsText(std::chrono::milliseconds(options_.transferTimeoutMs))),
+                      Network::secondsText(std::chrono::milliseconds(options_.transferTimeoutMs))),
                 QNetworkReply::TimeoutError);
         if (t.failed()) {
             // The network layer's own words may quote the whole address, query and all.
