@@ -237,9 +237,9 @@ private:
         // The whole answer to a HEAD: its Content-Length tells of a body it never carries, which
         // the network layer would wait for (Network::sendOnce). A redirect's body is never read
         // either, followed or not: its status and Location are all of it the exchange uses, and
-        // a body without end would hold the exchange until its deadline (Network::endsWithItsHeaders).
+        // a body without end would hold the exchange until its deadline (Network::endsByItself).
         if (method_ == "HEAD" || (status_ && Network::isRedirect(*status_))) {
-            if (!Network::endsWithItsHeaders(*reply_)) stop(Stop::headersWhole);
+            if (!Network::endsByItself(*reply_, method_)) stop(Stop::headersWhole);
             return;
         }
         const Network::DeclaredLength declared = Network::declaredLength(*reply_);

@@ -10,6 +10,7 @@ namespace {
 // What a fetch's network thread holds of its answer ahead of it: enough that a small answer
 // comes in one piece.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
+static_assert(kReadBufferBytes >= Network::kUnreadBodyBytes, "an unread body that ends by itself fits");
 constexpr int kMaxRedirects = 10;
 
 }  // namespace
@@ -49,7 +50,7 @@ void Fetch::send() {
         const bool success = status >= 200 && status <= 299;
         if (!success || request_.maxBodyBytes == 0) {
             stopped_ = Stopped::atItsHeaders;
-            if (!endsWithItsHeaders(*reply)) stop();
+            if (!endsByItself(*reply, request_.method)) stop();
         } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > request_.maxBodyBytes) {
             stopped_ = Stopped::tooLarge;
             stop();

@@ -300,7 +300,10 @@ std::string secondsText(std::chrono::milliseconds duration) {
     return text + " s";
 }
 
-bool endsWithItsHeaders(const QNetworkReply& reply) { return declaredLength(reply).length == 0; }
+bool endsByItself(const QNetworkReply& reply, const QByteArray& method) {
+    const std::optional<std::int64_t> length = declaredLength(reply).length;
+    return length && *length <= (method == "HEAD" ? 0 : kUnreadBodyBytes);
+}
 
 Try readTry(const QNetworkReply& reply, const QByteArray& method, int attempt, qint64 bodyBytesReceived) {
     Try t;

@@ -140,12 +140,14 @@ std::string brokenOffText(std::string reason, int status, qint64 received, std::
 // "60 s", "0.3 s": a duration as a reader of a time-out message wants it.
 std::string secondsText(std::chrono::milliseconds duration);
 
-// Whether an answer ends with its headers by itself: it announces an empty body
-// (Content-Length: 0), and the network layer counts it whole right away, keeping its connection.
-// A transfer that reads nothing of an answer's body ends one that does not itself, at its
-// headers; ending one that does, it would race the network layer's own end of it (Qt 6.4 then
-// warns of an error reported twice).
-bool endsWithItsHeaders(const QNetworkReply& reply);
+// Whether an answer whose body a transfer does not read (a redirect, a refusal) ends by itself at
+// once: it announces a body of at most kUnreadBodyBytes (none, to a HEAD, whose answer carries
+// none), which the network layer holds within every transfer's read bound and counts whole,
+// keeping its connection. A transfer ends any other such answer itself, at its headers; ending
+// one of these it would race the network layer's own end of it (Qt 6.4 then warns of an error
+// reported twice).
+bool endsByItself(const QNetworkReply& reply, const QByteArray& method);
+inline constexpr qint64 kUnreadBodyBytes = 16 * 1024;
 
 // What a finished try of a request came to, read off its reply the one way every transfer reads
 // it. Where the transfer ended the try itself (a limit passed, its body no longer wanted), only

@@ -1,5 +1,5 @@
-// What a try of a request came to is read one way for the service client's exchange and the clip
-// downloads alike (Network::readTry): each redirect status is followed, with the method HTTP
+// What a try of a request came to is read one way for the service client's exchange, the clip
+// downloads and the hosted services' clients (Fetch) alike (Network::readTry): each redirect status is followed, with the method HTTP
 // says, the 307 and 308 the network layer fails to rewind the one-shot body for among them; a
 // redirect that is not followed, or cannot be, says so; a redirect's body, which neither reads,
 // does not hold the transfer however long it goes on (nor does a Location too long for the
@@ -20,6 +20,7 @@
 
 #include "API/BackendError.hpp"
 #include "API/Exchange.hpp"
+#include "Config/Fetch.hpp"
 #include "Config/Network.hpp"
 #include "Services/Audio/AnnotationAudioPlayer.hpp"
 #include "service/ServiceDouble.hpp"
@@ -38,7 +39,7 @@ QByteArray tone() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-enum class Kind { exchange, clip };
+enum class Kind { exchange, clip, fetch };
 
 struct Row {
     std::string name;
@@ -47,7 +48,8 @@ struct Row {
     std::function<void(ServiceDouble&)> routes;
     bool answered;  // the GET answered 200 with the clip, the clip prepared
     // Otherwise what the transfer says: the exchange's TransportError or the redirect it did not
-    // follow; the clip's failure line, without its closing full stop. "{port}" is the double's.
+    // follow; the clip's failure line, without its closing full stop; the fetch's failure. "{port}"
+    // is the double's.
     std::string says = {};
     std::vector<std::pair<QString, int>> reads = {{"/start", 1}, {"/end", 1}};
 };
@@ -95,8 +97,17 @@ TEST_P(FinishedTry, IsReadAlikeInEveryTransfer) {
         }
     };
     std::optional<QCoro::Task<void>> running;
+    std::unique_ptr<Network::Fetch> fetch;
     if (row.kind == Kind::exchange) {
         running.emplace(exchange());
+        ASSERT_TRUE(waitUntil([&] { return says.has_value(); }, 20000));
+    } else if (row.kind == Kind::fetch) {
+        fetch = std::make_unique<Network::Fetch>(
+            *session, Network::Fetch::Request{.request = QNetworkRequest(url), .maxBodyBytes = 1024 * 1024});
+        QObject::connect(fetch.get(), &Network::Fetch::done, [&] {
+            answered = fetch->result().succeeded() && fetch->result().body == clip;
+            says = fetch->result().failure;
+        });
         ASSERT_TRUE(waitUntil([&] { return says.has_value(); }, 20000));
     } else {
         AnnotationAudioPlayer::Options options;
@@ -128,43 +139,45 @@ TEST_P(FinishedTry, IsReadAlikeInEveryTransfer) {
     for (const auto& request : server.requests()) EXPECT_EQ(request.method, "GET");
 }
 
-// A case through both transfers, where they say the same: named name + "ByTheExchange" and
-// name + "ByAClip".
-std::vector<Row> both(Row row) {
-    Row clip = row;
-    row.name += "ByTheExchange";
-    row.kind = Kind::exchange;
-    clip.name += "ByAClip";
-    clip.kind = Kind::clip;
-    return {row, clip};
+// A case through every transfer, where they say the same: named name + "ByTheExchange",
+// name + "ByAClip" and name + "ByAFetch".
+std::vector<Row> everyTransfer(Row row) {
+    std::vector<Row> rows;
+    for (const auto& [kind, by] : {std::pair{Kind::exchange, "ByTheExchange"}, std::pair{Kind::clip, "ByAClip"},
+                                   std::pair{Kind::fetch, "ByAFetch"}}) {
+        rows.push_back(row);
+        rows.back().name += by;
+        rows.back().kind = kind;
+    }
+    return rows;
 }
 
 std::vector<Row> rows() {
     std::vector<Row> all;
     const auto add = [&](std::vector<Row> some) { all.insert(all.end(), some.begin(), some.end()); };
     for (const int status : {301, 302, 303, 307, 308})
-        add(both({"followed" + std::to_string(status), Kind::exchange,
+        add(everyTransfer({"followed" + std::to_string(status), Kind::exchange,
                   [status](ServiceDouble& s) { s.setRoute("GET", "/start", redirect(status, "/end")); }, true}));
     // A body without end after a redirect's headers: never read, it ends nothing but its own
     // connection.
-    add(both({"aRedirectWithABodyWithoutEnd", Kind::exchange,
+    add(everyTransfer({"aRedirectWithABodyWithoutEnd", Kind::exchange,
               [](ServiceDouble& s) {
                   s.setRoute("GET", "/start",
                              Response::huge(qint64(1) << 40, Response::Framing::untilClose, 302)
                                  .withHeader("Location", "/end"));
               },
               true}));
-    add(both({"aRefusedHop", Kind::exchange,
+    add(everyTransfer({"aRefusedHop", Kind::exchange,
               [](ServiceDouble& s) { s.setRoute("GET", "/start", redirect(302, "file:///etc/passwd")); }, false,
               "The server answered with status 302, a redirect to a file: address that is not followed",
               {{"/start", 1}}}));
-    add(both({"aMissingLocation", Kind::exchange,
+    add(everyTransfer({"aMissingLocation", Kind::exchange,
               [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::empty(302)); }, false,
               "The server answered with status 302, a redirect without a Location", {{"/start", 1}}}));
     // A Location of 128 KiB, past the most the network layer reads of one header: it reads no
     // header of that answer, and would wait for a body, the connection held open, until a
     // time-out.
-    add(both({"aLocationTooLongToRead", Kind::exchange,
+    add(everyTransfer({"aLocationTooLongToRead", Kind::exchange,
               [](ServiceDouble& s) {
                   s.setRoute("GET", "/start",
                              Response::raw("HTTP/1.1 302 Found\r\nLocation: /" + QByteArray(128 * 1024, 'a') +
@@ -173,17 +186,18 @@ std::vector<Row> rows() {
               },
               false, "The server answered with status 302, a redirect without a Location", {{"/start", 1}}}));
     // Read and reset without a byte of answer: sent once more, and then said alike.
-    add(both({"resetEveryTime", Kind::exchange,
+    add(everyTransfer({"resetEveryTime", Kind::exchange,
               [](ServiceDouble& s) { s.setRoute("GET", "/start", Response::dropped()); }, false,
               "Connection closed before the whole answer came, also when the request was sent a second time",
               {{"/start", 2}}}));
-    // A failure on a later hop: the exchange's answer is that hop's; the clip's line, which names
-    // the clip's own address, names the hop too.
+    // A failure on a later hop: the exchange's and the fetch's answer is that hop's; the clip's
+    // line, which names the clip's own address, names the hop too.
     const auto laterHop = [](ServiceDouble& s) {
         s.setRoute("GET", "/start", redirect(307, "/end"));
         s.setRoute("GET", "/end", Response::bytes("gone", "text/plain", 404));
     };
     all.push_back({"aFailureOnALaterHopByTheExchange", Kind::exchange, laterHop, false, ""});
+    all.push_back({"aFailureOnALaterHopByAFetch", Kind::fetch, laterHop, false, ""});
     all.push_back({"aFailureOnALaterHopByAClip", Kind::clip, laterHop, false,
                    "The server answered with status 404 (after a redirect to http://127.0.0.1:{port}/end)"});
     return all;

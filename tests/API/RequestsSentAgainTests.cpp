@@ -2,7 +2,8 @@
 // connection closed before a byte of its answer goes once more, on its first try only, and a
 // write never. Each row sends requests of one kind at once, through the service client's
 // exchange or as the clip player's downloads, over http or https, to a double that counts every
-// request it read, and holds the transfer to the rule by those counts:
+// request it read, and holds the transfer to the rule by those counts (over TLS the double offers
+// HTTP/2 beside HTTP/1.1, as real hosts do):
 // - waiting behind a break: six connections kept open from earlier requests, the answer on one
 //   of them broken off halfway by a reset, five held, and six more requests waiting for a
 //   connection. The network layer fails every request still waiting when the reset comes,
@@ -167,8 +168,11 @@ protected:
         tone = clip();
         ASSERT_FALSE(tone.isEmpty());
         if (GetParam().tls) {
+            // As a real host does: HTTP/2 offered beside HTTP/1.1.
+            QSslConfiguration tls = authority->serverConfiguration(QStringLiteral("trusted"));
+            tls.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
             trustTheAuthority();
-            ASSERT_TRUE(server.listen(authority->serverConfiguration(QStringLiteral("trusted"))));
+            ASSERT_TRUE(server.listen(tls));
         } else {
             ASSERT_TRUE(server.listen());
         }
@@ -283,7 +287,10 @@ TEST_P(RequestsSentAgain, NoRequestGoesMoreThanOnceMoreAndNoWriteTwice) {
             EXPECT_TRUE(outcome.says.starts_with(says)) << outcome.says;
         }
     }
-    for (const auto& request : server.requests()) EXPECT_EQ(request.method, method);
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.method, method);
+        EXPECT_NE(request.protocol, QSslConfiguration::ALPNProtocolHTTP2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -84,6 +84,7 @@ ProbeOutcome probeFile(const QString& path, const ClipDecoder::Cancelled& cancel
 // The transfer's own buffer: the network thread stops reading the socket once this much waits
 // for the main thread, so a fast server cannot pile up a body in memory ahead of the cap.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
+static_assert(kReadBufferBytes >= Network::kUnreadBodyBytes, "an unread body that ends by itself fits");
 
 // Two threads: a probe reads a few pieces of a clip, or counts one that states no length up to
 // the cap; more at once would only take processors from the window.
@@ -493,7 +494,7 @@ QCoro::Task<QString> AnnotationAudioPlayer::download(QUrl url, int flightId) {
         connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge, atItsHeaders, maxBytes, end] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status != 0 && (status < 200 || status >= 300)) {
-                if (!Network::endsWithItsHeaders(*reply)) return end(*atItsHeaders);
+                if (!Network::endsByItself(*reply, "GET")) return end(*atItsHeaders);
                 *atItsHeaders = true;
                 return;
             }
